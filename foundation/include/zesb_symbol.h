@@ -101,8 +101,24 @@ public:
     // unsigned 32-bit arithmetic.
     static uint32_t Calc_key(uint32_t key1, uint32_t key2, const ZEST_String& name, int32_t buckets);
 
+    // Room for count more entries, made at once: one block, its pages made
+    // together when it is large, from which the inserts that follow take
+    // their entries until it is full (then each is allocated on its own). A
+    // caller about to insert many entries says so first, so that they cost
+    // no allocation and no page fault each. A block goes when the last
+    // entry made in it goes (heads stay until the table goes, as always);
+    // nothing when count is 0 or less or the room is there already.
+    void Reserve(int32_t count);
+
 private:
+    struct Slab;
+
     ZESB_Element_c* Locate(uint32_t key1, uint32_t key2, const ZEST_String& name) const;
+    // An unused entry: from the newest block while it has room, else
+    // allocated.
+    ZESB_Element_c* New_entry();
+    void Delete_entry(ZESB_Element_c* entry);
+    static void Free_slab(Slab* slab);
 
     int32_t m_modified = 0;
     int32_t m_allocated = 0;
@@ -114,4 +130,7 @@ private:
     // use); heads are marked unused, never freed, when their entry is
     // removed. The last head is never used.
     ZESB_Element_c** m_heads = nullptr;
+    // The blocks of Reserve that still hold entries, the newest (which
+    // gives the next entries) first.
+    Slab* m_slabs = nullptr;
 };

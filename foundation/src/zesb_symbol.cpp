@@ -1,14 +1,28 @@
 // Chained hash tables keyed by two numbers and a name.
 #include "zesb_symbol.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include "zeme_pages.h"
 
 namespace {
 
 constexpr int32_t kDefaultBuckets = 200;
 
 }  // namespace
+
+// A block of entries made by Reserve: the entries follow the header.
+struct ZESB_Symbol::Slab {
+    Slab* next = nullptr;
+    std::size_t capacity = 0;  // entries
+    std::size_t used = 0;  // entries given so far
+    std::size_t live = 0;  // entries given and not yet deleted
+
+    ZESB_Element_c* Entries() { return reinterpret_cast<ZESB_Element_c*>(this + 1); }
+    bool Holds(const ZESB_Element_c* e) { return e >= Entries() && e < Entries() + capacity; }
+};
 
 // ---------------------------------------------------------------------------
 // Entries
@@ -41,8 +55,72 @@ ZESB_Symbol::~ZESB_Symbol()
 {
     Purge(nullptr);
     for (int32_t b = 0; b <= m_buckets; ++b)
-        delete m_heads[b];
+        if (m_heads[b])
+            Delete_entry(m_heads[b]);
     std::free(m_heads);
+    while (m_slabs) {
+        Slab* next = m_slabs->next;
+        Free_slab(m_slabs);
+        m_slabs = next;
+    }
+}
+
+void ZESB_Symbol::Reserve(int32_t count)
+{
+    if (count <= 0 || (m_slabs && m_slabs->capacity - m_slabs->used >= static_cast<std::size_t>(count)))
+        return;
+    static_assert(alignof(ZESB_Element_c) <= alignof(Slab) && sizeof(Slab) % alignof(ZESB_Element_c) == 0);
+    const std::size_t bytes = sizeof(Slab) + static_cast<std::size_t>(count) * sizeof(ZESB_Element_c);
+    void* memory = std::malloc(bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    zeme_make_pages(memory, bytes);
+    auto* slab = ::new (memory) Slab;
+    slab->capacity = static_cast<std::size_t>(count);
+    // The block that gave entries before keeps them; one that gave none
+    // goes.
+    if (m_slabs && m_slabs->live == 0) {
+        Slab* unused = m_slabs;
+        m_slabs = unused->next;
+        Free_slab(unused);
+    }
+    slab->next = m_slabs;
+    m_slabs = slab;
+}
+
+void ZESB_Symbol::Free_slab(Slab* slab)
+{
+    slab->~Slab();
+    std::free(slab);
+}
+
+ZESB_Element_c* ZESB_Symbol::New_entry()
+{
+    if (m_slabs && m_slabs->used < m_slabs->capacity) {
+        ZESB_Element_c* entry = ::new (m_slabs->Entries() + m_slabs->used) ZESB_Element_c;
+        ++m_slabs->used;
+        ++m_slabs->live;
+        return entry;
+    }
+    return new ZESB_Element_c;
+}
+
+void ZESB_Symbol::Delete_entry(ZESB_Element_c* entry)
+{
+    Slab* previous = nullptr;
+    for (Slab* slab = m_slabs; slab; previous = slab, slab = slab->next) {
+        if (!slab->Holds(entry))
+            continue;
+        entry->~ZESB_Element_c();
+        // A block goes with its last entry, unless it is the newest and
+        // still has room.
+        if (--slab->live == 0 && (slab != m_slabs || slab->used == slab->capacity)) {
+            (previous ? previous->next : m_slabs) = slab->next;
+            Free_slab(slab);
+        }
+        return;
+    }
+    delete entry;
 }
 
 uint32_t ZESB_Symbol::Calc_key(uint32_t key1, uint32_t key2, const ZEST_String& name, int32_t buckets)
@@ -54,18 +132,18 @@ ZEST_String* ZESB_Symbol::Insert(uint32_t key1, uint32_t key2, const ZEST_String
 {
     ZESB_Element_c*& first = m_heads[Calc_key(key1, key2, name, m_buckets)];
     if (!first)
-        first = new ZESB_Element_c;  // unused until it takes the entry below
+        first = New_entry();  // unused until it takes the entry below
     ZESB_Element_c* head = first;
     ZESB_Element_c* entry = head;
     if (head->m_valid) {
         ZESB_Element_c* tail = head;
         while (tail->m_next)
             tail = tail->m_next;
-        entry = new ZESB_Element_c;
+        entry = New_entry();
         try {
             entry->m_name = name;
         } catch (...) {
-            delete entry;
+            Delete_entry(entry);
             throw;
         }
         tail->m_next = entry;
@@ -138,7 +216,7 @@ void ZESB_Symbol::Delete(uint32_t key1, uint32_t key2, const ZEST_String& name, 
             e->m_valid = 0;  // the head stays, with its chain
         } else {
             previous->m_next = e->m_next;
-            delete e;
+            Delete_entry(e);
         }
         --m_count;
         m_modified = 1;
@@ -193,7 +271,7 @@ void ZESB_Symbol::Purge(ZESB_Callback callback)
         ZESB_Element_c* e = head->m_next;
         while (e) {
             ZESB_Element_c* next = e->m_next;
-            delete e;
+            Delete_entry(e);
             e = next;
         }
         head->m_next = nullptr;

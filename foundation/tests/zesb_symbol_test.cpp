@@ -200,4 +200,51 @@ TEST(SymbolTable, AnEntryCloneCopiesEveryField)
     clone.reset();
 }
 
+// Entries made in reserved room behave as allocated ones through inserts,
+// finds, deletes, traversal and purge, beside entries allocated once the
+// room is used up; room reserved while older room still holds entries keeps
+// both (the table's end frees everything: the sanitizer build checks).
+TEST(SymbolTable, ReservedRoomServesTheInsertsThatFollow)
+{
+    ZESB_Symbol table(ZEST_String("T"), 2);
+    table.Reserve(0);
+    table.Reserve(-3);
+    table.Reserve(4);
+    table.Reserve(2);  // the room is there already
+    // Names longer than a string holds inline own memory of their own.
+    auto name = [](int i) { return ZEST_String(("a name longer than the inline room " + std::to_string(i)).c_str()); };
+    std::vector<const ZEST_String*> stored;
+    for (int i = 0; i < 6; ++i)
+        stored.push_back(table.Insert(name(i), &g_data[i]));
+    // The reserved entries lie side by side.
+    const auto stride = reinterpret_cast<const char*>(stored[1]) - reinterpret_cast<const char*>(stored[0]);
+    EXPECT_GT(stride, 0);
+    for (int i = 2; i < 4; ++i)
+        EXPECT_EQ(reinterpret_cast<const char*>(stored[i]) - reinterpret_cast<const char*>(stored[i - 1]), stride);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(table.Find(name(i)), &g_data[i]) << i;
+    table.Delete(name(3));
+    table.Delete(name(5));
+    table.Reserve(3);
+    for (int i = 6; i < 9; ++i)
+        table.Insert(name(i), &g_data[i]);
+    static std::set<std::string> seen;
+    seen.clear();
+    table.Traverse([](ZESB_Element_c& e) { seen.insert(e.Name()->Text()); }, nullptr);
+    std::set<std::string> expected;
+    for (int i : {0, 1, 2, 4, 6, 7, 8})
+        expected.insert(name(i).Text());
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(table.Count(), 7);
+    table.Purge();
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(table.Find(name(0)), nullptr);
+    table.Reserve(2);
+    table.Insert(name(9), &g_data[9]);
+    EXPECT_EQ(table.Find(name(9)), &g_data[9]);
+    // A table whose room is never used frees it too.
+    ZESB_Symbol unused(ZEST_String("U"), 0);
+    unused.Reserve(100);
+}
+
 }  // namespace

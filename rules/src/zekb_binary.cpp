@@ -63,6 +63,7 @@
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_rules_internal.h"
+#include "zeme_pages.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
 
@@ -154,12 +155,35 @@ private:
     bool m_owned = false;
 };
 
+// The memory of the directory and the texts read: a large array is made
+// with its pages at once (one call instead of a page fault per page as the
+// array is filled; a page fault is dear on a loaded or virtual machine).
+template <typename T>
+struct Populated_allocator {
+    using value_type = T;
+    Populated_allocator() = default;
+    template <typename U>
+    Populated_allocator(const Populated_allocator<U>&)
+    { }
+    T* allocate(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        void* p = ::operator new(bytes);
+        zeme_make_pages(p, bytes);
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) { ::operator delete(p); }
+    bool operator==(const Populated_allocator&) const { return true; }
+};
+
 // A directory entry: small, so that the directory of a large file takes few
 // pages. A file written keeps the names apart (Binary_file::written).
 struct Dir_entry {
     std::string_view name;  // read: a view of the image
     int64_t position = 0;
 };
+
+using Text_list = std::vector<std::string_view, Populated_allocator<std::string_view>>;
 
 // The texts of a file being written, each once, by their index.
 class String_table {
@@ -198,12 +222,12 @@ struct Binary_file {
     // directory's position).
     std::size_t position = 0;
     std::size_t trees_end = 0;
-    std::vector<Dir_entry> directory;
+    std::vector<Dir_entry, Populated_allocator<Dir_entry>> directory;
     std::vector<ZEST_String> written;  // the names of the entries written
     // Version 411: the string table of the file written, the texts of the
     // file read (views of the image).
     String_table strings;
-    std::vector<std::string_view> texts;
+    Text_list texts;
 };
 
 Binary_file g_file;
@@ -464,9 +488,17 @@ struct Arena {
 // virtual machine). Both are advice: the region works as well without them.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+// The regions alive.
+std::vector<Arena*>& Arenas()
+{
+    static std::vector<Arena*> arenas;
+    return arenas;
+}
+
 Arena* New_arena(std::size_t bytes)
 {
     auto arena = std::make_unique<Arena>();
+    Arenas().reserve(Arenas().size() + 1);
     const bool huge = bytes >= kHugePage;
     const std::size_t length = (huge ? bytes + kHugePage : bytes) + 1;
     void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -487,6 +519,7 @@ Arena* New_arena(std::size_t bytes)
         madvise(arena->start + advised, bytes - advised, MADV_POPULATE_WRITE);
 #endif
     arena->bytes = bytes;
+    Arenas().push_back(arena.get());
     return arena.release();
 }
 
@@ -496,21 +529,55 @@ void Free_arena(Arena* arena)
         if (ZEST_String* text = arena->shared[i])
             text->~ZEST_String();
     munmap(arena->base, arena->length);
+    auto& arenas = Arenas();
+    arenas.erase(std::find(arenas.begin(), arenas.end(), arena));
     delete arena;
+}
+
+// The region whose blocks hold p, or null.
+Arena* Arena_of(const void* p)
+{
+    const auto* c = static_cast<const unsigned char*>(p);
+    for (Arena* arena : Arenas())
+        if (c >= arena->start && c < arena->start + arena->bytes)
+            return arena;
+    return nullptr;
 }
 
 // The region the blocks of the load in progress come from (null: each
 // block is allocated on its own).
 Arena* g_arena = nullptr;
 
-// Room for a block of bytes: from the load's region while it has room,
-// else allocated; arena is set to the region it came from.
+// In front of each block in a region: what releasing the definition needs
+// to know of it (a block allocated on its own is found in Blocks()).
+struct Block_head {
+    std::size_t bytes;  // the block's, after the head
+    long marks;  // as Block::marks
+    bool shared_strings;  // as Block::shared_strings
+};
+
+constexpr std::size_t kHeadBytes = Round(sizeof(Block_head));
+
+Block_head* Head_of(const zepr_tree* root)
+{
+    return reinterpret_cast<Block_head*>(const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(root)) -
+                                         kHeadBytes);
+}
+
+// Whether the load's region has room for a block of bytes and its head.
+bool Region_room(std::size_t bytes)
+{
+    return g_arena && g_arena->bytes - g_arena->used >= kHeadBytes + bytes;
+}
+
+// Room for a block of bytes: from the load's region while it has room (with
+// a head in front), else allocated; arena is set to the region it came from.
 unsigned char* Block_memory(std::size_t bytes, Arena*& arena)
 {
-    if (g_arena && g_arena->bytes - g_arena->used >= bytes) {
+    if (Region_room(bytes)) {
         arena = g_arena;
-        unsigned char* p = g_arena->start + g_arena->used;
-        g_arena->used += bytes;
+        unsigned char* p = g_arena->start + g_arena->used + kHeadBytes;
+        g_arena->used += kHeadBytes + bytes;
         ++g_arena->live;
         return p;
     }
@@ -763,8 +830,7 @@ uint64_t Varint(const unsigned char* data, std::size_t& p, std::size_t end)
 // made. On a failure the nodes made so far are released with the block.
 class Compact_reader {
 public:
-    Compact_reader(const Image& image, std::size_t position, std::size_t end,
-                   const std::vector<std::string_view>& texts)
+    Compact_reader(const Image& image, std::size_t position, std::size_t end, const Text_list& texts)
         : m_data(image.data()), m_position(position), m_end(end), m_texts(texts), m_shapes(Shapes())
     { }
 
@@ -782,8 +848,7 @@ public:
         // each text of this file; any other holds its strings.
         const std::size_t node_bytes = static_cast<std::size_t>(nodes) * Node_bytes(0) +
             static_cast<std::size_t>(slots - nodes) * sizeof(zepr_tree*);
-        const bool shared = g_arena && g_arena->strings && g_arena->texts == m_texts.size() &&
-            g_arena->bytes - g_arena->used >= node_bytes;
+        const bool shared = g_arena && g_arena->strings && g_arena->texts == m_texts.size() && Region_room(node_bytes);
         const std::size_t bytes = node_bytes + (shared ? 0 : static_cast<std::size_t>(strings) * kStringBytes);
         m_nodes = nodes;
         m_slots = slots;
@@ -797,7 +862,10 @@ public:
             root = Build(0, nullptr, 0);
             if (m_nodes != 0 || m_slots != 0 || m_strings != 0)
                 Corrupt();
-            Blocks().emplace(root, Block{m_block, bytes, static_cast<long>(m_marks), arena, m_shared != nullptr});
+            if (arena)
+                *Head_of(root) = Block_head{bytes, static_cast<long>(m_marks), m_shared != nullptr};
+            else
+                Blocks().emplace(root, Block{m_block, bytes, static_cast<long>(m_marks), nullptr, false});
         } catch (...) {
             // The nodes made so far are a whole tree (a node counts only
             // the children it has).
@@ -950,7 +1018,7 @@ private:
     const unsigned char* m_data;
     std::size_t m_position;
     std::size_t m_end;
-    const std::vector<std::string_view>& m_texts;
+    const Text_list& m_texts;
     const Shape_table& m_shapes;
     Arena* m_shared = nullptr;  // the region whose strings the leaves share, or null
     // What the counts in front of the tree leave for the nodes not yet made.
@@ -1054,9 +1122,11 @@ void Decode_header()
         Decode_old_directory(g_file.trees_end, count);
     else
         Decode_directory(g_file.trees_end, count);
-    // Room for a block of every tree, so that reading them does not grow
-    // the table step by step.
-    Blocks().reserve(Blocks().size() + g_file.directory.size());
+    // Room for a block of every tree of an old file, so that reading them
+    // does not grow the table step by step (the blocks of a newer file lie
+    // in the load's region, with a head each).
+    if (version == kOldVersion)
+        Blocks().reserve(Blocks().size() + g_file.directory.size());
     g_file.position = kHeaderSize;
 }
 
@@ -1323,15 +1393,21 @@ zepr_tree* Binary_read_entry(long i)
 // Forgets the image read.
 void Binary_done()
 {
-    g_file.texts.clear();
+    Text_list().swap(g_file.texts);
     g_file.image.Release();
-    g_file.directory.clear();
+    decltype(g_file.directory)().swap(g_file.directory);
     g_file.written.clear();
     g_file.position = g_file.trees_end = 0;
 }
 
 long Binary_marks(const zepr_tree* definition)
 {
+    if (definition && Arena_of(definition)) {
+        Block_head* head = Head_of(definition);
+        const long marks = head->marks;
+        head->marks = -1;
+        return marks;
+    }
     auto& blocks = Blocks();
     const auto found = blocks.find(definition);
     if (found == blocks.end())
@@ -1341,10 +1417,26 @@ long Binary_marks(const zepr_tree* definition)
     return marks;
 }
 
+long Binary_counted_marks(const zepr_tree* definition)
+{
+    if (definition && Arena_of(definition))
+        return Head_of(definition)->marks;
+    const auto& blocks = Blocks();
+    const auto found = blocks.find(definition);
+    return found == blocks.end() ? -1 : found->second.marks;
+}
+
 void Release_definition(zepr_tree* tree)
 {
     if (!tree)
         return;
+    if (Arena* arena = Arena_of(tree)) {
+        const Block_head head = *Head_of(tree);
+        if (!head.shared_strings)
+            Release_in(Block{reinterpret_cast<unsigned char*>(tree), head.bytes, -1, arena}, tree);
+        Free_block_memory(reinterpret_cast<unsigned char*>(tree), arena);
+        return;
+    }
     auto& blocks = Blocks();
     const auto found = blocks.find(tree);
     if (found == blocks.end()) {
@@ -1388,7 +1480,7 @@ void Binary_prepare(const std::vector<long>& entries)
         if (!varint(p, nodes) || !varint(p, slots) || !varint(p, strings) || nodes == 0 || nodes > end ||
             slots < nodes || slots > 2 * nodes || strings > nodes)
             continue;
-        total += static_cast<std::size_t>(nodes) * Node_bytes(0) +
+        total += kHeadBytes + static_cast<std::size_t>(nodes) * Node_bytes(0) +
             static_cast<std::size_t>(slots - nodes) * sizeof(zepr_tree*);
     }
     if (total == 0)

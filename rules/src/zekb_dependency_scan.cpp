@@ -241,10 +241,10 @@ void Analyse_body(zepr_tree* body, rule* record, long marks)
         Fail(ZEKB_MSG_RANGE, static_cast<long>(INT16_MAX));
     if (count == 0)
         return;
-    std::unique_ptr<zekb_depends_s[]> array(new zekb_depends_s[static_cast<std::size_t>(count)]());
+    zekb_depends_s* array = New_depends(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < entries.size(); ++i)
         array[i] = entries[i];
-    record->depends = array.release();
+    record->depends = array;
     record->depends_count = static_cast<int16_t>(count);
 }
 

@@ -10,11 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "zefl_channel.h"
@@ -26,6 +28,7 @@
 #include "zekb_parser.h"
 #include "zekb_program.h"
 #include "zekb_rules_internal.h"
+#include "zeme_pages.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
@@ -70,14 +73,123 @@ struct Dropped {
 
 std::vector<Dropped> g_dropped;
 
+// ---- The rule records and dependency entries of a binary load come from
+// one region sized from the definitions read (a record and room for the
+// dependency entries their trees can hold each), with its pages made at
+// once: a large knowledge base then takes no page fault per record as it
+// loads. A region goes with the last piece it gave; what does not fit is
+// allocated on its own.
+struct Record_region {
+    unsigned char* start = nullptr;
+    std::size_t bytes = 0;
+    std::size_t used = 0;
+    long live = 0;  // pieces given and not yet freed
+};
+
+std::vector<Record_region*> g_regions;  // the regions alive
+Record_region* g_filling = nullptr;  // the region of the load in progress
+
+constexpr std::size_t kPiece = 8;
+static_assert(alignof(rule) <= kPiece && alignof(zekb_depends_s) <= kPiece);
+
+constexpr std::size_t Piece_bytes(std::size_t n)
+{
+    return (n + kPiece - 1) & ~(kPiece - 1);
+}
+
+void Free_region(Record_region* region)
+{
+    for (auto i = g_regions.begin(); i != g_regions.end(); ++i)
+        if (*i == region) {
+            g_regions.erase(i);
+            break;
+        }
+    std::free(region->start);
+    delete region;
+}
+
+// A region of bytes for the load in progress (g_filling).
+void Open_region(std::size_t bytes)
+{
+    auto region = std::make_unique<Record_region>();
+    g_regions.reserve(g_regions.size() + 1);
+    region->start = static_cast<unsigned char*>(std::malloc(bytes));
+    if (!region->start)
+        throw std::bad_alloc();
+    region->bytes = bytes;
+    zeme_make_pages(region->start, bytes);
+    g_regions.push_back(region.get());
+    g_filling = region.release();
+}
+
+// Ends the load's region: it goes now unless it gave something.
+void Close_region()
+{
+    Record_region* region = g_filling;
+    g_filling = nullptr;
+    if (region && region->live == 0)
+        Free_region(region);
+}
+
+// Room for bytes from the load's region; null when there is no region or no
+// room left in it.
+void* Region_piece(std::size_t bytes)
+{
+    bytes = Piece_bytes(bytes);
+    if (!g_filling || g_filling->bytes - g_filling->used < bytes)
+        return nullptr;
+    void* p = g_filling->start + g_filling->used;
+    g_filling->used += bytes;
+    ++g_filling->live;
+    return p;
+}
+
+// The region p lies in, or null.
+Record_region* Region_of(const void* p)
+{
+    const auto* c = static_cast<const unsigned char*>(p);
+    for (Record_region* region : g_regions)
+        if (c >= region->start && c < region->start + region->bytes)
+            return region;
+    return nullptr;
+}
+
+// Gives a piece back to its region.
+void Free_piece(Record_region* region)
+{
+    if (--region->live == 0 && region != g_filling)
+        Free_region(region);
+}
+
+rule* New_record()
+{
+    if (void* p = Region_piece(sizeof(rule)))
+        return ::new (p) rule();
+    return new rule();
+}
+
+void Delete_record(rule* r)
+{
+    if (Record_region* region = Region_of(r)) {
+        r->~rule();
+        Free_piece(region);
+        return;
+    }
+    delete r;
+}
+
+struct Record_deleter {
+    void operator()(rule* r) const { Delete_record(r); }
+};
+
 void Free_record(rule* r)
 {
     if (r == zekb::g_state.m_rule_in_progress)
         zekb::g_state.m_rule_in_progress = nullptr;
-    delete[] r->depends;
+    zekb::Free_depends(r->depends);
     zekb::Release_program(r);
     zekb::Release_definition(r->definition);
-    delete r;
+    Delete_record(r);
 }
 
 // Frees the dropped records once no rule runs (or always, with force).
@@ -137,6 +249,7 @@ public:
         }
     }
     std::size_t Size() const { return m_trees.size(); }
+    const zepr_tree* At(std::size_t i) const { return m_trees[i]; }
     // The next tree; from now on its new owner releases it.
     zepr_tree* Take() { return m_trees[m_taken++]; }
 
@@ -155,6 +268,14 @@ bool Is_definition(const zepr_tree* tree)
     return tree->Child(0)->opcode == ZEKB_OP_QUALIFIED_NAME && tree->Child(1)->opcode == ZEKB_OP_PARAMETERS &&
         tree->Child(2)->opcode == ZEKB_OP_STATEMENT_LIST &&
         (end->opcode == ZEKB_OP_STATEMENT || end->opcode == ZEKB_OP_END_OF_DEFINITION);
+}
+
+// The room a definition read from a binary file needs for its dependency
+// entries: one for each node that can make one, as the reader counted them.
+std::size_t Depends_room(const zepr_tree* definition)
+{
+    const long marks = zekb::Binary_counted_marks(definition);
+    return marks > 0 ? Piece_bytes(static_cast<std::size_t>(marks) * sizeof(zekb_depends_s)) : 0;
 }
 
 void Load_binary(const ZEST_String& file, const ZEST_String& pattern)
@@ -194,11 +315,53 @@ void Load_binary(const ZEST_String& file, const ZEST_String& pattern)
     zekb::Binary_unprepare();
     zekb::Binary_done();
     const std::size_t count = trees.Size();
+    if (count == 0)
+        return;
+    // One region for the records and the dependency entries of the
+    // definitions read.
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        bytes += Piece_bytes(sizeof(rule)) + Depends_room(trees.At(i));
+    struct Filling {
+        ~Filling() { Close_region(); }
+    } filling;
+    Open_region(bytes);
+    zekb::g_state.m_rules->Reserve(static_cast<int32_t>(std::min<std::size_t>(count, INT32_MAX)));
     for (std::size_t i = 0; i < count; ++i)
         ZEKB_Engine_access::Load(trees.Take(), pattern);
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Dependency entries
+
+zekb_depends_s* zekb::New_depends(std::size_t count)
+{
+    if (void* p = Region_piece(count * sizeof(zekb_depends_s))) {
+        auto* entries = static_cast<zekb_depends_s*>(p);
+        for (std::size_t i = 0; i < count; ++i)
+            ::new (entries + i) zekb_depends_s();
+        return entries;
+    }
+    return new zekb_depends_s[count]();
+}
+
+void zekb::Free_depends(zekb_depends_s* entries)
+{
+    if (!entries)
+        return;
+    if (Record_region* region = Region_of(entries)) {
+        Free_piece(region);
+        return;
+    }
+    delete[] entries;
+}
+
+long zekb::Record_regions()
+{
+    return static_cast<long>(g_regions.size());
+}
 
 // ---------------------------------------------------------------------------
 // Names
@@ -265,13 +428,13 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
             else if (child->opcode == ZEKB_OP_PARAMETERS)
                 arguments = child->count;
         }
-        auto record = std::make_unique<rule>();
+        std::unique_ptr<rule, Record_deleter> record(New_record());
         struct Entries {
             rule* r;
             ~Entries()
             {
                 if (r)
-                    delete[] r->depends;
+                    zekb::Free_depends(r->depends);
             }
         } entries{record.get()};
         zekb::Analyse_body(body, record.get(), zekb::Binary_marks(definition));

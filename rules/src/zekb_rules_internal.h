@@ -19,6 +19,7 @@
 
 class ZEST_String;
 struct zepr_tree;
+struct zekb_depends_s;
 
 namespace zekb {
 
@@ -81,6 +82,17 @@ inline bool Is_dependency_mark(int32_t opcode)
 // Is_dependency_mark names, counted as it read them; -1 for any other tree.
 // Given once: a later call gives -1.
 long Binary_marks(const zepr_tree* definition);
+// The same without taking it (Binary_marks still gives it).
+long Binary_counted_marks(const zepr_tree* definition);
+
+// A rule record's dependency entries, count of them zeroed: from the region
+// of the binary load in progress while it has room, else allocated. Freed
+// only with Free_depends (null allowed).
+zekb_depends_s* New_depends(std::size_t count);
+void Free_depends(zekb_depends_s* entries);
+// The regions of binary loads that still hold records (each goes with its
+// last record).
+long Record_regions();
 
 // Fills record's dependency entries and ON statements from body as
 // Count_depends and Examine_tree do, in one walk (8042 beyond 32767

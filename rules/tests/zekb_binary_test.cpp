@@ -13,6 +13,7 @@
 #include "zekb_depend.h"
 #include "zekb_exec_support.h"
 #include "zekb_loading_support.h"
+#include "zekb_rules_internal.h"
 #include "zekb_state.h"
 #include "zekb_test_support.h"
 #include "zepr_parser.h"
@@ -461,6 +462,51 @@ TEST_F(BinaryTest, DuplicatesInABinaryFileKeepTheEarlierRules)
     Compile("RULE a() { }\nRULE b() { x = 1; }\nRULE b() { x = 2; }\nRULE c() { }\n");
     zekb_test::Expect_error([&] { Load_binary("kb.zkb"); }, 8000, {"b"});
     EXPECT_EQ(Rule_names(), (Names{"a", "b"}));
+}
+
+// The records and dependency entries of a binary load share one region,
+// which goes with the last of them however they go: dropped by pattern,
+// dropped while running, by DROP RULES, or never taken because every name
+// was loaded already (the engine's end frees the rest: the sanitizer build
+// checks).
+TEST_F(BinaryTest, ALoadsRecordsGoWithItsLastRule)
+{
+    Compile("RULE a() { DEPENDS ON RULE b (SUCCESS) { ON MATCH m = 1; } n = 1; }\n"
+            "RULE b() { ON ENTRY e = 1; RETURN(success); }\n"
+            "PROCEDURE db::gone() { DEACTIVATE('db::*'); got = 1; }\n"
+            "RULE db::check() { DEPENDS ON RULE a (SUCCESS, NO_ACTION); }\n");
+    const long before = zekb::Record_regions();
+    Load_binary("kb.zkb");
+    EXPECT_EQ(zekb::Record_regions(), before + 1);
+    ASSERT_NE(zekb_test::Record("a"), nullptr);
+    EXPECT_EQ(zekb_test::Record("a")->depends_count, 1);
+    EXPECT_NE(zekb_test::Record("b")->on_entry, nullptr);
+    // The procedure drops itself while it runs: its record outlives the call.
+    zekb_exec_test::Exec("ze_int_t got = 0;\ndb::gone();\n");
+    EXPECT_EQ(zekb_exec_test::Int("got"), 1);
+    EXPECT_EQ(Rule_names(), (Names{"a", "b"}));
+    EXPECT_EQ(zekb::Record_regions(), before + 1);
+    // A second load of the same names loads nothing: its region goes at once.
+    zekb_test::Expect_error([&] { Load_binary("kb.zkb", "a"); }, 8000, {"a"});
+    EXPECT_EQ(zekb::Record_regions(), before + 1);
+    // The rules loaded by the second load share its region with nothing.
+    Load_binary("kb.zkb", "db::*");
+    EXPECT_EQ(zekb::Record_regions(), before + 2);
+    ZEKB_Engine::Drop_rules(0, ZEST_String("a"));
+    EXPECT_EQ(zekb::Record_regions(), before + 2);
+    ZEKB_Engine::Drop_rules(0, ZEST_String("b"));
+    EXPECT_EQ(zekb::Record_regions(), before + 1);
+    zekb_exec_test::Exec("DROP RULES\n");
+    EXPECT_EQ(zekb::Record_regions(), before);
+    EXPECT_EQ(ZEKB_Engine::Rule_count(), 0);
+    // What is loaded afterwards runs as before.
+    Load_binary("kb.zkb");
+    zekb_exec_test::Exec("ze_int_t n = 0;\nze_int_t e = 0;\nze_int_t m = 0;\na();\n");
+    EXPECT_EQ(zekb_exec_test::Int("e"), 1);
+    EXPECT_EQ(zekb_exec_test::Int("m"), 1);
+    EXPECT_EQ(zekb_exec_test::Int("n"), 1);
+    ZEKB_Engine::Drop_rules(1, ZEST_String("*::*"));
+    EXPECT_EQ(zekb::Record_regions(), before);
 }
 
 TEST_F(BinaryTest, FileNamesAreCompletedFromTheSettings)

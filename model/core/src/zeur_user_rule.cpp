@@ -10,6 +10,7 @@
 
 #include "zedb_txn.h"
 #include "zeex_signal.h"
+#include "zeob_base.h"
 #include "zeob_msgids.h"
 #include "zedb_values.h"
 #include "zesb_symbol.h"
@@ -405,9 +406,12 @@ void ZEUR_User_rule::Insert_rule_body(long replace)
             Uninstantiate();
     }
     Set_owner();
+    // A rule without a text (a number rule, read with its NULL as "-999")
+    // keeps ZE_STRING NULL.
+    ZEST_String text = zeob_stored_text(m_string);
     txn.Insert(kInsert,
-               ZEDB_Values{&m_owner_id, &m_rule_type, &m_rule_name, &m_int, &m_float, &m_string, &m_datatype,
-                           &m_rule_id, &m_hidden, &m_advanced, &m_readonly, &m_edit_flags, &m_value_min, &m_value_max});
+               ZEDB_Values{&m_owner_id, &m_rule_type, &m_rule_name, &m_int, &m_float, &text, &m_datatype, &m_rule_id,
+                           &m_hidden, &m_advanced, &m_readonly, &m_edit_flags, &m_value_min, &m_value_max});
     txn.Commit();
 }
 
@@ -433,8 +437,9 @@ void ZEUR_User_rule::Update()
     Compute_rule_id();
     Set_owner();
     long rows = 0;
+    ZEST_String text = zeob_stored_text(m_string);
     txn.ExecuteSql(kUpdate,
-                   ZEDB_Values{&m_int, &m_float, &m_string, &m_advanced, &m_value_min, &m_value_max, &m_owner_id,
+                   ZEDB_Values{&m_int, &m_float, &text, &m_advanced, &m_value_min, &m_value_max, &m_owner_id,
                                &m_rule_id, &m_rule_name},
                    &rows);
     // A rule the owner only inherits, or whose row is gone.

@@ -159,6 +159,43 @@ TEST_F(UserRuleTest, UpdateWritesOnlyAnOwnRowThatStillExists)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_INT = 40"), 0);
 }
 
+// A number rule has no text: its ZE_STRING stays NULL when the rule is read
+// (the NULL fetches as "-999") and stored again, as an instance of an owner
+// or as the owner's changed value. A text rule keeps its text.
+TEST_F(UserRuleTest, ARuleWithoutTextKeepsItNullThroughReadAndWrite)
+{
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    Base(ZE_K_OBJ_INSTANCE, "limit", 5);
+    Base(ZE_K_OBJ_INSTANCE, "mode", 0, ZEUR_K_DT_STRING);
+    Sql("UPDATE ZE_USER_RULE SET ZE_STRING = 'fast' WHERE ZE_RULE_NAME = 'mode'");
+    ZEUR_User_rule::Clear_cache();
+    const std::string owned =
+        "SELECT NVL(ZE_STRING, 'null') FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(session) +
+        " AND ZE_RULE_NAME = ";
+    for (const char* name : {"limit", "mode"}) {
+        ZEUR_User_rule r;
+        r.Rule_type(ZE_K_OBJ_INSTANCE);
+        r.Rule_name(ZEST_String(name));
+        r.Select();
+        r.Owner_id(session);
+        r.Instantiate();
+    }
+    EXPECT_EQ(Text(owned + "'limit'"), "null");
+    EXPECT_EQ(Text(owned + "'mode'"), "fast");
+
+    ZEUR_User_rule::Clear_cache();
+    ZEUR_User_rule r;
+    r.Owner_id(session);
+    r.Rule_type(ZE_K_OBJ_INSTANCE);
+    r.Rule_name(ZEST_String("limit"));
+    r.Select();
+    ASSERT_EQ(std::string(r.String().View()), "-999");
+    r.Int(6);
+    r.Update();
+    EXPECT_EQ(Text(owned + "'limit'"), "null");
+    EXPECT_EQ(Seen(session, ZE_K_OBJ_INSTANCE, "limit"), std::make_pair(6L, session));
+}
+
 TEST_F(UserRuleTest, PurgeRemovesRowsAndCachedEntriesOfTheOwner)
 {
     const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S");

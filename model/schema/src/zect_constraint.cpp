@@ -65,8 +65,8 @@ void ZECT_Constraint_column::Insert()
         "INSERT INTO ZE_CONSTRAINT_COLUMN (ZE_CONSTRAINT, ZE_COLUMN, ZE_COLUMN_NAME, "
         "ZE_REF_COLUMN, ZE_REF_COLUMN_NAME, ZE_POSITION) VALUES (:1, :2, :3, :4, :5, :6)");
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Insert(insert,
-               ZEDB_Values{&m_constraint, &m_column, &m_columnName, &m_refColumn, &m_refColumnName, &m_position});
+    ZEST_String refColumnName = zeob_stored_text(m_refColumnName);
+    txn.Insert(insert, ZEDB_Values{&m_constraint, &m_column, &m_columnName, &m_refColumn, &refColumnName, &m_position});
     txn.Commit();
 }
 
@@ -170,11 +170,14 @@ void ZECT_Constraint::Insert()
         Store_lookup();
     Type(ZE_K_OBJ_CONSTRAINT);
     ZEOB_Base::Insert();
-    ZEDB_Values binds{&m_database,  AddrNumAttr(1), AddrId(),       AddrName(),     AddrNumAttr(2),
-                      AddrParent(), AddrStrAttr(1), AddrNumAttr(3), AddrStrAttr(3), AddrStrAttr(4)};
+    // The texts a key lacks (a key's referenced names, the spare text) are
+    // NULL, also when the constraint was read with them missing.
+    ZEOB_StoredTexts stored;
+    ZEDB_Values binds{&m_database,  AddrNumAttr(1),     AddrId(),       AddrName(),         AddrNumAttr(2),
+                      AddrParent(), stored(StrAttr(1)), AddrNumAttr(3), stored(StrAttr(3)), stored(StrAttr(4))};
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
-    binds.Add(&m_str01);
+    binds.Add(stored(m_str01));
     txn.Insert(kConstraintInsert, binds);
     long position = 0;
     for (const ZELI_ListEntry* e = m_columns.Head(); e != nullptr; e = e->Next()) {
@@ -194,8 +197,10 @@ void ZECT_Constraint::Update()
     ZEDB_Values binds{};
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
-    for (ZEEL_Element* v : std::initializer_list<ZEEL_Element*>{&m_str01, &m_database, AddrNumAttr(1), AddrName(),
-                                                                AddrParent(), AddrNumAttr(2), AddrStrAttr(1), AddrId()})
+    ZEOB_StoredTexts stored;
+    for (ZEEL_Element* v :
+         std::initializer_list<ZEEL_Element*>{stored(m_str01), &m_database, AddrNumAttr(1), AddrName(), AddrParent(),
+                                              AddrNumAttr(2), stored(StrAttr(1)), AddrId()})
         binds.Add(v);
     txn.Update(kConstraintUpdate, binds);
     for (const ZELI_ListEntry* e = m_columns.Head(); e != nullptr; e = e->Next()) {

@@ -134,6 +134,35 @@ TEST_F(ConstraintTest, UpdateLeavesTheReferencedFieldsAndSelectLoadsColumnsOnReq
     ZECT_Constraint::Purge_list(list);
 }
 
+// A key has no referenced names and no spare text: they stay NULL when the
+// key is read (a NULL fetches as "-999") and written again, updated or
+// inserted as a copy.
+TEST_F(ConstraintTest, TextsAKeyLacksStayNullThroughReadAndWrite)
+{
+    ZECT_CvnConstraint pk = Key("PK", ZECT_PRIMARY, {});
+    auto* column = new ZECT_Constraint_column;
+    column->Column_name(ZEST_String("ORDER_ID"));
+    pk.Columns().Append(column, ZELI_REFERENCE);
+    pk.Insert();
+    const std::string nulls = " AND ZE_REF_TABLE_NAME IS NULL AND ZE_REF_LSCHEMA_NAME IS NULL AND ZE_STR_01 IS NULL "
+                              "AND ZE_TABLE_NAME = 'ORDERS' AND (SELECT COUNT(*) FROM ZE_CONSTRAINT_COLUMN C WHERE "
+                              "C.ZE_CONSTRAINT = K.ZE_CONSTRAINT AND C.ZE_REF_COLUMN_NAME IS NULL) = 1";
+    auto stays = [&](long id) { return Count("ZE_CONSTRAINT K", "ZE_CONSTRAINT = " + Id(id) + nulls); };
+    ASSERT_EQ(stays(pk.Constraint()), 1);
+
+    ZECT_CvnConstraint read;
+    read.Constraint(pk.Constraint());
+    read.Mod(ZEOB_K_MOD_DEPENDENTS);
+    read.Select();
+    ASSERT_TRUE(read.AddrStr01()->IsMissing());
+    read.Update();
+    EXPECT_EQ(stays(pk.Constraint()), 1) << "update";
+    read.Name(ZEST_String("PK_COPY"));
+    read.Insert();
+    EXPECT_NE(read.Constraint(), pk.Constraint());
+    EXPECT_EQ(stays(read.Constraint()), 1) << "copy";
+}
+
 TEST_F(ConstraintTest, AKeyStoresItsImplicitIndexAndTakesItAlongWhenDeleted)
 {
     ZECT_CvnConstraint pk = Key("ORDERS_PK", ZECT_PRIMARY, {"ORDER_ID", "LINE"});

@@ -216,10 +216,12 @@ void ZEDBU_CvnDbUser::Update_recommendations()
     ZEDB_ReadWriteRepositoryTxn txn;
     SetNewObjectFlag();
     ZEVA_Int status(Status());
+    // A recommendation not made is NULL, as the object row stores it.
+    ZEOB_StoredTexts stored;
     txn.Update(ZEST_String("UPDATE ZE_OBJECT SET ZE_STATUS = :1, ZE_NEW_OBJECT = :2, ZE_NUM_ATTR_15 = :3, "
                            "ZE_STR_ATTR_03 = :4, ZE_STR_ATTR_04 = :5 WHERE ZE_ID = :6"),
-               ZEDB_Values{&status, AddrNewObjectFlag(), AddrChanged_flags(), AddrRecom_Default_ts_name(),
-                           AddrRecom_Temporary_ts_name(), AddrId()});
+               ZEDB_Values{&status, AddrNewObjectFlag(), AddrChanged_flags(), stored(Recom_Default_ts_name()),
+                           stored(Recom_Temporary_ts_name()), AddrId()});
     txn.Commit();
 }
 

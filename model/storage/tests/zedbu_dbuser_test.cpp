@@ -168,6 +168,9 @@ TEST_F(DbUserTest, RecommendationsAndCountsForTheAnalysis)
         EXPECT_EQ(Status(oe), status);
     }
     EXPECT_EQ(Text("SELECT ZE_STR_ATTR_03 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(oe)), "OE_DATA");
+    // The temporary tablespace's recommendation, never made, read back as
+    // "-999" and written with the other: still NULL.
+    EXPECT_EQ(Text("SELECT NVL(ZE_STR_ATTR_04, 'null') FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(oe)), "null");
     EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_15 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(oe)), 2);
 
     const struct {
