@@ -248,7 +248,9 @@ TEST_F(DurationTest, AStartThatFailsLeavesTheSessionUnchanged)
     ASSERT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_SPAWN_FAILED});
     EXPECT_NE(PendingText(0).find("(system error " + std::to_string(ENOEXEC) + ")"), std::string::npos);
     // No log-on, or one the collector could not read: refused before the
-    // program is looked at or an instance marked.
+    // program is looked at or an instance marked. (A spawn that failed
+    // leaves the marks it committed for the collector: the choice stands.)
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 0 WHERE ZE_ID = " + std::to_string(m_instance));
     const std::string home = StubHome("#!/bin/sh\necho started > \"$0.ran\"\n", 0755);
     for (const zeco_logon_fn logon : {static_cast<zeco_logon_fn>(nullptr), MalformedLogon}) {
         ClearMessages();
