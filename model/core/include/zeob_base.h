@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -296,18 +297,8 @@ protected:
     static long IsValid(ze_type_t value) { return value != -999; }
     static long IsValid(double value) { return static_cast<long>(value) != -999; }
     static long IsValid(const ZEST_String& text) { return text.View() != "-999"; }
-    // text as a row write binds it: a missing text ("-999") as an empty one,
-    // which binds as NULL. A NULL text column fetches as the missing text,
-    // so an object read and written back keeps its NULLs (writing the
-    // fetched "-999" would store an attribute the object never had), and a
-    // row holding "-999" still reads as missing.
-    static void StoredText(ZEST_String& bound, const ZEST_String& text)
-    {
-        if (IsValid(text))
-            bound.Copy(text);
-        else
-            bound.Copy("");
-    }
+    // bound := text as a row write binds it (zeob_stored_text).
+    static void StoredText(ZEST_String& bound, const ZEST_String& text);
     // Signals the not-found warning 7053 for this object and throws it.
     [[noreturn]] void NotFound() const;
 
@@ -449,6 +440,30 @@ public:
 private:
     std::vector<ZEVA_Int> m_values;
     ZELI_List m_binds{ZELI_REFERENCE};
+};
+
+// text as a row write binds it: a missing text ("-999") as an empty one,
+// which binds as NULL. A NULL text column fetches as the missing text, so a
+// row read and written back keeps its NULLs (writing the fetched "-999"
+// would store a value the row never had), and a row holding "-999" still
+// reads as missing. Every write of a text column that takes the value from
+// an object member binds it this way; keys and names are bound as they are.
+ZEST_String zeob_stored_text(const ZEST_String& text);
+
+// Texts as a row write binds them (zeob_stored_text), kept as long as the
+// statement needs them:
+//     ZEOB_StoredTexts stored;
+//     txn.Update(sql, ZEDB_Values{stored(Value()), AddrId()});
+class ZEOB_StoredTexts {
+public:
+    ZEST_String* operator()(const ZEST_String& text)
+    {
+        m_texts.push_back(zeob_stored_text(text));
+        return &m_texts.back();
+    }
+
+private:
+    std::deque<ZEST_String> m_texts;  // stable addresses
 };
 
 // Deletes every user rule the owner owns (ZE_USER_RULE rows of the owner;

@@ -180,6 +180,16 @@ const ZEST_String& ZEOB_Base::StrAttr(int n, const ZEST_String& text, unsigned l
     return m_str[n - 1].Copy(text);
 }
 
+ZEST_String zeob_stored_text(const ZEST_String& text)
+{
+    return text.View() != "-999" ? text : ZEST_String("");
+}
+
+void ZEOB_Base::StoredText(ZEST_String& bound, const ZEST_String& text)
+{
+    bound.Copy(zeob_stored_text(text));
+}
+
 void ZEOB_Base::SetNewObjectFlag()
 {
     m_newObject.Set(Status_is_set(ZEOB_K_STATUS_NEW) ? 1 : 0);

@@ -117,6 +117,9 @@ public:
 
 private:
     void Convert_isdefault();
+    // m_stored := Value and ValueRecom as the row writes bind them
+    // (zeob_stored_text: a missing value is stored as NULL).
+    void Stored_texts();
 
     ZEST_String m_collectDate;
     ZEVA_Int m_instance{-999};
@@ -134,4 +137,5 @@ private:
     // copies and assignments leave them alone.
     std::unique_ptr<ZEDB_Values> m_rowBinds;
     std::unique_ptr<ZEDB_Values> m_insertBinds;
+    ZEST_String m_stored[2];
 };

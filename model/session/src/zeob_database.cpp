@@ -45,6 +45,13 @@ void UpdateColumn(const char* sql, ZEVA_Int* id, ZEEL_Element* value)
     txn.Commit();
 }
 
+// The same for a text column: a missing text is stored as NULL.
+void UpdateText(const char* sql, ZEVA_Int* id, const ZEST_String& text)
+{
+    ZEST_String stored = zeob_stored_text(text);
+    UpdateColumn(sql, id, &stored);
+}
+
 }  // namespace
 
 ZEOB_Database::ZEOB_Database()
@@ -163,40 +170,41 @@ void ZEOB_Database::UpdateDbName()
 
 void ZEOB_Database::UpdateModelVersion()
 {
-    UpdateColumn("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_01=:2 WHERE ZE_ID=:1", AddrId(),
-                 AddrModelVersion());
+    UpdateText("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_01=:2 WHERE ZE_ID=:1", AddrId(),
+               ModelVersion());
 }
 
 void ZEOB_Database::UpdatePqoInstalled()
 {
-    UpdateColumn("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_02 =:2 WHERE ZE_ID=:1", AddrId(),
-                 AddrPqoInstalled());
+    UpdateText("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_02 =:2 WHERE ZE_ID=:1", AddrId(),
+               PqoInstalled());
 }
 
 void ZEOB_Database::UpdateRgsInstalled()
 {
-    UpdateColumn("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_03 =:2 WHERE ZE_ID=:1", AddrId(),
-                 AddrRgsInstalled());
+    UpdateText("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_03 =:2 WHERE ZE_ID=:1", AddrId(),
+               RgsInstalled());
 }
 
 void ZEOB_Database::UpdateDistributedInstalled()
 {
-    UpdateColumn("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_04 =:2 WHERE ZE_ID=:1", AddrId(),
-                 AddrDistributedInstalled());
+    UpdateText("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_04 =:2 WHERE ZE_ID=:1", AddrId(),
+               DistributedInstalled());
 }
 
 void ZEOB_Database::UpdateProceduralInstalled()
 {
-    UpdateColumn("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_05 =:2 WHERE ZE_ID=:1", AddrId(),
-                 AddrProceduralInstalled());
+    UpdateText("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_05 =:2 WHERE ZE_ID=:1", AddrId(),
+               ProceduralInstalled());
 }
 
 void ZEOB_Database::UpdateVstats()
 {
+    ZEOB_StoredTexts stored;
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Update(ZEST_String(kUpdateVstats),
-               ZEDB_Values{AddrId(), AddrModelVersion(), AddrName(), AddrPqoInstalled(), AddrRgsInstalled(),
-                           AddrDistributedInstalled(), AddrProceduralInstalled(), AddrTotalDatafiles(),
+               ZEDB_Values{AddrId(), stored(ModelVersion()), AddrName(), stored(PqoInstalled()), stored(RgsInstalled()),
+                           stored(DistributedInstalled()), stored(ProceduralInstalled()), AddrTotalDatafiles(),
                            AddrDegreeOfParallelism(), AddrParallelPercentage()});
     txn.Commit();
 }

@@ -286,7 +286,8 @@ void ZEOB_Instance::UpdateMtsEnabled()
 
 void ZEOB_Instance::UpdateSystemName()
 {
-    UpdateOne(kUpdateSystemName, AddrId(), AddrStrAttr(6));
+    ZEST_String system = zeob_stored_text(SystemName());
+    UpdateOne(kUpdateSystemName, AddrId(), &system);
 }
 
 // ---------------------------------------------------------------------------

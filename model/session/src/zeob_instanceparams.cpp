@@ -235,12 +235,19 @@ long ZEOB_InstanceParams::SelectByName(ZEOB_InstanceParams* other)
     return status;
 }
 
+void ZEOB_InstanceParams::Stored_texts()
+{
+    m_stored[0] = zeob_stored_text(m_value);
+    m_stored[1] = zeob_stored_text(m_valueRecom);
+}
+
 void ZEOB_InstanceParams::Insert()
 {
     TypeIs();
     if (!m_insertBinds)
         m_insertBinds = std::make_unique<ZEDB_Values>(std::initializer_list<ZEEL_Element*>{
-            AddrInstance(), AddrName(), AddrType(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()});
+            AddrInstance(), AddrName(), AddrType(), AddrStatus(), AddrIsDefault(), &m_stored[0], &m_stored[1]});
+    Stored_texts();
     static const ZEDB_Statement sql(
         "INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_TYPE, ZE_STATUS, ZE_ISDEFAULT, ZE_VALUE, "
         "ZE_VALUE_RECOM, ZE_COLLECT_DATE) VALUES (:1, :2, :3, :4, :5, :6, :7, SYSDATE)");
@@ -251,7 +258,8 @@ void ZEOB_InstanceParams::Insert()
 
 void ZEOB_InstanceParams::Update()
 {
-    ZEDB_Values binds{AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
+    Stored_texts();
+    ZEDB_Values binds{AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), &m_stored[0], &m_stored[1]};
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Update(ZEST_String("UPDATE ZE_INSTANCE_PARAMS SET ZE_STATUS = :3, ZE_ISDEFAULT = :4, ZE_VALUE = :5, "
                            "ZE_VALUE_RECOM = :6, ZE_COLLECT_DATE = SYSDATE WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2"),
@@ -261,17 +269,19 @@ void ZEOB_InstanceParams::Update()
 
 void ZEOB_InstanceParams::Update_Recom()
 {
+    Stored_texts();
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Update(ZEST_String("UPDATE ZE_INSTANCE_PARAMS SET ZE_VALUE_RECOM = :3 WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2"),
-               ZEDB_Values{AddrInstance(), AddrName(), AddrValueRecom()});
+               ZEDB_Values{AddrInstance(), AddrName(), &m_stored[1]});
     txn.Commit();
 }
 
 void ZEOB_InstanceParams::UpdateValue()
 {
+    Stored_texts();
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Update(ZEST_String("UPDATE ZE_INSTANCE_PARAMS SET ZE_VALUE = :3 WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2"),
-               ZEDB_Values{AddrInstance(), AddrName(), AddrValue()});
+               ZEDB_Values{AddrInstance(), AddrName(), &m_stored[0]});
     txn.Commit();
 }
 
@@ -282,7 +292,8 @@ void ZEOB_InstanceParams::Load_ip_into_repos()
     // its group from the kind table on insert.
     if (!m_rowBinds)
         m_rowBinds = std::make_unique<ZEDB_Values>(std::initializer_list<ZEEL_Element*>{
-            AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()});
+            AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), &m_stored[0], &m_stored[1]});
+    Stored_texts();
     static const ZEDB_Statement sql(
         "UPDATE ZE_INSTANCE_PARAMS SET ZE_STATUS = :3, ZE_ISDEFAULT = :4, ZE_VALUE = :5, "
         "ZE_VALUE_RECOM = :6, ZE_COLLECT_DATE = SYSDATE WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2");

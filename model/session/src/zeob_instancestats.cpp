@@ -472,7 +472,12 @@ void ZEOB_InstanceSort::InsertSort()
     static const ZEDB_Statement insert(InsertSql("ZE_INSTANCE_SORT_STATS", zess::SortColumns()).c_str());
     ZEST_String date = zess_full_date(CollectDate());
     ZEDB_Values binds{&date};
-    AddValues(binds, *this, zess::SortColumns());
+    // The tablespace name is the one text of the row: missing, it is NULL.
+    ZEST_String tablespace = zeob_stored_text(TablespaceName());
+    for (const auto& c : zess::SortColumns()) {
+        ZEEL_Element* value = c.value(*this);
+        binds.Add(value == AddrTablespaceName() ? &tablespace : value);
+    }
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Insert(insert, binds);
     txn.Commit();

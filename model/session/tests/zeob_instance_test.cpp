@@ -4,10 +4,12 @@
 #include <string>
 
 #include "zedm_nodes.h"
+#include "zeob_database.h"
 #include "zeob_hwenvironment.h"
 #include "zeob_instance.h"
 #include "zeob_tunesession_env.h"
 #include "zeob_instanceparams.h"
+#include "zeob_instancestats.h"
 #include "zeui_attribute.h"
 #include "zevd_validate.h"
 
@@ -213,6 +215,67 @@ TEST_F(InstanceTest, SelectForgetsADeletedSystem)
     ZEOB_Instance missing;
     missing.Id(i.Id() + 1000);
     EXPECT_EQ(Catch([&] { missing.Select(); }).status, 7053);
+}
+
+// Texts the target never gave stay NULL when a row is read (a NULL fetches
+// as "-999") and written back: the database's options and model version
+// (whole and one column at a time), the instance's system and a sort row's
+// tablespace.
+TEST_F(InstanceTest, TextsNeverSetStayNullThroughReadAndWrite)
+{
+    ZEOB_Database stored;
+    stored.Parent(m_session);
+    stored.Name(ZEST_String("DBN"));
+    stored.Insert();
+    const std::string database = "ZE_ID = " + std::to_string(stored.Id());
+    const std::string options = " AND ZE_STR_ATTR_01 IS NULL AND ZE_STR_ATTR_02 IS NULL AND ZE_STR_ATTR_03 IS NULL "
+                                "AND ZE_STR_ATTR_04 IS NULL AND ZE_STR_ATTR_05 IS NULL";
+    ASSERT_EQ(Rows(database + options), 1);
+    ZEOB_Database read;
+    read.Id(stored.Id());
+    read.SelectById();
+    ASSERT_EQ(S(read.PqoInstalled()), "-999");
+    const struct {
+        const char* what;
+        void (ZEOB_Database::*write)();
+    } writes[] = {
+        {"vstats", &ZEOB_Database::UpdateVstats},
+        {"model version", &ZEOB_Database::UpdateModelVersion},
+        {"pqo", &ZEOB_Database::UpdatePqoInstalled},
+        {"rgs", &ZEOB_Database::UpdateRgsInstalled},
+        {"distributed", &ZEOB_Database::UpdateDistributedInstalled},
+        {"procedural", &ZEOB_Database::UpdateProceduralInstalled},
+    };
+    for (const auto& w : writes) {
+        (read.*w.write)();
+        EXPECT_EQ(Rows(database + options), 1) << w.what;
+    }
+    read.RgsInstalled(ZEST_String("YES"));
+    read.UpdateVstats();
+    EXPECT_EQ(Text("SELECT ZE_STR_ATTR_03 FROM ZE_OBJECT WHERE " + database), "YES");
+
+    ZEOB_Instance i = Make("I1");
+    i.Insert();
+    const std::string system =
+        "SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_STR_ATTR_06 IS NULL AND ZE_ID = " + std::to_string(i.Id());
+    ASSERT_EQ(Number(system), 1);
+    ZEOB_Instance back;
+    back.Id(i.Id());
+    back.Select();
+    back.UpdateSystemName();
+    EXPECT_EQ(Number(system), 1);
+
+    ZEOB_InstanceSort sort;
+    sort.Instance(i.Id());
+    sort.Database(m_db);
+    sort.CollectDate(ZEST_String("12/01/2026 10:00:00"));
+    sort.LoadSort();
+    sort.TablespaceName(ZEST_String("TEMP"));
+    sort.CollectDate(ZEST_String("12/01/2026 11:00:00"));
+    sort.LoadSort();
+    EXPECT_EQ(Text("SELECT NVL(ZE_TABLESPACE_NAME, 'null') FROM ZE_INSTANCE_SORT_STATS ORDER BY ZE_COLLECT_DATE"),
+              "null");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_SORT_STATS WHERE ZE_TABLESPACE_NAME = 'TEMP'"), 1);
 }
 
 TEST_F(InstanceTest, PropertyPageRules)

@@ -225,6 +225,46 @@ TEST_F(ParamsTest, CompatibleShownDefaultedIsStoredEmpty)
     EXPECT_EQ(Text("SELECT NVL(ZE_VALUE, 'null')" + Where("compatible")), "null");
 }
 
+// A value or recommendation the repository holds as NULL reads as "-999";
+// every write of a parameter read that way keeps it NULL: the group page
+// writing its parameters back, a whole update, the recommendation's update,
+// a collection and a copy inserted for another instance.
+TEST_F(ParamsTest, ValuesNeverSetStayNullThroughReadAndWrite)
+{
+    Collect("demo");
+    Sql("UPDATE ZE_INSTANCE_PARAMS SET ZE_VALUE = NULL, ZE_VALUE_RECOM = NULL WHERE ZE_NAME = "
+        "'sort_area_retained_size'");
+    const std::string nulls = "SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'sort_area_retained_size' "
+                              "AND ZE_VALUE IS NULL AND ZE_VALUE_RECOM IS NULL AND ZE_INSTANCE = ";
+    ZEOB_IP_Sort group;
+    group.Parent(m_instance);
+    group.AttributesOnEdit(0);
+    group.UpdateFromUI();
+    EXPECT_EQ(Number(nulls + std::to_string(m_instance)), 1) << "group page";
+    ZEOB_InstanceParams* read = nullptr;
+    for (const ZELI_ListEntry* e = group.Params()->Head(); e; e = e->Next()) {
+        auto* p = static_cast<ZEOB_InstanceParams*>(e->Element());
+        if (p->Name().View() == "sort_area_retained_size")
+            read = p;
+    }
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(std::string(read->Value().View()), "-999");
+    read->Update();
+    EXPECT_EQ(Number(nulls + std::to_string(m_instance)), 1) << "whole update";
+    read->Update_Recom();
+    EXPECT_EQ(Number(nulls + std::to_string(m_instance)), 1) << "recommendation";
+    read->Load_ip_into_repos();
+    EXPECT_EQ(Number(nulls + std::to_string(m_instance)), 1) << "collection's write";
+    read->Instance(m_instance + 1000);
+    read->Insert();
+    EXPECT_EQ(Number(nulls + std::to_string(m_instance + 1000)), 1) << "copy";
+    // A value given is stored as it is.
+    read->Instance(m_instance);
+    read->ValueRecom(ZEST_String("65536"));
+    read->Update_Recom();
+    EXPECT_EQ(Text("SELECT ZE_VALUE_RECOM" + Where("sort_area_retained_size")), "65536");
+}
+
 // The parameter file of the instance in a mode, with the header's date
 // and time lines masked.
 class ParamFileTest : public SessionTest {
