@@ -8,6 +8,7 @@
 // application before it, and so on. A statement that fails (its syntax, a
 // value out of range, a missing parent, a taken name) is counted and the
 // next one goes on; with modification bit 0x8000 it is dropped silently.
+// A file that ends inside a statement is refused whole (7066).
 // The import runs in one transaction and one lookup scope; the reader's
 // state lives in one object per import (one import at a time: the parser's
 // error callback has no data pointer of its own).
@@ -603,7 +604,11 @@ void Kwf_reader::Delete(long kind, zepr_tree* statement)
 
 long Kwf_reader::Error(long status)
 {
-    if (status == ZEUT_MSG_CANCELLED)
+    // A file that ends inside a statement was cut off (a copy or transfer
+    // that stopped short): the import stops and rolls back, so that what
+    // is left of the file replaces nothing. Never counted or dropped as
+    // one bad statement.
+    if (status == ZEUT_MSG_CANCELLED || status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
         return status;
     if ((m_mod & ZEWK_MOD_STRICT) != 0) {
         ZEMM_Message::Purge();

@@ -340,6 +340,26 @@ TEST_F(WorkloadTest, AFailedImportChangesNothing)
     zeut_set_wip(nullptr);
     zeut_clear_ctrl_c();
     EXPECT_EQ(Tree(m_schema.session), "A KEEP imp=5\n");
+    ClearMessages();
+
+    // A file cut off inside a statement (a copy or a transfer that stopped
+    // short) is refused whole, also where invalid statements are dropped:
+    // the application it names first would otherwise be replaced by what
+    // is left of it. 7066 says where the file ends.
+    const char* const cut[] = {
+        "APPLICATION KEEP IMPORTANCE 3;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT A FROM APP.T WHERE B =",
+        "APPLICATION KEEP IMPORTANCE 3;\nPROGRAM P;\nTRANSACTION T;\nREQUEST 'R",
+        "APPLICATION KEEP IMPORTANCE 3;\nPROGRAM P FREQUENCY 2 IMPORTANCE 4",
+    };
+    for (const char* text : cut) {
+        for (const unsigned long mod : {ZEOB_K_MOD_REPLACE, ZEOB_K_MOD_REPLACE | ZEWK_MOD_STRICT}) {
+            EXPECT_EQ(Import(text, mod), ZEUT_MSG_ENDS_INSIDE_STATEMENT) << mod << ": " << text;
+            const std::vector<long> pending = PendingIds();
+            EXPECT_NE(std::find(pending.begin(), pending.end(), ZEUT_MSG_ENDS_INSIDE_STATEMENT), pending.end()) << text;
+            EXPECT_EQ(Tree(m_schema.session), "A KEEP imp=5\n") << mod << ": " << text;
+            ClearMessages();
+        }
+    }
 }
 
 // ---- Export and round trip.
