@@ -41,6 +41,53 @@ void zekb::Release_arguments(zekb_frame_arg_s* args, long count)
 
 namespace {
 
+// The copy a call keeps of an argument held as a number.
+void Box_record(zekb_frame_arg_s& a)
+{
+    ZEKB_Var_c* copy =
+        a.unboxed == kUnboxedInt ? zekb::Quick_int(static_cast<int32_t>(a.number)) : zekb::Quick_float(a.number);
+    ZEKB_Engine::Hide(copy);
+    a.unboxed = 0;
+    a.copy = 1;
+    a.saved_name = copy->Name_ptr();
+    a.variable = copy;
+}
+
+}  // namespace
+
+void zekb::Box_records(zekb_frame_arg_s* args, long count)
+{
+    for (long i = 0; i < count; ++i)
+        if (args[i].unboxed)
+            Box_record(args[i]);
+}
+
+void zekb::Box_arguments(long fp)
+{
+    zekb_frame_s& f = zekb::g_state.m_call_frames[fp];
+    if (f.unboxed == 0)
+        return;
+    const zepr_tree* dummies = f.rule_record->definition->Child(1);
+    const short n = std::min(f.arg_count, static_cast<short>(dummies->count));
+    for (short i = 0; i < f.arg_count; ++i) {
+        zekb_frame_arg_s& a = f.arguments[i];
+        if (!a.unboxed)
+            continue;
+        Box_record(a);
+        --f.unboxed;
+        if (i < n) {
+            ZEKB_Var_c* v = a.variable;
+            a.dummy = dummies->Child(static_cast<unsigned>(i))->string_value;
+            v->Name_ptr(a.dummy);
+            a.bound = 2;
+        }
+    }
+    f.unboxed = 0;
+    zekb::Arguments_changed(fp);
+}
+
+namespace {
+
 // Equal texts, compared inline (names are short).
 bool Same(std::string_view a, std::string_view b)
 {
@@ -158,15 +205,23 @@ inline void Bind_dummies(const zepr_tree* node)
 {
     zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     const short n = std::min(f.arg_count, static_cast<short>(node->count));
+    short unboxed = 0;
     for (short i = 0; i < n; ++i) {
         zekb_frame_arg_s& a = f.arguments[i];
+        if (a.unboxed) {
+            ++unboxed;  // bound when something needs it (zekb::Box_arguments)
+            continue;
+        }
         ZEKB_Var_c* v = a.variable;
         a.saved_name = v->Name_ptr();
         a.dummy = node->Child(static_cast<unsigned>(i))->string_value;
         v->Name_ptr(a.dummy);
         a.bound = 2;
     }
-    zekb::Arguments_changed(zekb::g_state.m_fp);
+    f.unboxed = unboxed;
+    // No name of the level changes while every argument is held unboxed.
+    if (unboxed == 0 || unboxed < n)
+        zekb::Arguments_changed(zekb::g_state.m_fp);
 }
 
 }  // namespace
@@ -429,26 +484,28 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     // A rule without handlers whose compact form is built takes the light
     // way, as from a compiled call site (this call refreshed above).
     if (zekb::Program_access::Light_callee(r))
-        zekb::Program_access::Light_call(node, r, args, count, step);
+        zekb::Program_access::Light_call(node, r, args, count, step, false);
     else
         Enter_call(node, r, args, count, step);
 }
 
 void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
 {
-    zekb::Program_access::Call_in_frame<false>(node, r, args, count, step);
+    zekb::Program_access::Call_in_frame<false>(node, r, args, count, step, false);
 }
 
-void zekb::Program_access::Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
+bool zekb::Program_access::Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step,
+                                      bool number)
 {
-    Call_in_frame<true>(node, r, args, count, step);
+    return Call_in_frame<true>(node, r, args, count, step, number);
 }
 
 // The call in a frame of its own. kLight leaves out what a rule that
 // Light_callee accepts never needs: ON ENTRY and ON RETURN, the external
 // procedure, restricted mode, the trace, and the refresh after the call.
 template <bool kLight>
-void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
+bool zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step,
+                                         bool number)
 {
     if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low()) {
         zekb::Release_arguments(args, count);
@@ -461,6 +518,8 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
     frame.arguments = args;
     frame.arguments_lent = 1;
     frame.arg_count = static_cast<short>(count);
+    if constexpr (kLight)
+        frame.number_result = number ? 1 : 0;
     r->line = static_cast<int32_t>(node->line);
     r->status = 2;
     ++r->active_calls;
@@ -468,6 +527,10 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
     // An argument copy handed on as the call's result (Take_argument_copy).
     zekb_frame_arg_s* taken = nullptr;
     ZEKB_Var_c* taken_result = nullptr;
+    // The result RETURN handed over as a number (number_result 2).
+    bool as_number = false;
+    double result_number = 0;
+    bool result_whole = false;
     // The call's own loop depth (zekb::Loop_scope) and arguments; a rule a
     // restricted script defined runs restricted, whoever calls it. All three
     // come back however the call ends.
@@ -497,6 +560,13 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
             }
             returned = zekb::g_transfer == zekb::Transfer::Return;
             zekb::g_transfer = zekb::Transfer::None;
+            if constexpr (kLight) {
+                if (returned && frame.number_result == 2) {
+                    as_number = true;
+                    result_number = zekb::g_result_number;
+                    result_whole = zekb::g_result_whole;
+                }
+            }
         } catch (const ZEKBFunctionExit&) {
             returned = true;
         }
@@ -523,7 +593,9 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
                 }
             }
         }
-        if (node->opcode == ZEKB_OP_CALL) {
+        if (as_number) {
+            // Nothing on the stack.
+        } else if (node->opcode == ZEKB_OP_CALL) {
             // The result must outlive the frame.
             ZEKB_Var_c* result = *zekb::g_state.m_arg_stack;  // the call's result, on top
             if (!result->Is_temp() && !result->Is_permanent()) {
@@ -575,4 +647,9 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
     zekb::g_state.m_loop_in_progress = outer_loops;
     if constexpr (!kLight)
         zeut_refresh();
+    if (as_number) {
+        zekb::g_result_number = result_number;
+        zekb::g_result_whole = result_whole;
+    }
+    return as_number;
 }

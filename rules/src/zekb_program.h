@@ -181,9 +181,13 @@ struct zekb::Program_access {
     // debugger stops and unwinding, without the steps that only those
     // features need (and without a second workbench refresh: the call site
     // refreshed before the arguments).
-    static void Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step);
+    // With number, a caller that takes the result as a number lets RETURN
+    // of a number hand it over in g_result_number instead of a temporary
+    // on the stack: then the answer is true.
+    static bool Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step,
+                           bool number = false);
 
     // The body of both (zekb_call.cpp).
     template <bool kLight>
-    static void Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step);
+    static bool Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step, bool number);
 };
