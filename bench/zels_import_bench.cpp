@@ -1,4 +1,4 @@
-// Import of a definition file of 1,000 and 10,000 statements (half CREATE
+// Import of a definition file of 1,000, 10,000 and 50,000 statements (half CREATE
 // TABLESPACE with a datafile and a default storage, half CREATE USER with
 // its tablespaces and a quota) into a new database's rows by
 // ZELS_Lschema::Import, in statements per second; against the parse of the
@@ -21,6 +21,7 @@ namespace {
 
 const long kSmall = BenchScale(1000L, 10L);
 const long kLarge = BenchScale(10000L, 20L);
+const long kHuge = BenchScale(50000L, 30L);
 
 // The names of statement i: tablespace TS<n> for even i, user U<n> on the
 // tablespace before it for odd i.
@@ -55,11 +56,15 @@ struct Data {
     {
         small = WriteFile(repository.dir, kSmall);
         large = WriteFile(repository.dir, kLarge);
+        huge = WriteFile(repository.dir, kHuge);
     }
-    const std::string& File(long statements) const { return statements == kSmall ? small : large; }
+    const std::string& File(long statements) const
+    {
+        return statements == kSmall ? small : statements == kLarge ? large : huge;
+    }
 
     BenchRepository repository;
-    std::string small, large;
+    std::string small, large, huge;
 };
 
 Data& Shared()
@@ -89,7 +94,12 @@ void BM_ObjectImport(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ObjectImport)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_ObjectImport)
+    ->Arg(kSmall)
+    ->Arg(kLarge)
+    ->Arg(kHuge)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
 
 void Ignore(void*, zepr_tree*) { }
 
@@ -138,7 +148,12 @@ void BM_RawImport(benchmark::State& state)
     sqlite3_close(repo);
     state.SetItemsProcessed(state.iterations() * statements);
 }
-BENCHMARK(BM_RawImport)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_RawImport)
+    ->Arg(kSmall)
+    ->Arg(kLarge)
+    ->Arg(kHuge)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -21,7 +22,13 @@
 
 namespace {
 
-const int kSegments = BenchScale(100000, 100);
+// The number of segments; ZESO_SEGMENTS in the environment sets another.
+int Segments()
+{
+    const char* s = std::getenv("ZESO_SEGMENTS");
+    return s != nullptr && std::atoi(s) > 0 ? std::atoi(s) : BenchScale(100000, 100);
+}
+const int kSegments = Segments();
 
 const char* const kTargetScript =
     "CREATE TABLE SYS.DBA_TABLESPACES (TABLESPACE_NAME VARCHAR2(30), INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, "

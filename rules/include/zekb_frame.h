@@ -49,7 +49,17 @@ struct zekb_frame_arg_s {
     ZEST_String* saved_name = nullptr;  // the variable's name before binding
     ZEST_String* dummy = nullptr;  // the dummy name it is bound under (bound 2)
     ZEKB_Var_c* variable = nullptr;
+    // A by-value int or float argument of a call from a compiled call site
+    // to a rule that takes the light way is held here as its number
+    // (variable null, unboxed kUnboxedInt or kUnboxedFloat) until something
+    // needs it as a variable: it is then made the copy the call would have
+    // bound (zekb::Box_arguments), and nobody sees a difference.
+    double number = 0;
+    long unboxed = 0;
 };
+
+constexpr long kUnboxedInt = 1;
+constexpr long kUnboxedFloat = 2;
 
 // One call frame.
 struct zekb_frame_s {
@@ -63,4 +73,7 @@ struct zekb_frame_s {
     short local_capacity = 0;  // grows by 20 entries
     short stop_on_return = 0;  // debugger's STEP RETURN
     short arguments_lent = 0;  // 1: the caller owns the arguments array
+    short unboxed = 0;  // arguments still held as numbers (not bound)
+    short number_result = 0;  // 1: the caller takes the result as a number;
+        // 2: RETURN left it in zekb::g_result_number (nothing on the stack)
 };

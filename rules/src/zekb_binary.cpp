@@ -469,10 +469,11 @@ struct Arena {
     std::size_t length = 0;  // bytes mapped at base
     long live = 0;  // blocks not yet released
     // The shared strings: room for one per text at strings, those made so
-    // far by text index in shared.
+    // far by text index in shared (after the strings, in the region's
+    // mapped memory, which starts zeroed).
     unsigned char* strings = nullptr;
     std::size_t texts = 0;
-    std::unique_ptr<ZEST_String*[]> shared;
+    ZEST_String** shared = nullptr;
 
     bool Is_shared(const void* p) const
     {
@@ -1486,11 +1487,12 @@ void Binary_prepare(const std::vector<long>& entries)
     if (total == 0)
         return;
     const std::size_t texts = g_file.texts.size();
-    g_arena = New_arena(total + texts * kStringBytes);
-    g_arena->bytes = total;  // the blocks' part; the strings follow it
+    static_assert(kStringBytes % alignof(ZEST_String*) == 0);
+    g_arena = New_arena(total + texts * (kStringBytes + sizeof(ZEST_String*)));
+    g_arena->bytes = total;  // the blocks' part; the strings and their pointers follow it
     g_arena->strings = g_arena->start + total;
     g_arena->texts = texts;
-    g_arena->shared.reset(new ZEST_String*[texts > 0 ? texts : 1]());
+    g_arena->shared = reinterpret_cast<ZEST_String**>(g_arena->strings + texts * kStringBytes);
 }
 
 void Binary_unprepare()

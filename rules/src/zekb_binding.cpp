@@ -8,6 +8,9 @@
 zekb::Binding zekb::g_bindings[zekb::kBindings];
 unsigned long zekb::g_names_stamp = 1;
 zekb_frame_arg_s* zekb::g_frame_arguments = nullptr;
+double zekb::g_result_number = 0;
+bool zekb::g_result_whole = false;
+bool zekb::g_number_call = false;
 
 namespace {
 

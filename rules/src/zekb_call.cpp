@@ -41,6 +41,53 @@ void zekb::Release_arguments(zekb_frame_arg_s* args, long count)
 
 namespace {
 
+// The copy a call keeps of an argument held as a number.
+void Box_record(zekb_frame_arg_s& a)
+{
+    ZEKB_Var_c* copy =
+        a.unboxed == kUnboxedInt ? zekb::Quick_int(static_cast<int32_t>(a.number)) : zekb::Quick_float(a.number);
+    ZEKB_Engine::Hide(copy);
+    a.unboxed = 0;
+    a.copy = 1;
+    a.saved_name = copy->Name_ptr();
+    a.variable = copy;
+}
+
+}  // namespace
+
+void zekb::Box_records(zekb_frame_arg_s* args, long count)
+{
+    for (long i = 0; i < count; ++i)
+        if (args[i].unboxed)
+            Box_record(args[i]);
+}
+
+void zekb::Box_arguments(long fp)
+{
+    zekb_frame_s& f = zekb::g_state.m_call_frames[fp];
+    if (f.unboxed == 0)
+        return;
+    const zepr_tree* dummies = f.rule_record->definition->Child(1);
+    const short n = std::min(f.arg_count, static_cast<short>(dummies->count));
+    for (short i = 0; i < f.arg_count; ++i) {
+        zekb_frame_arg_s& a = f.arguments[i];
+        if (!a.unboxed)
+            continue;
+        Box_record(a);
+        --f.unboxed;
+        if (i < n) {
+            ZEKB_Var_c* v = a.variable;
+            a.dummy = dummies->Child(static_cast<unsigned>(i))->string_value;
+            v->Name_ptr(a.dummy);
+            a.bound = 2;
+        }
+    }
+    f.unboxed = 0;
+    zekb::Arguments_changed(fp);
+}
+
+namespace {
+
 // Equal texts, compared inline (names are short).
 bool Same(std::string_view a, std::string_view b)
 {
@@ -158,15 +205,23 @@ inline void Bind_dummies(const zepr_tree* node)
 {
     zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     const short n = std::min(f.arg_count, static_cast<short>(node->count));
+    short unboxed = 0;
     for (short i = 0; i < n; ++i) {
         zekb_frame_arg_s& a = f.arguments[i];
+        if (a.unboxed) {
+            ++unboxed;  // bound when something needs it (zekb::Box_arguments)
+            continue;
+        }
         ZEKB_Var_c* v = a.variable;
         a.saved_name = v->Name_ptr();
         a.dummy = node->Child(static_cast<unsigned>(i))->string_value;
         v->Name_ptr(a.dummy);
         a.bound = 2;
     }
-    zekb::Arguments_changed(zekb::g_state.m_fp);
+    f.unboxed = unboxed;
+    // No name of the level changes while every argument is held unboxed.
+    if (unboxed == 0 || unboxed < n)
+        zekb::Arguments_changed(zekb::g_state.m_fp);
 }
 
 }  // namespace
@@ -451,6 +506,7 @@ template <bool kLight>
 void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
 {
     if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low()) {
+        zekb::g_number_call = false;
         zekb::Release_arguments(args, count);
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
     }
@@ -461,6 +517,12 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
     frame.arguments = args;
     frame.arguments_lent = 1;
     frame.arg_count = static_cast<short>(count);
+    if constexpr (kLight) {
+        if (zekb::g_number_call) {
+            frame.number_result = 1;
+            zekb::g_number_call = false;
+        }
+    }
     r->line = static_cast<int32_t>(node->line);
     r->status = 2;
     ++r->active_calls;
@@ -523,7 +585,9 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
                 }
             }
         }
-        if (node->opcode == ZEKB_OP_CALL) {
+        if (kLight && frame.number_result == 2) {
+            // Nothing on the stack.
+        } else if (node->opcode == ZEKB_OP_CALL) {
             // The result must outlive the frame.
             ZEKB_Var_c* result = *zekb::g_state.m_arg_stack;  // the call's result, on top
             if (!result->Is_temp() && !result->Is_permanent()) {
@@ -539,8 +603,14 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
         } else {
             zekb::Release(ZEKB_Engine::Pop_arg());
         }
-        if (frame.stop_on_return)
+        if (frame.stop_on_return) {
+            // What the debugger runs may hand over numbers of its own.
+            const double result_number = zekb::g_result_number;
+            const bool result_whole = zekb::g_result_whole;
             ZEKB_Engine::Enter_debugger(r->definition ? r->definition->Child(r->definition->count - 1u) : nullptr);
+            zekb::g_result_number = result_number;
+            zekb::g_result_whole = result_whole;
+        }
         zekb::g_state.m_step_in_progress |= step;
         if constexpr (!kLight)
             if (zekb::g_state.m_rule_trace)

@@ -147,6 +147,7 @@ void ZEKB_Engine::Dump_variables()
     zekb::Settle_procedure_name();
     zekb::g_state.m_variables->Traverse(Dump_variable_cb, nullptr);
     for (long fp = 0; fp <= zekb::g_state.m_fp; ++fp) {
+        zekb::Box_arguments(fp);  // arguments held as numbers are listed as always
         const zekb_frame_s& f = zekb::g_state.m_call_frames[fp];
         for (short i = 0; i < f.arg_count; ++i) {
             if (f.arguments[i].bound == 2) {

@@ -56,6 +56,15 @@ ZEKB_Var_c* Procedure_name();
 // Gives procedure_name the text still due (before the rule it names may go).
 void Settle_procedure_name();
 
+// Makes the arguments of args held as numbers into the copies a call keeps
+// of them (hidden temporaries, copy 1), as yet unbound.
+void Box_records(zekb_frame_arg_s* args, long count);
+// Makes the arguments of the frame at level fp that are held as numbers into
+// copies bound under their dummy names, as the call binds its other
+// arguments: whatever looks at them as variables (a lookup by name, the
+// variable listing, the debugger) then sees what it always saw.
+void Box_arguments(long fp);
+
 // Takes the next call frame for r without checking that one is left (the
 // caller checked, see ZEKB_Engine::Push_frame); returns its index. (Inline:
 // every call enters a frame.)

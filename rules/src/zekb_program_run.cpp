@@ -102,7 +102,27 @@ using Access = Program_access;
     const zekb_frame_arg_s& a = g_frame_arguments[c.argument];
     if (a.bound) [[likely]]
         return a.variable;
+    if (a.unboxed) {
+        // Wanted as a variable: bound from now on, as if at the call.
+        Box_arguments(g_state.m_fp);
+        return a.variable;
+    }
     return Reference_of(c.node);
+}
+
+// The running call's argument of an Argument code when it is held as a
+// number, else null.
+[[gnu::always_inline]] inline const zekb_frame_arg_s* Unboxed(const Code& c)
+{
+    const zekb_frame_arg_s& a = g_frame_arguments[c.argument];
+    return a.unboxed ? &a : nullptr;
+}
+
+// The number an arithmetic operator takes of such an argument (what
+// Number_in gives of its copy).
+[[gnu::always_inline]] inline Number Number_unboxed(const zekb_frame_arg_s& a)
+{
+    return a.unboxed == kUnboxedInt ? Number::Exact(static_cast<int32_t>(a.number)) : Number::Float(a.number);
 }
 
 // A plain name's variable selects its first element.
@@ -154,8 +174,11 @@ using Access = Program_access;
 {
     switch (c.form) {
     case Form::Int_literal: return Number::Exact(c.i);
-    case Form::Name:
-    case Form::Argument: return Number_in(Variable_of(c));
+    case Form::Argument:
+        if (const zekb_frame_arg_s* a = Unboxed(c))
+            return Number_unboxed(*a);
+        return Number_in(Variable_of(c));
+    case Form::Name: return Number_in(Variable_of(c));
     default: return c.number(c);
     }
 }
@@ -167,8 +190,11 @@ inline double Divisor_of(Code& c)
     switch (c.form) {
     case Form::Int_literal: return c.i;
     case Form::Float_literal: return c.d;
-    case Form::Name:
-    case Form::Argument: break;
+    case Form::Argument:
+        if (const zekb_frame_arg_s* a = Unboxed(c))
+            return a->number;
+        break;
+    case Form::Name: break;
     default:
         if (Is_arithmetic(c.node))
             return c.number(c).Value();
@@ -240,12 +266,17 @@ template <Kind K>
 template <Kind K>
 [[gnu::always_inline]] inline Number Num(Code& c)
 {
-    if constexpr (K == Kind::Lit)
+    if constexpr (K == Kind::Lit) {
         return Number::Exact(c.i);
-    else if constexpr (Is_variable(K))
+    } else if constexpr (K == Kind::Arg) {
+        if (const zekb_frame_arg_s* a = Unboxed(c))
+            return Number_unboxed(*a);
         return Number_in(Var<K>(c));
-    else
+    } else if constexpr (Is_variable(K)) {
+        return Number_in(Var<K>(c));
+    } else {
         return Number_of(c);
+    }
 }
 
 // The handler F<L, R> for operand kinds only known at run time.
@@ -315,6 +346,11 @@ template <Kind I>
     if constexpr (I == Kind::Lit) {
         return c.i;
     } else if constexpr (Is_variable(I)) {
+        if constexpr (I == Kind::Arg) {
+            const zekb_frame_arg_s* a = Unboxed(c);
+            if (a && a->unboxed == kUnboxedInt)
+                return static_cast<int32_t>(a->number);
+        }
         ZEKB_Var_c* v = Var<I>(c);
         if (v->Datatype() == ZEKB_DT_INT)
             return As_int(v);
@@ -489,8 +525,13 @@ template <int32_t kOp, Kind L, Kind R>
 bool Truth_compare(Code& c)
 {
     if constexpr (Is_variable(L) && R == Kind::Lit) {
-        ZEKB_Var_c* v = Var<L>(*c.a);
         const int32_t k = c.b->i;
+        if constexpr (L == Kind::Arg) {
+            if (const zekb_frame_arg_s* a = Unboxed(*c.a))
+                return a->unboxed == kUnboxedInt ? Holds<int32_t>(static_cast<int32_t>(a->number), k, kOp)
+                                                 : Holds<double>(a->number, k, kOp);
+        }
+        ZEKB_Var_c* v = Var<L>(*c.a);
         if (v->Datatype() == ZEKB_DT_INT)
             return Holds<int32_t>(As_int(v), k, kOp);
         if (v->Datatype() == ZEKB_DT_FLOAT)
@@ -558,6 +599,53 @@ ZEKB_Var_c* Operand_no_action(Code&)
     return r;
 }
 
+// A by-value actual argument that is an int or a float held as its number
+// in a (true), which is then what the copy the call takes would hold: a
+// literal, a number variable, an argument of the caller held so, an
+// arithmetic value (a float). Anything else is left to the general way.
+[[gnu::always_inline]] inline bool Unbox_actual(Code& actual, zekb_frame_arg_s& a)
+{
+    switch (actual.form) {
+    case Form::Int_literal:
+        a.number = actual.i;
+        a.unboxed = kUnboxedInt;
+        return true;
+    case Form::Float_literal:
+        a.number = actual.d;
+        a.unboxed = kUnboxedFloat;
+        return true;
+    case Form::Argument:
+        if (const zekb_frame_arg_s* held = Unboxed(actual)) {
+            a.number = held->number;
+            a.unboxed = held->unboxed;
+            return true;
+        }
+        [[fallthrough]];
+    case Form::Name: {
+        ZEKB_Var_c* v = Operand_of(actual);
+        if (v->Is_temp())
+            return false;  // read again below (a variable read twice gives the same)
+        if (v->Datatype() == ZEKB_DT_INT) {
+            a.number = As_int(v);
+            a.unboxed = kUnboxedInt;
+            return true;
+        }
+        if (v->Datatype() == ZEKB_DT_FLOAT) {
+            a.number = As_float(v);
+            a.unboxed = kUnboxedFloat;
+            return true;
+        }
+        return false;
+    }
+    default:
+        if (actual.operand != Operand_arithmetic)
+            return false;
+        a.number = actual.number(actual).Value();
+        a.unboxed = kUnboxedFloat;
+        return true;
+    }
+}
+
 // Evaluates the actual arguments into args (Process_actual_args).
 void Actual_arguments(Code& c, zekb_frame_arg_s* args)
 {
@@ -566,6 +654,8 @@ void Actual_arguments(Code& c, zekb_frame_arg_s* args)
         for (long i = 0; i < count; ++i) {
             Code& actual = *c.child[i];
             bool by_reference = actual.by_reference;
+            if (!by_reference && Unbox_actual(actual, args[i]))
+                continue;
             ZEKB_Var_c* v = nullptr;
             if (actual.form == Form::Int_literal) {
                 // A literal is a temporary of its own (the call may write to it).
@@ -605,8 +695,9 @@ void Actual_arguments(Code& c, zekb_frame_arg_s* args)
 }
 
 // What Subroutine does for the call site: the callee, the arguments, the
-// call in a frame of its own.
-void Call(Code& c)
+// call in a frame of its own. With number the caller takes the result as a
+// number: true when it came so (g_result_number), else it is on the stack.
+bool Call(Code& c, bool number = false)
 {
     zeut_refresh();
     const long step = g_state.m_step_in_progress;
@@ -642,10 +733,26 @@ void Call(Code& c)
             Fail(ZEKB_MSG_NO_RULE, name);
         }
     }
-    if (Access::Light_callee(r))
+    if (Access::Light_callee(r)) {
+        if (!number) {
+            Access::Light_call(c.node, r, args, count, step);
+            return false;
+        }
+        // A number handed over leaves nothing on the stack.
+        ZEKB_Var_c** const mark = g_state.m_arg_stack;
+        g_number_call = true;
         Access::Light_call(c.node, r, args, count, step);
-    else
-        Access::Enter_call(c.node, r, args, count, step);
+        return g_state.m_arg_stack == mark;
+    }
+    // The full way binds every argument as a variable.
+    try {
+        Box_records(args, count);
+    } catch (...) {
+        Release_arguments(args, count);
+        throw;
+    }
+    Access::Enter_call(c.node, r, args, count, step);
+    return false;
 }
 
 ZEKB_Var_c* Operand_call(Code& c)
@@ -659,7 +766,10 @@ ZEKB_Var_c* Operand_call(Code& c)
 // result is read and released at once.
 Number Number_call(Code& c)
 {
-    ZEKB_Var_c* v = Operand_call(c);
+    Tick();
+    if (Call(c, true))
+        return Number::Float(g_result_number);
+    ZEKB_Var_c* v = *g_state.m_arg_stack--;
     switch (v->Datatype()) {
     case ZEKB_DT_INT: {
         const Number n = Number::Float(As_int(v));
@@ -768,9 +878,8 @@ void Run_assign_number(Code& c)
 // element of the same array), an alias keeps the target's position while
 // the value is evaluated once more.
 template <Kind T>
-void Run_assign_value(Code& c)
+void Assign_held(Code& c, Held& value)
 {
-    Held value(Operand_of(*c.b));
     ZEKB_Var_c* target = Var<T>(*c.a);
     if (target != value.Get()) {
         ZEKB_Var_c* v = value.Get();
@@ -788,6 +897,37 @@ void Run_assign_value(Code& c)
     Held alias(target->Alias());
     Held again(Eval(c.node->Child(1)));
     alias->Set(again.Get());
+}
+
+template <Kind T>
+void Run_assign_value(Code& c)
+{
+    Held value(Operand_of(*c.b));
+    Assign_held<T>(c, value);
+}
+
+// target = a call: a number the call hands over (Call with number) goes into
+// the target as its temporary would have (Store); else as any value.
+template <Kind T>
+void Run_assign_call(Code& c)
+{
+    Tick();
+    if (!Call(*c.b, true)) {
+        Held value(*g_state.m_arg_stack--);  // Operand_call's answer
+        Assign_held<T>(c, value);
+        return;
+    }
+    const double d = g_result_number;
+    const bool whole = g_result_whole;
+    ZEKB_Var_c* target = Var<T>(*c.a);
+    if (target->Datatype() == ZEKB_DT_INT) {
+        *reinterpret_cast<int32_t*>(target->Data()) = whole ? static_cast<int32_t>(d) : Truncated(d);
+    } else if (target->Datatype() == ZEKB_DT_FLOAT && !whole) {
+        *reinterpret_cast<double*>(target->Data()) = d;
+    } else {
+        Held value(whole ? Quick_int(static_cast<int32_t>(d)) : Quick_float(d));
+        target->Set(value.Get());
+    }
 }
 
 // target op= v, where value holds v and the target is evaluated now: the
@@ -883,11 +1023,50 @@ void Run_step(Code& c)
 
 // RETURN [(value)]: the value stays on the operand stack for the call; the
 // rule's status follows it.
+// RETURN of a number to a caller that takes the result as a number
+// (zekb_frame_s::number_result): the value goes to g_result_number instead
+// of a temporary on the stack, and the rule's status is what it would be of
+// that temporary. False when the value is no such number.
+[[gnu::noinline]] bool Return_number(zekb_frame_s& frame, Code& value)
+{
+    double d = 0;
+    bool whole = false;  // an int temporary: its status is the int
+    switch (value.form) {
+    case Form::Int_literal:
+        d = value.i;
+        whole = true;
+        break;
+    case Form::Float_literal: d = value.d; break;
+    case Form::Argument: {
+        const zekb_frame_arg_s* a = Unboxed(value);
+        if (!a)
+            return false;
+        d = a->number;
+        whole = a->unboxed == kUnboxedInt;
+        break;
+    }
+    default:
+        if (value.operand != Operand_arithmetic)
+            return false;
+        d = value.number(value).Value();  // a float temporary
+        break;
+    }
+    if (frame.rule_record)
+        frame.rule_record->status = whole ? static_cast<int32_t>(d) : Truncated(d);
+    g_result_number = d;
+    g_result_whole = whole;
+    frame.number_result = 2;
+    g_transfer = Transfer::Return;
+    return true;
+}
+
 void Run_return(Code& c)
 {
     if (g_state.m_fp < 0)
         return;
     zekb_frame_s& frame = g_state.m_call_frames[g_state.m_fp];
+    if (frame.number_result && c.count > 0 && Return_number(frame, *c.a))
+        return;
     if (c.count > 0) {
         // The value as an operand (a literal as a temporary of its own).
         Code& value = *c.a;
@@ -895,6 +1074,9 @@ void Run_return(Code& c)
             Push(Quick_int(value.i));  // what the walk pushes for a literal: its temporary
         else if (value.form == Form::Float_literal)
             Push(Quick_float(value.d));
+        else if (const zekb_frame_arg_s* a = value.form == Form::Argument ? Unboxed(value) : nullptr)
+            // The argument's value as its copy would be handed on (a temporary).
+            Push(a->unboxed == kUnboxedInt ? Quick_int(static_cast<int32_t>(a->number)) : Quick_float(a->number));
         else if (value.node->IsLeaf())
             ZEKB_Engine::Execute(value.node);
         else
@@ -919,6 +1101,10 @@ void Run_return(Code& c)
 template <Kind T>
 struct Assign_number_to {
     static constexpr void (*fn)(Code&) = Run_assign_number<T>;
+};
+template <Kind T>
+struct Assign_call_to {
+    static constexpr void (*fn)(Code&) = Run_assign_call<T>;
 };
 template <Kind T>
 struct Assign_value_to {
@@ -1205,7 +1391,9 @@ void Bind_statement(Code& c)
     case ZEKB_OP_ASSIGN:
         if (c.count == 2) {
             const Kind t = Target_kind(*c.a);
-            c.run = Is_arithmetic(c.b->node) ? Choose<Run_fn, Assign_number_to>(t) : Choose<Run_fn, Assign_value_to>(t);
+            c.run = Is_arithmetic(c.b->node)   ? Choose<Run_fn, Assign_number_to>(t)
+                : c.b->operand == Operand_call ? Choose<Run_fn, Assign_call_to>(t)
+                                               : Choose<Run_fn, Assign_value_to>(t);
             return;
         }
         break;

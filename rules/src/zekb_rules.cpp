@@ -231,7 +231,8 @@ ZEST_String Rule_file(const ZEST_String& file, const char* directory_setting, co
 // Releases the trees it holds unless they are taken.
 class Tree_list {
 public:
-    Tree_list() = default;
+    // Room for count trees.
+    explicit Tree_list(std::size_t count) { m_trees.reserve(count); }
     ~Tree_list()
     {
         for (std::size_t i = m_taken; i < m_trees.size(); ++i)
@@ -296,11 +297,12 @@ void Load_binary(const ZEST_String& file, const ZEST_String& pattern)
     // corrupt file loads nothing.
     std::vector<long> matching;
     const long entries = zekb::Binary_directory_size();
+    matching.reserve(static_cast<std::size_t>(entries));
     for (long i = 0; i < entries; ++i)
         if (Name_matches(zekb::Binary_entry_name(i), first, second))
             matching.push_back(i);
     zekb::Binary_prepare(matching);
-    Tree_list trees;
+    Tree_list trees(matching.size());
     for (long i : matching) {
         const std::string_view entry = zekb::Binary_entry_name(i);
         zepr_tree* tree = zekb::Binary_read_entry(i);

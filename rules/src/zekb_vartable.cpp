@@ -76,6 +76,8 @@ int ZEKB_Engine::Argument_bound_as(const ZEST_String& name)
     if (zekb::g_state.m_fp < 0)
         return -1;
     const zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
+    if (f.unboxed) [[unlikely]]
+        zekb::Box_arguments(zekb::g_state.m_fp);  // found by name as before
     const std::string_view text = name.View();
     for (short i = 0; i < f.arg_count; ++i) {
         const zekb_frame_arg_s& a = f.arguments[i];

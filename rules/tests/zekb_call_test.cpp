@@ -6,6 +6,7 @@
 
 #include "zekb_exec_support.h"
 #include "zekb_state.h"
+#include "zemm_message.h"
 #include "zesb_symbol.h"
 
 using zekb_exec_test::Exec;
@@ -321,6 +322,135 @@ TEST_F(CallTest, StatementCallsAndDependenciesKeepHandlersAndUnwinding)
             EXPECT_EQ(Record(name)->active_calls, 0) << name;
         Expect_clean();
     }
+}
+
+// Int and float arguments of a call from a compiled body are held as numbers
+// until something wants them as variables. A call made inside SWITCH
+// (which the tree walk runs, binding every argument) and the same call made
+// by a compiled body must show the same: the variable
+// listing (also of an outer call's arguments), EXISTS, an argument given a
+// value of another type, an argument returned, an overflow, an error naming
+// the argument, deep recursion.
+TEST_F(CallTest, ArgumentsHeldAsNumbersLookLikeBoundArguments)
+{
+    Exec("ze_char_t log = '';\nze_int_t n = 6;\nze_float_t f = 1.5;\n"
+         "PROCEDURE inner(x) { SHOW VARIABLES; RETURN(x); }\n"
+         "PROCEDURE listed(a, b) { SHOW VARIABLES; RETURN(inner(a * b) + b); }\n"
+         "PROCEDURE known(a, b) { RETURN(EXISTS(a) + EXISTS(b) * 10); }\n"
+         "PROCEDURE retyped(a, b) { a = 2.75; b = b + 0.5; STRCAT(log, 'r'); PRINT a; RETURN(a + b); }\n"
+         "PROCEDURE smaller(a, b) { IF (a < b) RETURN(a); RETURN(b); }\n"
+         "PROCEDURE product(a, b) { ze_int_t r; r = a * b; RETURN(r); }\n"
+         "PROCEDURE element(a, b) { RETURN(a[b]); }\n"
+         "PROCEDURE deep(a, b) { IF (a < 1) RETURN(b); RETURN(deep(a - 1, b + a)); }\n");
+    struct Case {
+        const char* call;
+        const char* printed;  // the result, or null: the call fails
+        long id;
+        std::initializer_list<const char*> args;
+    };
+    const Case cases[] = {
+        {"listed(3, 2.5)", "10", 0, {}},
+        {"listed(n, f)", "10.5", 0, {}},
+        {"known(n, 2)", "11", 0, {}},
+        {"retyped(n, f)", "4", 0, {}},
+        {"retyped(n - 1, 3)", "5.75", 0, {}},
+        {"smaller(n, 7)", "6", 0, {}},
+        {"smaller(f, n)", "1.5", 0, {}},
+        {"product(65536, 65536)", nullptr, 7034, {}},
+        {"element(n, 3)", nullptr, 8006, {"0", "0", "a", "element"}},
+        {"deep(40, 0)", "820", 0, {}},
+        {"deep(60, 0)", nullptr, 8021, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const std::string bodies[] = {"SWITCH (1) { DEFAULT: v = " + std::string(c.call) + "; }",
+                                      "v = " + std::string(c.call) + ";"};
+        std::string shown[2];
+        int i = 0;
+        for (const std::string& body : bodies) {
+            Exec("DEACTIVATE('via');\nPROCEDURE via() { ze_float_t v; " + body + " RETURN(v); }\n");
+            zekb_exec_test::Output out;
+            Exec("log = '';\n");
+            const std::string call = "via()";
+            const std::string& caller = body;
+            if (c.printed) {
+                EXPECT_EQ(zekb_exec_test::Value(call), std::string("float ") + c.printed) << caller;
+                // Built on the first call: the second is the one that counts.
+                out.Clear();
+                EXPECT_EQ(zekb_exec_test::Value(call), std::string("float ") + c.printed) << caller;
+            } else {
+                Expect_failure(call + ";\n", c.id, c.args);
+                out.Clear();
+                Expect_failure(call + ";\n", c.id, c.args);
+            }
+            shown[i++] = out.Text() + "log " + Text("log");
+            Expect_clean();
+        }
+        EXPECT_EQ(shown[0], shown[1]);
+    }
+}
+
+// A compiled call site that takes a call's result as a number (an
+// assignment, arithmetic) gets RETURN's number without a temporary: every
+// target must end as the temporary would have left it, the callee's status
+// must be the same, and a failure must be the same failure. The same
+// statements run inside SWITCH (by the tree walk, with temporaries) are the
+// reference.
+TEST_F(CallTest, ResultsTakenAsNumbersLandAsTheirTemporariesWould)
+{
+    Exec("PROCEDURE same(a) { RETURN(a); }\n"
+         "PROCEDURE half(a) { RETURN(a / 2); }\n"
+         "PROCEDURE seven() { RETURN(7); }\n"
+         "PROCEDURE minus() { RETURN(-2.5); }\n"
+         "PROCEDURE sum(a, b) { RETURN(a + b); }\n"
+         "PROCEDURE huge() { RETURN(1e12); }\n"
+         "PROCEDURE endless(a) { RETURN(endless(a + 1) + 1); }\n"
+         "PROCEDURE pass(a) { RETURN(same(a)); }\n"
+         "ze_int_t i = 0;\nze_float_t f = 0;\nze_char_t s = '';\nze_uint_t u = 0;\nze_int_t n = 5;\n");
+    struct Case {
+        const char* statement;
+        const char* target;
+        const char* callee;
+        const char* value;  // the target's value, or the failure's message
+    };
+    const Case cases[] = {
+        {"i = same(n);", "i", "same", "int 5"},           {"i = half(7);", "i", "half", "int 3"},
+        {"i = minus();", "i", "minus", "int -2"},         {"f = same(n);", "f", "same", "float 5"},
+        {"f = seven();", "f", "seven", "float 7"},        {"s = same(n);", "s", "same", "string '5'"},
+        {"s = seven();", "s", "seven", "string '7'"},     {"s = half(n);", "s", "half", "string '2.50'"},
+        {"u = seven();", "u", "seven", "uint 7"},         {"f = sum(same(3), half(3)) * 2;", "f", "half", "float 9"},
+        {"i = sum(2147483647, 1);", "i", "sum", nullptr}, {"i = huge();", "i", "huge", nullptr},
+        {"f = huge() + 1;", "f", "huge", nullptr},        {"i = pass(n);", "i", "pass", "int 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        std::string shown[2];
+        const std::string bodies[] = {std::string("SWITCH (1) { DEFAULT: ") + c.statement + " }", c.statement};
+        for (int k = 0; k < 2; ++k) {
+            Exec("DEACTIVATE('via');\nPROCEDURE via() { " + bodies[k] + " }\n");
+            for (int round = 0; round < 2; ++round) {  // the callee's form is built on the first
+                Exec("i = 0;\nf = 0;\ns = '';\nu = 0;\n");
+                const long status = zekb_exec_test::Status("via();\n");
+                std::string seen = std::to_string(status) + " ";
+                if (ZEMM_Message::Count() > 0)
+                    seen += ZEMM_Message::Pending(ZEMM_Message::Count() - 1)->Message().Text();
+                ZEMM_Message::Purge();
+                seen += " " + zekb_exec_test::Value(c.target) + " status " + std::to_string(Record(c.callee)->status);
+                shown[k] = seen;
+                Expect_clean();
+            }
+        }
+        EXPECT_EQ(shown[0], shown[1]);
+        if (c.value)
+            EXPECT_EQ(shown[1].substr(0, 3 + std::string(c.value).size()), std::string("0  ") + c.value) << shown[1];
+        else
+            EXPECT_NE(shown[1].substr(0, 2), "0 ") << shown[1];
+    }
+    // A call that wanted a number and found no frame left leaves no such
+    // wish to the next call (which takes its result from the stack).
+    Expect_failure("f = endless(1);\n", 8021, {});
+    EXPECT_EQ(zekb_exec_test::Value("seven()"), "int 7");
+    Expect_clean();
 }
 
 TEST_F(CallTest, BreakAndContinueStayInsideTheirOwnRule)

@@ -327,17 +327,10 @@ private:
     ZEST_String m_str[ZEOB_STR_ATTRS];
     std::unique_ptr<ZEOB_Base> m_parentObject;
     ZELI_List m_attributes{ZELI_REFERENCE};
-    // The bind and result lists of Insert and of Exists by name, naming this
-    // object's own members: made at first use and kept (a copy makes its
-    // own), so an insert per object allocates no list entries.
-    struct InsertLists {
-        ZEDB_Values existsBinds;
-        ZEDB_Values existsResults;
-        ZEDB_Values insertBinds;
-        // The StrAttr texts as insertBinds binds them (StoredText).
-        ZEST_String texts[ZEOB_STR_ATTRS];
-    };
-    std::unique_ptr<InsertLists> m_insertLists;
+    // The bind and result lists of Insert and of Exists by name, naming the
+    // members of the object at this address (kept for the objects used last,
+    // see zeob_repository.cpp).
+    struct InsertLists;
     InsertLists& Lists();
 };
 

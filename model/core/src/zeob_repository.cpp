@@ -1,6 +1,9 @@
 // The repository object's operations on its row of ZE_OBJECT: selects,
 // existence, insert, updates, delete and the cascade by parent, and the
 // status changes made directly in the repository.
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -262,22 +265,63 @@ long ZEOB_Base::SelectChildByNameType(ze_bool_t must_exist)
     return ZEOB_MSG_NOT_FOUND;
 }
 
+// The lists name the members of the object at one address. They are kept
+// for the few addresses used last, not per object: a collection inserts
+// through a handful of cursor objects again and again and finds its lists
+// made, while an import that inserts each of thousands of objects once
+// would otherwise keep a set of lists (some forty list entries and seven
+// texts) alive per object until the whole list of objects is freed, and the
+// fresh memory that takes costs more than the statements. An object made
+// later at the same address has its members at the same addresses, so the
+// lists kept for the address are its lists.
+struct ZEOB_Base::InsertLists {
+    ZEDB_Values existsBinds;
+    ZEDB_Values existsResults;
+    ZEDB_Values insertBinds;
+    // The StrAttr texts as insertBinds binds them (StoredText).
+    ZEST_String texts[ZEOB_STR_ATTRS];
+
+    // The lists of the objects used last on this thread (the least recently
+    // used replaced first).
+    struct Kept;
+    static thread_local std::array<Kept, 8> kept;
+    static thread_local std::uint64_t uses;
+};
+
+struct ZEOB_Base::InsertLists::Kept {
+    const ZEOB_Base* object = nullptr;
+    std::unique_ptr<InsertLists> lists;
+    std::uint64_t lastUse = 0;
+};
+
+thread_local std::array<ZEOB_Base::InsertLists::Kept, 8> ZEOB_Base::InsertLists::kept;
+thread_local std::uint64_t ZEOB_Base::InsertLists::uses = 0;
+
 ZEOB_Base::InsertLists& ZEOB_Base::Lists()
 {
-    if (!m_insertLists) {
-        std::unique_ptr<InsertLists> lists(new InsertLists{
-            {&m_parent, &m_type, &m_name},
-            {&m_id},
-            {&m_id, &m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject},
-            {},
-        });
-        for (ZEVA_Int& n : m_num)
-            lists->insertBinds.Add(&n);
-        for (ZEST_String& s : lists->texts)
-            lists->insertBinds.Add(&s);
-        m_insertLists = std::move(lists);
+    InsertLists::Kept* slot = &InsertLists::kept[0];
+    for (InsertLists::Kept& kept : InsertLists::kept) {
+        if (kept.object == this) {
+            kept.lastUse = ++InsertLists::uses;
+            return *kept.lists;
+        }
+        if (kept.lastUse < slot->lastUse)
+            slot = &kept;
     }
-    return *m_insertLists;
+    std::unique_ptr<InsertLists> lists(new InsertLists{
+        {&m_parent, &m_type, &m_name},
+        {&m_id},
+        {&m_id, &m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject},
+        {},
+    });
+    for (ZEVA_Int& n : m_num)
+        lists->insertBinds.Add(&n);
+    for (ZEST_String& s : lists->texts)
+        lists->insertBinds.Add(&s);
+    slot->lists = std::move(lists);
+    slot->object = this;
+    slot->lastUse = ++InsertLists::uses;
+    return *slot->lists;
 }
 
 long ZEOB_Base::Exists(long by_id)

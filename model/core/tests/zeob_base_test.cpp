@@ -192,6 +192,65 @@ TEST_F(ObjectTest, RepeatedInsertsAndCopiesWriteTheirOwnCurrentValues)
     EXPECT_EQ(Number("SELECT COUNT(DISTINCT ZE_ID) FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(session)), 3);
 }
 
+// The bind lists are kept for the objects used last, not per object: many
+// live objects inserted in turn (more than are kept) and again after a
+// rename each write their own values and check their own names, and an
+// object made where a destroyed one lived writes its own.
+TEST_F(ObjectTest, ObjectsInsertedInTurnAndObjectsAtAFreedAddressWriteTheirOwnValues)
+{
+    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    std::vector<std::unique_ptr<TestObject>> objects;
+    for (int i = 0; i < 20; ++i) {
+        objects.push_back(std::make_unique<TestObject>());
+        objects.back()->Parent(session);
+        objects.back()->Type(ZE_K_OBJ_TABLE);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 20; ++i) {
+            TestObject& o = *objects[(i * 7) % 20];  // a different order from the making
+            const int n = (i * 7) % 20;
+            o.Name(ZEST_String(("T" + std::to_string(pass) + "_" + std::to_string(n)).c_str()));
+            o.NumAttr(3, 100 * pass + n);
+            o.StrAttr(2, ZEST_String(("s" + std::to_string(n)).c_str()));
+            o.Insert();
+        }
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int n = 0; n < 20; ++n)
+            EXPECT_EQ(Rows("ZE_NAME = 'T" + std::to_string(pass) + "_" + std::to_string(n) + "' AND ZE_NUM_ATTR_03 = " +
+                           std::to_string(100 * pass + n) + " AND ZE_STR_ATTR_02 = 's" + std::to_string(n) + "'"),
+                      1)
+                << pass << " " << n;
+    // The duplicate check of one object reads its own name, and sets its own id.
+    const long t0_5 = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = 'T0_5'");
+    objects[11]->Name(ZEST_String("T0_5"));
+    Thrown t = Catch([&] { objects[11]->Insert(); });
+    EXPECT_EQ(t.status, 7058);
+    EXPECT_EQ(objects[11]->Id(), t0_5);
+    EXPECT_NE(objects[5]->Id(), t0_5);
+
+    alignas(TestObject) unsigned char place[sizeof(TestObject)];
+    auto* first = new (place) TestObject;
+    first->Parent(session);
+    first->Type(ZE_K_OBJ_TABLE);
+    first->Name(ZEST_String("PLACED1"));
+    first->NumAttr(1, 1);
+    first->Insert();
+    first->~TestObject();
+    auto* second = new (place) TestObject;
+    second->Parent(session);
+    second->Type(ZE_K_OBJ_INDEX);
+    second->Name(ZEST_String("PLACED2"));
+    second->NumAttr(1, 2);
+    second->Insert();
+    second->~TestObject();
+    EXPECT_EQ(Rows("ZE_NAME = 'PLACED1' AND ZE_TYPE = " + std::to_string(ZE_K_OBJ_TABLE) + " AND ZE_NUM_ATTR_01 = 1"),
+              1);
+    EXPECT_EQ(Rows("ZE_NAME = 'PLACED2' AND ZE_TYPE = " + std::to_string(ZE_K_OBJ_INDEX) + " AND ZE_NUM_ATTR_01 = 2"),
+              1);
+    EXPECT_EQ(Rows("ZE_PARENT = " + std::to_string(session)), 42);
+}
+
 // A text never set stays NULL however the object is written: inserted
 // empty or missing, read back (a NULL fetches as "-999") and written whole
 // again. A row that holds "-999" (an older write) still reads as missing.

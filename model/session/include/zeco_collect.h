@@ -241,8 +241,12 @@ public:
     // the duration (the begin row) of each instance zecoin will sample,
     // unless this record's instance step took it in its last run, so that
     // zecoin's first sample already closes an interval: a duration of n
-    // intervals gives n statistics rows. Throws on failure; begin rows it
-    // took are then removed again.
+    // intervals gives n statistics rows. Just before zecoin starts, the
+    // repository connection is committed, whatever transactions are open
+    // (a caller's run included, which stays open for the record): zecoin
+    // reads only committed rows, and its first sample must find the marks
+    // and the begin rows however late the caller commits. Throws on
+    // failure; begin rows it took are then removed again (committed).
     void StartInstDurationCollection();
     // An instance chosen for the duration collection and its database.
     struct DurationInstance {

@@ -45,8 +45,22 @@ void RecordCollector(long session, long pid, const ZECO_StartTime& start, const 
     txn.Commit();
 }
 
+// Commits the repository connection now, whatever transactions are open
+// (the caller's run included; they stay open for what follows): the
+// collector is another process and reads only what is committed, so the
+// instances' marks and the begin rows must be there before it starts, not
+// when the caller's transaction ends. The start is the run's last act, so
+// what the run collected is complete by then.
+void ShareWithCollector()
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.CheckpointCommit();
+    txn.Commit();
+}
+
 // Removes the begin rows of the instances (a start that failed after their
-// first samples); a failure here leaves the start's own to be reported.
+// first samples), committed at once as they were; a failure here leaves
+// the start's own to be reported.
 void DropBeginRows(const std::vector<long>& instances)
 {
     try {
@@ -57,6 +71,7 @@ void DropBeginRows(const std::vector<long>& instances)
             row.Instance(id);
             remover.DeleteBstat(row);
         }
+        txn.CheckpointCommit();
         txn.Commit();
     } catch (const ZEEX_Exception&) { }
 }
@@ -199,6 +214,7 @@ void ZECO_Collect::StartInstDurationCollection()
     // interval; they go again when the start fails.
     const std::vector<long> begun = TakeFirstDurationSamples();
     try {
+        ShareWithCollector();
         int error = 0;
         const long pid = zeco_spawn_detached(std::string(program.View()), arguments, input, &error);
         input.assign(input.size(), ' ');

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -85,8 +86,10 @@ protected:
 
     // A record that starts the collector for the session and marks the
     // instance chosen. With stats, the instance step takes the first sample
-    // of the run first (it leaves the begin row).
-    void Start(int duration, int frequency, zeco_logon_fn logon = RepositoryLogon, bool stats = false)
+    // of the run first (it leaves the begin row). inRun runs after the run,
+    // before the caller's transaction commits.
+    void Start(int duration, int frequency, zeco_logon_fn logon = RepositoryLogon, bool stats = false,
+               const std::function<void()>& inRun = nullptr)
     {
         ZECO_Collect c;
         c.SessionId(m_session);
@@ -108,6 +111,8 @@ protected:
         c.Instances()->Append(item, ZELI_REFERENCE);
         ZEDB_ReadWriteRepositoryTxn txn;
         c.Collect();
+        if (inRun)
+            inRun();
         txn.Commit();
     }
 
@@ -243,7 +248,9 @@ TEST_F(DurationTest, AStartThatFailsLeavesTheSessionUnchanged)
     ASSERT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_SPAWN_FAILED});
     EXPECT_NE(PendingText(0).find("(system error " + std::to_string(ENOEXEC) + ")"), std::string::npos);
     // No log-on, or one the collector could not read: refused before the
-    // program is looked at or an instance marked.
+    // program is looked at or an instance marked. (A spawn that failed
+    // leaves the marks it committed for the collector: the choice stands.)
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 0 WHERE ZE_ID = " + std::to_string(m_instance));
     const std::string home = StubHome("#!/bin/sh\necho started > \"$0.ran\"\n", 0755);
     for (const zeco_logon_fn logon : {static_cast<zeco_logon_fn>(nullptr), MalformedLogon}) {
         ClearMessages();
@@ -337,7 +344,17 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
 // the duration's first interval and every interval has its row.
 TEST_F(DurationTest, ADurationAloneReportsEveryInterval)
 {
-    Start(6, 30);
+    // The collector reads committed rows only: the instance's mark and the
+    // begin row are there for it while the caller's transaction, which may
+    // commit after the collector's first period, is still open.
+    bool shared = false;
+    Start(6, 30, RepositoryLogon, false, [&] {
+        shared = true;
+        EXPECT_EQ(BeginRows(), 1);
+        EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_instance)) & 0x4000,
+                  0x4000);
+    });
+    EXPECT_TRUE(shared);
     EXPECT_EQ(BeginRows(), 1);
     const std::string begun =
         Text("SELECT ZE_COLLECT_DATE FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = " + std::to_string(m_instance));

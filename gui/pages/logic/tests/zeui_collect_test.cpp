@@ -38,6 +38,7 @@
 #include "zeui_msgids.h"
 #include "zeui_process.h"
 #include "zeui_ts_sheet.h"
+#include "zeut_workbench.h"
 
 namespace {
 
@@ -493,6 +494,7 @@ protected:
             kill(static_cast<pid_t>(m_pid), SIGKILL);
         ZEUI_Logon::ForgetRepository();
         ZEUI_CollectLogic::SetLogonSource(nullptr);
+        zeut_set_wip(nullptr);
         CollectTab::TearDown();
     }
 
@@ -544,6 +546,66 @@ protected:
 
     long m_pid = -1;
 };
+
+// The window is slow to paint after the collector has started (a loaded
+// machine): the run's transaction commits only after the collector's first
+// period. The collector's first sample still closes the duration's first
+// interval, against the start's own first sample: every interval has its
+// row. Six minutes at 30 an hour (two-second periods) in place of the
+// page's hour, so that the whole run fits in a few seconds.
+TEST_F(DurationFromThePage, ARunThatCommitsAfterTheCollectorsFirstPeriodKeepsEveryInterval)
+{
+    setenv("corvan_home", ZEPAGES_COLLECTOR_HOME, 1);
+    setenv("zecoin_time_unit", "1", 1);
+    zeui_register_collector_logon();
+    zeut_set_wip(ZEUI_StatusTextCallback);
+    m_frontend.statusBar = true;
+    const long gui = GuiSession("GUI_LATE", false);
+    ASSERT_NE(gui, -999);
+    ASSERT_TRUE(m_document.Open(gui, "GUI_LATE"));
+    ZEUI_CollectLogic tab(m_document);
+    const std::string started(zeui_message_text(ZESS_MSG_DURATION_STARTED).View());
+    bool delayed = false;
+    m_frontend.onPump = [&] {
+        if (delayed || m_frontend.status.find(started) == std::string::npos)
+            return;
+        delayed = true;
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+    };
+    tab.Init();
+    for (const int i : {0, 2, 3, 4})
+        tab.SetClassChecked(i, false);
+    tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
+        sheet.Page(0).Shown();
+        sheet.Page(0).Selected(ZEUI_CollectInstance::kDuration, {1});
+        if (sheet.Ok() != -1)
+            return false;
+        tab.Collector()->CollInstStatDuration(6);
+        tab.Collector()->CollInstStatFrequency(30);
+        tab.Collector()->CollInstStatInterval(2);
+        return true;
+    });
+    m_frontend.onPump = nullptr;
+    EXPECT_TRUE(delayed);
+    EXPECT_TRUE(m_frontend.shown.empty()) << m_frontend.shown.front().details;
+    m_pid = Recorded(gui, 3);
+    ASSERT_GT(m_pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Running(gui) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(Running(gui));
+    m_pid = -1;
+    // Three intervals of two minutes, each with its own row; the run closed.
+    EXPECT_EQ(Samples(gui), 3);
+    const std::string instances = "(SELECT i.ZE_ID FROM ZE_OBJECT i JOIN ZE_OBJECT d ON i.ZE_PARENT = d.ZE_ID WHERE "
+                                  "i.ZE_TYPE = 200 AND d.ZE_PARENT = " +
+        std::to_string(gui) + ")";
+    EXPECT_EQ(Number("SELECT COUNT(DISTINCT ZE_COLLECT_DATE) FROM ZE_INSTANCE_STATS WHERE ZE_COLLECT_INTERVAL = 2 AND "
+                     "ZE_INSTANCE IN " +
+                     instances),
+              3);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE IN " + instances), 0);
+}
 
 TEST_F(DurationFromThePage, TheCollectorLogsOnWithTheProgramsLogonFromItsInputOnly)
 {
