@@ -24,8 +24,17 @@ void CVN_SetCheapPasswordHashing(bool cheap);
 // limits). Returns 0, or CVN_INTERNAL when libsodium fails (out of memory).
 int CVN_HashPassword(std::string_view password, std::string* hash);
 
-// True when `password` matches `hash`. False for a malformed hash.
+// True when `password` matches `hash`. False for a malformed hash. A match
+// is remembered for the rest of the process (the stored hash and a keyed
+// digest of the password, never the password), so the same password proved
+// again against the same hash skips the slow hash; a wrong password always
+// pays it.
 bool CVN_VerifyPassword(std::string_view password, const std::string& hash);
+
+// How many verifications ran the whole password hash in this process (the
+// remembered matches not counted): lets a test see that a repeated log-on
+// is not hashed again.
+long CVN_FullPasswordVerifications();
 
 // Seals `clear` into *sealed under the key file (created when missing).
 // Returns 0, or CVN_INTERNAL with a reason in *error (key file unusable).

@@ -1,6 +1,7 @@
 // Password hashes and sealed secrets (see cvn_secret.h).
 #include "cvn_secret.h"
 
+#include <array>
 #include <atomic>
 #include <fcntl.h>
 #include <pwd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "cvn_codes.h"
@@ -154,11 +156,89 @@ int CVN_HashPassword(std::string_view password, std::string* hash)
     return CVN_OK;
 }
 
+namespace {
+
+// Verifications this process has made already. A password hash is slow on
+// purpose (about a quarter of a second and 64 MiB each), and one program
+// logs on to the same database several times with the same password (its
+// own session, the links it attaches, further connections): proving a
+// password once per process is enough. Only successes are kept, so every
+// wrong password still pays the whole hash. An entry holds the stored hash
+// and a keyed digest of the password under a key drawn for this process,
+// never the password; a changed stored hash matches no entry.
+class VerifiedPasswords {
+public:
+    bool Holds(std::string_view password, const std::string& hash)
+    {
+        const Digest digest = DigestOf(password);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Entry& e : m_entries)
+            if (e.used && e.hash == hash && sodium_memcmp(e.digest.data(), digest.data(), digest.size()) == 0)
+                return true;
+        return false;
+    }
+
+    void Add(std::string_view password, const std::string& hash)
+    {
+        const Digest digest = DigestOf(password);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Entry& e = m_entries[m_next];
+        m_next = (m_next + 1) % m_entries.size();
+        e.used = true;
+        e.hash = hash;
+        e.digest = digest;
+    }
+
+private:
+    using Digest = std::array<unsigned char, crypto_generichash_BYTES>;
+    struct Entry {
+        bool used = false;
+        std::string hash;
+        Digest digest{};
+    };
+
+    Digest DigestOf(std::string_view password)
+    {
+        std::call_once(m_keyMade, [this] { crypto_generichash_keygen(m_key.data()); });
+        Digest digest;
+        crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(password.data()),
+                           password.size(), m_key.data(), m_key.size());
+        return digest;
+    }
+
+    std::once_flag m_keyMade;
+    std::array<unsigned char, crypto_generichash_KEYBYTES> m_key{};
+    std::mutex m_mutex;
+    std::array<Entry, 16> m_entries;
+    std::size_t m_next = 0;
+};
+
+VerifiedPasswords& Verified()
+{
+    static VerifiedPasswords verified;
+    return verified;
+}
+
+std::atomic<long> g_full_verifications{0};
+
+}  // namespace
+
 bool CVN_VerifyPassword(std::string_view password, const std::string& hash)
 {
     if (!SodiumReady() || hash.size() >= crypto_pwhash_STRBYTES)
         return false;
-    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    if (Verified().Holds(password, hash))
+        return true;
+    ++g_full_verifications;
+    if (crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) != 0)
+        return false;
+    Verified().Add(password, hash);
+    return true;
+}
+
+long CVN_FullPasswordVerifications()
+{
+    return g_full_verifications.load();
 }
 
 bool CVN_IsSealed(std::string_view text)

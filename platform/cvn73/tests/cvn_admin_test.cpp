@@ -208,6 +208,45 @@ TEST(Secret, SealsAndOpensOnlyUnchangedTexts)
     EXPECT_FALSE(CVN_VerifyPassword("pw", "garbage"));
 }
 
+// A password proved once against a stored hash is not hashed again in the
+// same process; a wrong password, another hash (another user, a changed
+// password) and a password once right for another hash each pay the whole
+// hash and get their own answer.
+TEST(Secret, APasswordProvedOnceIsNotHashedAgain)
+{
+    CvnTestEnv env;
+    std::string first, second;
+    ASSERT_EQ(CVN_HashPassword("tiger", &first), CVN_OK);
+    ASSERT_EQ(CVN_HashPassword("lion", &second), CVN_OK);
+    const long before = CVN_FullPasswordVerifications();
+    EXPECT_TRUE(CVN_VerifyPassword("tiger", first));
+    EXPECT_EQ(CVN_FullPasswordVerifications(), before + 1);
+    EXPECT_TRUE(CVN_VerifyPassword("tiger", first));
+    EXPECT_TRUE(CVN_VerifyPassword("tiger", std::string(first)));
+    EXPECT_EQ(CVN_FullPasswordVerifications(), before + 1) << "a proved password is remembered";
+    const struct {
+        const char* password;
+        const std::string* hash;
+        bool matches;
+    } cases[] = {
+        {"tigeR", &first, false},
+        {"tiger", &second, false},  // right for another hash
+        {"", &first, false},
+        {"lion", &second, true},
+    };
+    long full = CVN_FullPasswordVerifications();
+    for (const auto& c : cases) {
+        EXPECT_EQ(CVN_VerifyPassword(c.password, *c.hash), c.matches) << c.password;
+        EXPECT_EQ(CVN_FullPasswordVerifications(), ++full) << c.password << ": hashed";
+    }
+    EXPECT_FALSE(CVN_VerifyPassword("tigeR", first)) << "a failure is never remembered";
+    EXPECT_EQ(CVN_FullPasswordVerifications(), full + 1);
+    std::string changed;
+    ASSERT_EQ(CVN_HashPassword("tiger", &changed), CVN_OK);
+    EXPECT_TRUE(CVN_VerifyPassword("tiger", changed)) << "a new hash of the same password";
+    EXPECT_EQ(CVN_FullPasswordVerifications(), full + 2);
+}
+
 // A secret sealed in memory opens to what was sealed, needs no key file,
 // and opens to nothing once cleared or replaced.
 TEST(Secret, ASealedSecretLivesInMemoryOnly)
