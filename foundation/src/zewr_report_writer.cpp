@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zefl_file.h"
 #include "zemm_message.h"
 #include "zeut_utility.h"
@@ -48,12 +49,7 @@ ZEWR_Report_writer::~ZEWR_Report_writer()
 
 void ZEWR_Report_writer::Log_file_error(const ZEST_String& file_name)
 {
-    const long id = zemm_errno_to_message(errno);
-    std::unique_ptr<ZEMM_Message> message(ZEMM_Message::NewMessage(id));
-    message->AddArg(file_name);
-    message->Signal();
-    message.release();  // the pending list owns it now
-    throw ZEEX_FileError(id);
+    zeex_signal_throw<ZEEX_FileError>(zemm_errno_to_message(errno), file_name);
 }
 
 void ZEWR_Report_writer::Put(const char* bytes, std::size_t n)

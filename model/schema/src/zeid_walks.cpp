@@ -17,6 +17,7 @@
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zefl_file.h"
 #include "zeid_index.h"
 #include "zemm_message.h"
@@ -33,12 +34,7 @@ namespace {
 
 [[noreturn]] void FileFailed(const ZEST_String& name, int error)
 {
-    const long id = zemm_errno_to_message(error);
-    std::unique_ptr<ZEMM_Message> message(ZEMM_Message::NewMessage(id));
-    message->AddArg(name);
-    message->Signal();
-    message.release();  // the pending list owns it now
-    throw ZEEX_FileError(id);
+    zeex_signal_throw<ZEEX_FileError>(zemm_errno_to_message(error), name);
 }
 
 // Whether the text of the file (up to its first NUL byte, as a C string

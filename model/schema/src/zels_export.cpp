@@ -38,12 +38,7 @@ constexpr unsigned long kCreateExisting = 0x40000;
 
 [[noreturn]] void File_failed(const std::string& name, int error)
 {
-    const long id = zemm_errno_to_message(error);
-    std::unique_ptr<ZEMM_Message> message(ZEMM_Message::NewMessage(id));
-    message->AddArg(ZEST_String(name.c_str()));
-    message->Signal();
-    message.release();  // the pending list owns it now
-    throw ZEEX_FileError(id);
+    zeex_signal_throw<ZEEX_FileError>(zemm_errno_to_message(error), ZEST_String(name.c_str()));
 }
 
 // The files of one export, written in a private directory beside the
