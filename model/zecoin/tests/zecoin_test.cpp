@@ -302,9 +302,12 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
 {
     // Long enough that a loaded machine still finds it running after the
     // start returns; the samples come every two seconds.
-    Start(8, 30, RepositoryLogon, true);
-    EXPECT_EQ(BeginRows(), 1);
-    EXPECT_EQ(Samples(), 0);
+    // Read while the start's transaction still holds the write lock: no
+    // sample of the collector can be committed before.
+    Start(8, 30, RepositoryLogon, true, [&] {
+        EXPECT_EQ(BeginRows(), 1);
+        EXPECT_EQ(Samples(), 0);
+    });
     const long pid = Recorded(3);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Running(), 1);
@@ -346,19 +349,21 @@ TEST_F(DurationTest, ADurationAloneReportsEveryInterval)
 {
     // The collector reads committed rows only: the instance's mark and the
     // begin row are there for it while the caller's transaction, which may
-    // commit after the collector's first period, is still open.
+    // commit after the collector's first period, is still open. That
+    // transaction holds the write lock (the collector's record), so no
+    // sample of the collector is committed yet, however slow the machine.
     bool shared = false;
+    std::string begun;
     Start(6, 30, RepositoryLogon, false, [&] {
         shared = true;
         EXPECT_EQ(BeginRows(), 1);
         EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_instance)) & 0x4000,
                   0x4000);
+        begun = Text("SELECT ZE_COLLECT_DATE FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = " +
+                     std::to_string(m_instance));
+        EXPECT_EQ(Samples(), 0);
     });
     EXPECT_TRUE(shared);
-    EXPECT_EQ(BeginRows(), 1);
-    const std::string begun =
-        Text("SELECT ZE_COLLECT_DATE FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = " + std::to_string(m_instance));
-    EXPECT_EQ(Samples(), 0);
     ASSERT_TRUE(WaitFor([&] { return Running() == 0; }, 30));
     // Three intervals of two minutes, the first from the driver's sample.
     EXPECT_EQ(Samples(), 3);
