@@ -160,7 +160,8 @@ TEST(Cvnadm, AddsAUserToSeveralDatabasesWithOneHash)
         ASSERT_EQ(CVN_RegisterService(env.services, name, dbs.back(), &error), CVN_OK) << error;
     }
     const std::string log = env.dir + "/cvnadm.log";
-    ASSERT_EQ(RunWithInput({CVNADM_PATH, "adduser", dbs[0], "scott", "--also", dbs[1]}, "tiger\n", log), 0) << ReadFile(log);
+    ASSERT_EQ(RunWithInput({CVNADM_PATH, "adduser", dbs[0], "scott", "--also", dbs[1]}, "tiger\n", log), 0)
+        << ReadFile(log);
     const std::string hash = StoredHash(dbs[0], "SCOTT");
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
     EXPECT_EQ(StoredHash(dbs[1], "SCOTT"), hash);
