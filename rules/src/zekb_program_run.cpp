@@ -647,16 +647,20 @@ ZEKB_Var_c* Operand_no_action(Code&)
     }
 }
 
-// Evaluates the actual arguments into args (Process_actual_args).
-void Actual_arguments(Code& c, zekb_frame_arg_s* args)
+// Evaluates the actual arguments into args (Process_actual_args); returns
+// how many are held as numbers.
+long Actual_arguments(Code& c, zekb_frame_arg_s* args)
 {
     const long count = c.count;
+    long held = 0;
     try {
         for (long i = 0; i < count; ++i) {
             Code& actual = *c.child[i];
             bool by_reference = actual.by_reference;
-            if (!by_reference && Unbox_actual(actual, args[i]))
+            if (!by_reference && Unbox_actual(actual, args[i])) {
+                ++held;
                 continue;
+            }
             ZEKB_Var_c* v = nullptr;
             if (actual.form == Form::Int_literal) {
                 // A literal is a temporary of its own (the call may write to it).
@@ -693,6 +697,7 @@ void Actual_arguments(Code& c, zekb_frame_arg_s* args)
         Release_arguments(args, count);
         throw;
     }
+    return held;
 }
 
 // What Subroutine does for the call site: the callee, the arguments, the
@@ -716,8 +721,7 @@ bool Call(Code& c, bool number = false)
         Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, kMaxArguments);
     Argument_records records(count);
     zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
-    if (args)
-        Actual_arguments(c, args);
+    const long held = args ? Actual_arguments(c, args) : 0;
     if (g_state.m_rules_epoch != rules_epoch) {
         // A call among the arguments changed the rule table (it may have
         // dropped this very rule): look the name up again.
@@ -738,7 +742,8 @@ bool Call(Code& c, bool number = false)
         // A number handed over leaves nothing on the stack.
         ZEKB_Var_c** const mark = g_state.m_arg_stack;
         g_number_call = number;
-        Access::Call_in_frame<true>(c.node, r, args, count, step);
+        // (A rule found again may take another count of arguments.)
+        Access::Call_in_frame<true>(c.node, r, args, count, step, count == r->argument_count ? held : 0);
         return number && g_state.m_arg_stack == mark;
     }
     // The full way binds every argument as a variable.
