@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "zekb_binding.h"
+#include "zekb_call_frame.h"
 #include "zekb_control.h"
 #include "zekb_debug.h"
 #include "zekb_exec.h"
@@ -734,15 +735,11 @@ bool Call(Code& c, bool number = false)
         }
     }
     if (Access::Light_callee(r)) {
-        if (!number) {
-            Access::Light_call(c.node, r, args, count, step);
-            return false;
-        }
         // A number handed over leaves nothing on the stack.
         ZEKB_Var_c** const mark = g_state.m_arg_stack;
-        g_number_call = true;
-        Access::Light_call(c.node, r, args, count, step);
-        return g_state.m_arg_stack == mark;
+        g_number_call = number;
+        Access::Call_in_frame<true>(c.node, r, args, count, step);
+        return number && g_state.m_arg_stack == mark;
     }
     // The full way binds every argument as a variable.
     try {
@@ -1122,6 +1119,32 @@ void Run_return_arithmetic(Code& c)
     g_transfer = Transfer::Return;
 }
 
+// RETURN of one of the call's arguments: held as a number it goes to the
+// caller as Run_return hands such an argument on; bound, as Run_return.
+void Run_return_argument(Code& c)
+{
+    const zekb_frame_arg_s* a = g_state.m_fp >= 0 ? Unboxed(*c.a) : nullptr;
+    if (!a) {
+        Run_return(c);
+        return;
+    }
+    zekb_frame_s& frame = g_state.m_call_frames[g_state.m_fp];
+    const double d = a->number;
+    const bool whole = a->unboxed == kUnboxedInt;
+    if (frame.number_result) {
+        if (frame.rule_record)
+            frame.rule_record->status = whole ? static_cast<int32_t>(d) : Truncated(d);
+        g_result_number = d;
+        g_result_whole = whole;
+        frame.number_result = 2;
+    } else {
+        Push(whole ? Quick_int(static_cast<int32_t>(d)) : Quick_float(d));
+        if (frame.rule_record)
+            frame.rule_record->status = whole ? static_cast<int32_t>(d) : Truncated(d);
+    }
+    g_transfer = Transfer::Return;
+}
+
 template <Kind T>
 struct Assign_number_to {
     static constexpr void (*fn)(Code&) = Run_assign_number<T>;
@@ -1443,7 +1466,9 @@ void Bind_statement(Code& c)
         break;
     case ZEKB_OP_RETURN:
         if (c.count <= 1) {
-            c.run = c.count == 1 && c.a->operand == Operand_arithmetic ? Run_return_arithmetic : Run_return;
+            c.run = c.count == 1 && c.a->operand == Operand_arithmetic ? Run_return_arithmetic
+                : c.count == 1 && c.a->form == Form::Argument          ? Run_return_argument
+                                                                       : Run_return;
             return;
         }
         break;
