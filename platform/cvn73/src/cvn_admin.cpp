@@ -127,11 +127,17 @@ int cvn_admin_open(CVN_Logon& logon, const std::string& path, std::string_view s
     return CVN_OK;
 }
 
+std::string cvn_database_file_missing(const std::string& path, int err)
+{
+    return err == ENOENT || err == ENOTDIR ? "database file " + path + " does not exist"
+                                           : "cannot reach database file " + path + ": " + std::strerror(err);
+}
+
 int cvn_admin_open_raw(const std::string& path, bool read_only, sqlite3** db, std::string* error)
 {
     struct stat st { };
     if (stat(path.c_str(), &st) != 0) {
-        *error = "database file " + path + " does not exist";
+        *error = cvn_database_file_missing(path, errno);
         return CVN_NOT_AVAILABLE;
     }
     int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;

@@ -285,6 +285,11 @@ bool cvn_cancel_requested();
 // Maps an engine result code and message to a layer code and detail.
 int cvn_map_sqlite(int rc, const char* message, std::string* detail);
 
+// Why the database file path cannot be opened when stat failed with err:
+// it does not exist, or the reason (a directory on the way that cannot be
+// searched, ...).
+std::string cvn_database_file_missing(const std::string& path, int err);
+
 // Opens a database file of the layer directly, without a log-on (the user
 // table must be there): for the administrator, who can read and write the
 // file anyway. Returns 0 or CVN_NOT_AVAILABLE with the reason.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -292,8 +293,10 @@ void NoteChangedTable(void* arg, int, const char* database, const char* table, s
 int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
 {
     struct stat info { };
-    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return Fail(CVN_NOT_AVAILABLE, "database file " + file + " does not exist");
+    if (stat(file.c_str(), &info) != 0)
+        return Fail(CVN_NOT_AVAILABLE, cvn_database_file_missing(file, errno));
+    if (!S_ISREG(info.st_mode))
+        return Fail(CVN_NOT_AVAILABLE, "database file " + file + " is not a regular file");
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         std::string detail = "cannot open database file " + file + ": " + (db ? sqlite3_errmsg(db) : "out of memory");

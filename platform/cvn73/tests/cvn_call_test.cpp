@@ -1,6 +1,8 @@
 // The call interface: log-on codes, binds by number, defines and their
 // conversions, missing values, several cursors, reads across writes and
 // commits, errors that leave the session usable, cancel, transactions.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -69,9 +71,25 @@ TEST_F(CallTest, LogOnRefusesFilesThatAreNoCorvanDatabase)
     ASSERT_EQ(CVN_RegisterService(env.services, "plain", plain, &error), CVN_OK);
     ASSERT_EQ(CVN_RegisterService(env.services, "text", env.dir + "/text.db", &error), CVN_OK);
     ASSERT_EQ(CVN_RegisterService(env.services, "gone", env.dir + "/gone.db", &error), CVN_OK);
-    for (const char* c : {"scott/tiger@plain", "scott/tiger@text", "scott/tiger@gone"}) {
+    ASSERT_EQ(mkfifo((env.dir + "/fifo.db").c_str(), 0600), 0);
+    ASSERT_EQ(CVN_RegisterService(env.services, "fifo", env.dir + "/fifo.db", &error), CVN_OK);
+    ASSERT_EQ(CVN_RegisterService(env.services, "folder", env.dir, &error), CVN_OK);
+    // Each named with what is wrong with it.
+    const struct {
+        const char* connect;
+        std::string reason;
+    } cases[] = {
+        {"scott/tiger@plain", "file " + plain + " is not a Corvan database"},
+        {"scott/tiger@text", "file " + env.dir + "/text.db is not a Corvan database"},
+        {"scott/tiger@gone", "database file " + env.dir + "/gone.db does not exist"},
+        {"scott/tiger@fifo", "database file " + env.dir + "/fifo.db is not a regular file"},
+        {"scott/tiger@folder", "database file " + env.dir + " is not a regular file"},
+    };
+    for (const auto& c : cases) {
         CVN_Logon other;
-        EXPECT_EQ(other.LogOn(c), CVN_NOT_AVAILABLE) << c;
+        EXPECT_EQ(other.LogOn(c.connect), CVN_NOT_AVAILABLE) << c.connect;
+        EXPECT_NE(other.ErrorText(CVN_NOT_AVAILABLE).find(c.reason), std::string::npos)
+            << other.ErrorText(CVN_NOT_AVAILABLE);
     }
     unsetenv("CVN_SERVICES");
     CVN_Logon other;
