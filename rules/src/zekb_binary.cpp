@@ -245,6 +245,16 @@ Binary_file g_file;
 // statement keeps its operands, and an assignment of zero becomes a CLEAR
 // of its target.
 
+// What the reader of a version 411 tree checks of a node of one opcode.
+struct Node_rule {
+    uint16_t min_children = 0;
+    uint16_t max_children = 0;
+    uint8_t names = 0;  // ZEPR_NAMES_* bits
+    uint8_t known = 0;  // 1 when some node may have the opcode
+    uint8_t child_rules = 0;  // 1 when some child must be a name or a variable reference
+    uint8_t mark = 0;  // 1 when zekb::Is_dependency_mark names the opcode
+};
+
 class Shape_table {
 public:
     Shape_table()
@@ -267,10 +277,22 @@ public:
                     m_targets[op] |= uint64_t{1} << i;
             m_wide[op] = children > kTargetScan ? 1 : 0;
         }
-        m_child_rules.assign(m_shapes.size(), 0);
-        for (std::size_t op = 0; op < m_shapes.size(); ++op)
-            m_child_rules[op] = (m_shapes[op].Names != 0 || m_targets[op] != 0 || m_wide[op]) ? 1 : 0;
+        m_rules.resize(m_shapes.size());
+        for (std::size_t op = 0; op < m_shapes.size(); ++op) {
+            Node_rule& rule = m_rules[op];
+            rule.min_children = m_shapes[op].Min_children;
+            rule.max_children = m_shapes[op].Max_children;
+            rule.names = m_shapes[op].Names;
+            rule.known = op > 0 && m_shapes[op].Known ? 1 : 0;
+            // Whether some child must be a name or a variable reference.
+            rule.child_rules = (m_shapes[op].Names != 0 || m_targets[op] != 0 || m_wide[op]) ? 1 : 0;
+            rule.mark = zekb::Is_dependency_mark(static_cast<int32_t>(op)) ? 1 : 0;
+        }
     }
+    // The rules of the nodes by opcode, Opcodes() of them (those of an
+    // opcode no node has say so).
+    const Node_rule* Rules() const { return m_rules.data(); }
+    uint64_t Opcodes() const { return m_rules.size(); }
     // The shape of opcode's nodes; null for an opcode no node has.
     const zepr_node_shape* Find(int32_t opcode) const
     {
@@ -278,9 +300,6 @@ public:
             return nullptr;
         return &m_shapes[opcode];
     }
-    // Whether some child of opcode's nodes must be a name or a variable
-    // reference (the checks after each child).
-    bool Has_child_rules(int32_t opcode) const { return m_child_rules[static_cast<std::size_t>(opcode)] != 0; }
     // Whether child i of a node of an opcode that Find knows must be a
     // variable reference (zekb::Is_target_child).
     bool Is_target(int32_t opcode, unsigned i) const
@@ -318,7 +337,7 @@ private:
     std::vector<zepr_node_shape> m_shapes;
     std::vector<uint64_t> m_targets;
     std::vector<uint8_t> m_wide;
-    std::vector<uint8_t> m_child_rules;
+    std::vector<Node_rule> m_rules;
 };
 
 const Shape_table& Shapes()
@@ -793,24 +812,67 @@ private:
     unsigned char* m_next = nullptr;
 };
 
-// A varint of the image at p, before end; p moves past it. Running past end,
-// more than ten bytes or a value beyond 64 bits is a corrupt file.
-uint64_t Varint(const unsigned char* data, std::size_t& p, std::size_t end)
+// A varint read at p and the position after it.
+struct Varint_read {
+    uint64_t value;
+    const unsigned char* next;
+};
+
+// The varint at p, before end. Running past end, more than ten bytes or a
+// value beyond 64 bits is a corrupt file.
+[[gnu::noinline]] Varint_read Long_varint(const unsigned char* p, const unsigned char* end)
 {
     uint64_t value = 0;
     for (unsigned shift = 0; shift < 64; shift += 7) {
         if (p >= end)
             Corrupt();
-        const unsigned char byte = data[p++];
+        const unsigned char byte = *p++;
         const uint64_t bits = byte & 0x7f;
         if (shift == 63 && bits > 1)
             Corrupt();
         value |= bits << shift;
         if (!(byte & 0x80))
-            return value;
+            return {value, p};
     }
     Corrupt();
 }
+
+// A varint of the image at p, before end; p moves past it.
+uint64_t Varint(const unsigned char* data, std::size_t& p, std::size_t end)
+{
+    const Varint_read read = Long_varint(data + p, data + end);
+    p = static_cast<std::size_t>(read.next - data);
+    return read.value;
+}
+
+// The varint at p, before end; p moves past it. Most are one byte, the
+// heads of the higher opcodes two.
+inline uint64_t Take_varint(const unsigned char*& p, const unsigned char* end)
+{
+    if (end - p >= 2) {
+        if (p[0] < 0x80)
+            return *p++;
+        if (p[1] < 0x80) {
+            const uint64_t value = (p[0] & 0x7fu) | (uint64_t{p[1]} << 7);
+            p += 2;
+            return value;
+        }
+    }
+    const Varint_read read = Long_varint(p, end);
+    p = read.next;
+    return read.value;
+}
+
+// A node whose children the reader of a version 411 tree is reading.
+struct Open_node {
+    zepr_tree* node;
+    const Node_rule* rule;
+    uint32_t count;  // the children it has in the file
+    uint32_t next;  // the children read so far
+};
+
+// The reader's stack of open nodes, kept from tree to tree of a load.
+std::vector<Open_node> g_open_nodes;
 
 // Decodes a tree of version 411 from the image in one pass: the counts in
 // front of the tree size its block, and every node is checked as it is
@@ -825,9 +887,12 @@ public:
 
     zepr_tree* Read()
     {
-        const uint64_t nodes = Next();
-        const uint64_t slots = Next();
-        const uint64_t strings = Next();
+        const unsigned char* p = m_data + m_position;
+        const unsigned char* const end = m_data + m_end;
+        const uint64_t nodes = Take_varint(p, end);
+        const uint64_t slots = Take_varint(p, end);
+        const uint64_t strings = Take_varint(p, end);
+        m_position = static_cast<std::size_t>(p - m_data);
         if (nodes == 0 || nodes > Left() / kMinCompactNodeBytes || slots < nodes || slots > 2 * nodes ||
             strings > nodes)
             Corrupt();
@@ -837,17 +902,13 @@ public:
             static_cast<std::size_t>(slots - nodes) * sizeof(zepr_tree*);
         const bool shared = g_arena && g_arena->strings && g_arena->texts == m_texts.size() && Region_room(node_bytes);
         const std::size_t bytes = node_bytes + (shared ? 0 : static_cast<std::size_t>(strings) * kStringBytes);
-        m_nodes = nodes;
-        m_slots = slots;
-        m_strings = strings;
         Arena* arena = nullptr;
         m_block = Block_memory(bytes, arena);
         m_shared = shared ? arena : nullptr;
-        m_next = m_block;
         zepr_tree* root = nullptr;
         try {
-            root = Build(0, nullptr, 0);
-            if (m_nodes != 0 || m_slots != 0 || m_strings != 0)
+            const Counts left = Build({nodes, slots, strings}, root);
+            if (left.nodes != 0 || left.slots != 0 || left.strings != 0)
                 Corrupt();
             if (arena)
                 *Head_of(root) = Block_head{bytes, static_cast<long>(m_marks), m_shared != nullptr};
@@ -856,8 +917,8 @@ public:
         } catch (...) {
             // The nodes made so far are a whole tree (a node counts only
             // the children it has).
-            if (m_next != m_block)
-                Release_in(Block{m_block, bytes, -1, arena}, reinterpret_cast<zepr_tree*>(m_block));
+            if (root)
+                Release_in(Block{m_block, bytes, -1, arena}, root);
             Free_block_memory(m_block, arena);
             throw;
         }
@@ -865,127 +926,163 @@ public:
     }
 
 private:
+    // What the counts in front of the tree leave for the nodes not yet made.
+    struct Counts {
+        uint64_t nodes;
+        uint64_t slots;
+        uint64_t strings;
+    };
     std::size_t Left() const { return m_end - m_position; }
-    // The next varint; most are one byte, the heads of the higher opcodes
-    // two.
-    uint64_t Next()
+
+    // Makes the nodes at the reading position into a tree at m_block, its
+    // root in root as soon as it is made: a loop over the nodes in
+    // pre-order, with the nodes whose children are being read on a stack.
+    // Each node is checked as it is read and hung into its parent at once
+    // (the parent then counts it), so that what was made is a whole tree
+    // when a later check fails. Returns the counts left over.
+    Counts Build(Counts left, zepr_tree*& root)
     {
-        if (m_position < m_end) {
-            const unsigned char low = m_data[m_position];
-            if (low < 0x80)
-                return m_data[m_position++];
-            if (m_end - m_position >= 2 && m_data[m_position + 1] < 0x80) {
-                const uint64_t value = (low & 0x7fu) | (uint64_t{m_data[m_position + 1]} << 7);
-                m_position += 2;
-                return value;
+        const unsigned char* p = m_data + m_position;
+        const unsigned char* const end = m_data + m_end;
+        unsigned char* next = m_block;
+        const Node_rule* const rules = m_shapes.Rules();
+        const uint64_t opcodes = m_shapes.Opcodes();
+        const std::size_t texts = m_texts.size();
+        Open_node* stack = g_open_nodes.data();
+        std::size_t room = g_open_nodes.size();
+        long top = -1;  // the innermost open node
+        uint32_t line = 0;
+        uint64_t marks = 0;
+        for (;;) {
+            if (top >= kMaxDepth)
+                Corrupt();
+            const uint64_t head = Take_varint(p, end);
+            zepr_tree* node = reinterpret_cast<zepr_tree*>(next);
+            const Node_rule* rule = nullptr;
+            uint64_t count = 0;
+            if (head >= kHeadOpcode) {
+                const uint64_t code = head - kHeadOpcode + 1;
+                count = Take_varint(p, end);
+                const int64_t delta = Unzigzag(Take_varint(p, end));
+                if (code >= opcodes)
+                    Corrupt();
+                rule = &rules[code];
+                if (!rule->known || count < rule->min_children || count > rule->max_children ||
+                    count * kMinCompactNodeBytes > static_cast<uint64_t>(end - p) || delta < INT32_MIN ||
+                    delta > INT32_MAX)
+                    Corrupt();
+                const uint64_t slots = count > 0 ? count : 1;
+                if (left.nodes == 0 || left.slots < slots)
+                    Corrupt();
+                --left.nodes;
+                left.slots -= slots;
+                next += Node_bytes(static_cast<unsigned>(count));
+                line += static_cast<uint32_t>(static_cast<int32_t>(delta));
+                Init_node(node, line, static_cast<int32_t>(code), 0);
+                node->first_child = nullptr;
+                marks += rule->mark;
+            } else {
+                if (left.nodes == 0 || left.slots == 0)
+                    Corrupt();
+                switch (head) {
+                case kHeadInt: {
+                    const int64_t value = Unzigzag(Take_varint(p, end));
+                    if (value < INT32_MIN || value > INT32_MAX)
+                        Corrupt();
+                    next += Node_bytes(0);
+                    Init_node(node, 0, 0, ZEPR_LEAF_INT);
+                    node->first_child = nullptr;
+                    node->int_value = static_cast<int32_t>(value);
+                    break;
+                }
+                case kHeadFloat: {
+                    if (end - p < 8)
+                        Corrupt();
+                    const uint64_t bits = Get64(p);
+                    p += 8;
+                    next += Node_bytes(0);
+                    Init_node(node, 0, 0, ZEPR_LEAF_FLOAT);
+                    std::memcpy(&node->float_value, &bits, sizeof(bits));
+                    break;
+                }
+                case kHeadString: {
+                    const uint64_t text = Take_varint(p, end);
+                    if (text >= texts || left.strings == 0)
+                        Corrupt();
+                    --left.strings;
+                    next += Node_bytes(0);
+                    Init_node(node, 0, 0, ZEPR_LEAF_STRING);
+                    const auto index = static_cast<std::size_t>(text);
+                    if (m_shared) {
+                        ZEST_String*& shared = m_shared->shared[index];
+                        if (!shared)
+                            shared = Make_text(m_shared->strings + index * kStringBytes, m_texts[index]);
+                        node->string_value = shared;
+                    } else {
+                        // The leaf is not part of the tree until its string is made.
+                        node->string_value = Make_text(next, m_texts[index]);
+                        next += kStringBytes;
+                    }
+                    break;
+                }
+                default: Corrupt();
+                }
+                --left.nodes;
+                --left.slots;
             }
+            if (top < 0) {
+                root = node;
+            } else {
+                Open_node& parent = stack[top];
+                const uint32_t i = parent.next++;
+                parent.node->Child(i) = node;
+                parent.node->count = static_cast<uint16_t>(i + 1);
+                if (parent.rule->child_rules)
+                    Check_child(parent, i, node);
+            }
+            if (count > 0) {
+                if (static_cast<std::size_t>(top + 1) == room) {
+                    g_open_nodes.resize(room * 2 + 16);
+                    stack = g_open_nodes.data();
+                    room = g_open_nodes.size();
+                }
+                stack[++top] = Open_node{node, rule, static_cast<uint32_t>(count), 0};
+                continue;
+            }
+            // A node without children completes the open nodes it was the
+            // last child of.
+            while (top >= 0 && stack[top].next == stack[top].count)
+                --top;
+            if (top < 0)
+                break;
         }
-        return Varint(m_data, m_position, m_end);
+        m_position = static_cast<std::size_t>(p - m_data);
+        m_marks = marks;
+        return left;
     }
 
-    // A new node of opcode with room for children children (it has none
-    // yet), made child i of parent at once (unless it is the root), so that
-    // everything made is part of the tree when a later check fails.
-    zepr_tree* New_node(int32_t opcode, unsigned children, zepr_tree* parent, unsigned i)
+    static void Init_node(zepr_tree* node, uint32_t line, int32_t opcode, uint16_t count)
     {
-        const uint64_t slots = children > 0 ? children : 1;
-        if (m_nodes == 0 || m_slots < slots)
-            Corrupt();
-        --m_nodes;
-        m_slots -= slots;
-        auto* node = reinterpret_cast<zepr_tree*>(m_next);
-        m_next += Node_bytes(children);
-        node->line = 0;
+        node->line = line;
         node->source_hash = 0;
         node->opcode = opcode;
-        node->count = opcode == 0 ? ZEPR_LEAF_INT : 0;
+        node->count = count;
         node->tag = 0;
         node->expression = 0;
         node->reference = 0;
-        node->int_value = 0;
-        if (parent) {
-            parent->Child(i) = node;
-            parent->count = static_cast<uint16_t>(i + 1);
-        }
-        return node;
     }
 
-    // Makes the node at the reading position, child number position of parent.
-    zepr_tree* Build(int depth, zepr_tree* parent, unsigned position)
+    // Checks child i, just read, of an open node whose opcode asks for names
+    // or variable references among its children.
+    void Check_child(const Open_node& parent, uint32_t i, const zepr_tree* child) const
     {
-        if (depth > kMaxDepth)
+        const uint8_t names = parent.rule->names;
+        const bool wanted = (names & ZEPR_NAMES_ALL) || ((names & ZEPR_NAMES_FIRST) && i == 0) ||
+            ((names & ZEPR_NAMES_LAST) && i + 1u == parent.count);
+        if (wanted && !(child->IsLeaf() && child->count == ZEPR_LEAF_STRING))
             Corrupt();
-        const uint64_t head = Next();
-        if (head >= kHeadOpcode) {
-            const uint64_t code = head - kHeadOpcode + 1;
-            const uint64_t count = Next();
-            const int64_t delta = Unzigzag(Next());
-            const zepr_node_shape* shape =
-                code <= static_cast<uint64_t>(INT32_MAX) ? m_shapes.Find(static_cast<int32_t>(code)) : nullptr;
-            if (!shape || count < shape->Min_children || count > shape->Max_children ||
-                count * kMinCompactNodeBytes > Left() || delta < INT32_MIN || delta > INT32_MAX)
-                Corrupt();
-            const auto opcode = static_cast<int32_t>(code);
-            zepr_tree* node = New_node(opcode, static_cast<unsigned>(count), parent, position);
-            m_marks += zekb::Is_dependency_mark(opcode) ? 1 : 0;
-            m_line += static_cast<uint32_t>(static_cast<int32_t>(delta));
-            node->line = m_line;
-            if (!m_shapes.Has_child_rules(opcode)) {
-                for (unsigned i = 0; i < count; ++i)
-                    Build(depth + 1, node, i);
-                return node;
-            }
-            for (unsigned i = 0; i < count; ++i) {
-                const zepr_tree* child = Build(depth + 1, node, i);
-                const bool wanted = (shape->Names & ZEPR_NAMES_ALL) || ((shape->Names & ZEPR_NAMES_FIRST) && i == 0) ||
-                    ((shape->Names & ZEPR_NAMES_LAST) && i + 1u == count);
-                if (wanted && !(child->IsLeaf() && child->count == ZEPR_LEAF_STRING))
-                    Corrupt();
-                if (m_shapes.Is_target(opcode, i) && child->opcode != ZEKB_OP_VARIABLE)
-                    Corrupt();
-            }
-            return node;
-        }
-        switch (head) {
-        case kHeadInt: {
-            const int64_t value = Unzigzag(Next());
-            if (value < INT32_MIN || value > INT32_MAX)
-                Corrupt();
-            zepr_tree* leaf = New_node(0, 0, parent, position);
-            leaf->int_value = static_cast<int32_t>(value);
-            return leaf;
-        }
-        case kHeadFloat: {
-            if (Left() < 8)
-                Corrupt();
-            const uint64_t bits = Get64(m_data + m_position);
-            m_position += 8;
-            zepr_tree* leaf = New_node(0, 0, parent, position);
-            std::memcpy(&leaf->float_value, &bits, sizeof(bits));
-            leaf->count = ZEPR_LEAF_FLOAT;
-            return leaf;
-        }
-        case kHeadString: {
-            const uint64_t text = Next();
-            if (text >= m_texts.size() || m_strings == 0)
-                Corrupt();
-            --m_strings;
-            zepr_tree* leaf = New_node(0, 0, parent, position);
-            const auto index = static_cast<std::size_t>(text);
-            if (m_shared) {
-                ZEST_String*& shared = m_shared->shared[index];
-                if (!shared)
-                    shared = Make_text(m_shared->strings + index * kStringBytes, m_texts[index]);
-                leaf->string_value = shared;
-            } else {
-                leaf->string_value = Make_text(m_next, m_texts[index]);
-                m_next += kStringBytes;
-            }
-            leaf->count = ZEPR_LEAF_STRING;
-            return leaf;
-        }
-        default: Corrupt();
-        }
+        if (m_shapes.Is_target(parent.node->opcode, i) && child->opcode != ZEKB_OP_VARIABLE)
+            Corrupt();
     }
 
     // A string of text made at room. The table's texts hold no zero byte
@@ -1008,14 +1105,8 @@ private:
     const Text_list& m_texts;
     const Shape_table& m_shapes;
     Arena* m_shared = nullptr;  // the region whose strings the leaves share, or null
-    // What the counts in front of the tree leave for the nodes not yet made.
-    uint64_t m_nodes = 0;
-    uint64_t m_slots = 0;
-    uint64_t m_strings = 0;
     uint64_t m_marks = 0;  // nodes made that zekb::Is_dependency_mark names
-    uint32_t m_line = 0;
     unsigned char* m_block = nullptr;
-    unsigned char* m_next = nullptr;
 };
 
 // Reads the directory of a version 410 image from p, with count entries.
@@ -1380,6 +1471,7 @@ zepr_tree* Binary_read_entry(long i)
 // Forgets the image read.
 void Binary_done()
 {
+    std::vector<Open_node>().swap(g_open_nodes);
     Text_list().swap(g_file.texts);
     g_file.image.Release();
     decltype(g_file.directory)().swap(g_file.directory);

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "zekb_binding.h"
+#include "zekb_call_frame.h"
 #include "zekb_control.h"
 #include "zekb_exec.h"
 #include "zekb_grammar_tables.h"
@@ -102,7 +103,7 @@ bool Same(std::string_view a, std::string_view b)
 // Sets "procedure_name" to name. A call and its return set it on every
 // call, mostly to the text it already holds (a procedure that calls itself,
 // a return into a caller of the same name): then nothing is copied.
-void Name_procedure(const ZEST_String& name)
+void Name_procedure_text(const ZEST_String& name)
 {
     ZEKB_Var_c* v = zekb::g_state.m_proc_name;
     if (v->Datatype() != ZEKB_DT_STRING) {
@@ -120,42 +121,13 @@ void Name_procedure(const ZEST_String& name)
         text.Copy(name);
 }
 
+}  // namespace
+
 // procedure_name for the rule r (null: "interactive").
-void Name_procedure(const rule* r)
+void zekb::calls::Name_procedure(const rule* r)
 {
     static const ZEST_String kInteractive("interactive");
-    Name_procedure(r && r->name ? *r->name : kInteractive);
-}
-
-// procedure_name for the rule a call enters. While nobody has looked at the
-// variable its text only becomes due (the rule runs until the text is due to
-// change again, and whoever looks settles it first): calls that alternate
-// between rules copy no names.
-void Name_callee(rule* r)
-{
-    if (!zekb::g_state.m_proc_name_seen) {
-        zekb::g_state.m_proc_name_rule = r;
-        zekb::g_state.m_proc_name_due = true;
-        return;
-    }
-    zekb::g_state.m_proc_name_due = false;
-    Name_procedure(r);
-}
-
-// "procedure_name" and the rule in progress for the frame now current. While
-// nobody has looked at procedure_name its text is only noted as due: a loop
-// of calls then keeps the callee's name in it instead of copying the two
-// names back and forth on every call.
-void Name_current_frame()
-{
-    rule* r = zekb::g_state.m_fp >= 0 ? zekb::g_state.m_call_frames[zekb::g_state.m_fp].rule_record : nullptr;
-    zekb::g_state.m_rule_in_progress = r;
-    if (zekb::g_state.m_proc_name_seen) {
-        Name_procedure(r);
-    } else {
-        zekb::g_state.m_proc_name_rule = r;
-        zekb::g_state.m_proc_name_due = true;
-    }
+    Name_procedure_text(r && r->name ? *r->name : kInteractive);
 }
 
 // When the result v of a call is one of the frame's own argument copies (a
@@ -166,7 +138,7 @@ void Name_current_frame()
 // temporary of a scalar type is taken, and not while the debugger waits for
 // the return (it could still change the argument under its dummy name).
 // Returns the argument record, or null when v is no such copy.
-zekb_frame_arg_s* Take_argument_copy(zekb_frame_s& f, ZEKB_Var_c* v)
+zekb_frame_arg_s* zekb::calls::Take_argument_copy(zekb_frame_s& f, ZEKB_Var_c* v)
 {
     if (f.stop_on_return || !(v->Flags() & ZEKB_F_HIDDEN_TMP) || v->Is_alias())
         return nullptr;
@@ -188,7 +160,7 @@ zekb_frame_arg_s* Take_argument_copy(zekb_frame_s& f, ZEKB_Var_c* v)
 }
 
 // Whether v is one of the locals of the current frame (it dies with it).
-bool Is_frame_local(ZEKB_Var_c* v)
+bool zekb::calls::Is_frame_local(ZEKB_Var_c* v)
 {
     const zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     for (short i = 0; i < f.local_count; ++i)
@@ -197,57 +169,12 @@ bool Is_frame_local(ZEKB_Var_c* v)
     return false;
 }
 
-// Process_dummy_args (inline: every call with arguments binds them). The
-// variable takes the dummy's name (the definition's own text, which lives
-// while the call runs); lookups look at the frame's arguments before the
-// table.
-inline void Bind_dummies(const zepr_tree* node)
-{
-    zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
-    const short n = std::min(f.arg_count, static_cast<short>(node->count));
-    short unboxed = 0;
-    for (short i = 0; i < n; ++i) {
-        zekb_frame_arg_s& a = f.arguments[i];
-        if (a.unboxed) {
-            ++unboxed;  // bound when something needs it (zekb::Box_arguments)
-            continue;
-        }
-        ZEKB_Var_c* v = a.variable;
-        a.saved_name = v->Name_ptr();
-        a.dummy = node->Child(static_cast<unsigned>(i))->string_value;
-        v->Name_ptr(a.dummy);
-        a.bound = 2;
-    }
-    f.unboxed = unboxed;
-    // No name of the level changes while every argument is held unboxed.
-    if (unboxed == 0 || unboxed < n)
-        zekb::Arguments_changed(zekb::g_state.m_fp);
-}
-
-// End_domain of a frame none of whose arguments is bound or copied (they are
-// all held as numbers) and which has no locals.
-inline void End_light_domain(zekb_frame_s& f)
-{
-    f.arguments = nullptr;
-    f.arguments_lent = 0;
-    f.arg_count = 0;
-    if (ZEKB_Var_c* r = f.return_value) {
-        f.return_value = nullptr;
-        if (r->Is_temp())
-            zekb::Release(r);
-    }
-    f.rule_record = nullptr;
-    f.stop_on_return = 0;
-}
-
-}  // namespace
-
 void zekb::Settle_procedure_name()
 {
     if (!zekb::g_state.m_proc_name_due)
         return;
     zekb::g_state.m_proc_name_due = false;
-    Name_procedure(zekb::g_state.m_proc_name_rule);
+    zekb::calls::Name_procedure(zekb::g_state.m_proc_name_rule);
     zekb::g_state.m_proc_name_rule = nullptr;
 }
 
@@ -367,7 +294,7 @@ void ZEKB_Engine::Process_actual_args(zepr_tree* node, zekb_frame_arg_s* args)
 
 void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
 {
-    Bind_dummies(node);
+    zekb::calls::Bind_dummies(node);
 }
 
 // ---------------------------------------------------------------------------
@@ -444,7 +371,7 @@ inline void ZEKB_Engine::Call_rule(rule* r)
         zekb::g_transfer = zekb::Transfer::None;
     }
     if (const zepr_tree* dummies = definition->Child(1); dummies->count > 0)
-        Bind_dummies(dummies);
+        zekb::calls::Bind_dummies(dummies);
     if (zekb::Program* program = zekb::Program_of(r))
         program->Run();
     else
@@ -513,158 +440,4 @@ void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, l
 void zekb::Program_access::Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
 {
     Call_in_frame<true>(node, r, args, count, step);
-}
-
-// The call in a frame of its own. kLight leaves out what a rule that
-// Light_callee accepts never needs: ON ENTRY and ON RETURN, the external
-// procedure, restricted mode, the trace, and the refresh after the call.
-template <bool kLight>
-void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
-{
-    if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low()) {
-        zekb::g_number_call = false;
-        zekb::Release_arguments(args, count);
-        zekb::Fail(ZEKB_MSG_FRAMES_FULL);
-    }
-
-    ZEKB_Var_c** const mark = zekb::g_state.m_arg_stack;
-    zekb::Enter_frame(r);  // checked above
-    zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
-    frame.arguments = args;
-    frame.arguments_lent = 1;
-    frame.arg_count = static_cast<short>(count);
-    if constexpr (kLight) {
-        if (zekb::g_number_call) {
-            frame.number_result = 1;
-            zekb::g_number_call = false;
-        }
-    }
-    r->line = static_cast<int32_t>(node->line);
-    r->status = 2;
-    ++r->active_calls;
-    bool counted = true;
-    // An argument copy handed on as the call's result (Take_argument_copy).
-    zekb_frame_arg_s* taken = nullptr;
-    ZEKB_Var_c* taken_result = nullptr;
-    // The call's own loop depth (zekb::Loop_scope) and arguments; a rule a
-    // restricted script defined runs restricted, whoever calls it. All three
-    // come back however the call ends.
-    const long outer_loops = zekb::g_state.m_loop_in_progress;
-    zekb::g_state.m_loop_in_progress = 0;
-    zekb_frame_arg_s* const outer_arguments = zekb::g_frame_arguments;
-    zekb::g_frame_arguments = args;
-    long outer_restricted = -1;
-    if constexpr (!kLight)
-        outer_restricted = r->restricted ? ZEKB_Engine::Restricted(1) : -1;
-    try {
-        zekb::g_state.m_rule_in_progress = r;
-        Name_callee(r);
-        if constexpr (!kLight)
-            if (zekb::g_state.m_rule_trace)
-                ZEKB_Engine::Trace(r, 1);
-        bool returned = false;
-        try {
-            if constexpr (kLight) {
-                if (count > 0)
-                    Bind_dummies(r->definition->Child(1));
-                r->program->Run();
-            } else if (r->external) {
-                ZEKB_Engine::Call_external(r, frame);
-            } else {
-                ZEKB_Engine::Call_rule(r);
-            }
-            returned = zekb::g_transfer == zekb::Transfer::Return;
-            zekb::g_transfer = zekb::Transfer::None;
-        } catch (const ZEKBFunctionExit&) {
-            returned = true;
-        }
-        if (!returned) {
-            ZEKB_Var_c* result = frame.return_value ? frame.return_value : zekb::g_state.m_no_action;
-            frame.return_value = nullptr;  // taken out of the frame
-            zekb::Push(result);
-            r->status = static_cast<int32_t>(result->Is_int() ? result->Int() : zekb::g_state.m_success->Int());
-        }
-        // else RETURN left the result on the operand stack.
-        --r->active_calls;
-        counted = false;
-        if constexpr (!kLight) {
-            if (r->on_return) {
-                ZEKB_Var_c** const result_mark = zekb::g_state.m_arg_stack;
-                try {
-                    ZEKB_Engine::Execute(r->on_return);
-                } catch (const ZEKBFunctionExit&) {
-                    zekb::g_transfer = zekb::Transfer::Return;
-                }
-                if (zekb::Transferring()) {
-                    zekb::g_transfer = zekb::Transfer::None;
-                    zekb::Cut_stack(result_mark);
-                }
-            }
-        }
-        if (kLight && frame.number_result == 2) {
-            // Nothing on the stack.
-        } else if (node->opcode == ZEKB_OP_CALL) {
-            // The result must outlive the frame.
-            ZEKB_Var_c* result = *zekb::g_state.m_arg_stack;  // the call's result, on top
-            if (!result->Is_temp() && !result->Is_permanent()) {
-                if ((taken = Take_argument_copy(frame, result)) != nullptr) {
-                    taken_result = result;
-                } else if (!result->Is_struct()) {
-                    ZEKB_Engine::Put_arg(ZEKB_Engine::Temp_var(result));
-                } else if (Is_frame_local(result)) {
-                    ZEKB_Engine::Pop_arg();
-                    result->Invalid();
-                }
-            }
-        } else {
-            zekb::Release(ZEKB_Engine::Pop_arg());
-        }
-        if (frame.stop_on_return) {
-            // What the debugger runs may hand over numbers of its own.
-            const double result_number = zekb::g_result_number;
-            const bool result_whole = zekb::g_result_whole;
-            ZEKB_Engine::Enter_debugger(r->definition ? r->definition->Child(r->definition->count - 1u) : nullptr);
-            zekb::g_result_number = result_number;
-            zekb::g_result_whole = result_whole;
-        }
-        zekb::g_state.m_step_in_progress |= step;
-        if constexpr (!kLight)
-            if (zekb::g_state.m_rule_trace)
-                ZEKB_Engine::Trace(r, 0);
-    } catch (...) {
-        zekb::g_transfer = zekb::Transfer::None;
-        if (taken)
-            taken->copy = 1;  // the frame releases it again (the stack skips it: hidden)
-        zekb::Cut_stack(mark);
-        if (counted)
-            --r->active_calls;
-        ZEKB_Engine::Pop_frame();
-        zekb::g_frame_arguments = outer_arguments;
-        Name_current_frame();
-        zekb::g_state.m_step_in_progress |= step;
-        if (outer_restricted >= 0)
-            ZEKB_Engine::Restricted(outer_restricted);
-        zekb::g_state.m_loop_in_progress = outer_loops;
-        throw;
-    }
-    // Pop_frame, inline. A light call that bound no argument (every one
-    // still held as a number) and declared no local leaves only its return
-    // value, if any, to End_domain's work.
-    zekb_frame_s& top = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
-    if (kLight && top.unboxed == top.arg_count && top.local_count == 0)
-        End_light_domain(top);
-    else
-        ZEKB_Engine::End_domain(top);
-    --zekb::g_state.m_fp;
-    zekb::g_frame_arguments = outer_arguments;
-    if (taken_result)
-        taken_result->Restore_tmp();  // its name came back with the frame's end
-    Name_current_frame();
-    if constexpr (!kLight) {
-        if (outer_restricted >= 0)
-            ZEKB_Engine::Restricted(outer_restricted);
-    }
-    zekb::g_state.m_loop_in_progress = outer_loops;
-    if constexpr (!kLight)
-        zeut_refresh();
 }

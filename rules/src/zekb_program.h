@@ -186,7 +186,10 @@ struct zekb::Program_access {
     // of a temporary on the stack (then the call pushes nothing).
     static void Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step);
 
-    // The body of both (zekb_call.cpp).
+    // The body of both (zekb_call_frame.h).
     template <bool kLight>
-    static void Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step);
+    // held: how many of the records the caller made numbers (kLight; when
+    // all are, no dummy name is bound).
+    [[gnu::always_inline]] static void Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count,
+                                                     long step, long held = 0);
 };

@@ -771,6 +771,15 @@ TEST_F(BinaryTest, DamagedCompactFilesFailCleanlyAndLoadNothing)
     for (int i = 0; i < 5000; ++i)
         nested.node(93, 1);
     nested.node(3, 0);
+    // A rule whose statement nests levels nodes deep: its leaf lies
+    // levels + 2 below the root.
+    auto nesting = [](int levels) {
+        Compact c;
+        for (int i = 0; i < levels; ++i)
+            c.node(93, 1);
+        c.node(3, 0);
+        return Compact_file(Compact_rule(1, c), {"r"});
+    };
     Compact overlong;
     overlong.node(27, 1).leaf().varint(0);
     overlong.b += std::string(10, '\x80') + '\x01';
@@ -816,14 +825,19 @@ TEST_F(BinaryTest, DamagedCompactFilesFailCleanlyAndLoadNothing)
          Compact_file(Compact_rule(1, Compact().node(101, 1).node(89, 1).integer(5)), {"r"})},
         {"assignment to a literal", Compact_file(Compact_rule(1, Compact().node(100, 2).integer(1).integer(3)), {"r"})},
         {"nesting deeper than any statement", Compact_file(Compact_rule(1, nested), {"r"})},
+        {"a leaf 2,001 levels below the root", nesting(1999)},
         {"a tree that is no definition", Compact_file(print(Compact().name(0)).Counted(), {"r"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fails(c.bytes);
     }
-    // A hand-made file of the right form loads, and so does the good one.
+    // A hand-made file of the right form loads, the deepest nesting taken
+    // (a leaf 2,000 levels below the root) loads, and so does the good one.
     EXPECT_EQ(Load_bytes(Compact_file(tree, {"r", "deep"})), 0);
+    EXPECT_EQ(Rule_names(), (Names{"r"}));
+    ZEKB_Engine::Drop_rules(1, ZEST_String("*::*"));
+    EXPECT_EQ(Load_bytes(nesting(1998)), 0);
     EXPECT_EQ(Rule_names(), (Names{"r"}));
     ZEKB_Engine::Drop_rules(1, ZEST_String("*::*"));
     EXPECT_EQ(Load_bytes(good), 0);

@@ -478,10 +478,17 @@ TEST_F(CallTest, ShortReturnsAndFrameEndsMatchTheWalk)
         {"a", "ze_int_t k = a;", "k * 2", "n", "int 12"},  // a local
         {"a", "a = a + 1;", "a - 0.5", "n", "int 6"},  // a bound once read as a variable
         {"a, b", "", "a + b", "2147483647, 1", nullptr},  // a float: 7034 as the status
+        {"a", "", "a", "n", "int 6"},  // an argument held as a number
+        {"a", "", "a", "n + 0.75", "int 6"},
+        {"a", "", "a", "1e12", nullptr},
+        {"a, b", "", "b", "n, t", nullptr},  // bound (a text): 7038 for an int target
+        {"a", "", "a == 6", "n", "int 1"},  // computed: on the stack
+        {"a", "", "sum(a, 0.5)", "n", "int 6"},
+        {"a", "", "success", "n", "int 1"},
     };
-    const char* const statements[] = {"i = callee(%);", "f = callee(%) * 2;", "s = callee(%);", "callee(%);",
-                                      "i = sum(callee(%), 1);"};
-    Exec("PROCEDURE sum(x, y) { RETURN(x + y); }\n");
+    const char* const statements[] = {"i = callee(%);", "f = callee(%) * 2;",     "s = callee(%);",
+                                      "callee(%);",     "i = sum(callee(%), 1);", "s = same(callee(%));"};
+    Exec("PROCEDURE sum(x, y) { RETURN(x + y); }\nPROCEDURE same(x) { RETURN(x); }\n");
     for (const Case& c : cases) {
         const std::string returns[] = {std::string("SWITCH (1) { DEFAULT: RETURN(") + c.value + "); }",
                                        std::string("RETURN(") + c.value + ");"};
