@@ -47,6 +47,16 @@ if(ZE_SANITIZE)
                       -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The environment of the build's own steps that run our programs (grammar
+# tables, resources, rule files, the test templates, the demo instance and
+# settings, the tuning road of the shell's tests): `cmake -E env
+# ${ZE_BUILD_STEP_ENV} ...`. They make files; they test nothing, so in the
+# sanitizer build they run without the leak check at exit (leaks of a build
+# step are not the tests' concern), without the quarantine of freed memory
+# and without the allocation stacks: the quarantine alone tripled the CPU
+# time of building the demo instance. The tests keep the defaults. A build
+# without the sanitizers ignores the variable.
+set(ZE_BUILD_STEP_ENV ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0:malloc_context_size=0)
 
 add_compile_options(-Wall -Wextra)
 
