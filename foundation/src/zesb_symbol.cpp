@@ -20,6 +20,8 @@ struct ZESB_Symbol::Slab {
     std::size_t used = 0;  // entries given so far
     std::size_t live = 0;  // entries given and not yet deleted
 
+    // The block of count entries.
+    static std::size_t Bytes(std::size_t count) { return sizeof(Slab) + count * sizeof(ZESB_Element_c); }
     ZESB_Element_c* Entries() { return reinterpret_cast<ZESB_Element_c*>(this + 1); }
     bool Holds(const ZESB_Element_c* e) { return e >= Entries() && e < Entries() + capacity; }
 };
@@ -70,11 +72,7 @@ void ZESB_Symbol::Reserve(int32_t count)
     if (count <= 0 || (m_slabs && m_slabs->capacity - m_slabs->used >= static_cast<std::size_t>(count)))
         return;
     static_assert(alignof(ZESB_Element_c) <= alignof(Slab) && sizeof(Slab) % alignof(ZESB_Element_c) == 0);
-    const std::size_t bytes = sizeof(Slab) + static_cast<std::size_t>(count) * sizeof(ZESB_Element_c);
-    void* memory = std::malloc(bytes);
-    if (!memory)
-        throw std::bad_alloc();
-    zeme_make_pages(memory, bytes);
+    void* memory = zeme_map_block(Slab::Bytes(static_cast<std::size_t>(count)));
     auto* slab = ::new (memory) Slab;
     slab->capacity = static_cast<std::size_t>(count);
     // The block that gave entries before keeps them; one that gave none
@@ -90,8 +88,9 @@ void ZESB_Symbol::Reserve(int32_t count)
 
 void ZESB_Symbol::Free_slab(Slab* slab)
 {
+    const std::size_t bytes = Slab::Bytes(slab->capacity);
     slab->~Slab();
-    std::free(slab);
+    zeme_unmap_block(slab, bytes);
 }
 
 ZESB_Element_c* ZESB_Symbol::New_entry()

@@ -40,7 +40,6 @@
 // what the rule language can build, and anything that does not fit is a
 // corrupt file (8031 naming it). One binary file is open at a time.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,18 +97,16 @@ public:
     Image& operator=(const Image&) = delete;
 
     // Room for n bytes (std::bad_alloc when there is none). A large image
-    // is mapped with its pages made at once: one call instead of a page
-    // fault per page as the file is read into it.
+    // is mapped on huge pages or with its pages made at once
+    // (zeme_map_block): not a page fault per page as the file is read into
+    // it.
     unsigned char* Allocate(std::size_t n)
     {
         Release();
         if (n == 0)
             return nullptr;
         if (n >= kMapped) {
-            void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-            if (p == MAP_FAILED)
-                throw std::bad_alloc();
-            m_data = static_cast<unsigned char*>(p);
+            m_data = static_cast<unsigned char*>(zeme_map_block(n));
             m_mapped = n;
         } else {
             m_data = static_cast<unsigned char*>(std::malloc(n));
@@ -129,7 +126,7 @@ public:
     void Release()
     {
         if (m_owned && m_mapped)
-            munmap(m_data, m_mapped);
+            zeme_unmap_block(m_data, m_mapped);
         else if (m_owned)
             std::free(m_data);
         m_mapped = 0;
@@ -151,13 +148,13 @@ private:
 
     unsigned char* m_data = nullptr;
     std::size_t m_size = 0;
-    std::size_t m_mapped = 0;  // the bytes mapped, 0 when allocated
+    std::size_t m_mapped = 0;  // the bytes asked of zeme_map_block, 0 when allocated
     bool m_owned = false;
 };
 
-// The memory of the directory and the texts read: a large array is made
-// with its pages at once (one call instead of a page fault per page as the
-// array is filled; a page fault is dear on a loaded or virtual machine).
+// The memory of the directory and the texts read: a large array is mapped
+// on its own (zeme_map_block: huge pages, or its pages made at once) rather
+// than taking a page fault per page as it is filled.
 template <typename T>
 struct Populated_allocator {
     using value_type = T;
@@ -168,12 +165,22 @@ struct Populated_allocator {
     T* allocate(std::size_t n)
     {
         const std::size_t bytes = n * sizeof(T);
-        void* p = ::operator new(bytes);
-        zeme_make_pages(p, bytes);
-        return static_cast<T*>(p);
+        if (bytes < kMappedArray)
+            return static_cast<T*>(::operator new(bytes));
+        return static_cast<T*>(zeme_map_block(bytes));
     }
-    void deallocate(T* p, std::size_t) { ::operator delete(p); }
+    void deallocate(T* p, std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kMappedArray)
+            ::operator delete(p);
+        else
+            zeme_unmap_block(p, bytes);
+    }
     bool operator==(const Populated_allocator&) const { return true; }
+
+private:
+    static constexpr std::size_t kMappedArray = std::size_t{64} << 10;
 };
 
 // A directory entry: small, so that the directory of a large file takes few
@@ -465,8 +472,8 @@ struct Arena {
     unsigned char* start = nullptr;  // the region
     std::size_t bytes = 0;
     std::size_t used = 0;  // given to blocks so far
-    unsigned char* base = nullptr;  // what was mapped (the region lies inside)
-    std::size_t length = 0;  // bytes mapped at base
+    unsigned char* base = nullptr;  // what was mapped
+    std::size_t length = 0;  // bytes asked of zeme_map_block at base
     long live = 0;  // blocks not yet released
     // The shared strings: room for one per text at strings, those made so
     // far by text index in shared (after the strings, in the region's
@@ -482,13 +489,6 @@ struct Arena {
     }
 };
 
-// A region is mapped on its own. The whole huge pages inside a region of at
-// least this size are advised for huge pages, so that writing the blocks
-// takes few page faults; the pages outside them are made at once (one call
-// instead of a fault per page, and a page fault is dear on a loaded or
-// virtual machine). Both are advice: the region works as well without them.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
 // The regions alive.
 std::vector<Arena*>& Arenas()
 {
@@ -496,29 +496,15 @@ std::vector<Arena*>& Arenas()
     return arenas;
 }
 
+// A region is mapped on its own (zeme_map_block): on huge pages where the
+// system offers them, so that writing the blocks takes few page faults.
 Arena* New_arena(std::size_t bytes)
 {
     auto arena = std::make_unique<Arena>();
     Arenas().reserve(Arenas().size() + 1);
-    const bool huge = bytes >= kHugePage;
-    const std::size_t length = (huge ? bytes + kHugePage : bytes) + 1;
-    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED)
-        throw std::bad_alloc();
-    arena->base = static_cast<unsigned char*>(base);
-    arena->length = length;
+    arena->base = static_cast<unsigned char*>(zeme_map_block(bytes));
+    arena->length = bytes;
     arena->start = arena->base;
-    std::size_t advised = 0;
-    if (huge) {
-        const auto address = reinterpret_cast<uintptr_t>(arena->base);
-        arena->start = arena->base + ((kHugePage - address % kHugePage) % kHugePage);
-        advised = bytes / kHugePage * kHugePage;
-        madvise(arena->start, advised, MADV_HUGEPAGE);
-    }
-#ifdef MADV_POPULATE_WRITE
-    if (bytes > advised)
-        madvise(arena->start + advised, bytes - advised, MADV_POPULATE_WRITE);
-#endif
     arena->bytes = bytes;
     Arenas().push_back(arena.get());
     return arena.release();
@@ -529,7 +515,7 @@ void Free_arena(Arena* arena)
     for (std::size_t i = 0; i < arena->texts; ++i)
         if (ZEST_String* text = arena->shared[i])
             text->~ZEST_String();
-    munmap(arena->base, arena->length);
+    zeme_unmap_block(arena->base, arena->length);
     auto& arenas = Arenas();
     arenas.erase(std::find(arenas.begin(), arenas.end(), arena));
     delete arena;

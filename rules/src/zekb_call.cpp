@@ -224,6 +224,22 @@ inline void Bind_dummies(const zepr_tree* node)
         zekb::Arguments_changed(zekb::g_state.m_fp);
 }
 
+// End_domain of a frame none of whose arguments is bound or copied (they are
+// all held as numbers) and which has no locals.
+inline void End_light_domain(zekb_frame_s& f)
+{
+    f.arguments = nullptr;
+    f.arguments_lent = 0;
+    f.arg_count = 0;
+    if (ZEKB_Var_c* r = f.return_value) {
+        f.return_value = nullptr;
+        if (r->Is_temp())
+            zekb::Release(r);
+    }
+    f.rule_record = nullptr;
+    f.stop_on_return = 0;
+}
+
 }  // namespace
 
 void zekb::Settle_procedure_name()
@@ -631,8 +647,14 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
         zekb::g_state.m_loop_in_progress = outer_loops;
         throw;
     }
-    // Pop_frame, inline.
-    ZEKB_Engine::End_domain(zekb::g_state.m_call_frames[zekb::g_state.m_fp]);
+    // Pop_frame, inline. A light call that bound no argument (every one
+    // still held as a number) and declared no local leaves only its return
+    // value, if any, to End_domain's work.
+    zekb_frame_s& top = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
+    if (kLight && top.unboxed == top.arg_count && top.local_count == 0)
+        End_light_domain(top);
+    else
+        ZEKB_Engine::End_domain(top);
     --zekb::g_state.m_fp;
     zekb::g_frame_arguments = outer_arguments;
     if (taken_result)

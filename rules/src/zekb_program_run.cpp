@@ -1098,6 +1098,30 @@ void Run_return(Code& c)
     g_transfer = Transfer::Return;
 }
 
+// RETURN of arithmetic (Run_return with such a value, its form known): the
+// float goes to a caller that takes a number, else on the stack as its
+// temporary; the status follows it.
+void Run_return_arithmetic(Code& c)
+{
+    if (g_state.m_fp < 0)
+        return;
+    Code& value = *c.a;
+    const double d = value.number(value).Value();
+    zekb_frame_s& frame = g_state.m_call_frames[g_state.m_fp];
+    if (frame.number_result) {
+        if (frame.rule_record)
+            frame.rule_record->status = Truncated(d);
+        g_result_number = d;
+        g_result_whole = false;
+        frame.number_result = 2;
+    } else {
+        Push(Quick_float(d));
+        if (frame.rule_record)
+            frame.rule_record->status = Truncated(d);
+    }
+    g_transfer = Transfer::Return;
+}
+
 template <Kind T>
 struct Assign_number_to {
     static constexpr void (*fn)(Code&) = Run_assign_number<T>;
@@ -1419,7 +1443,7 @@ void Bind_statement(Code& c)
         break;
     case ZEKB_OP_RETURN:
         if (c.count <= 1) {
-            c.run = Run_return;
+            c.run = c.count == 1 && c.a->operand == Operand_arithmetic ? Run_return_arithmetic : Run_return;
             return;
         }
         break;

@@ -75,9 +75,9 @@ std::vector<Dropped> g_dropped;
 
 // ---- The rule records and dependency entries of a binary load come from
 // one region sized from the definitions read (a record and room for the
-// dependency entries their trees can hold each), with its pages made at
-// once: a large knowledge base then takes no page fault per record as it
-// loads. A region goes with the last piece it gave; what does not fit is
+// dependency entries their trees can hold each), on huge pages or with its
+// pages made at once (zeme_map_block): a large knowledge base then takes no
+// page fault per record as it loads. A region goes with the last piece it gave; what does not fit is
 // allocated on its own.
 struct Record_region {
     unsigned char* start = nullptr;
@@ -104,7 +104,7 @@ void Free_region(Record_region* region)
             g_regions.erase(i);
             break;
         }
-    std::free(region->start);
+    zeme_unmap_block(region->start, region->bytes);
     delete region;
 }
 
@@ -113,11 +113,8 @@ void Open_region(std::size_t bytes)
 {
     auto region = std::make_unique<Record_region>();
     g_regions.reserve(g_regions.size() + 1);
-    region->start = static_cast<unsigned char*>(std::malloc(bytes));
-    if (!region->start)
-        throw std::bad_alloc();
+    region->start = static_cast<unsigned char*>(zeme_map_block(bytes));
     region->bytes = bytes;
-    zeme_make_pages(region->start, bytes);
     g_regions.push_back(region.get());
     g_filling = region.release();
 }

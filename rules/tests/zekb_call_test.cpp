@@ -453,6 +453,77 @@ TEST_F(CallTest, ResultsTakenAsNumbersLandAsTheirTemporariesWould)
     Expect_clean();
 }
 
+// A callee's RETURN of arithmetic and the end of a frame that bound no
+// argument take shorter ways. Each callee is defined once with its RETURN
+// inside SWITCH (run by the tree walk) and once compiled, and called from a
+// caller walked and a caller compiled (which holds number arguments as
+// numbers and takes number results without a temporary): every way must
+// leave the same targets, status, failure and names, and nothing behind.
+TEST_F(CallTest, ShortReturnsAndFrameEndsMatchTheWalk)
+{
+    Exec("ze_int_t i = 0;\nze_float_t f = 0;\nze_char_t s = '';\nze_char_t t = 'text';\nze_int_t n = 6;\n");
+    struct Case {
+        const char* parameters;
+        const char* before;  // statements before the RETURN
+        const char* value;  // of the RETURN
+        const char* actuals;
+        const char* to_i;  // what i = callee(...) leaves, or null: it fails
+    };
+    const Case cases[] = {
+        {"a", "", "a / 4", "n", "int 1"},
+        {"a", "", "a * 1e12", "n", nullptr},  // the status does not fit: 7034
+        {"a, b", "", "a * 2", "n, t", "int 12"},  // b is bound (a text)
+        {"a", "SET_RETURN(a * 3);", "a + 1", "n", "int 7"},
+        {"a", "", "-a - 0.5", "n - 1", "int -5"},
+        {"a", "ze_int_t k = a;", "k * 2", "n", "int 12"},  // a local
+        {"a", "a = a + 1;", "a - 0.5", "n", "int 6"},  // a bound once read as a variable
+        {"a, b", "", "a + b", "2147483647, 1", nullptr},  // a float: 7034 as the status
+    };
+    const char* const statements[] = {"i = callee(%);", "f = callee(%) * 2;", "s = callee(%);", "callee(%);",
+                                      "i = sum(callee(%), 1);"};
+    Exec("PROCEDURE sum(x, y) { RETURN(x + y); }\n");
+    for (const Case& c : cases) {
+        const std::string returns[] = {std::string("SWITCH (1) { DEFAULT: RETURN(") + c.value + "); }",
+                                       std::string("RETURN(") + c.value + ");"};
+        for (const char* pattern : statements) {
+            std::string statement = pattern;
+            statement.replace(statement.find('%'), 1, c.actuals);
+            SCOPED_TRACE(std::string(c.parameters) + ": " + c.before + " " + c.value + " / " + statement);
+            std::string shown[4];
+            for (int k = 0; k < 4; ++k) {
+                Exec("DEACTIVATE('callee');\nDEACTIVATE('via');\nPROCEDURE callee(" + std::string(c.parameters) +
+                     ") { " + c.before + " " + returns[k / 2] + " }\n");
+                Exec(std::string("PROCEDURE via() { ") +
+                     (k % 2 == 0 ? "SWITCH (1) { DEFAULT: " + statement + " }" : statement) + " }\n");
+                for (int round = 0; round < 2; ++round) {  // the forms are built on the first
+                    Exec("i = 0;\nf = 0;\ns = '';\n");
+                    const long status = zekb_exec_test::Status("via();\n");
+                    std::string seen = std::to_string(status) + " ";
+                    if (ZEMM_Message::Count() > 0)
+                        seen += ZEMM_Message::Pending(ZEMM_Message::Count() - 1)->Message().Text();
+                    ZEMM_Message::Purge();
+                    seen += " i " + zekb_exec_test::Value("i") + " f " + zekb_exec_test::Value("f") + " s " +
+                        zekb_exec_test::Value("s") + " t " + zekb_exec_test::Value("t") + " n " +
+                        zekb_exec_test::Value("n") + " status " + std::to_string(Record("callee")->status) +
+                        " active " + std::to_string(Record("callee")->active_calls) + " names " +
+                        zekb_exec_test::Var("t")->Name().Text() + " " + zekb_exec_test::Var("n")->Name().Text();
+                    shown[k] = seen;
+                    Expect_clean();
+                }
+                EXPECT_EQ(shown[k], shown[0]) << "way " << k;
+                EXPECT_NE(shown[k].find(" names t n"), std::string::npos) << shown[k];
+            }
+            if (statement.rfind("i = callee", 0) == 0) {
+                if (c.to_i)
+                    EXPECT_EQ(shown[3].substr(0, 5 + std::string(c.to_i).size()), std::string("0  i ") + c.to_i)
+                        << shown[3];
+                else
+                    EXPECT_NE(shown[3].substr(0, 2), "0 ") << shown[3];
+            }
+        }
+    }
+}
+
 TEST_F(CallTest, BreakAndContinueStayInsideTheirOwnRule)
 {
     Exec("ze_int_t loops = 0;\nze_int_t after_break = 0;\n"

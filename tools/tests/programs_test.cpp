@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -33,8 +35,8 @@ std::string Slurp(const std::string& path)
 }
 
 // Runs `program` with `args` and an environment of PATH and HOME alone,
-// standard input empty.
-Result RunProgram(const std::string& program, const std::vector<std::string>& args)
+// standard input empty; in the directory cwd when one is given.
+Result RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd = "")
 {
     const ZeScratchDir scratch("programs_test_");
     const std::string& dir = scratch.Path();
@@ -47,6 +49,8 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
         ::dup2(in, 0);
         ::dup2(o, 1);
         ::dup2(e, 2);
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
+            ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -111,6 +115,52 @@ TEST(Programs, AWrongCallIsRefusedWithANumberedMessage)
         EXPECT_TRUE(std::regex_search(r.err, numbered)) << p.path << ": " << r.err;
         EXPECT_EQ(r.out, "") << p.path;
     }
+}
+
+// The demo builders on a directory they cannot build: one that exists
+// (a file too, a name beginning with "-" given after --), a parent that is
+// missing or a file. Each is a numbered refusal naming the path, and what
+// was there stays as it was.
+TEST(Programs, BuildDemoRefusesADirectoryItCannotBuildAndLeavesItAlone)
+{
+    namespace fs = std::filesystem;
+    const ZeScratchDir scratch("programs_demo_");
+    const std::string dir = scratch.Path("my demo"), file = scratch.Path("a file");
+    fs::create_directory(dir);
+    std::ofstream(dir + "/notes") << "keep me\n";
+    std::ofstream(file) << "keep me too\n";
+    fs::create_directory(scratch.Path("-d"));
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        const char* message;  // the start of the refusal
+    } cases[] = {
+        {BUILD_DEMO, {dir}, "BUILD-DEMO-2: build-demo: "},
+        {BUILD_DEMO, {file}, "BUILD-DEMO-2: build-demo: "},
+        {BUILD_DEMO, {"--", "-d"}, "BUILD-DEMO-2: build-demo: ./-d exists"},
+        {BUILD_DEMO, {scratch.Path("none/demo")}, "BUILD-DEMO-4: build-demo: "},
+        {BUILD_DEMO, {file + "/demo"}, "BUILD-DEMO-4: build-demo: "},
+        {INSTANCE_BUILD_DEMO, {dir}, "BUILD-DEMO-2: build-demo: "},
+        {INSTANCE_BUILD_DEMO, {file}, "BUILD-DEMO-2: build-demo: "},
+        {INSTANCE_BUILD_DEMO, {"--older", "--", "-d"}, "BUILD-DEMO-2: build-demo: ./-d exists"},
+        {INSTANCE_BUILD_DEMO, {file + "/demo"}, "BUILD-DEMO-5: build-demo: "},
+    };
+    for (const auto& c : cases) {
+        const std::string call = std::string(c.program) + " " + c.args.back();
+        const Result r = RunProgram(c.program, c.args, scratch.Path());
+        EXPECT_EQ(r.status, 1) << call << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << call << ": " << r.err;
+        EXPECT_EQ(Slurp(dir + "/notes"), "keep me\n") << call;
+        EXPECT_EQ(Slurp(file), "keep me too\n") << call;
+        EXPECT_TRUE(fs::is_empty(scratch.Path("-d"))) << call;
+        EXPECT_FALSE(fs::exists(scratch.Path("none"))) << call;
+    }
+    // Nothing else was made beside them (no private build directory left).
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(scratch.Path()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"-d", "a file", "my demo"}));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ std::optional<int> OpenDemo(const std::string& dir, ZEUI_Options& options)
         setenv("CVN_SERVICES", (absolute + "/services").c_str(), 1);
         zetu_check_services(absolute, {"repo"});
     } catch (const ZEEX_Exception&) {
-        zemm_signal(ZEUI_MSG_NO_DEMO, dir.c_str());
+        zemm_signal(ZEUI_MSG_NO_DEMO, dir.c_str(), zetu_shell_path(dir).c_str());
         ZEMM_Message::DumpMessages(stderr);
         return ZEUI_EXIT_NO_DEMO;
     }

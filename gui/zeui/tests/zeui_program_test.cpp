@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -124,10 +125,23 @@ TEST_F(Program, HelpAndWrongCallsNeedNoDisplay)
 TEST_F(Program, ADirectoryWithoutADemoSettingIsRefused)
 {
     std::string out;
-    for (const std::string& dir : {m_scratch.Path("none"), m_scratch.Path("runtime")}) {
-        EXPECT_EQ(Run({dir}, Environment({"QT_QPA_PLATFORM=offscreen"}), out), ZEUI_EXIT_NO_DEMO) << dir;
+    // Each with the reason and the zetune command that builds it, as one
+    // line a shell takes as it stands.
+    std::filesystem::create_directory(m_scratch.Path("no demo"));
+    const struct {
+        std::string dir;
+        const char* reason;
+        std::string command;
+    } cases[] = {
+        {m_scratch.Path("none"), "ZE-12217: ", "zetune " + m_scratch.Path("none")},
+        {m_scratch.Path("runtime"), "ZE-12192: ", "zetune " + m_scratch.Path("runtime")},
+        {m_scratch.Path("no demo"), "ZE-12192: ", "zetune '" + m_scratch.Path("no demo") + "'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run({c.dir}, Environment({"QT_QPA_PLATFORM=offscreen"}), out), ZEUI_EXIT_NO_DEMO) << c.dir;
+        EXPECT_NE(out.find(c.reason + c.dir), std::string::npos) << out;
         EXPECT_NE(out.find("ZE-23251"), std::string::npos) << out;
-        EXPECT_NE(out.find("zetune " + dir), std::string::npos) << out;
+        EXPECT_NE(out.find("\"" + c.command + "\""), std::string::npos) << out;
     }
     // A half-built one (build-demo did not finish) says so too.
     std::filesystem::remove(m_demo + "/build-demo.done");

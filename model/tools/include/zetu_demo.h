@@ -32,14 +32,23 @@ inline constexpr const char* ZETU_DEMO_DONE = "build-demo.done";
 // inside it once dir has passed the checks. An interrupt while build-demo
 // runs stops it and ends in the cancel (7011).
 std::string zetu_prepare_demo(const std::string& dir, const std::string& script);
-// The checks of an existing dir alone (as above, 12192 also for a dir that
-// does not exist): nothing is built. Returns the absolute directory.
+// The checks of an existing dir alone (as above; 12217 for a dir that does
+// not exist): nothing is built. Returns the absolute directory.
 std::string zetu_check_demo(const std::string& dir);
 
 // With CVN_SERVICES naming dir's services file: each service resolves to a
 // database inside dir (12201 otherwise, naming the services file and the
 // path) that passes the checks of repo.db above (12199, 12200).
 void zetu_check_services(const std::string& dir, std::initializer_list<const char*> services);
+
+// word as one word of a POSIX shell command line: as it is when it holds
+// only characters no shell treats specially, else in single quotes (a quote
+// inside as '\\'').
+std::string zetu_shell_word(const std::string& word);
+// path as one word of a command the user pastes: quoted as above, and a
+// relative path beginning with "-" as ./path, so that no command takes it
+// for an option.
+std::string zetu_shell_path(const std::string& path);
 
 // The directory of the running program (where the example rules lie).
 std::string zetu_program_directory();

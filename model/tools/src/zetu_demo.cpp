@@ -41,7 +41,8 @@ bool Exists(const std::string& path)
 int RunBuildDemo(const std::string& script, const std::string& dir)
 {
     std::string program = script;
-    std::string target = dir;
+    // A relative name beginning with "-" would be taken for an option.
+    std::string target = dir.starts_with("-") ? "./" + dir : dir;
     char* argv[] = {program.data(), target.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -93,7 +94,7 @@ void CheckPrivate(const std::string& path)
     if (::stat(path.c_str(), &st) != 0)
         zeex_signal_throw(ZETU_MSG_READ_ONLY, path.c_str(), path.c_str(), std::strerror(errno));
     if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        zeex_signal_throw(ZETU_MSG_NOT_PRIVATE, path.c_str());
+        zeex_signal_throw(ZETU_MSG_NOT_PRIVATE, path.c_str(), zetu_shell_path(path).c_str());
 }
 
 // zetune writes path: its owner's write permission must be set (whoever
@@ -140,11 +141,13 @@ std::string zetu_prepare_demo(const std::string& dir, const std::string& script)
 std::string zetu_check_demo(const std::string& dir)
 {
     std::error_code ec;
+    if (!Exists(dir))
+        zeex_signal_throw(ZETU_MSG_NO_DIRECTORY, dir.c_str());
     if (!fs::is_directory(dir, ec) || !fs::is_regular_file(fs::path(dir) / "services", ec) ||
         !fs::is_regular_file(fs::path(dir) / "repo.db", ec))
         zeex_signal_throw(ZETU_MSG_NOT_DEMO, dir.c_str());
     if (!Exists(dir + "/" + ZETU_DEMO_DONE))
-        zeex_signal_throw(ZETU_MSG_HALF_BUILT, dir.c_str());
+        zeex_signal_throw(ZETU_MSG_HALF_BUILT, dir.c_str(), zetu_shell_path(dir).c_str());
     const std::string absolute = fs::absolute(dir).lexically_normal().string();
     CheckPrivate(absolute);
     CheckPrivate(absolute + "/services");
@@ -170,6 +173,24 @@ void zetu_check_services(const std::string& dir, std::initializer_list<const cha
             zeex_signal_throw(ZETU_MSG_OUTSIDE, file.c_str(), path.c_str(), service, dir.c_str());
         CheckDatabase(dir, real.string());
     }
+}
+
+std::string zetu_shell_word(const std::string& word)
+{
+    const bool plain = !word.empty() &&
+        word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                               "0123456789_-+./,:@%=") == std::string::npos;
+    if (plain)
+        return word;
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string zetu_shell_path(const std::string& path)
+{
+    return zetu_shell_word(path.starts_with("-") ? "./" + path : path);
 }
 
 std::string zetu_program_directory()

@@ -156,28 +156,13 @@ long Count(const char* sql, long of)
     return n.Int();
 }
 
-// word as one word of a POSIX shell command line: as it is when it holds
-// only characters no shell treats specially, else in single quotes (a quote
-// inside as '\\'').
-std::string ShellWord(const std::string& word)
-{
-    const bool plain = !word.empty() &&
-        word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                               "0123456789_-+./,:@%=") == std::string::npos;
-    if (plain)
-        return word;
-    std::string quoted = "'";
-    for (char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // The command an administrator runs to apply file to the target database
 // whose file is instance: cvnadm's verb (run, params), as one line a shell
 // takes as it stands.
 std::string ApplyCommand(const char* verb, const std::string& instance, const std::string& file)
 {
-    return ShellWord(Setting("CVNADM", ZETUNE_CVNADM)) + " " + verb + " " + ShellWord(instance) + " " + ShellWord(file);
+    return zetu_shell_word(Setting("CVNADM", ZETUNE_CVNADM)) + " " + verb + " " + zetu_shell_word(instance) + " " +
+        zetu_shell_word(file);
 }
 
 // The analysis report of the session: its findings and recommendations

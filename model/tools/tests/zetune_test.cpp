@@ -957,6 +957,58 @@ TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
     EXPECT_EQ(left, (std::map<std::string, std::string>{{"notes.txt", "keep me\n"}}));
 }
 
+// The commands a refusal tells the user to run name the directory as one
+// word a shell takes as it stands: a name with a blank is quoted (unquoted,
+// "rm -r my demo" would remove the directories "my" and "demo").
+TEST_F(ZetuneTest, CommandsInARefusalQuoteTheDirectory)
+{
+    const std::string half = m_tmp + "/half built", shared = m_tmp + "/shared demo";
+    for (const std::string& dir : {half, shared}) {
+        fs::create_directory(dir);
+        std::ofstream(dir + "/services") << "";
+        std::ofstream(dir + "/repo.db") << "";
+    }
+    std::ofstream(shared + "/build-demo.done") << "";
+    fs::permissions(shared, fs::perms::others_write, fs::perm_options::add);
+    const struct {
+        std::string dir;
+        std::string message;
+    } cases[] = {
+        {half,
+         "ZE-12198: " + half +
+             " holds a demo setting whose build did not complete (or one built before builds "
+             "were checked); remove it (rm -r '" +
+             half + "') and run"},
+        {shared, "(chmod go-w '" + shared + "')"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunOn(c.dir);
+        EXPECT_EQ(r.status, 1) << c.dir;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// A name beginning with "-", given after --, is built where it is named:
+// build-demo is not handed it as an option.
+TEST_F(ZetuneTest, ADirectoryNamedWithALeadingDashIsBuiltThere)
+{
+    // cvnadm that notes its call and fails: the build ends at its first
+    // database.
+    const std::string cvnadm = m_tmp + "/cvnadm";
+    std::ofstream(cvnadm) << "#!/bin/sh\necho \"$@\" >>'" << m_tmp << "/calls'\nexit 1\n";
+    fs::permissions(cvnadm, fs::perms::owner_all);
+    const Result r = Run("-- -d", "cd " + Quoted(m_tmp) + " && CVNADM=" + Quoted(cvnadm));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find("BUILD-DEMO-1"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ZE-12191: The demo setting could not be built in -d (build-demo ended with status 1)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadTextFile(m_tmp + "/calls").rfind("create " + m_tmp + "/.-d.building-", 0), 0u)
+        << ReadTextFile(m_tmp + "/calls");
+    EXPECT_FALSE(fs::exists(m_tmp + "/-d"));
+    EXPECT_EQ(Entries(m_tmp, ".-d.building-"), std::vector<std::string>{});
+}
+
 TEST(ZetuneMessageIds, EveryNamedIdHasATextAndOneName)
 {
     ze_expect_message_ids(ZE_INCLUDE_DIR "/zetu_msgids.h", 15);

@@ -143,6 +143,8 @@ int cvn_admin_open_raw(const std::string& path, bool read_only, sqlite3** db, st
     }
     sqlite3_extended_result_codes(*db, 1);
     sqlite3_busy_timeout(*db, 30000);
+    if (!read_only)
+        cvn_apply_no_sync(*db);
     sqlite3_stmt* st2 = nullptr;
     bool ok = sqlite3_prepare_v2(*db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'CVN_USER'", -1,
                                  &st2, nullptr) == SQLITE_OK &&
@@ -271,15 +273,19 @@ int ExecuteScript(CVN_Logon& logon, std::string_view script, std::string* error)
 }
 
 // Makes the system tables in the empty file `file` and runs `script` on it;
-// every connection to it is closed again on return.
+// every connection to it is closed again on return. The file is private
+// until it is complete, so its commits do not wait for the disk: the caller
+// flushes it once at the end.
 int BuildDatabase(const std::string& file, std::string_view script, std::string_view schema, std::string* error)
 {
+    CvnNoSyncScope no_sync;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         *error = "cannot create " + file + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close_v2(db);
         return CVN_NOT_AVAILABLE;
     }
+    cvn_apply_no_sync(db);
     char* msg = nullptr;
     int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL; BEGIN;", nullptr, nullptr, &msg);
     if (rc == SQLITE_OK)
@@ -304,6 +310,21 @@ int BuildDatabase(const std::string& file, std::string_view script, std::string_
         return code;
     }
     return ExecuteScript(logon, script, error);
+}
+
+// Writes the finished file to disk before it takes its name, so that the
+// name never leads to a database the disk holds only in part.
+int FlushFile(const std::string& file, const std::string& path, std::string* error)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    const int reason = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (ok)
+        return CVN_OK;
+    *error = "cannot create " + path + ": " + std::strerror(reason);
+    return CVN_NOT_AVAILABLE;
 }
 
 }  // namespace
@@ -333,6 +354,8 @@ int CVN_CreateDatabase(const std::string& path, std::string_view script, std::st
     fchmod(fd, 0666 & ~mask);
     close(fd);
     int code = BuildDatabase(temp, script, schema, error);
+    if (code == CVN_OK)
+        code = FlushFile(temp, path, error);
     if (code == CVN_OK && link(temp.c_str(), path.c_str()) != 0) {
         code = errno == EEXIST ? CVN_NAME_IN_USE : CVN_NOT_AVAILABLE;
         *error = errno == EEXIST ? "file " + path + " exists already"

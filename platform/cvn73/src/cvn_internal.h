@@ -290,6 +290,24 @@ int cvn_map_sqlite(int rc, const char* message, std::string* detail);
 // file anyway. Returns 0 or CVN_NOT_AVAILABLE with the reason.
 int cvn_admin_open_raw(const std::string& path, bool read_only, sqlite3** db, std::string* error);
 
+// CVN_NO_SYNC=1 in the environment: commits do not wait for the disk (the
+// engine's synchronous OFF). For databases built in a private place that the
+// builder flushes to disk whole before anyone uses them (build-demo): a crash
+// of the system during the build can then lose only that half-built place,
+// which nobody uses. Every connection of the layer that writes applies it.
+// A database being created in a private file (CVN_CreateDatabase) is built
+// the same way while a CvnNoSyncScope lives on the thread; the creator
+// flushes the file once before it takes its name.
+bool cvn_no_sync();
+void cvn_apply_no_sync(sqlite3* db);
+class CvnNoSyncScope {
+public:
+    CvnNoSyncScope();
+    ~CvnNoSyncScope();
+    CvnNoSyncScope(const CvnNoSyncScope&) = delete;
+    CvnNoSyncScope& operator=(const CvnNoSyncScope&) = delete;
+};
+
 // Registers the Corvan SQL functions on a connection of `logon`.
 int cvn_register_functions(sqlite3* db, CVN_Logon::Impl* logon);
 // Registers the functions the dictionary views use (cvn_schema, cvn_type_*,

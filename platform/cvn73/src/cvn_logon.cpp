@@ -45,6 +45,12 @@ int BusyTimeout()
     return 30000;
 }
 
+bool NoSyncSetting()
+{
+    const char* env = std::getenv("CVN_NO_SYNC");
+    return env != nullptr && std::strcmp(env, "1") == 0;
+}
+
 int Progress(void*)
 {
     return cvn_cancel_requested() ? 1 : 0;
@@ -168,6 +174,30 @@ void CVN_SetCancelFlag(const volatile std::sig_atomic_t* flag)
 {
     g_cancel_flag.store(flag);
 }
+
+thread_local int t_no_sync_scopes = 0;
+
+CvnNoSyncScope::CvnNoSyncScope()
+{
+    ++t_no_sync_scopes;
+}
+
+CvnNoSyncScope::~CvnNoSyncScope()
+{
+    --t_no_sync_scopes;
+}
+
+bool cvn_no_sync()
+{
+    return t_no_sync_scopes > 0 || NoSyncSetting();
+}
+
+void cvn_apply_no_sync(sqlite3* db)
+{
+    if (cvn_no_sync())
+        sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+}
+
 void CVN_SetBusyTimeout(int milliseconds)
 {
     g_busy_timeout.store(milliseconds < 0 ? 0 : milliseconds);
@@ -275,6 +305,7 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
     sqlite3_extended_result_codes(db, 1);
     busy_timeout = BusyTimeout();
     sqlite3_busy_timeout(db, busy_timeout);
+    cvn_apply_no_sync(db);
     sqlite3_set_authorizer(db, Authorize, this);
     sqlite3_progress_handler(db, 1000, Progress, nullptr);
     if (cvn_register_functions(db, this) != SQLITE_OK || cvn_register_catalogue_functions(db, this) != SQLITE_OK) {

@@ -172,6 +172,7 @@ int cvn_trace_open(const std::string& file, sqlite3** db, CvnTraceCatalogue* cat
         return CVN_NOT_AVAILABLE;
     }
     sqlite3_extended_result_codes(*db, 1);
+    cvn_apply_no_sync(*db);
     auto fail = [&](int code, std::string reason) {
         sqlite3_close_v2(*db);
         *db = nullptr;
@@ -469,6 +470,7 @@ bool CvnMonitor::StartTrace(long long trace, long long id, const std::string& fi
     // transaction: with write-ahead logging it stays consistent without a
     // flush to disk per write (a power failure loses its last writes only).
     sqlite3_exec(w->db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    cvn_apply_no_sync(w->db);
     // The writer puts only numbers into the numeric columns: the checks
     // that every numeric column of a table made by the layer carries (a
     // third of the cost of a row) need not run.

@@ -86,6 +86,47 @@ TEST(Cvnadm, AFailingScriptNamesItsLineAndLeavesNoFile)
     EXPECT_NE(stat(db.c_str(), &st), 0);
 }
 
+// Counts the rows of `table` in the database file itself, without its
+// write-ahead log: what a reader finds once the log is gone.
+long long RowsInFileAlone(const std::string& path, const std::string& table)
+{
+    sqlite3* db = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2(("file:" + path + "?immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + table).c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            rows = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return rows;
+}
+
+// A build that flushes its files itself (CVN_NO_SYNC=1) and every creation
+// commit without waiting for the disk; whatever they wrote is in the
+// database file once the last connection has closed, and the log is gone.
+TEST(Cvnadm, CommitsThatDoNotWaitForTheDiskReachTheFileAtTheLastClose)
+{
+    CvnTestEnv env;
+    const std::string db = env.dir + "/quick.db";
+    const std::string script = env.dir + "/rows.sql";
+    std::ofstream(script) << "CREATE TABLE T (X NUMBER);\nINSERT INTO T VALUES (1);\nINSERT INTO T VALUES (2);\n";
+    const std::string more = env.dir + "/more.sql";
+    std::ofstream(more) << "INSERT INTO T SELECT X + 2 FROM T;\nINSERT INTO T VALUES (5);\n";
+    const std::string log = env.dir + "/cvnadm.log";
+    ASSERT_EQ(RunWithInput({CVNADM_PATH, "create", db, script}, "", log), 0) << ReadFile(log);
+    EXPECT_EQ(RowsInFileAlone(db, "T"), 2);
+    ASSERT_EQ(RunWithInput({"/usr/bin/env", "CVN_NO_SYNC=1", CVNADM_PATH, "run", db, more}, "", log), 0)
+        << ReadFile(log);
+    ASSERT_EQ(RunWithInput({"/usr/bin/env", "CVN_NO_SYNC=1", CVNADM_PATH, "adduser", db, "scott"}, "tiger\n", log), 0)
+        << ReadFile(log);
+    EXPECT_EQ(RowsInFileAlone(db, "T"), 5);
+    EXPECT_EQ(RowsInFileAlone(db, "CVN_USER"), 1);
+    EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
+}
+
 TEST(Cvnadm, ChecksNamesAndPasswords)
 {
     CvnTestEnv env;
