@@ -105,7 +105,8 @@ inline void End_light_domain(zekb_frame_s& f)
 // Light_callee accepts never needs: ON ENTRY and ON RETURN, the external
 // procedure, restricted mode, the trace, and the refresh after the call.
 template <bool kLight>
-inline void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
+inline void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step,
+                                                long held)
 {
     if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low()) {
         zekb::g_number_call = false;
@@ -151,8 +152,14 @@ inline void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_f
         bool returned = false;
         try {
             if constexpr (kLight) {
-                if (count > 0)
-                    calls::Bind_dummies(r->definition->Child(1));
+                // When every record is a number nothing is bound (a
+                // program's dummy names are its argument count).
+                if (count > 0) {
+                    if (held == count)
+                        frame.unboxed = static_cast<short>(count);
+                    else
+                        calls::Bind_dummies(r->definition->Child(1));
+                }
                 r->program->Run();
             } else if (r->external) {
                 ZEKB_Engine::Call_external(r, frame);

@@ -188,6 +188,8 @@ struct zekb::Program_access {
 
     // The body of both (zekb_call_frame.h).
     template <bool kLight>
+    // held: how many of the records the caller made numbers (kLight; when
+    // all are, no dummy name is bound).
     [[gnu::always_inline]] static void Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count,
-                                                     long step);
+                                                     long step, long held = 0);
 };

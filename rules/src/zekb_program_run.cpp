@@ -647,16 +647,20 @@ ZEKB_Var_c* Operand_no_action(Code&)
     }
 }
 
-// Evaluates the actual arguments into args (Process_actual_args).
-void Actual_arguments(Code& c, zekb_frame_arg_s* args)
+// Evaluates the actual arguments into args (Process_actual_args); returns
+// how many are held as numbers.
+long Actual_arguments(Code& c, zekb_frame_arg_s* args)
 {
     const long count = c.count;
+    long held = 0;
     try {
         for (long i = 0; i < count; ++i) {
             Code& actual = *c.child[i];
             bool by_reference = actual.by_reference;
-            if (!by_reference && Unbox_actual(actual, args[i]))
+            if (!by_reference && Unbox_actual(actual, args[i])) {
+                ++held;
                 continue;
+            }
             ZEKB_Var_c* v = nullptr;
             if (actual.form == Form::Int_literal) {
                 // A literal is a temporary of its own (the call may write to it).
@@ -693,6 +697,7 @@ void Actual_arguments(Code& c, zekb_frame_arg_s* args)
         Release_arguments(args, count);
         throw;
     }
+    return held;
 }
 
 // What Subroutine does for the call site: the callee, the arguments, the
@@ -716,8 +721,7 @@ bool Call(Code& c, bool number = false)
         Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, kMaxArguments);
     Argument_records records(count);
     zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
-    if (args)
-        Actual_arguments(c, args);
+    const long held = args ? Actual_arguments(c, args) : 0;
     if (g_state.m_rules_epoch != rules_epoch) {
         // A call among the arguments changed the rule table (it may have
         // dropped this very rule): look the name up again.
@@ -738,7 +742,8 @@ bool Call(Code& c, bool number = false)
         // A number handed over leaves nothing on the stack.
         ZEKB_Var_c** const mark = g_state.m_arg_stack;
         g_number_call = number;
-        Access::Call_in_frame<true>(c.node, r, args, count, step);
+        // (A rule found again may take another count of arguments.)
+        Access::Call_in_frame<true>(c.node, r, args, count, step, count == r->argument_count ? held : 0);
         return number && g_state.m_arg_stack == mark;
     }
     // The full way binds every argument as a variable.
@@ -1057,6 +1062,23 @@ void Run_step(Code& c)
     return true;
 }
 
+// The end of a RETURN whose value is on top of the stack: the rule's status
+// follows it.
+[[gnu::always_inline]] inline void Returned_on_stack(zekb_frame_s& frame)
+{
+    ZEKB_Var_c* value = *g_state.m_arg_stack;  // just pushed
+    if (frame.rule_record) {
+        long status = 0;
+        switch (value->Datatype()) {
+        case ZEKB_DT_INT: status = As_int(value); break;
+        case ZEKB_DT_FLOAT: status = Truncated(As_float(value)); break;
+        default: status = value->Is_numeric() ? value->Int() : 0; break;
+        }
+        frame.rule_record->status = static_cast<int32_t>(status);
+    }
+    g_transfer = Transfer::Return;
+}
+
 void Run_return(Code& c)
 {
     if (g_state.m_fp < 0)
@@ -1082,17 +1104,19 @@ void Run_return(Code& c)
         ZEKB_Engine::Push_arg(frame.return_value ? frame.return_value : g_state.m_no_action);
         frame.return_value = nullptr;  // taken out of the frame
     }
-    ZEKB_Var_c* value = *g_state.m_arg_stack;  // just pushed
-    if (frame.rule_record) {
-        long status = 0;
-        switch (value->Datatype()) {
-        case ZEKB_DT_INT: status = As_int(value); break;
-        case ZEKB_DT_FLOAT: status = Truncated(As_float(value)); break;
-        default: status = value->Is_numeric() ? value->Int() : 0; break;
-        }
-        frame.rule_record->status = static_cast<int32_t>(status);
-    }
-    g_transfer = Transfer::Return;
+    Returned_on_stack(frame);
+}
+
+// RETURN of a value that is neither a literal, an argument, a name nor
+// arithmetic (success, a call, a comparison, ...): Run_return's last way,
+// chosen when the program is built.
+void Run_return_computed(Code& c)
+{
+    if (g_state.m_fp < 0)
+        return;
+    Code& value = *c.a;
+    Push(value.operand(value));
+    Returned_on_stack(g_state.m_call_frames[g_state.m_fp]);
 }
 
 // RETURN of arithmetic (Run_return with such a value, its form known): the
@@ -1143,6 +1167,19 @@ void Run_return_argument(Code& c)
             frame.rule_record->status = whole ? static_cast<int32_t>(d) : Truncated(d);
     }
     g_transfer = Transfer::Return;
+}
+
+// The handler of RETURN [(value)].
+void (*Return_handler(const Code& c))(Code&)
+{
+    if (c.count != 1)
+        return Run_return;
+    const Code& value = *c.a;
+    if (value.form == Form::Argument)
+        return Run_return_argument;
+    if (value.form != Form::Computed || !value.operand || value.node->IsLeaf())
+        return Run_return;
+    return value.operand == Operand_arithmetic ? Run_return_arithmetic : Run_return_computed;
 }
 
 template <Kind T>
@@ -1466,9 +1503,7 @@ void Bind_statement(Code& c)
         break;
     case ZEKB_OP_RETURN:
         if (c.count <= 1) {
-            c.run = c.count == 1 && c.a->operand == Operand_arithmetic ? Run_return_arithmetic
-                : c.count == 1 && c.a->form == Form::Argument          ? Run_return_argument
-                                                                       : Run_return;
+            c.run = Return_handler(c);
             return;
         }
         break;

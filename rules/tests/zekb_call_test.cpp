@@ -482,6 +482,9 @@ TEST_F(CallTest, ShortReturnsAndFrameEndsMatchTheWalk)
         {"a", "", "a", "n + 0.75", "int 6"},
         {"a", "", "a", "1e12", nullptr},
         {"a, b", "", "b", "n, t", nullptr},  // bound (a text): 7038 for an int target
+        {"a", "", "a == 6", "n", "int 1"},  // computed: on the stack
+        {"a", "", "sum(a, 0.5)", "n", "int 6"},
+        {"a", "", "success", "n", "int 1"},
     };
     const char* const statements[] = {"i = callee(%);", "f = callee(%) * 2;",     "s = callee(%);",
                                       "callee(%);",     "i = sum(callee(%), 1);", "s = same(callee(%));"};
