@@ -35,6 +35,13 @@ int CVN_ApplyParameterFile(const std::string& path, std::string_view text, std::
 // An existing user: CVN_NAME_IN_USE. The password is hashed, never stored.
 int CVN_AddUser(const std::string& path, std::string_view user, std::string_view password, std::string* error);
 
+// Adds user `user` with `password` to each database of `paths` in turn,
+// hashing the password once: the databases store the same hash (one
+// instance's files, one password). Stops at the first database that fails
+// (the ones before it keep the user); *error then names its path.
+int CVN_AddUserToEach(const std::vector<std::string>& paths, std::string_view user, std::string_view password,
+                      std::string* error);
+
 // Changes the password of an existing user.
 int CVN_SetPassword(const std::string& path, std::string_view user, std::string_view password, std::string* error);
 

@@ -476,11 +476,10 @@ int CVN_ApplyParameterFile(const std::string& path, std::string_view text, std::
     return CVN_OK;
 }
 
-int CVN_AddUser(const std::string& path, std::string_view user, std::string_view password, std::string* error)
+namespace {
+
+int InsertUser(const std::string& path, std::string_view user, const std::string& hash, std::string* error)
 {
-    std::string hash;
-    if (int code = CheckAndHash(user, password, &hash, error))
-        return code;
     sqlite3* db = nullptr;
     if (int code = OpenRaw(path, false, &db, error))
         return code;
@@ -493,6 +492,32 @@ int CVN_AddUser(const std::string& path, std::string_view user, std::string_view
         return CVN_NAME_IN_USE;
     }
     return code;
+}
+
+}  // namespace
+
+int CVN_AddUser(const std::string& path, std::string_view user, std::string_view password, std::string* error)
+{
+    std::string hash;
+    if (int code = CheckAndHash(user, password, &hash, error))
+        return code;
+    return InsertUser(path, user, hash, error);
+}
+
+int CVN_AddUserToEach(const std::vector<std::string>& paths, std::string_view user, std::string_view password,
+                      std::string* error)
+{
+    std::string hash;
+    if (int code = CheckAndHash(user, password, &hash, error))
+        return code;
+    for (const std::string& path : paths) {
+        if (int code = InsertUser(path, user, hash, error)) {
+            if (paths.size() > 1)
+                *error = path + ": " + *error;
+            return code;
+        }
+    }
+    return CVN_OK;
 }
 
 int CVN_SetPassword(const std::string& path, std::string_view user, std::string_view password, std::string* error)

@@ -127,6 +127,56 @@ TEST(Cvnadm, CommitsThatDoNotWaitForTheDiskReachTheFileAtTheLastClose)
     EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
 }
 
+// The stored password hash of `user` in the database file `path`.
+std::string StoredHash(const std::string& path, const std::string& user)
+{
+    sqlite3* db = nullptr;
+    std::string hash;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT PASSWORD_HASH FROM CVN_USER WHERE NAME = ?1", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(st, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                hash = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return hash;
+}
+
+// One user with one password on several databases of an instance: the
+// password is hashed once and each database stores that hash; the first
+// database that refuses stops the command and is named.
+TEST(Cvnadm, AddsAUserToSeveralDatabasesWithOneHash)
+{
+    CvnTestEnv env;
+    std::string error;
+    std::vector<std::string> dbs;
+    for (const char* name : {"a", "b", "c"}) {
+        dbs.push_back(env.dir + "/" + name + ".db");
+        ASSERT_EQ(CVN_CreateDatabase(dbs.back(), "CREATE TABLE T (X NUMBER);\n", "SYSTEM", &error), CVN_OK) << error;
+        ASSERT_EQ(CVN_RegisterService(env.services, name, dbs.back(), &error), CVN_OK) << error;
+    }
+    const std::string log = env.dir + "/cvnadm.log";
+    ASSERT_EQ(RunWithInput({CVNADM_PATH, "adduser", dbs[0], "scott", "--also", dbs[1]}, "tiger\n", log), 0)
+        << ReadFile(log);
+    const std::string hash = StoredHash(dbs[0], "SCOTT");
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+    EXPECT_EQ(StoredHash(dbs[1], "SCOTT"), hash);
+    EXPECT_EQ(StoredHash(dbs[2], "SCOTT"), "");
+    for (const char* service : {"a", "b"}) {
+        CVN_Logon logon;
+        EXPECT_EQ(logon.LogOn(std::string("scott/tiger@") + service), CVN_OK) << service;
+    }
+    // c gets the user, then a refuses it: status 1, a is named, c keeps it.
+    EXPECT_EQ(RunWithInput({CVNADM_PATH, "adduser", dbs[2], "scott", "--also", dbs[0]}, "lion\n", log), 1);
+    EXPECT_NE(ReadFile(log).find(dbs[0] + ": user SCOTT exists already"), std::string::npos) << ReadFile(log);
+    EXPECT_NE(StoredHash(dbs[2], "SCOTT"), "");
+    EXPECT_EQ(StoredHash(dbs[0], "SCOTT"), hash);
+}
+
 TEST(Cvnadm, ChecksNamesAndPasswords)
 {
     CvnTestEnv env;

@@ -2,7 +2,7 @@
 //
 //   cvnadm create DBFILE SCRIPT [--schema NAME]   new database from a script ("-" = stdin)
 //   cvnadm run DBFILE SCRIPT [--schema NAME]      run a script on an existing database
-//   cvnadm adduser DBFILE USER                    add a user
+//   cvnadm adduser DBFILE USER [--also DBFILE]... add a user (to each file, one password hash)
 //   cvnadm passwd DBFILE USER                     change a user's password
 //   cvnadm dropuser DBFILE USER                   drop a user
 //   cvnadm users DBFILE                           list the users
@@ -143,6 +143,7 @@ int main(int argc, char** argv)
     if (const char* cheap = std::getenv("CVN_CHEAP_PASSWORD_HASHING"); cheap && std::strcmp(cheap, "1") == 0)
         CVN_SetCheapPasswordHashing(true);
     std::string schema = "SYSTEM", services, db, script, user, name, service, action, trace;
+    std::vector<std::string> more;
     zecl::CommandLine line("cvnadm", "Administers the embedded Corvan databases.", {"CVNADM-1", 2});
     line.Option("--schema", &schema, "the schema a script's unqualified names belong to (create, run)", "NAME")
         .Option("--services", &services, "the services file (service; default: $CVN_SERVICES)", "FILE")
@@ -162,9 +163,18 @@ int main(int argc, char** argv)
     command("run", "runs a script on an existing database")
         .Positional("DBFILE", &db, "the database file")
         .Positional("SCRIPT", &script, "the script (\"-\" = standard input)");
+    command("adduser", "adds a user")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("USER", &user, "the user")
+        .Each(
+            "--also",
+            [&more](const std::string& file) {
+                more.push_back(file);
+                return std::string();
+            },
+            "a further database file that gets the same user and password (hashed once; repeatable)", "DBFILE");
     for (const auto& [verb, summary] :
-         {std::pair{"adduser", "adds a user"}, std::pair{"passwd", "changes a user's password"},
-          std::pair{"dropuser", "drops a user"}}) {
+         {std::pair{"passwd", "changes a user's password"}, std::pair{"dropuser", "drops a user"}}) {
         command(verb, summary).Positional("DBFILE", &db, "the database file").Positional("USER", &user, "the user");
     }
     command("users", "lists the users").Positional("DBFILE", &db, "the database file");
@@ -226,7 +236,9 @@ int main(int argc, char** argv)
         std::string password;
         if (!cvn_read_password("cvnadm", "Password: ", true, &password))
             return 1;
-        int code = cmd == "adduser" ? CVN_AddUser(args[1], args[2], password, &error)
+        std::vector<std::string> files{args[1]};
+        files.insert(files.end(), more.begin(), more.end());
+        int code = cmd == "adduser" ? CVN_AddUserToEach(files, args[2], password, &error)
                                     : CVN_SetPassword(args[1], args[2], password, &error);
         CVN_Wipe(password);
         return Report(code, error);
