@@ -47,6 +47,16 @@ if(ZE_SANITIZE)
                       -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The environment of the build's own steps that run our programs (grammar
+# tables, resources, rule files, the test templates, the demo instance and
+# settings, the tuning road of the shell's tests): `cmake -E env
+# ${ZE_BUILD_STEP_ENV} ...`. They make files; they test nothing, so in the
+# sanitizer build they run without the leak check at exit (leaks of a build
+# step are not the tests' concern), without the quarantine of freed memory
+# and without the allocation stacks: the quarantine alone tripled the CPU
+# time of building the demo instance. The tests keep the defaults. A build
+# without the sanitizers ignores the variable.
+set(ZE_BUILD_STEP_ENV ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0:malloc_context_size=0)
 
 add_compile_options(-Wall -Wextra)
 
@@ -326,8 +336,12 @@ endfunction()
 # fast. The test programs' own sources are compiled with AddressSanitizer
 # only: UndefinedBehaviorSanitizer stays on every library and program source,
 # where the faults it finds live, and instrumenting the test sources with it
-# cost about a third of the sanitizer build's compile time. Called once,
-# after every folder has made its targets.
+# cost about a third of the sanitizer build's compile time. The test sources
+# also go without AddressSanitizer's use-after-scope check, which poisons
+# every temporary of GoogleTest's assertion macros at -O0 (a tenth to a
+# quarter of a test batch's compile time); their stack variables keep their
+# guard zones, so a library call writing past a test's buffer is still
+# caught. Called once, after every folder has made its targets.
 function(ze_finish_sanitizer_options)
   if(NOT ZE_SANITIZE)
     return()
@@ -338,7 +352,8 @@ function(ze_finish_sanitizer_options)
     get_target_property(test ${target} ZE_TEST_PROGRAM)
     if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
       if(test)
-        set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=undefined)
+        set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=undefined
+                                                                       -fno-sanitize-address-use-after-scope)
       else()
         set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -Og)
       endif()

@@ -35,10 +35,8 @@ function(zeqtui_add_resources target)
       list(APPEND inputs ${dir}/${f})
     endif()
   endforeach()
-  # The tool runs in the sanitizer build too: leaks of a build step are not
-  # the tests' concern.
   add_custom_command(OUTPUT ${out}/resources.qrc
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen
+    COMMAND ${CMAKE_COMMAND} -E env ${ZE_BUILD_STEP_ENV} QT_QPA_PLATFORM=offscreen
             $<TARGET_FILE:zeqtui_rc> ${ARG_PREFIX} ${dir} ${out}
     DEPENDS zeqtui_rc ${inputs}
     COMMENT "Checking the resources ${ARG_PREFIX} (${dir})"

@@ -2,6 +2,7 @@
 #include "zetx_catalogue.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -15,12 +16,49 @@
 
 namespace {
 
+// What identifies the file a catalogue was read from: the same file, not
+// changed since (a rewrite changes the change time even when it keeps the
+// size and the modification time).
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+            changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+// The identity of the file at path; false when it cannot be examined.
+bool IdentityOf(const std::string& path, FileIdentity& identity)
+{
+    struct stat st { };
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    identity = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return true;
+}
+
 struct Catalogue {
     bool loaded = false;
+    // Set when the texts are those of the file at path, read whole and
+    // unchanged since it was examined before the reading (file).
+    bool read = false;
+    FileIdentity file;
     std::string language;
     std::string path;
     std::unordered_map<long, std::string> texts;
 };
+
+std::string CataloguePath(const std::string& language)
+{
+    return std::string(ZETX_Catalogue::LibraryDirectory()) + "/zetxt_" + language + ".txt";
+}
 
 Catalogue& TheCatalogue()
 {
@@ -73,8 +111,13 @@ long ZETX_Catalogue::LoadFile(const char* path)
 {
     Catalogue& cat = TheCatalogue();
     cat.loaded = true;
+    cat.read = false;
     cat.texts.clear();
     cat.path = path ? path : "";
+    // Examined before it is read: a change made while it is read leaves an
+    // identity that no longer matches, so the file is read again.
+    FileIdentity identity;
+    const bool known = IdentityOf(cat.path, identity);
     std::ifstream in(cat.path);
     if (!in)
         return -1;
@@ -85,14 +128,17 @@ long ZETX_Catalogue::LoadFile(const char* path)
             continue;
         cat.texts.emplace(id, text);  // the first text of an id wins
     }
+    if (known && in.eof()) {
+        cat.read = true;
+        cat.file = identity;
+    }
     return static_cast<long>(cat.texts.size());
 }
 
 long ZETX_Catalogue::Load(const char* language)
 {
     const std::string lang = language && *language ? language : "us";
-    const std::string path = std::string(LibraryDirectory()) + "/zetxt_" + lang + ".txt";
-    const long n = LoadFile(path.c_str());
+    const long n = LoadFile(CataloguePath(lang).c_str());
     TheCatalogue().language = lang;
     return n;
 }
@@ -114,7 +160,15 @@ long ZETX_Catalogue::LoadForLanguage(const char* language)
     std::string lang = language && *language ? language : "us";
     for (char& c : lang)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const long n = Load(lang.c_str());
+    // The start-up asks for the language whose catalogue the first message
+    // may have loaded already: the same file, unchanged, is not read again.
+    // Load and LoadFile always read.
+    const Catalogue& cat = TheCatalogue();
+    FileIdentity identity;
+    const std::string path = CataloguePath(lang);
+    const bool current =
+        cat.read && cat.language == lang && cat.path == path && IdentityOf(path, identity) && identity == cat.file;
+    const long n = current ? static_cast<long>(cat.texts.size()) : Load(lang.c_str());
     // A language without a catalogue of its own falls back to the shipped one.
     if (n <= 0 && lang != "us")
         return Load("us");

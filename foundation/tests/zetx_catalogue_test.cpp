@@ -1,9 +1,10 @@
 // The message catalogue: found beside the library, well formed, a text for
-// every id the strings, messages and exceptions use, escapes, and what an
-// unreadable file gives.
+// every id the strings, messages and exceptions use, escapes, what an
+// unreadable file gives, and which loads read the file again.
 #include "zetx_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <climits>
@@ -11,9 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "zest_string.h"
 #include "ze_msgids_check.h"
@@ -109,6 +112,162 @@ TEST_F(CatalogueFile, AnUnreadableCatalogueHasNoTexts)
     EXPECT_EQ(ZETX_Catalogue::Load("xx"), -1);
     EXPECT_EQ(std::string(ZETX_Catalogue::Language()), "xx");
     EXPECT_EQ(ZETX_Catalogue::Check("/nonexistent/zetxt_us.txt", s), -1);
+}
+
+// Bytes this process has read through read calls so far (the kernel's count
+// in /proc/self/io, which reading it adds a few hundred bytes to).
+long long BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = -1;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    return -1;
+}
+
+// Catalogues of a language of the test's own beside the library, where
+// LoadForLanguage looks for them; each is larger than anything else the
+// loads read, so the bytes read tell whether it was read.
+class LanguageCatalogue : public ::testing::Test {
+protected:
+    static constexpr long long kPadding = 64 * 1024;
+
+    void SetUp() override
+    {
+        ASSERT_GE(BytesRead(), 0) << "no read count in /proc/self/io";
+        language_ = "t" + std::to_string(getpid());
+        path_ = std::string(ZETX_Catalogue::LibraryDirectory()) + "/zetxt_" + language_ + ".txt";
+    }
+    void TearDown() override
+    {
+        std::remove(path_.c_str());
+        ZETX_Catalogue::Load("us");
+    }
+    // The language's catalogue with the given lines after a long comment.
+    void Write(const std::string& lines)
+    {
+        std::ofstream(path_, std::ios::trunc) << "# " << std::string(kPadding, 'x') << "\n" << lines;
+    }
+    // The bytes read while call runs.
+    static long long ReadBy(const std::function<void()>& call)
+    {
+        const long long before = BytesRead();
+        call();
+        return BytesRead() - before;
+    }
+    std::string language_;
+    std::string path_;
+};
+
+long long FileSize(const std::string& path)
+{
+    return static_cast<long long>(std::filesystem::file_size(path));
+}
+
+// The start-up loads "us" for the first message and then the configured
+// language: the same unchanged file is not read a second time, with the
+// same texts, count, language and path as a reading gives. Load always reads.
+TEST_F(LanguageCatalogue, TheLoadedUnchangedCatalogueIsNotReadAgain)
+{
+    const long count = ZETX_Catalogue::Load("us");
+    ASSERT_GT(count, 0);
+    const std::string text = ZETX_Catalogue::Text(7029);
+    const std::string path = ZETX_Catalogue::Path();
+    for (const char* language : std::vector<const char*>{"us", "US", "", nullptr}) {
+        long n = 0;
+        EXPECT_LT(ReadBy([&] { n = ZETX_Catalogue::LoadForLanguage(language); }), 4096)
+            << (language ? language : "null");
+        EXPECT_EQ(n, count);
+        EXPECT_STREQ(ZETX_Catalogue::Language(), "us");
+        EXPECT_EQ(ZETX_Catalogue::Path(), path);
+        ASSERT_NE(ZETX_Catalogue::Text(7029), nullptr);
+        EXPECT_EQ(ZETX_Catalogue::Text(7029), text);
+    }
+    EXPECT_GE(ReadBy([] { ZETX_Catalogue::Load("us"); }), FileSize(path));
+
+    Write("1\tone\n2\ttwo\n");
+    ASSERT_EQ(ZETX_Catalogue::Load(language_.c_str()), 2);
+    EXPECT_LT(ReadBy([&] { EXPECT_EQ(ZETX_Catalogue::LoadForLanguage(language_.c_str()), 2); }), 4096);
+    EXPECT_STREQ(ZETX_Catalogue::Text(2), "two");
+    EXPECT_GE(ReadBy([&] { ZETX_Catalogue::LoadFile(path_.c_str()); }), FileSize(path_));
+}
+
+// Whatever else is loaded, LoadForLanguage reads the file and ends exactly as
+// a first load of that language does.
+TEST_F(LanguageCatalogue, ADifferentChangedOrFailedCatalogueIsReadAgain)
+{
+    const std::string us = std::string(ZETX_Catalogue::LibraryDirectory()) + "/zetxt_us.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // loads what is loaded when it is asked for
+        bool own;  // asks for the test's language, not "us"
+        long texts;  // LoadForLanguage's result (-1: the "us" count)
+        const char* text1;  // the text of id 1 afterwards
+        bool readAgain;  // asked once more, the files are read again
+    };
+    const std::vector<Case> cases = {
+        {"another language loaded",
+         [this] {
+             Write("1\tone\n");
+             ASSERT_EQ(ZETX_Catalogue::Load(language_.c_str()), 1);
+         },
+         false, -1, nullptr, false},
+        {"another file of the same language",
+         [this] {
+             Write("1\tone\n");
+             ASSERT_EQ(ZETX_Catalogue::LoadFile(path_.c_str()), 1);
+             ASSERT_STREQ(ZETX_Catalogue::Language(), "us");
+         },
+         false, -1, nullptr, false},
+        {"the file changed since",
+         [this] {
+             Write("1\tone\n");
+             ASSERT_EQ(ZETX_Catalogue::Load(language_.c_str()), 1);
+             Write("1\tuno\n2\tdue\n");
+         },
+         true, 2, "uno", false},
+        {"the file could not be read",
+         [this] {
+             ASSERT_EQ(ZETX_Catalogue::Load(language_.c_str()), -1);
+             Write("1\tone\n");
+         },
+         true, 1, "one", false},
+        {"the file has no texts: the shipped one",
+         [this] {
+             Write("");
+             ASSERT_EQ(ZETX_Catalogue::Load(language_.c_str()), 0);
+         },
+         true, -1, nullptr, true},
+    };
+    const long usTexts = ZETX_Catalogue::Load("us");
+    ASSERT_GT(usTexts, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const std::string asked = c.own ? language_ : "us";
+        const long expected = c.texts < 0 ? usTexts : c.texts;
+        long n = 0;
+        const long long read = ReadBy([&] { n = ZETX_Catalogue::LoadForLanguage(asked.c_str()); });
+        EXPECT_EQ(n, expected);
+        EXPECT_GE(read, FileSize(c.texts < 0 ? us : path_));
+        EXPECT_STREQ(ZETX_Catalogue::Language(), c.texts < 0 ? "us" : asked.c_str());
+        EXPECT_EQ(ZETX_Catalogue::Path(), c.texts < 0 ? us : path_);
+        if (c.text1)
+            EXPECT_STREQ(ZETX_Catalogue::Text(1), c.text1);
+        else
+            EXPECT_NE(ZETX_Catalogue::Text(7029), nullptr);
+        // Asked again with nothing changed: read again only where the
+        // language has no texts of its own and the shipped ones replace them.
+        const long long again = ReadBy([&] { EXPECT_EQ(ZETX_Catalogue::LoadForLanguage(asked.c_str()), n); });
+        if (c.readAgain)
+            EXPECT_GE(again, FileSize(us) + FileSize(path_));
+        else
+            EXPECT_LT(again, 4096);
+        std::remove(path_.c_str());
+        ZETX_Catalogue::Load("us");
+    }
 }
 
 }  // namespace

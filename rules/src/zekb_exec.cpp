@@ -998,16 +998,7 @@ void Refuse_while_running(const char* what)
         ZEKB_Engine::Push_arg(frame.return_value ? frame.return_value : zekb::g_state.m_no_action);
         frame.return_value = nullptr;  // taken out of the frame
     }
-    ZEKB_Var_c* value = *zekb::g_state.m_arg_stack;  // just pushed
-    if (frame.rule_record) {
-        long status = 0;
-        switch (value->Datatype()) {
-        case ZEKB_DT_INT: status = As_int(value); break;
-        case ZEKB_DT_FLOAT: status = Truncated(As_float(value)); break;
-        default: status = value->Is_numeric() ? value->Int() : 0; break;
-        }
-        frame.rule_record->status = static_cast<int32_t>(status);
-    }
+    zekb::Set_return_status(frame, *zekb::g_state.m_arg_stack);  // just pushed
     zekb::g_transfer = zekb::Transfer::Return;
 }
 

@@ -1066,16 +1066,7 @@ void Run_step(Code& c)
 // follows it.
 [[gnu::always_inline]] inline void Returned_on_stack(zekb_frame_s& frame)
 {
-    ZEKB_Var_c* value = *g_state.m_arg_stack;  // just pushed
-    if (frame.rule_record) {
-        long status = 0;
-        switch (value->Datatype()) {
-        case ZEKB_DT_INT: status = As_int(value); break;
-        case ZEKB_DT_FLOAT: status = Truncated(As_float(value)); break;
-        default: status = value->Is_numeric() ? value->Int() : 0; break;
-        }
-        frame.rule_record->status = static_cast<int32_t>(status);
-    }
+    Set_return_status(frame, *g_state.m_arg_stack);  // just pushed
     g_transfer = Transfer::Return;
 }
 

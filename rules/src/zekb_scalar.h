@@ -189,6 +189,22 @@ inline bool Is_comparison(const zepr_tree* node)
     return node->opcode >= ZEKB_OP_EQUAL && node->opcode <= ZEKB_OP_LESS_EQUAL;
 }
 
+// RETURN's value value sets the status of the frame's rule: an int's value,
+// a float truncated (7034 when it does not fit), another numeric value's
+// int, else 0.
+inline void Set_return_status(zekb_frame_s& frame, ZEKB_Var_c* value)
+{
+    if (!frame.rule_record)
+        return;
+    long status = 0;
+    switch (value->Datatype()) {
+    case ZEKB_DT_INT: status = As_int(value); break;
+    case ZEKB_DT_FLOAT: status = Truncated(As_float(value)); break;
+    default: status = value->Is_numeric() ? value->Int() : 0; break;
+    }
+    frame.rule_record->status = static_cast<int32_t>(status);
+}
+
 // Whether the check before each statement has anything to do: only while
 // somebody steps, traces the source or has set a break.
 inline bool Debug_watching()
