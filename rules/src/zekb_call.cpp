@@ -381,21 +381,22 @@ inline void ZEKB_Engine::Call_rule(rule* r)
 void ZEKB_Engine::Subroutine(zepr_tree* node)
 {
     zeut_refresh();
-    const long step = zekb::g_state.m_step_in_progress;
-    if (zekb::g_state.m_step_over) {
-        zekb::g_state.m_step_in_progress = 0;
-        zekb::g_state.m_step_over = 0;
-    }
+    zekb::Program_access::Subroutine_refreshed(node, zekb::calls::Take_step());
+}
+
+void zekb::Program_access::Subroutine_refreshed(zepr_tree* node, long step)
+{
+    using E = ZEKB_Engine;
     zepr_tree* callee = node->Child(0);
     const unsigned long rules_epoch = zekb::g_state.m_rules_epoch;
-    rule* r = Known_callee(callee);
+    rule* r = E::Known_callee(callee);
     if (!r) {
         ZEST_String name;
-        Extract_rule_name(name, callee);
+        E::Extract_rule_name(name, callee);
         r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
         if (!r)
             zekb::Fail(ZEKB_MSG_NO_RULE, name);
-        Keep_callee(callee, r);
+        E::Keep_callee(callee, r);
     }
     zepr_tree* actuals = node->Child(1);
     const long count = actuals->count;
@@ -407,13 +408,13 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     zekb::Argument_records records(count);
     zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
     if (args)
-        Process_actual_args(actuals, args);
+        E::Process_actual_args(actuals, args);
     if (zekb::g_state.m_rules_epoch != rules_epoch) {
         // A call among the arguments changed the rule table (it may have
         // dropped this very rule): look the name up again.
         ZEST_String name;
         try {
-            Extract_rule_name(name, callee);
+            E::Extract_rule_name(name, callee);
         } catch (...) {
             zekb::Release_arguments(args, count);
             throw;
@@ -426,10 +427,10 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     }
     // A rule without handlers whose compact form is built takes the light
     // way, as from a compiled call site (this call refreshed above).
-    if (zekb::Program_access::Light_callee(r))
-        zekb::Program_access::Light_call(node, r, args, count, step);
+    if (Light_callee(r))
+        Light_call(node, r, args, count, step);
     else
-        Enter_call(node, r, args, count, step);
+        E::Enter_call(node, r, args, count, step);
 }
 
 void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)

@@ -25,6 +25,18 @@ zekb_frame_arg_s* Take_argument_copy(zekb_frame_s& f, ZEKB_Var_c* v);
 // Whether v is one of the locals of the current frame (it dies with it).
 bool Is_frame_local(ZEKB_Var_c* v);
 
+// The debugger's step in progress, which the call hands back when it ends;
+// STEP OVER runs the call itself without stopping in it.
+inline long Take_step()
+{
+    const long step = zekb::g_state.m_step_in_progress;
+    if (zekb::g_state.m_step_over) {
+        zekb::g_state.m_step_in_progress = 0;
+        zekb::g_state.m_step_over = 0;
+    }
+    return step;
+}
+
 // procedure_name for the rule a call enters. While nobody has looked at the
 // variable its text only becomes due (the rule runs until the text is due to
 // change again, and whoever looks settles it first): calls that alternate

@@ -10,6 +10,7 @@
 // them from its own children.
 #include <optional>
 
+#include "zekb_call_frame.h"
 #include "zekb_control.h"
 #include "zekb_depend.h"
 #include "zekb_engine.h"
@@ -154,8 +155,17 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         zekb::Fail(ZEKB_MSG_INFER_RUNNING, *r->name);
     r->status = 2;
     const unsigned long rules_epoch = zekb::g_state.m_rules_epoch;
-    if (r->definition) {
-        Subroutine(r->definition);
+    if (zepr_tree* definition = r->definition) {
+        // Subroutine(definition). A rule without arguments that the last
+        // such call found under its own name and that takes the light way
+        // is called at once: the rule Subroutine would find again is r.
+        zeut_refresh();
+        const long step = zekb::calls::Take_step();
+        if (r->argument_count == 0 && definition->Child(1)->count == 0 && Known_callee(definition->Child(0)) == r &&
+            zekb::Program_access::Light_callee(r))
+            zekb::Program_access::Call_in_frame<true>(definition, r, nullptr, 0, step);
+        else
+            zekb::Program_access::Subroutine_refreshed(definition, step);
     } else {
         ZEST_String text;
         text.Format(ZEKB_MSG_CALL_EXTERNAL, ZEST_Arg(*r->name));

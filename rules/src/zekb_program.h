@@ -168,6 +168,9 @@ struct zekb::Program_access {
         ZEKB_Engine::Enter_call(node, r, args, count, step);
     }
     static void Depends_on_rule(zepr_tree* statement) { ZEKB_Engine::Depends_on_rule(statement); }
+    // Subroutine once the workbench is refreshed and the debugger's step
+    // taken (zekb::calls::Take_step): the callee, the arguments, the call.
+    static void Subroutine_refreshed(zepr_tree* node, long step);
 
     // Whether a call of r may take the light protocol of Light_call: its
     // compact form is built (so it is no external procedure), it has no ON

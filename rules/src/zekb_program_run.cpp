@@ -706,11 +706,7 @@ long Actual_arguments(Code& c, zekb_frame_arg_s* args)
 bool Call(Code& c, bool number = false)
 {
     zeut_refresh();
-    const long step = g_state.m_step_in_progress;
-    if (g_state.m_step_over) {
-        g_state.m_step_in_progress = 0;
-        g_state.m_step_over = 0;
-    }
+    const long step = calls::Take_step();
     const unsigned long rules_epoch = g_state.m_rules_epoch;
     rule* r = c.callee && c.epoch == rules_epoch ? c.callee : Find_callee(c);
     const long count = c.count;

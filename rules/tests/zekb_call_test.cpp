@@ -324,6 +324,62 @@ TEST_F(CallTest, StatementCallsAndDependenciesKeepHandlersAndUnwinding)
     }
 }
 
+// A dependency on a rule without arguments is called at once after its
+// first call (which finds the rule by name) while the rule table stays: the
+// outcome, the handlers run, statuses, procedure_name inside the rule, the
+// failure and the state after it must be those of the first call, also for
+// dependencies that have arguments or handlers of their own (the full way).
+TEST_F(CallTest, DependenciesCalledAgainMatchTheirFirstCall)
+{
+    Exec("ze_char_t log = '';\nze_int_t a = 4;\n");
+    struct Case {
+        const char* head;
+        const char* body;
+        const char* log;  // what the three rounds leave in log
+    };
+    const Case cases[] = {
+        {"RULE dep()", "RETURN(success);", "mtop."},
+        {"RULE dep()", "RETURN(error);", "n."},  // no match
+        {"RULE dep()", "STRCAT(log, 'x');", "xn."},  // no RETURN: no_action
+        {"RULE dep()", "SET_RETURN(error); STRCAT(log, procedure_name);", "depn."},
+        {"RULE dep()", "ze_int_t k = 2; RETURN(k == 2);", "mtop."},  // a local; 1 is success
+        {"RULE dep()", "DEPENDS ON RULE inner (SUCCESS) { ON MATCH STRCAT(log, procedure_name); } RETURN(success);",
+         "depmtop."},
+        {"RULE dep()", "ze_int_t b[2]; b[5] = 1;", ""},  // fails: 8006
+        {"RULE dep()", "ON ENTRY STRCAT(log, 'e'); ON RETURN STRCAT(log, 'r'); RETURN(success);", "ermtop."},
+        {"PROCEDURE dep()", "STRCAT(log, procedure_name); RETURN(error);", "depn."},
+        // A dependency's actuals are its dummies as the caller reads them (the
+        // text "a" here).
+        {"PROCEDURE dep(a)", "STRCAT(log, a); RETURN(success);", "amtop."},
+    };
+    Exec("RULE inner() { RETURN(success); }\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.head) + " " + c.body);
+        Exec("DEACTIVATE('dep');\nDEACTIVATE('top');\n" + std::string(c.head) + " { " + c.body +
+             " }\nRULE top() { DEPENDS ON RULE dep (SUCCESS) { ON MATCH { STRCAT(log, 'm'); STRCAT(log, "
+             "procedure_name); } "
+             "ON NOMATCH STRCAT(log, 'n'); } STRCAT(log, '.'); }\n");
+        std::string shown[3];
+        for (int round = 0; round < 3; ++round) {
+            Exec("log = '';\na = 4;\n");
+            const long status = zekb_exec_test::Status("top();\n");
+            std::string seen = std::to_string(status) + " ";
+            if (ZEMM_Message::Count() > 0)
+                seen += ZEMM_Message::Pending(ZEMM_Message::Count() - 1)->Message().Text();
+            ZEMM_Message::Purge();
+            seen += " log " + Text("log") + " a " + zekb_exec_test::Value("a");
+            for (const char* name : {"dep", "top"})
+                seen += std::string(" ") + name + " " + std::to_string(Record(name)->status) + " " +
+                    std::to_string(Record(name)->active_calls);
+            shown[round] = seen;
+            Expect_clean();
+        }
+        EXPECT_EQ(shown[1], shown[0]);
+        EXPECT_EQ(shown[2], shown[0]);
+        EXPECT_NE(shown[0].find(std::string(" log ") + c.log + " a int 4 "), std::string::npos) << shown[0];
+    }
+}
+
 // Int and float arguments of a call from a compiled body are held as numbers
 // until something wants them as variables. A call made inside SWITCH
 // (which the tree walk runs, binding every argument) and the same call made
