@@ -23,6 +23,17 @@ protected:
         return static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, ZEST_String(name)));
     }
 
+    // The status of running text and the text of the last message it left
+    // (the messages are purged).
+    static std::string Outcome(const std::string& text)
+    {
+        std::string seen = std::to_string(zekb_exec_test::Status(text)) + " ";
+        if (ZEMM_Message::Count() > 0)
+            seen += ZEMM_Message::Pending(ZEMM_Message::Count() - 1)->Message().Text();
+        ZEMM_Message::Purge();
+        return seen;
+    }
+
     // Nothing of a call is left behind.
     static void Expect_clean()
     {
@@ -362,11 +373,7 @@ TEST_F(CallTest, DependenciesCalledAgainMatchTheirFirstCall)
         std::string shown[3];
         for (int round = 0; round < 3; ++round) {
             Exec("log = '';\na = 4;\n");
-            const long status = zekb_exec_test::Status("top();\n");
-            std::string seen = std::to_string(status) + " ";
-            if (ZEMM_Message::Count() > 0)
-                seen += ZEMM_Message::Pending(ZEMM_Message::Count() - 1)->Message().Text();
-            ZEMM_Message::Purge();
+            std::string seen = Outcome("top();\n");
             seen += " log " + Text("log") + " a " + zekb_exec_test::Value("a");
             for (const char* name : {"dep", "top"})
                 seen += std::string(" ") + name + " " + std::to_string(Record(name)->status) + " " +
@@ -486,11 +493,7 @@ TEST_F(CallTest, ResultsTakenAsNumbersLandAsTheirTemporariesWould)
             Exec("DEACTIVATE('via');\nPROCEDURE via() { " + bodies[k] + " }\n");
             for (int round = 0; round < 2; ++round) {  // the callee's form is built on the first
                 Exec("i = 0;\nf = 0;\ns = '';\nu = 0;\n");
-                const long status = zekb_exec_test::Status("via();\n");
-                std::string seen = std::to_string(status) + " ";
-                if (ZEMM_Message::Count() > 0)
-                    seen += ZEMM_Message::Pending(ZEMM_Message::Count() - 1)->Message().Text();
-                ZEMM_Message::Purge();
+                std::string seen = Outcome("via();\n");
                 seen += " " + zekb_exec_test::Value(c.target) + " status " + std::to_string(Record(c.callee)->status);
                 shown[k] = seen;
                 Expect_clean();
@@ -560,11 +563,7 @@ TEST_F(CallTest, ShortReturnsAndFrameEndsMatchTheWalk)
                      (k % 2 == 0 ? "SWITCH (1) { DEFAULT: " + statement + " }" : statement) + " }\n");
                 for (int round = 0; round < 2; ++round) {  // the forms are built on the first
                     Exec("i = 0;\nf = 0;\ns = '';\n");
-                    const long status = zekb_exec_test::Status("via();\n");
-                    std::string seen = std::to_string(status) + " ";
-                    if (ZEMM_Message::Count() > 0)
-                        seen += ZEMM_Message::Pending(ZEMM_Message::Count() - 1)->Message().Text();
-                    ZEMM_Message::Purge();
+                    std::string seen = Outcome("via();\n");
                     seen += " i " + zekb_exec_test::Value("i") + " f " + zekb_exec_test::Value("f") + " s " +
                         zekb_exec_test::Value("s") + " t " + zekb_exec_test::Value("t") + " n " +
                         zekb_exec_test::Value("n") + " status " + std::to_string(Record("callee")->status) +
