@@ -300,27 +300,11 @@ void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
 // ---------------------------------------------------------------------------
 // The call
 
-namespace {
-
-// The rule a call site's callee node named, under the node's tag (shared
-// with the resolved references, zekb_binding.h), kept while the rule table
-// did not change: no name is compared on a call.
-struct Callee_binding {
-    const zepr_tree* callee = nullptr;
-    rule* record = nullptr;
-    unsigned long epoch = 0;
-};
-
-Callee_binding g_callees[zekb::kBindings];
-
-}  // namespace
+zekb::calls::Callee_binding zekb::calls::g_callees[zekb::kBindings];
 
 rule* ZEKB_Engine::Known_callee(const zepr_tree* callee)
 {
-    const Callee_binding& c = g_callees[callee->tag];
-    if (c.callee == callee && c.epoch == zekb::g_state.m_rules_epoch)
-        return c.record;
-    return nullptr;
+    return zekb::calls::Known_callee(callee);
 }
 
 void ZEKB_Engine::Keep_callee(const zepr_tree* callee, rule* record)
@@ -328,9 +312,9 @@ void ZEKB_Engine::Keep_callee(const zepr_tree* callee, rule* record)
     if (!callee->IsLeaf() && callee->opcode != ZEKB_OP_QUALIFIED_NAME)
         return;  // "*name": the variable's text may change
     unsigned tag = callee->tag;
-    if (tag == 0 || g_callees[tag].callee != callee)
+    if (tag == 0 || zekb::calls::g_callees[tag].callee != callee)
         tag = zekb::New_tag(callee);
-    Callee_binding& c = g_callees[tag];
+    zekb::calls::Callee_binding& c = zekb::calls::g_callees[tag];
     c.callee = callee;
     c.record = record;
     c.epoch = zekb::g_state.m_rules_epoch;
@@ -389,7 +373,7 @@ void zekb::Program_access::Subroutine_refreshed(zepr_tree* node, long step)
     using E = ZEKB_Engine;
     zepr_tree* callee = node->Child(0);
     const unsigned long rules_epoch = zekb::g_state.m_rules_epoch;
-    rule* r = E::Known_callee(callee);
+    rule* r = zekb::calls::Known_callee(callee);
     if (!r) {
         ZEST_String name;
         E::Extract_rule_name(name, callee);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "zekb_binding.h"
 #include "zekb_control.h"
 #include "zekb_exec.h"
 #include "zekb_internal.h"
@@ -24,6 +25,25 @@ zekb_frame_arg_s* Take_argument_copy(zekb_frame_s& f, ZEKB_Var_c* v);
 
 // Whether v is one of the locals of the current frame (it dies with it).
 bool Is_frame_local(ZEKB_Var_c* v);
+
+// The rule a call site's callee node named, under the node's tag (shared
+// with the resolved references, zekb_binding.h), kept while the rule table
+// did not change: no name is compared on a call.
+struct Callee_binding {
+    const zepr_tree* callee = nullptr;
+    rule* record = nullptr;
+    unsigned long epoch = 0;
+};
+extern Callee_binding g_callees[zekb::kBindings];
+
+// ZEKB_Engine::Known_callee, inline.
+inline rule* Known_callee(const zepr_tree* callee)
+{
+    const Callee_binding& c = g_callees[callee->tag];
+    if (c.callee == callee && c.epoch == zekb::g_state.m_rules_epoch)
+        return c.record;
+    return nullptr;
+}
 
 // The debugger's step in progress, which the call hands back when it ends;
 // STEP OVER runs the call itself without stopping in it.

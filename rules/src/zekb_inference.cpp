@@ -107,7 +107,7 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         }
         return *name;
     };
-    rule* r = Known_callee(callee);
+    rule* r = zekb::calls::Known_callee(callee);
     if (!r)
         take_name();
     // While the rule table stays, so do the running rule's dependency
@@ -139,7 +139,7 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         after = ZEPR_TreeOps::Find_opcode(statement, ZEKB_OP_AFTER_INFERENCE);
     }
 
-    if (r && table_changed && !Known_callee(callee)) {
+    if (r && table_changed && !zekb::calls::Known_callee(callee)) {
         // The subclause changed the rule table: a kept name is a plain one.
         r = nullptr;
         name.reset();
@@ -161,8 +161,8 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         // is called at once: the rule Subroutine would find again is r.
         zeut_refresh();
         const long step = zekb::calls::Take_step();
-        if (r->argument_count == 0 && definition->Child(1)->count == 0 && Known_callee(definition->Child(0)) == r &&
-            zekb::Program_access::Light_callee(r))
+        if (r->argument_count == 0 && definition->Child(1)->count == 0 &&
+            zekb::calls::Known_callee(definition->Child(0)) == r && zekb::Program_access::Light_callee(r))
             zekb::Program_access::Call_in_frame<true>(definition, r, nullptr, 0, step);
         else
             zekb::Program_access::Subroutine_refreshed(definition, step);
