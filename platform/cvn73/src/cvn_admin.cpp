@@ -140,6 +140,12 @@ int cvn_admin_open_raw(const std::string& path, bool read_only, sqlite3** db, st
         *error = cvn_database_file_missing(path, errno);
         return CVN_NOT_AVAILABLE;
     }
+    // A FIFO would keep the engine waiting for a writer when it reads the
+    // file's header; a device or a directory is no database either.
+    if (!S_ISREG(st.st_mode)) {
+        *error = "database file " + path + " is not a regular file";
+        return CVN_NOT_AVAILABLE;
+    }
     int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), db, flags, nullptr) != SQLITE_OK) {
         *error = "cannot open " + path;

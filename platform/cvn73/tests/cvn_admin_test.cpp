@@ -74,6 +74,43 @@ TEST(Cvnadm, FilesThatCannotBeReadAreNamedAndChangeNothing)
     EXPECT_EQ(ReadFile(db), before);
 }
 
+// A database file that is a FIFO (which nobody writes: reading its header
+// would keep cvnadm waiting, and the timeout ends such a run with 124) or a
+// directory is refused at once as no regular file by every verb that opens
+// the file itself, also where it only reads it; so is a link's target.
+TEST(Cvnadm, ADatabaseFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    CvnTestEnv env;
+    const std::string repo = env.dir + "/repo.db";
+    ASSERT_EQ(Cvnadm("create " + repo + " " + ZE_TEST_DATA + "/demo.sql"), 0);
+    const std::string fifo = env.dir + "/fifo.db";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dir = env.dir + "/dir.db";
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
+    const std::string log = env.dir + "/cvnadm.log";
+    for (const std::string& file : {fifo, dir}) {
+        std::string error;
+        ASSERT_EQ(CVN_RegisterService(env.services, "odd", file, &error), CVN_OK) << error;
+        const struct {
+            std::vector<std::string> args;
+            const char* input;
+        } calls[] = {
+            {{"users", file}, ""},
+            {{"sqlarea", file}, ""},
+            {{"trace", file, "status"}, ""},
+            {{"adduser", file, "scott"}, "tiger\n"},
+            {{"link", repo, "odd", "odd", "system"}, "manager\n"},
+        };
+        for (const auto& call : calls) {
+            std::vector<std::string> argv{"/usr/bin/timeout", "20", CVNADM_PATH};
+            argv.insert(argv.end(), call.args.begin(), call.args.end());
+            EXPECT_EQ(RunWithInput(argv, call.input, log), 1) << call.args[0] << " " << file;
+            EXPECT_NE(ReadFile(log).find("database file " + file + " is not a regular file"), std::string::npos)
+                << call.args[0] << ": " << ReadFile(log);
+        }
+    }
+}
+
 TEST(Cvnadm, AFailingScriptNamesItsLineAndLeavesNoFile)
 {
     CvnTestEnv env;
