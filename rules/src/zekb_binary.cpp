@@ -1550,15 +1550,24 @@ void Binary_prepare(const std::vector<long>& entries)
         }
         return false;
     };
+    // The trees of a sound file lie side by side, each node taking at least
+    // kMinCompactNodeBytes: counts that claim more nodes in all than the
+    // trees' bytes hold (entries that share or overlap a tree) come from a
+    // damaged file, which gets no region sized from them.
+    const uint64_t most_nodes = (end - kHeaderSize) / kMinCompactNodeBytes;
+    uint64_t all_nodes = 0;
     std::size_t total = 0;
     for (long i : entries) {
         std::size_t p = static_cast<std::size_t>(g_file.directory[static_cast<std::size_t>(i)].position);
         uint64_t nodes = 0;
         uint64_t slots = 0;
         uint64_t strings = 0;
-        if (!varint(p, nodes) || !varint(p, slots) || !varint(p, strings) || nodes == 0 || nodes > end ||
-            slots < nodes || slots > 2 * nodes || strings > nodes)
+        if (!varint(p, nodes) || !varint(p, slots) || !varint(p, strings) || nodes == 0 ||
+            nodes > (end - p) / kMinCompactNodeBytes || slots < nodes || slots > 2 * nodes || strings > nodes)
             continue;
+        all_nodes += nodes;
+        if (all_nodes > most_nodes)
+            return;
         total += kHeadBytes + static_cast<std::size_t>(nodes) * Node_bytes(0) +
             static_cast<std::size_t>(slots - nodes) * sizeof(zepr_tree*);
     }

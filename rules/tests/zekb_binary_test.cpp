@@ -788,6 +788,22 @@ TEST_F(BinaryTest, DamagedCompactFilesFailCleanlyAndLoadNothing)
         b[at] = byte;
         return b;
     };
+    // Directory entries that all name one tree whose counts claim as many
+    // nodes as its bytes could hold: a region sized from every entry's
+    // counts would be far beyond any memory.
+    auto shared_tree = [](std::size_t tree_bytes, uint32_t entries) {
+        Compact t;
+        t.varint(tree_bytes / 2 - 8).varint(tree_bytes - 16).varint(0);
+        t.b.resize(tree_bytes, '\0');
+        Bytes f;
+        f.b = "ZEKB";
+        f.u32(411).u32(entries).u64(20 + tree_bytes);
+        Compact d;
+        d.varint(1).varint(1).b += "r";
+        for (uint32_t i = 0; i < entries; ++i)
+            d.varint(0).varint(20);
+        return f.b + t.b + d.b;
+    };
     const std::size_t table = 20 + tree.size();
     std::string version_412 = good;
     Put32(version_412, 4, 412);
@@ -827,6 +843,7 @@ TEST_F(BinaryTest, DamagedCompactFilesFailCleanlyAndLoadNothing)
         {"nesting deeper than any statement", Compact_file(Compact_rule(1, nested), {"r"})},
         {"a leaf 2,001 levels below the root", nesting(1999)},
         {"a tree that is no definition", Compact_file(print(Compact().name(0)).Counted(), {"r"})},
+        {"a million entries sharing one tree of 8 MB", shared_tree(std::size_t{8} << 20, 1000000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
