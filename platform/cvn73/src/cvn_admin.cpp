@@ -127,6 +127,13 @@ int cvn_admin_open(CVN_Logon& logon, const std::string& path, std::string_view s
     return CVN_OK;
 }
 
+std::string cvn_not_opened(const std::string& named, int rc, const char* reason)
+{
+    if (rc == SQLITE_DONE || (rc & 0xff) == SQLITE_NOTADB)
+        return named + " is not a Corvan database";
+    return "cannot open " + named + ": " + reason;
+}
+
 std::string cvn_database_file_missing(const std::string& path, int err)
 {
     return err == ENOENT || err == ENOTDIR ? "database file " + path + " does not exist"
@@ -158,12 +165,13 @@ int cvn_admin_open_raw(const std::string& path, bool read_only, sqlite3** db, st
     if (!read_only)
         cvn_apply_no_sync(*db);
     sqlite3_stmt* st2 = nullptr;
-    bool ok = sqlite3_prepare_v2(*db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'CVN_USER'", -1,
-                                 &st2, nullptr) == SQLITE_OK &&
-        sqlite3_step(st2) == SQLITE_ROW;
+    int rc = sqlite3_prepare_v2(*db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'CVN_USER'", -1, &st2,
+                                nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st2);
     sqlite3_finalize(st2);
-    if (!ok) {
-        *error = path + " is not a Corvan database";
+    if (rc != SQLITE_ROW) {
+        *error = cvn_not_opened(path, rc, sqlite3_errmsg(*db));
         sqlite3_close_v2(*db);
         *db = nullptr;
         return CVN_NOT_AVAILABLE;

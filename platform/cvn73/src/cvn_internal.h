@@ -290,6 +290,13 @@ int cvn_map_sqlite(int rc, const char* message, std::string* detail);
 // searched, ...).
 std::string cvn_database_file_missing(const std::string& path, int err);
 
+// Why the database file `named` (its name as the message says it) was not
+// taken when the first read of its catalogue ended with rc (SQLITE_DONE: it
+// lacks the layer's tables) and the engine's reason: "NAMED is not a Corvan
+// database" when it is no database or lacks the tables, else "cannot open
+// NAMED: REASON" (locked, damaged, a write-ahead log it cannot use, ...).
+std::string cvn_not_opened(const std::string& named, int rc, const char* reason);
+
 // Opens a database file of the layer directly, without a log-on (the user
 // table must be there): for the administrator, who can read and write the
 // file anyway. Returns 0 or CVN_NOT_AVAILABLE with the reason.

@@ -356,7 +356,7 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
     if (rc == SQLITE_DONE)
         rc = ReadProtectedIndexes();
     if (rc != SQLITE_DONE || (must_be_corvan && !has_users)) {
-        std::string detail = "file " + file + " is not a Corvan database";
+        std::string detail = cvn_not_opened("file " + file, rc, sqlite3_errmsg(db));
         CloseAll();
         return Fail(CVN_NOT_AVAILABLE, detail);
     }

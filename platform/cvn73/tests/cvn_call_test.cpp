@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -74,6 +76,22 @@ TEST_F(CallTest, LogOnRefusesFilesThatAreNoCorvanDatabase)
     ASSERT_EQ(mkfifo((env.dir + "/fifo.db").c_str(), 0600), 0);
     ASSERT_EQ(CVN_RegisterService(env.services, "fifo", env.dir + "/fifo.db", &error), CVN_OK);
     ASSERT_EQ(CVN_RegisterService(env.services, "folder", env.dir, &error), CVN_OK);
+    // A Corvan database whose first page is damaged, and one that another
+    // connection holds locked: the engine's reason, not that they are no
+    // Corvan databases.
+    const std::string damaged = env.MakeDatabase("damaged", kScript);
+    {
+        std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(100);
+        f.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
+    }
+    const std::string locked = env.MakeDatabase("locked", kScript);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(locked.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; CREATE TABLE HELD (A);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    CVN_SetBusyTimeout(100);
     // Each named with what is wrong with it.
     const struct {
         const char* connect;
@@ -84,6 +102,8 @@ TEST_F(CallTest, LogOnRefusesFilesThatAreNoCorvanDatabase)
         {"scott/tiger@gone", "database file " + env.dir + "/gone.db does not exist"},
         {"scott/tiger@fifo", "database file " + env.dir + "/fifo.db is not a regular file"},
         {"scott/tiger@folder", "database file " + env.dir + " is not a regular file"},
+        {"scott/tiger@damaged", "cannot open file " + damaged + ": database disk image is malformed"},
+        {"scott/tiger@locked", "cannot open file " + locked + ": database is locked"},
     };
     for (const auto& c : cases) {
         CVN_Logon other;
@@ -91,6 +111,14 @@ TEST_F(CallTest, LogOnRefusesFilesThatAreNoCorvanDatabase)
         EXPECT_NE(other.ErrorText(CVN_NOT_AVAILABLE).find(c.reason), std::string::npos)
             << other.ErrorText(CVN_NOT_AVAILABLE);
     }
+    CVN_SetBusyTimeout(30000);
+    sqlite3_close(holder);
+    // The administrator's direct opening says the same.
+    std::vector<std::string> users;
+    EXPECT_EQ(CVN_ListUsers(damaged, &users, &error), CVN_NOT_AVAILABLE);
+    EXPECT_EQ(error, "cannot open " + damaged + ": database disk image is malformed");
+    EXPECT_EQ(CVN_ListUsers(env.dir + "/text.db", &users, &error), CVN_NOT_AVAILABLE);
+    EXPECT_EQ(error, env.dir + "/text.db is not a Corvan database");
     unsetenv("CVN_SERVICES");
     CVN_Logon other;
     EXPECT_EQ(other.LogOn("scott/tiger@repo"), CVN_NOT_AVAILABLE);
