@@ -119,8 +119,8 @@ TEST(Programs, AWrongCallIsRefusedWithANumberedMessage)
 
 // The demo builders on a directory they cannot build: one that exists
 // (a file too, a name beginning with "-" given after --), a parent that is
-// missing or a file. Each is a numbered refusal naming the path, and what
-// was there stays as it was.
+// missing or a file, and without the cvnadm they are told to run. Each is a
+// numbered refusal naming the path, and what was there stays as it was.
 TEST(Programs, BuildDemoRefusesADirectoryItCannotBuildAndLeavesItAlone)
 {
     namespace fs = std::filesystem;
@@ -144,6 +144,10 @@ TEST(Programs, BuildDemoRefusesADirectoryItCannotBuildAndLeavesItAlone)
         {INSTANCE_BUILD_DEMO, {file}, "BUILD-DEMO-2: build-demo: "},
         {INSTANCE_BUILD_DEMO, {"--older", "--", "-d"}, "BUILD-DEMO-2: build-demo: ./-d exists"},
         {INSTANCE_BUILD_DEMO, {file + "/demo"}, "BUILD-DEMO-5: build-demo: "},
+        {"/usr/bin/env", {"CVNADM=" + scratch.Path("none/cvnadm"), BUILD_DEMO, scratch.Path("new")},
+         "BUILD-DEMO-3: build-demo: "},
+        {"/usr/bin/env", {"CVNADM=" + scratch.Path("none/cvnadm"), INSTANCE_BUILD_DEMO, scratch.Path("new")},
+         "BUILD-DEMO-3: build-demo: "},
     };
     for (const auto& c : cases) {
         const std::string call = std::string(c.program) + " " + c.args.back();
