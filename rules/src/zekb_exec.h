@@ -290,7 +290,9 @@ void Release_arguments(zekb_frame_arg_s* args, long count);
 // few arguments, on the heap for more. The frame borrows them.
 class Argument_records {
 public:
-    explicit Argument_records(long count)
+    // made false: the caller makes each record (placement new) before the
+    // records are used.
+    explicit Argument_records(long count, bool made = true)
     {
         if (count > kInline) {
             m_heap.reset(new zekb_frame_arg_s[static_cast<std::size_t>(count)]());
@@ -298,8 +300,9 @@ public:
         } else {
             // Only the records the call uses are made (records are trivial).
             m_records = reinterpret_cast<zekb_frame_arg_s*>(m_inline);
-            for (long i = 0; i < count; ++i)
-                ::new (m_records + i) zekb_frame_arg_s();
+            if (made)
+                for (long i = 0; i < count; ++i)
+                    ::new (m_records + i) zekb_frame_arg_s();
         }
     }
     zekb_frame_arg_s* Get() { return m_records; }

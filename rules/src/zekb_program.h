@@ -192,17 +192,17 @@ struct zekb::Program_access {
     // debugger stops and unwinding, without the steps that only those
     // features need (and without a second workbench refresh: the call site
     // refreshed before the arguments).
-    // With g_number_call set (by a caller that takes the result as a
-    // number), RETURN of a number hands it over in g_result_number instead
-    // of a temporary on the stack (then the call pushes nothing).
     static void Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step);
 
     // The body of both (zekb_call_frame.h).
     template <bool kLight>
     // held: how many of the records the caller made numbers (kLight; when
-    // all are, no dummy name is bound).
+    // all are, no dummy name is bound). number (kLight): the caller takes
+    // the result as a number: RETURN of a number hands it over in
+    // g_result_number instead of a temporary on the stack (then the call
+    // pushes nothing).
     [[gnu::always_inline]] static void Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count,
-                                                     long step, long held = 0);
+                                                     long step, long held = 0, bool number = false);
 };
 
 namespace zekb {

@@ -716,7 +716,8 @@ ZEKB_Var_c* Operand_no_action(Code&)
         Fail(ZEKB_MSG_ARGUMENT_COUNT, *r->name, expected);
     if (count > kMaxArguments)
         Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, kMaxArguments);
-    Argument_records records(count);
+    // The records are made as they are filled (Argument_records makes none).
+    Argument_records records(count, false);
     zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
     // The usual actual arguments are by-value numbers: held as such here;
     // from the first that is not, the general way (the records before it
@@ -724,12 +725,16 @@ ZEKB_Var_c* Operand_no_action(Code&)
     long held = 0;
     while (held < count) {
         Code& actual = *c.child[held];
-        if (actual.by_reference || !Unbox_actual(actual, args[held]))
+        zekb_frame_arg_s* a = ::new (args + held) zekb_frame_arg_s();
+        if (actual.by_reference || !Unbox_actual(actual, *a))
             break;
         ++held;
     }
-    if (held < count)
+    if (held < count) {
+        for (long i = held + 1; i < count; ++i)
+            ::new (args + i) zekb_frame_arg_s();
         held = Actual_arguments(c, args, held, held);
+    }
     if (g_state.m_rules_epoch != rules_epoch) {
         // A call among the arguments changed the rule table (it may have
         // dropped this very rule): look the name up again.
@@ -756,9 +761,8 @@ ZEKB_Var_c* Operand_no_action(Code&)
     if (light) {
         // A number handed over leaves nothing on the stack.
         ZEKB_Var_c** const mark = g_state.m_arg_stack;
-        g_number_call = number;
         // (A rule found again may take another count of arguments.)
-        Access::Call_in_frame<true>(c.node, r, args, count, step, count == r->argument_count ? held : 0);
+        Access::Call_in_frame<true>(c.node, r, args, count, step, count == r->argument_count ? held : 0, number);
         return number && g_state.m_arg_stack == mark;
     }
     // The full way binds every argument as a variable.
@@ -780,7 +784,7 @@ ZEKB_Var_c* Operand_no_action(Code&)
 ZEKB_Var_c* Operand_call(Code& c)
 {
     Tick();
-    Call(c);
+    Call_inline(c, false);
     return *g_state.m_arg_stack--;  // a call in an expression leaves its result
 }
 
@@ -919,7 +923,7 @@ template <Kind T>
 void Run_assign_call(Code& c)
 {
     Tick();
-    if (!Call(*c.b, true)) {
+    if (!Call_inline(*c.b, true)) {
         Held value(*g_state.m_arg_stack--);  // Operand_call's answer
         Assign_held<T>(c, value);
         return;
