@@ -523,7 +523,7 @@ ZEKB_Var_c* Operand_compare(Code& c)
 // and so are two plain names of numbers (which hold no temporary and cannot
 // move one another's element: otherwise the general comparison decides).
 template <int32_t kOp, Kind L, Kind R>
-bool Truth_compare(Code& c)
+[[gnu::always_inline]] inline bool Truth_compare(Code& c)
 {
     if constexpr (Is_variable(L) && R == Kind::Lit) {
         const int32_t k = c.b->i;
@@ -709,7 +709,9 @@ ZEKB_Var_c* Operand_no_action(Code&)
     zeut_refresh();
     const long step = calls::Take_step();
     const unsigned long rules_epoch = g_state.m_rules_epoch;
-    rule* r = c.callee && c.epoch == rules_epoch ? c.callee : Find_callee(c);
+    // kept: the rule is the one the call site found (while the table stays).
+    bool kept = c.callee && c.epoch == rules_epoch;
+    rule* r = kept ? c.callee : Find_callee(c);
     const long count = c.count;
     const long expected = r->external ? count : r->argument_count;
     if (count != expected)
@@ -750,13 +752,14 @@ ZEKB_Var_c* Operand_no_action(Code&)
             Release_arguments(args, count);
             Fail(ZEKB_MSG_NO_RULE, name);
         }
+        kept = false;
     }
     bool light = false;
-    if (c.light && r == c.callee && c.epoch == g_state.m_rules_epoch) {
+    if (kept && c.light) {
         light = !g_state.m_rule_trace;
     } else {
         light = Access::Light_callee(r);
-        c.light = light && r == c.callee;
+        c.light = kept && light;  // Find_callee set it false
     }
     if (light) {
         // A number handed over leaves nothing on the stack.
@@ -867,6 +870,26 @@ void Run_if(Code& c)
     else if (c.count > 2)
         Run_one(*c.child[2]);
 }
+
+// IF whose condition compares a plain name or an argument of kind L with an
+// int literal (its truth Truth_compare<kOp, L, Kind::Lit>): Run_if with the
+// comparison inline.
+template <int32_t kOp, Kind L>
+void Run_if_compare(Code& c)
+{
+    if (Truth_compare<kOp, L, Kind::Lit>(*c.a))
+        Run_one(*c.b);
+    else if (c.count > 2)
+        Run_one(*c.child[2]);
+}
+
+template <int32_t kOp>
+struct If_compare_of {
+    template <Kind L>
+    struct Handler {
+        static constexpr void (*fn)(Code&) = Run_if_compare<kOp, L>;
+    };
+};
 
 // target = arithmetic: the float result goes straight into an int or float
 // target.
@@ -1450,6 +1473,34 @@ Kind Target_kind(const Code& c)
     return k == Kind::Lit ? Kind::Any : k;
 }
 
+// The handler of IF: a comparison of a variable with an int literal runs
+// inline (Run_if_compare), whatever else as its condition's truth says.
+template <int32_t kOp>
+bool If_compares(const Code& condition, Kind l, Run_fn& run)
+{
+    if (condition.node->opcode != kOp ||
+        condition.truth != Choose<Truth_fn, Comparison_of<kOp>::template Handler>(l, Kind::Lit))
+        return false;
+    run = Choose<Run_fn, If_compare_of<kOp>::template Handler>(l);
+    return true;
+}
+
+Run_fn If_handler(const Code& c)
+{
+    const Code& condition = *c.a;
+    Run_fn run = Run_if;
+    if (condition.form == Form::Computed && condition.count == 2 && condition.b->form == Form::Int_literal &&
+        Is_variable(Kind_of(*condition.a))) {
+        const Kind l = Kind_of(*condition.a);
+        static_cast<void>(
+            If_compares<ZEKB_OP_EQUAL>(condition, l, run) || If_compares<ZEKB_OP_NOT_EQUAL>(condition, l, run) ||
+            If_compares<ZEKB_OP_GREATER>(condition, l, run) || If_compares<ZEKB_OP_LESS>(condition, l, run) ||
+            If_compares<ZEKB_OP_GREATER_EQUAL>(condition, l, run) ||
+            If_compares<ZEKB_OP_LESS_EQUAL>(condition, l, run));
+    }
+    return run;
+}
+
 }  // namespace
 
 void Bind_statement(Code& c)
@@ -1462,7 +1513,7 @@ void Bind_statement(Code& c)
     switch (node->opcode) {
     case ZEKB_OP_STATEMENT_LIST: c.run = Run_list; return;
     case ZEKB_OP_BLOCK: c.run = Run_block; return;
-    case ZEKB_OP_IF: c.run = c.count >= 2 ? Run_if : Run_walk; return;
+    case ZEKB_OP_IF: c.run = c.count >= 2 ? If_handler(c) : Run_walk; return;
     case ZEKB_OP_WHILE:
     case ZEKB_OP_FOR: {
         const bool is_while = node->opcode == ZEKB_OP_WHILE;
