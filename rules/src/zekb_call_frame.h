@@ -34,7 +34,7 @@ struct Callee_binding {
     rule* record = nullptr;
     unsigned long epoch = 0;
 };
-extern Callee_binding g_callees[zekb::kBindings];
+extern Callee_binding g_callees[zekb::kBindings] __attribute__((visibility("hidden")));
 
 // ZEKB_Engine::Known_callee, inline.
 inline rule* Known_callee(const zepr_tree* callee)

@@ -123,7 +123,7 @@ namespace zekb {
 // is set; the loop, SWITCH or call it belongs to takes it off. (A C++
 // exception costs microseconds; a rule call returns a value on every call.)
 enum class Transfer : int { None = 0, Break, Continue, Return };
-extern Transfer g_transfer;
+extern Transfer g_transfer __attribute__((visibility("hidden")));
 
 inline bool Transferring()
 {
@@ -234,7 +234,7 @@ void Limit_constant_slots(std::size_t slots);
 
 // How many outermost ZEKB_Engine::Execute calls are under way: 0 while no
 // statement runs (then Execute starts one, freeing the retired constants).
-extern int g_execute_depth;
+extern int g_execute_depth __attribute__((visibility("hidden")));
 
 // The value of node for a consumer that only reads it, to be held: a
 // literal's constant, a referenced variable, or the value the node computes
