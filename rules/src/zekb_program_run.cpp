@@ -597,6 +597,7 @@ ZEKB_Var_c* Operand_no_action(Code&)
         Fail(ZEKB_MSG_NO_RULE, name);
     c.callee = r;
     c.epoch = g_state.m_rules_epoch;
+    c.light = false;
     return r;
 }
 
@@ -647,14 +648,14 @@ ZEKB_Var_c* Operand_no_action(Code&)
     }
 }
 
-// Evaluates the actual arguments into args (Process_actual_args); returns
-// how many are held as numbers.
-long Actual_arguments(Code& c, zekb_frame_arg_s* args)
+// Evaluates the actual arguments from index from on into args
+// (Process_actual_args), the records before it being numbers already (held
+// of them); returns how many are held as numbers.
+[[gnu::noinline]] long Actual_arguments(Code& c, zekb_frame_arg_s* args, long from, long held)
 {
     const long count = c.count;
-    long held = 0;
     try {
-        for (long i = 0; i < count; ++i) {
+        for (long i = from; i < count; ++i) {
             Code& actual = *c.child[i];
             bool by_reference = actual.by_reference;
             if (!by_reference && Unbox_actual(actual, args[i])) {
@@ -703,7 +704,7 @@ long Actual_arguments(Code& c, zekb_frame_arg_s* args)
 // What Subroutine does for the call site: the callee, the arguments, the
 // call in a frame of its own. With number the caller takes the result as a
 // number: true when it came so (g_result_number), else it is on the stack.
-bool Call(Code& c, bool number = false)
+[[gnu::always_inline]] inline bool Call_inline(Code& c, bool number)
 {
     zeut_refresh();
     const long step = calls::Take_step();
@@ -717,7 +718,18 @@ bool Call(Code& c, bool number = false)
         Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, kMaxArguments);
     Argument_records records(count);
     zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
-    const long held = args ? Actual_arguments(c, args) : 0;
+    // The usual actual arguments are by-value numbers: held as such here;
+    // from the first that is not, the general way (the records before it
+    // own nothing that a failure would have to release).
+    long held = 0;
+    while (held < count) {
+        Code& actual = *c.child[held];
+        if (actual.by_reference || !Unbox_actual(actual, args[held]))
+            break;
+        ++held;
+    }
+    if (held < count)
+        held = Actual_arguments(c, args, held, held);
     if (g_state.m_rules_epoch != rules_epoch) {
         // A call among the arguments changed the rule table (it may have
         // dropped this very rule): look the name up again.
@@ -734,7 +746,14 @@ bool Call(Code& c, bool number = false)
             Fail(ZEKB_MSG_NO_RULE, name);
         }
     }
-    if (Access::Light_callee(r)) {
+    bool light = false;
+    if (c.light && r == c.callee && c.epoch == g_state.m_rules_epoch) {
+        light = !g_state.m_rule_trace;
+    } else {
+        light = Access::Light_callee(r);
+        c.light = light && r == c.callee;
+    }
+    if (light) {
         // A number handed over leaves nothing on the stack.
         ZEKB_Var_c** const mark = g_state.m_arg_stack;
         g_number_call = number;
@@ -753,6 +772,11 @@ bool Call(Code& c, bool number = false)
     return false;
 }
 
+[[gnu::noinline]] bool Call(Code& c, bool number = false)
+{
+    return Call_inline(c, number);
+}
+
 ZEKB_Var_c* Operand_call(Code& c)
 {
     Tick();
@@ -765,7 +789,7 @@ ZEKB_Var_c* Operand_call(Code& c)
 Number Number_call(Code& c)
 {
     Tick();
-    if (Call(c, true))
+    if (Call_inline(c, true))  // inline: every call in arithmetic comes here
         return Number::Float(g_result_number);
     ZEKB_Var_c* v = *g_state.m_arg_stack--;
     switch (v->Datatype()) {
@@ -797,15 +821,6 @@ void Run_call(Code& c)
 // ---------------------------------------------------------------------------
 // Statements
 
-// One statement: the debugger's check of its wrapper while somebody
-// watches, then the statement.
-[[gnu::always_inline]] inline void Run_one(Code& s)
-{
-    if (s.wrapper && Debug_watching())
-        Access::Check_debug(s.wrapper);
-    s.run(s);
-}
-
 void Run_nothing(Code&) { }
 
 void Run_wrapped(Code& c)
@@ -831,13 +846,7 @@ void Run_depends(Code& c)
 
 void Run_list(Code& c)
 {
-    if (g_state.m_ctrl_c_pressed) {
-        ZEMM_Message::InitSignal(ZEEX_CANCELLED);
-        throw ZEEX_Warning(ZEEX_CANCELLED);
-    }
-    Tick();
-    for (unsigned i = 0; i < c.count && !Transferring(); ++i)
-        Run_one(*c.child[i]);
+    Run_statements(c);
 }
 
 void Run_block(Code& c)
