@@ -144,9 +144,11 @@ TEST(Programs, BuildDemoRefusesADirectoryItCannotBuildAndLeavesItAlone)
         {INSTANCE_BUILD_DEMO, {file}, "BUILD-DEMO-2: build-demo: "},
         {INSTANCE_BUILD_DEMO, {"--older", "--", "-d"}, "BUILD-DEMO-2: build-demo: ./-d exists"},
         {INSTANCE_BUILD_DEMO, {file + "/demo"}, "BUILD-DEMO-5: build-demo: "},
-        {"/usr/bin/env", {"CVNADM=" + scratch.Path("none/cvnadm"), BUILD_DEMO, scratch.Path("new")},
+        {"/usr/bin/env",
+         {"CVNADM=" + scratch.Path("none/cvnadm"), BUILD_DEMO, scratch.Path("new")},
          "BUILD-DEMO-3: build-demo: "},
-        {"/usr/bin/env", {"CVNADM=" + scratch.Path("none/cvnadm"), INSTANCE_BUILD_DEMO, scratch.Path("new")},
+        {"/usr/bin/env",
+         {"CVNADM=" + scratch.Path("none/cvnadm"), INSTANCE_BUILD_DEMO, scratch.Path("new")},
          "BUILD-DEMO-3: build-demo: "},
     };
     for (const auto& c : cases) {
