@@ -8,15 +8,19 @@
 // what it should and removes what it makes; its figures mean nothing.
 // ZE_BENCH_SMOKE=abort also ends the program with SIGABRT once the
 // benchmarks have run, before any destructor, to show that the scratch goes
-// on that way too.
+// on that way too; ZE_BENCH_SMOKE=kill ends it with SIGKILL there, which
+// leaves the scratch for the next run to remove.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,15 +121,57 @@ inline void Register(const std::string& path)
     g_count = g_count + 1;
 }
 
+// True when `name` is "<prefix><pid>.XXXXXX" and no process `pid` exists:
+// the scratch of a run that was killed before it could remove it.
+inline bool Orphaned(const std::string& name, const std::string& prefix)
+{
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::size_t dot = name.find('.', prefix.size());
+    if (dot == std::string::npos || dot == prefix.size() || name.size() != dot + 7)
+        return false;
+    const std::string pid = name.substr(prefix.size(), dot - prefix.size());
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9)
+        return false;
+    const pid_t owner = static_cast<pid_t>(std::atol(pid.c_str()));
+    return owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the scratch directories of this prefix in `dir` that belong to
+// this user and to processes that no longer exist (SIGKILL ends a run before
+// it can remove its own).
+inline void RemoveOrphans(const std::string& dir, const std::string& prefix)
+{
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr)
+        return;
+    std::vector<std::string> orphans;
+    while (const dirent* entry = readdir(d)) {
+        const std::string path = dir + "/" + entry->d_name;
+        struct stat st { };
+        if (Orphaned(entry->d_name, prefix) && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            st.st_uid == getuid())
+            orphans.push_back(path);
+    }
+    closedir(d);
+    for (const std::string& path : orphans) {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+}
+
 }  // namespace bench_scratch
 
-// Makes a private directory "<prefix>XXXXXX" in $TMPDIR (else in `base`)
-// and returns its path. It is removed at exit, on a fatal signal and on
-// SIGINT/SIGTERM, whether or not its owner's destructor ran.
+// Makes a private directory "<prefix><pid>.XXXXXX" in $TMPDIR (else in
+// `base`) and returns its path. It is removed at exit, on a fatal signal and
+// on SIGINT/SIGTERM, whether or not its owner's destructor ran; after
+// SIGKILL, by the next run that makes one with the same prefix there.
 inline std::string BenchTempDir(const char* prefix, const char* base = "/tmp")
 {
     const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : base) + "/" + prefix + "XXXXXX";
+    const std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : base;
+    bench_scratch::RemoveOrphans(dir, prefix);
+    std::string tmpl = dir + "/" + prefix + std::to_string(getpid()) + ".XXXXXX";
     if (!mkdtemp(tmpl.data())) {
         std::perror("mkdtemp");
         std::abort();
@@ -164,6 +210,8 @@ inline int BenchRunSpecified()
         status = reporter.Failed() ? 1 : 0;
         if (std::strcmp(std::getenv("ZE_BENCH_SMOKE"), "abort") == 0)
             std::abort();
+        if (std::strcmp(std::getenv("ZE_BENCH_SMOKE"), "kill") == 0)
+            raise(SIGKILL);
     } else {
         benchmark::RunSpecifiedBenchmarks();
     }

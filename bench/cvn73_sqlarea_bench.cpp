@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench_main.h"
 #include "cvn_admin.h"
 #include "cvn_call.h"
 #include "cvn_secret.h"
@@ -24,8 +25,8 @@
 namespace {
 
 constexpr int kRows = 20000;
-constexpr int kLookups = 100000;
-constexpr int kInserts = 10000;
+const int kLookups = BenchScale(100000, 100);
+const int kInserts = BenchScale(10000, 10);
 
 // The database's tables: T with kRows rows to look up (they fit the page cache), U for the inserts,
 // and the shared SQL area's two tables (as the demo instance has them).
@@ -47,12 +48,10 @@ enum Mode { kOff, kRecorded, kTraced, kModes };
 const char* const kServices[kModes] = {"off", "recorded", "traced"};
 
 // The private directory of the databases (one per mode, the trace
-// database) and their services file, removed at exit.
+// database) and their services file, removed however the program ends.
 struct Databases {
-    Databases()
+    Databases() : dir(BenchTempDir("cvn73_sqlarea_bench_"))
     {
-        char tmpl[] = "/tmp/cvn73_sqlarea_bench_XXXXXX";
-        dir = mkdtemp(tmpl);
         services = dir + "/services";
         setenv("CVN_SERVICES", services.c_str(), 1);
         std::string error;
@@ -74,11 +73,6 @@ struct Databases {
         if (CVN_CreateDatabase(trace, trace_script, "SYSTEM", &error) != CVN_OK ||
             CVN_StartTrace(path[kTraced], trace, &collection, &error) != CVN_OK)
             Fail(error);
-    }
-    ~Databases()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     [[noreturn]] static void Fail(const std::string& error)
     {
@@ -231,4 +225,4 @@ BENCHMARK(BM_InsertCursor)->DenseRange(kOff, kTraced)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr long kStatements = 10000;
+const long kStatements = BenchScale(10000L, 20L);
 
 const char* const kTables[] = {"ZE_SQL_EXPRESSION",      "ZE_SQL_CONTEXT",      "ZE_SQL_SELECT_COLUMN",
                                "ZE_SQL_UPDATE_COLUMN",   "ZE_SQL_WHERE_COLUMN", "ZE_SQL_GROUP_BY_COLUMN",
@@ -351,4 +351,4 @@ BENCHMARK(BM_Raw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

@@ -22,7 +22,10 @@
 
 namespace {
 
-constexpr long kRequests = 10000;
+const long kRequests = BenchScale(10000L, 100L);
+// The collapse's transactions, of 100 requests each: each of the first 50
+// texts of a transaction twice (its texts are 50 of the kRequests).
+const long kCollapsed = BenchScale(100L, 2L);
 
 // Request i's text: a join of two tables with filters, about 200
 // characters, its literals its own.
@@ -50,14 +53,14 @@ struct Fixture {
             texts.push_back(Text(i));
     }
 
-    // 100 transactions of 100 requests, each text twice (50 duplicates per
-    // transaction); their ids.
+    // kCollapsed transactions of 100 requests, each text twice (50
+    // duplicates per transaction); their ids.
     std::vector<long> Collapsible() const
     {
         std::vector<long> ids;
         ZEDB_ReadWriteRepositoryTxn txn;
         ZESM_LookupScope scope;
-        for (long t = 0; t < 100; ++t) {
+        for (long t = 0; t < kCollapsed; ++t) {
             ids.push_back(BenchRow(program, ZE_K_OBJ_TRANSACTION, "C" + std::to_string(t)));
             for (long j = 0; j < 100; ++j) {
                 ZEWK_Request r;
@@ -200,7 +203,7 @@ void BM_RawInsert(benchmark::State& state)
 }
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond);
 
-// Collapsing the requests of 100 transactions (ZEWK_Transaction::Collapse,
+// Collapsing the requests of kCollapsed transactions (ZEWK_Transaction::Collapse,
 // keep 0) in one repository transaction.
 void BM_Collapse(benchmark::State& state)
 {
@@ -219,9 +222,9 @@ void BM_Collapse(benchmark::State& state)
         }
         txn.Commit();
     }
-    state.SetItemsProcessed(state.iterations() * 100 * 100);
+    state.SetItemsProcessed(state.iterations() * kCollapsed * 100);
 }
-BENCHMARK(BM_Collapse)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Collapse)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
 // The reference: per transaction its requests read, grouped by hash and
 // cache address in memory, the duplicates' rows deleted and their
@@ -324,10 +327,10 @@ void BM_RawCollapse(benchmark::State& state)
     for (sqlite3_stmt* s : {read, del_object, del_request, release, put_object, put_request})
         sqlite3_finalize(s);
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * 100 * 100);
+    state.SetItemsProcessed(state.iterations() * kCollapsed * 100);
 }
-BENCHMARK(BM_RawCollapse)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RawCollapse)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

@@ -238,6 +238,10 @@ public:
     void Error_line(long n) { m_error_line = n; }
     const ZEST_String& Error_token() const { return m_error_token; }
     void Error_token(const ZEST_String& s) { m_error_token = s; }
+    // Whether the statement being parsed or just failed met a syntax error
+    // at the end of the input (whose text "_|_" a quoted text may hold too):
+    // the input ended inside that statement.
+    bool Error_at_end() const { return m_error_at_end; }
     ZEST_String Expected_list() const { return m_expected_list; }
     zepr_src_enum Source() const { return m_source; }
     const char* const* Get_v() const;
@@ -348,6 +352,7 @@ private:
     long m_lines_parsed = 0;
     long m_error_line = 0;
     ZEST_String m_error_token;
+    bool m_error_at_end = false;
     ZEST_String m_expected_list;
 
     // Parse state.

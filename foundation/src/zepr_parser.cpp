@@ -991,6 +991,7 @@ void ZEPR_Parser::Report_syntax_error(long status)
 {
     m_error_line = m_line_no;
     m_error_token = ZEST_String(std::string_view(m_text));
+    m_error_at_end = m_token == m_eofile;
     Build_expected_list(status);
     if (status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
         zemm_signal(status, Position(m_line_no), m_expected_list);
@@ -1052,6 +1053,7 @@ void ZEPR_Parser::Parse_input()
     m_pending.assign({0, 0});
     m_repairs = 0;
     m_ended_inside = false;
+    m_error_at_end = false;
     m_prompt = m_primary_prompt;
 
     Get_line();

@@ -10,7 +10,6 @@ unsigned long zekb::g_names_stamp = 1;
 zekb_frame_arg_s* zekb::g_frame_arguments = nullptr;
 double zekb::g_result_number = 0;
 bool zekb::g_result_whole = false;
-bool zekb::g_number_call = false;
 
 namespace {
 

@@ -41,7 +41,7 @@ static_assert(sizeof(Binding) == 64);
 
 // Index 0 is no binding; tags 1 .. kBindings-1 are handed out in turn.
 constexpr unsigned kBindings = 65536;
-extern Binding g_bindings[kBindings];
+extern Binding g_bindings[kBindings] __attribute__((visibility("hidden")));
 
 // Gives node the next tag and returns it. Whoever keeps a record under a
 // tag keeps the node's address with it: a tag handed out again belongs to

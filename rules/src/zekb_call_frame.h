@@ -34,7 +34,7 @@ struct Callee_binding {
     rule* record = nullptr;
     unsigned long epoch = 0;
 };
-extern Callee_binding g_callees[zekb::kBindings];
+extern Callee_binding g_callees[zekb::kBindings] __attribute__((visibility("hidden")));
 
 // ZEKB_Engine::Known_callee, inline.
 inline rule* Known_callee(const zepr_tree* callee)
@@ -138,10 +138,9 @@ inline void End_light_domain(zekb_frame_s& f)
 // procedure, restricted mode, the trace, and the refresh after the call.
 template <bool kLight>
 inline void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step,
-                                                long held)
+                                                long held, bool number)
 {
     if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low()) {
-        zekb::g_number_call = false;
         zekb::Release_arguments(args, count);
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
     }
@@ -153,10 +152,8 @@ inline void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_f
     frame.arguments_lent = 1;
     frame.arg_count = static_cast<short>(count);
     if constexpr (kLight) {
-        if (zekb::g_number_call) {
+        if (number)
             frame.number_result = 1;
-            zekb::g_number_call = false;
-        }
     }
     r->line = static_cast<int32_t>(node->line);
     r->status = 2;

@@ -123,7 +123,7 @@ namespace zekb {
 // is set; the loop, SWITCH or call it belongs to takes it off. (A C++
 // exception costs microseconds; a rule call returns a value on every call.)
 enum class Transfer : int { None = 0, Break, Continue, Return };
-extern Transfer g_transfer;
+extern Transfer g_transfer __attribute__((visibility("hidden")));
 
 inline bool Transferring()
 {
@@ -234,7 +234,7 @@ void Limit_constant_slots(std::size_t slots);
 
 // How many outermost ZEKB_Engine::Execute calls are under way: 0 while no
 // statement runs (then Execute starts one, freeing the retired constants).
-extern int g_execute_depth;
+extern int g_execute_depth __attribute__((visibility("hidden")));
 
 // The value of node for a consumer that only reads it, to be held: a
 // literal's constant, a referenced variable, or the value the node computes
@@ -290,7 +290,9 @@ void Release_arguments(zekb_frame_arg_s* args, long count);
 // few arguments, on the heap for more. The frame borrows them.
 class Argument_records {
 public:
-    explicit Argument_records(long count)
+    // made false: the caller makes each record (placement new) before the
+    // records are used.
+    explicit Argument_records(long count, bool made = true)
     {
         if (count > kInline) {
             m_heap.reset(new zekb_frame_arg_s[static_cast<std::size_t>(count)]());
@@ -298,8 +300,9 @@ public:
         } else {
             // Only the records the call uses are made (records are trivial).
             m_records = reinterpret_cast<zekb_frame_arg_s*>(m_inline);
-            for (long i = 0; i < count; ++i)
-                ::new (m_records + i) zekb_frame_arg_s();
+            if (made)
+                for (long i = 0; i < count; ++i)
+                    ::new (m_records + i) zekb_frame_arg_s();
         }
     }
     zekb_frame_arg_s* Get() { return m_records; }

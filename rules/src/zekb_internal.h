@@ -86,7 +86,7 @@ inline long Enter_frame(rule* r)
 // The run budget (ZEKB_Engine::Run_budget): whether one is set, and the
 // step that spends one statement of it (signals 8126 and throws when it is
 // used up). Tick is what loops, calls and text runs call.
-extern bool g_budget_on;
+extern bool g_budget_on __attribute__((visibility("hidden")));
 void Spend_budget();
 // Restricted mode begins (entering) or ends: a restricted run gets the
 // budget of the settings kb_restricted_statements and

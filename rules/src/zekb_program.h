@@ -32,10 +32,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zeex_exception.h"
 #include "zekb_engine.h"
+#include "zekb_exec.h"
 #include "zekb_frame.h"
+#include "zekb_internal.h"
 #include "zekb_scalar.h"
 #include "zekb_state.h"
+#include "zemm_message.h"
 #include "zepr_tree.h"
 
 class ZEKB_Var_c;
@@ -81,6 +85,10 @@ struct Code {
     Code* b = nullptr;
     Form form = Form::Computed;
     bool by_reference = false;  // an actual argument written with &
+    // A call: callee took the light way (Program_access::Light_callee, the
+    // call trace apart) when it was found; what makes it so stays with the
+    // rule record once its compact form is built.
+    bool light = false;
     uint16_t count = 0;  // of child
     int32_t level = -2;  // Name: the level of found (-2: none)
     union {
@@ -114,8 +122,8 @@ public:
     Program& operator=(const Program&) = delete;
 
     // Runs the body in the current call frame (the definition's, its
-    // arguments bound).
-    void Run() { m_body->run(*m_body); }
+    // arguments bound): its statement list, inline (Run_statements).
+    inline void Run();
 
     // Used while building.
     Code* New_code(zepr_tree* node);
@@ -189,17 +197,17 @@ struct zekb::Program_access {
     // debugger stops and unwinding, without the steps that only those
     // features need (and without a second workbench refresh: the call site
     // refreshed before the arguments).
-    // With g_number_call set (by a caller that takes the result as a
-    // number), RETURN of a number hands it over in g_result_number instead
-    // of a temporary on the stack (then the call pushes nothing).
     static void Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step);
 
     // The body of both (zekb_call_frame.h).
     template <bool kLight>
     // held: how many of the records the caller made numbers (kLight; when
-    // all are, no dummy name is bound).
+    // all are, no dummy name is bound). number (kLight): the caller takes
+    // the result as a number: RETURN of a number hands it over in
+    // g_result_number instead of a temporary on the stack (then the call
+    // pushes nothing).
     [[gnu::always_inline]] static void Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count,
-                                                     long step, long held = 0);
+                                                     long step, long held = 0, bool number = false);
 
     // The parts of DEPENDS ON RULE: the statement with the running rule's
     // dependency entry for it (null: none, the statement's own children
@@ -212,3 +220,35 @@ struct zekb::Program_access {
     static rule* Found_again(zepr_tree* callee);
     static void Conclude(bool match, zepr_tree* on_match, zepr_tree* on_nomatch);
 };
+
+namespace zekb {
+
+// One statement: the debugger's check of its wrapper while somebody
+// watches, then the statement.
+[[gnu::always_inline]] inline void Run_one(Code& s)
+{
+    if (s.wrapper && Debug_watching())
+        Program_access::Check_debug(s.wrapper);
+    s.run(s);
+}
+
+// A statement list (a definition's body): a cancel stops it, it spends one
+// statement of the run budget, and its statements run until one transfers.
+[[gnu::always_inline]] inline void Run_statements(Code& c)
+{
+    if (g_state.m_ctrl_c_pressed) {
+        ZEMM_Message::InitSignal(ZEEX_CANCELLED);
+        throw ZEEX_Warning(ZEEX_CANCELLED);
+    }
+    Tick();
+    for (unsigned i = 0; i < c.count && !Transferring(); ++i)
+        Run_one(*c.child[i]);
+}
+
+// The body is always a statement list (Build_program).
+inline void Program::Run()
+{
+    Run_statements(*m_body);
+}
+
+}  // namespace zekb

@@ -523,7 +523,7 @@ ZEKB_Var_c* Operand_compare(Code& c)
 // and so are two plain names of numbers (which hold no temporary and cannot
 // move one another's element: otherwise the general comparison decides).
 template <int32_t kOp, Kind L, Kind R>
-bool Truth_compare(Code& c)
+[[gnu::always_inline]] inline bool Truth_compare(Code& c)
 {
     if constexpr (Is_variable(L) && R == Kind::Lit) {
         const int32_t k = c.b->i;
@@ -597,6 +597,7 @@ ZEKB_Var_c* Operand_no_action(Code&)
         Fail(ZEKB_MSG_NO_RULE, name);
     c.callee = r;
     c.epoch = g_state.m_rules_epoch;
+    c.light = false;
     return r;
 }
 
@@ -647,14 +648,14 @@ ZEKB_Var_c* Operand_no_action(Code&)
     }
 }
 
-// Evaluates the actual arguments into args (Process_actual_args); returns
-// how many are held as numbers.
-long Actual_arguments(Code& c, zekb_frame_arg_s* args)
+// Evaluates the actual arguments from index from on into args
+// (Process_actual_args), the records before it being numbers already (held
+// of them); returns how many are held as numbers.
+[[gnu::noinline]] long Actual_arguments(Code& c, zekb_frame_arg_s* args, long from, long held)
 {
     const long count = c.count;
-    long held = 0;
     try {
-        for (long i = 0; i < count; ++i) {
+        for (long i = from; i < count; ++i) {
             Code& actual = *c.child[i];
             bool by_reference = actual.by_reference;
             if (!by_reference && Unbox_actual(actual, args[i])) {
@@ -703,21 +704,39 @@ long Actual_arguments(Code& c, zekb_frame_arg_s* args)
 // What Subroutine does for the call site: the callee, the arguments, the
 // call in a frame of its own. With number the caller takes the result as a
 // number: true when it came so (g_result_number), else it is on the stack.
-bool Call(Code& c, bool number = false)
+[[gnu::always_inline]] inline bool Call_inline(Code& c, bool number)
 {
     zeut_refresh();
     const long step = calls::Take_step();
     const unsigned long rules_epoch = g_state.m_rules_epoch;
-    rule* r = c.callee && c.epoch == rules_epoch ? c.callee : Find_callee(c);
+    // kept: the rule is the one the call site found (while the table stays).
+    bool kept = c.callee && c.epoch == rules_epoch;
+    rule* r = kept ? c.callee : Find_callee(c);
     const long count = c.count;
     const long expected = r->external ? count : r->argument_count;
     if (count != expected)
         Fail(ZEKB_MSG_ARGUMENT_COUNT, *r->name, expected);
     if (count > kMaxArguments)
         Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, kMaxArguments);
-    Argument_records records(count);
+    // The records are made as they are filled (Argument_records makes none).
+    Argument_records records(count, false);
     zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
-    const long held = args ? Actual_arguments(c, args) : 0;
+    // The usual actual arguments are by-value numbers: held as such here;
+    // from the first that is not, the general way (the records before it
+    // own nothing that a failure would have to release).
+    long held = 0;
+    while (held < count) {
+        Code& actual = *c.child[held];
+        zekb_frame_arg_s* a = ::new (args + held) zekb_frame_arg_s();
+        if (actual.by_reference || !Unbox_actual(actual, *a))
+            break;
+        ++held;
+    }
+    if (held < count) {
+        for (long i = held + 1; i < count; ++i)
+            ::new (args + i) zekb_frame_arg_s();
+        held = Actual_arguments(c, args, held, held);
+    }
     if (g_state.m_rules_epoch != rules_epoch) {
         // A call among the arguments changed the rule table (it may have
         // dropped this very rule): look the name up again.
@@ -733,13 +752,20 @@ bool Call(Code& c, bool number = false)
             Release_arguments(args, count);
             Fail(ZEKB_MSG_NO_RULE, name);
         }
+        kept = false;
     }
-    if (Access::Light_callee(r)) {
+    bool light = false;
+    if (kept && c.light) {
+        light = !g_state.m_rule_trace;
+    } else {
+        light = Access::Light_callee(r);
+        c.light = kept && light;  // Find_callee set it false
+    }
+    if (light) {
         // A number handed over leaves nothing on the stack.
         ZEKB_Var_c** const mark = g_state.m_arg_stack;
-        g_number_call = number;
         // (A rule found again may take another count of arguments.)
-        Access::Call_in_frame<true>(c.node, r, args, count, step, count == r->argument_count ? held : 0);
+        Access::Call_in_frame<true>(c.node, r, args, count, step, count == r->argument_count ? held : 0, number);
         return number && g_state.m_arg_stack == mark;
     }
     // The full way binds every argument as a variable.
@@ -753,10 +779,15 @@ bool Call(Code& c, bool number = false)
     return false;
 }
 
+[[gnu::noinline]] bool Call(Code& c, bool number = false)
+{
+    return Call_inline(c, number);
+}
+
 ZEKB_Var_c* Operand_call(Code& c)
 {
     Tick();
-    Call(c);
+    Call_inline(c, false);
     return *g_state.m_arg_stack--;  // a call in an expression leaves its result
 }
 
@@ -765,7 +796,7 @@ ZEKB_Var_c* Operand_call(Code& c)
 Number Number_call(Code& c)
 {
     Tick();
-    if (Call(c, true))
+    if (Call_inline(c, true))  // inline: every call in arithmetic comes here
         return Number::Float(g_result_number);
     ZEKB_Var_c* v = *g_state.m_arg_stack--;
     switch (v->Datatype()) {
@@ -797,15 +828,6 @@ void Run_call(Code& c)
 // ---------------------------------------------------------------------------
 // Statements
 
-// One statement: the debugger's check of its wrapper while somebody
-// watches, then the statement.
-[[gnu::always_inline]] inline void Run_one(Code& s)
-{
-    if (s.wrapper && Debug_watching())
-        Access::Check_debug(s.wrapper);
-    s.run(s);
-}
-
 void Run_nothing(Code&) { }
 
 void Run_wrapped(Code& c)
@@ -831,13 +853,7 @@ void Run_depends(Code& c)
 
 void Run_list(Code& c)
 {
-    if (g_state.m_ctrl_c_pressed) {
-        ZEMM_Message::InitSignal(ZEEX_CANCELLED);
-        throw ZEEX_Warning(ZEEX_CANCELLED);
-    }
-    Tick();
-    for (unsigned i = 0; i < c.count && !Transferring(); ++i)
-        Run_one(*c.child[i]);
+    Run_statements(c);
 }
 
 void Run_block(Code& c)
@@ -854,6 +870,26 @@ void Run_if(Code& c)
     else if (c.count > 2)
         Run_one(*c.child[2]);
 }
+
+// IF whose condition compares a plain name or an argument of kind L with an
+// int literal (its truth Truth_compare<kOp, L, Kind::Lit>): Run_if with the
+// comparison inline.
+template <int32_t kOp, Kind L>
+void Run_if_compare(Code& c)
+{
+    if (Truth_compare<kOp, L, Kind::Lit>(*c.a))
+        Run_one(*c.b);
+    else if (c.count > 2)
+        Run_one(*c.child[2]);
+}
+
+template <int32_t kOp>
+struct If_compare_of {
+    template <Kind L>
+    struct Handler {
+        static constexpr void (*fn)(Code&) = Run_if_compare<kOp, L>;
+    };
+};
 
 // target = arithmetic: the float result goes straight into an int or float
 // target.
@@ -910,7 +946,7 @@ template <Kind T>
 void Run_assign_call(Code& c)
 {
     Tick();
-    if (!Call(*c.b, true)) {
+    if (!Call_inline(*c.b, true)) {
         Held value(*g_state.m_arg_stack--);  // Operand_call's answer
         Assign_held<T>(c, value);
         return;
@@ -1437,6 +1473,34 @@ Kind Target_kind(const Code& c)
     return k == Kind::Lit ? Kind::Any : k;
 }
 
+// The handler of IF: a comparison of a variable with an int literal runs
+// inline (Run_if_compare), whatever else as its condition's truth says.
+template <int32_t kOp>
+bool If_compares(const Code& condition, Kind l, Run_fn& run)
+{
+    if (condition.node->opcode != kOp ||
+        condition.truth != Choose<Truth_fn, Comparison_of<kOp>::template Handler>(l, Kind::Lit))
+        return false;
+    run = Choose<Run_fn, If_compare_of<kOp>::template Handler>(l);
+    return true;
+}
+
+Run_fn If_handler(const Code& c)
+{
+    const Code& condition = *c.a;
+    Run_fn run = Run_if;
+    if (condition.form == Form::Computed && condition.count == 2 && condition.b->form == Form::Int_literal &&
+        Is_variable(Kind_of(*condition.a))) {
+        const Kind l = Kind_of(*condition.a);
+        static_cast<void>(
+            If_compares<ZEKB_OP_EQUAL>(condition, l, run) || If_compares<ZEKB_OP_NOT_EQUAL>(condition, l, run) ||
+            If_compares<ZEKB_OP_GREATER>(condition, l, run) || If_compares<ZEKB_OP_LESS>(condition, l, run) ||
+            If_compares<ZEKB_OP_GREATER_EQUAL>(condition, l, run) ||
+            If_compares<ZEKB_OP_LESS_EQUAL>(condition, l, run));
+    }
+    return run;
+}
+
 }  // namespace
 
 void Bind_statement(Code& c)
@@ -1449,7 +1513,7 @@ void Bind_statement(Code& c)
     switch (node->opcode) {
     case ZEKB_OP_STATEMENT_LIST: c.run = Run_list; return;
     case ZEKB_OP_BLOCK: c.run = Run_block; return;
-    case ZEKB_OP_IF: c.run = c.count >= 2 ? Run_if : Run_walk; return;
+    case ZEKB_OP_IF: c.run = c.count >= 2 ? If_handler(c) : Run_walk; return;
     case ZEKB_OP_WHILE:
     case ZEKB_OP_FOR: {
         const bool is_while = node->opcode == ZEKB_OP_WHILE;

@@ -130,9 +130,6 @@ extern zekb_frame_arg_s* g_frame_arguments __attribute__((visibility("hidden")))
 // g_result_whole: the value was an int (its temporary would have been one).
 extern double g_result_number __attribute__((visibility("hidden")));
 extern bool g_result_whole __attribute__((visibility("hidden")));
-// Set right before a light call whose caller takes the result as a number;
-// the call's frame takes it (number_result 1).
-extern bool g_number_call __attribute__((visibility("hidden")));
 
 // Moves with every level's epoch: while it stays, no name anywhere resolves
 // to another variable than before (a cheap first test before the epochs).

@@ -557,6 +557,8 @@ TEST_F(CallTest, ShortReturnsAndFrameEndsMatchTheWalk)
         {"a", "", "a / 4", "n", "int 1"},
         {"a", "", "a * 1e12", "n", nullptr},  // the status does not fit: 7034
         {"a, b", "", "a * 2", "n, t", "int 12"},  // b is bound (a text)
+        {"a, b", "", "b + 1", "t, n", "int 7"},  // a number after a text
+        {"a, b", "", "a + b", "&n, 1", "int 7"},  // a number after a reference
         {"a", "SET_RETURN(a * 3);", "a + 1", "n", "int 7"},
         {"a", "", "-a - 0.5", "n - 1", "int -5"},
         {"a", "ze_int_t k = a;", "k * 2", "n", "int 12"},  // a local

@@ -362,6 +362,57 @@ TEST_F(WorkloadTest, AFailedImportChangesNothing)
     }
 }
 
+// A file cut short wherever a statement goes on is refused whole as cut
+// (7066 naming the line where it ends), also right after a keyword, where
+// the parser itself reports a plain syntax error at the end of the input.
+// A file cut exactly between statements cannot be told from a shorter file.
+TEST_F(WorkloadTest, AFileCutInsideAStatementIsToldAsCutWhereverItEnds)
+{
+    ASSERT_EQ(Import("APPLICATION KEEP;"), 0);
+    const std::string head = "APPLICATION KEEP IMPORTANCE 3;\nPROGRAM P;\nTRANSACTION T;\n";
+    const struct {
+        const char* where;
+        std::string text;
+        long status;
+    } cases[] = {
+        {"after a keyword", head + "REQUEST R IMPORTANCE", ZEUT_MSG_ENDS_INSIDE_STATEMENT},
+        {"after the first keyword", head + "REQUEST", ZEUT_MSG_ENDS_INSIDE_STATEMENT},
+        {"after a keyword of the statement text", head + "REQUEST R SELECT A FROM APP.T WHERE",
+         ZEUT_MSG_ENDS_INSIDE_STATEMENT},
+        {"after a keyword and a line end", head + "REQUEST R FREQUENCY 2 SELECT\n", ZEUT_MSG_ENDS_INSIDE_STATEMENT},
+        {"inside a string", head + "REQUEST 'R", ZEUT_MSG_ENDS_INSIDE_STATEMENT},
+        {"inside a number", head + "REQUEST R FREQUENCY 1", ZEUT_MSG_ENDS_INSIDE_STATEMENT},
+        {"between tokens", head + "REQUEST R FREQUENCY 12 ", ZEUT_MSG_ENDS_INSIDE_STATEMENT},
+        {"between statements", head, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        for (const unsigned long mod : {ZEOB_K_MOD_REPLACE, ZEOB_K_MOD_REPLACE | ZEWK_MOD_STRICT}) {
+            ClearMessages();
+            ASSERT_EQ(Import("APPLICATION KEEP;"), 0);
+            EXPECT_EQ(Import(c.text, mod), c.status) << mod;
+            if (c.status == 0) {
+                EXPECT_EQ(Tree(m_schema.session), "A KEEP imp=3\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n");
+                continue;
+            }
+            // Only the cut is pending, with the line the file ends on.
+            ASSERT_EQ(PendingIds(), std::vector<long>({ZEUT_MSG_ENDS_INSIDE_STATEMENT})) << mod;
+            const std::string text = ZEMM_Message::Pending(0)->Message().Text();
+            EXPECT_NE(text.find("on line 4 of file"), std::string::npos) << text;
+            EXPECT_EQ(Tree(m_schema.session), "A KEEP imp=5\n") << mod;
+        }
+    }
+    // A quoted text that reads as the parser writes the end of the input is
+    // an ordinary syntax error: the statement is counted and the rest read.
+    ClearMessages();
+    EXPECT_EQ(Import(head + "REQUEST R '_|_';\nAPPLICATION NEXT;\n"), ZEWK_MSG_INVALID_REQUEST);
+    const std::vector<long> pending = PendingIds();
+    EXPECT_NE(std::find(pending.begin(), pending.end(), ZEUT_MSG_SYNTAX_ERROR), pending.end());
+    EXPECT_EQ(std::find(pending.begin(), pending.end(), ZEUT_MSG_ENDS_INSIDE_STATEMENT), pending.end());
+    EXPECT_NE(Tree(m_schema.session).find("A NEXT"), std::string::npos) << Tree(m_schema.session);
+    ClearMessages();
+}
+
 // ---- Export and round trip.
 
 TEST_F(WorkloadTest, ExportWritesTheTreeAndReadsBackTheSame)

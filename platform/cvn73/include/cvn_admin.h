@@ -51,11 +51,19 @@ int CVN_DropUser(const std::string& path, std::string_view user, std::string* er
 // Lists the users of a database (names only).
 int CVN_ListUsers(const std::string& path, std::vector<std::string>* users, std::string* error);
 
+// Whether CVN_DefineLink checks the link's password against its service
+// before storing it. The check costs one password hash; a caller that has
+// just set that password itself (a build script) may leave it out: the
+// service and its user must exist all the same, and a wrong password makes
+// the link fail at its first use.
+enum class CVN_LinkCheck { Checked, Unchecked };
+
 // Defines database link `name` in the database at `path`: the link opens
-// `service` (read-only) as `user` with `password`, which is checked now and
-// stored sealed (cvn_secret.h). An existing link of that name is replaced.
+// `service` (read-only) as `user` with `password`, which is checked now
+// (unless `check` is Unchecked) and stored sealed (cvn_secret.h). An
+// existing link of that name is replaced.
 int CVN_DefineLink(const std::string& path, std::string_view name, std::string_view service, std::string_view user,
-                   std::string_view password, std::string* error);
+                   std::string_view password, std::string* error, CVN_LinkCheck check = CVN_LinkCheck::Checked);
 
 // Drops a database link; unknown: CVN_NO_SUCH_LINK.
 int CVN_DropLink(const std::string& path, std::string_view name, std::string* error);

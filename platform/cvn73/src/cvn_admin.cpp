@@ -552,17 +552,17 @@ int CVN_ListUsers(const std::string& path, std::vector<std::string>* users, std:
     return CVN_OK;
 }
 
-int CVN_DefineLink(const std::string& path, std::string_view name, std::string_view service, std::string_view user,
-                   std::string_view password, std::string* error)
+namespace {
+
+// Checks that `service` is a Corvan database whose user table holds `user`
+// and, when `check` asks for it, that `password` is that user's (one
+// password hash).
+int CheckLinkUser(std::string_view service, std::string_view user, std::string_view password, CVN_LinkCheck check,
+                  std::string* error)
 {
-    if (!(*error = CheckLinkName(name)).empty() || !(*error = CheckName(service, "service")).empty() ||
-        !(*error = CheckName(user, "user")).empty())
-        return CVN_INVALID_SQL;
     std::string target;
     if (int code = CVN_ResolveService(service, &target, error))
         return code;
-    // The credentials are checked now, so that a mistyped password fails here
-    // rather than at the first use of the link.
     sqlite3* other = nullptr;
     if (int code = OpenRaw(target, true, &other, error))
         return code;
@@ -577,10 +577,25 @@ int CVN_DefineLink(const std::string& path, std::string_view name, std::string_v
     }
     sqlite3_finalize(st);
     sqlite3_close_v2(other);
-    if (hash.empty() || password.empty() || !CVN_VerifyPassword(password, hash)) {
+    if (hash.empty() || password.empty() || (check == CVN_LinkCheck::Checked && !CVN_VerifyPassword(password, hash))) {
         *error = "service " + std::string(service) + " refuses this user name or password";
         return CVN_LOGON_DENIED;
     }
+    return CVN_OK;
+}
+
+}  // namespace
+
+int CVN_DefineLink(const std::string& path, std::string_view name, std::string_view service, std::string_view user,
+                   std::string_view password, std::string* error, CVN_LinkCheck check)
+{
+    if (!(*error = CheckLinkName(name)).empty() || !(*error = CheckName(service, "service")).empty() ||
+        !(*error = CheckName(user, "user")).empty())
+        return CVN_INVALID_SQL;
+    // The credentials are checked now, so that a mistyped password fails here
+    // rather than at the first use of the link.
+    if (int code = CheckLinkUser(service, user, password, check, error))
+        return code;
     std::string sealed;
     if (int code = CVN_Seal(password, &sealed, error))
         return code;

@@ -276,6 +276,44 @@ TEST_F(LinkTest, ALinkNeedsTheKeyOfTheUserWhoSealedIt)
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@PROD"), "ERROR 2019");
 }
 
+// A link stored unchecked costs no password hash; its service and user must
+// exist all the same, and a wrong password is kept and refused when the
+// link is used. cvnadm stores a link unchecked only when asked to.
+TEST_F(LinkTest, AnUncheckedLinkIsStoredWithoutAPasswordHash)
+{
+    std::string error;
+    const long hashes = CVN_FullPasswordVerifications();
+    EXPECT_EQ(CVN_DefineLink(repo, "prod", "nosuch", "system", "manager", &error, CVN_LinkCheck::Unchecked),
+              CVN_NOT_AVAILABLE);
+    EXPECT_EQ(CVN_DefineLink(repo, "prod", "target", "nobody", "manager", &error, CVN_LinkCheck::Unchecked),
+              CVN_LOGON_DENIED);
+    EXPECT_EQ(CVN_DefineLink(repo, "prod", "target", "system", "", &error, CVN_LinkCheck::Unchecked), CVN_LOGON_DENIED);
+    ASSERT_EQ(CVN_DefineLink(repo, "prod", "target", "system", "wrong", &error, CVN_LinkCheck::Unchecked), CVN_OK)
+        << error;
+    EXPECT_EQ(CVN_FullPasswordVerifications(), hashes);
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
+    EXPECT_FALSE(logon.LinkAttached("prod"));
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@PROD"), "ERROR 1017");
+
+    const std::string log = env.dir + "/cvnadm.log";
+    struct Case {
+        const char* password;
+        bool unchecked;
+        int status;
+    };
+    for (const Case& c : {Case{"wrong", false, 1}, Case{"wrong", true, 0}, Case{"manager", true, 0}}) {
+        std::vector<std::string> argv{CVNADM_PATH, "link", repo, "other", "target", "system"};
+        if (c.unchecked)
+            argv.push_back("--unchecked");
+        EXPECT_EQ(RunWithInput(argv, std::string(c.password) + "\n", log), c.status)
+            << c.password << " " << c.unchecked << ": " << ReadFile(log);
+    }
+    CVN_Logon after;
+    ASSERT_EQ(after.LogOn("scott/tiger@repo"), CVN_OK);
+    EXPECT_EQ(Rows(after, "SELECT COUNT(*) FROM V$SESSION@OTHER WHERE STATUS = 'ACTIVE'"), "1");
+}
+
 TEST(Secret, SealsAndOpensOnlyUnchangedTexts)
 {
     CvnTestEnv env;

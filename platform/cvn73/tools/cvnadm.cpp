@@ -7,7 +7,8 @@
 //   cvnadm dropuser DBFILE USER                   drop a user
 //   cvnadm users DBFILE                           list the users
 //   cvnadm service NAME DBFILE [--services FILE]  register a service (default file: $CVN_SERVICES)
-//   cvnadm link DBFILE NAME SERVICE USER          define a database link
+//   cvnadm link DBFILE NAME SERVICE USER [--unchecked]
+//                                                 define a database link
 //   cvnadm droplink DBFILE NAME                   drop a database link
 //   cvnadm params DBFILE FILE                     apply a parameter file to V$PARAMETER ("-" = stdin)
 //   cvnadm sqlarea DBFILE [clear]                 list (or empty) the shared SQL area
@@ -144,6 +145,7 @@ int main(int argc, char** argv)
         CVN_SetCheapPasswordHashing(true);
     std::string schema = "SYSTEM", services, db, script, user, name, service, action, trace;
     std::vector<std::string> more;
+    bool unchecked = false;
     zecl::CommandLine line("cvnadm", "Administers the embedded Corvan databases.", {"CVNADM-1", 2});
     line.Option("--schema", &schema, "the schema a script's unqualified names belong to (create, run)", "NAME")
         .Option("--services", &services, "the services file (service; default: $CVN_SERVICES)", "FILE")
@@ -185,7 +187,10 @@ int main(int argc, char** argv)
         .Positional("DBFILE", &db, "the database file")
         .Positional("NAME", &name, "the link's name")
         .Positional("SERVICE", &service, "the service it reaches")
-        .Positional("USER", &user, "the user it logs on as");
+        .Positional("USER", &user, "the user it logs on as")
+        .Flag("--unchecked", &unchecked,
+              "stores the password without checking it against SERVICE (one password hash less; for a password "
+              "the caller has just set): a wrong one fails at the link's first use");
     command("droplink", "drops a database link")
         .Positional("DBFILE", &db, "the database file")
         .Positional("NAME", &name, "the link's name");
@@ -267,7 +272,8 @@ int main(int argc, char** argv)
         std::string password;
         if (!cvn_read_password("cvnadm", "Password of the link's user: ", false, &password))
             return 1;
-        int code = CVN_DefineLink(args[1], args[2], args[3], args[4], password, &error);
+        int code = CVN_DefineLink(args[1], args[2], args[3], args[4], password, &error,
+                                  unchecked ? CVN_LinkCheck::Unchecked : CVN_LinkCheck::Checked);
         CVN_Wipe(password);
         return Report(code, error);
     }
