@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct rule;
 struct zepr_tree;
 
 struct zekb_depends_s {
@@ -25,4 +26,11 @@ struct zekb_depends_s {
     // of the statement's tree finds them first; null when it has none.
     zepr_tree* before = nullptr;
     zepr_tree* after = nullptr;
+    // The rule whose entry this is (set when the entry is filled).
+    const rule* record = nullptr;
+    // Kept by the statement when it runs: the rule it named and called
+    // straight into its light frame (a rule without arguments found under
+    // its own name), valid while the rule table's epoch is direct_epoch.
+    rule* direct = nullptr;
+    unsigned long direct_epoch = 0;
 };

@@ -122,6 +122,7 @@ long ZEKB_Engine::Examine_tree(zepr_tree* tree, rule* record, long n)
             zekb_depends_s& entry = record->depends[n++];
             entry.used = 1;
             entry.statement = child;
+            entry.record = record;
             Find_subclauses(entry);
             for (unsigned k = 0; k < child->count; ++k) {
                 zepr_tree* part = child->Child(k);
@@ -196,6 +197,7 @@ void Analyse(zepr_tree* tree, Analysis& a)
             a.entries->emplace_back();
             (*a.entries)[index].used = 1;
             (*a.entries)[index].statement = child;
+            (*a.entries)[index].record = a.record;
             Find_subclauses((*a.entries)[index]);
             for (unsigned k = 0; k < child->count; ++k) {
                 zepr_tree* part = child->Child(k);

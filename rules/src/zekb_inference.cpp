@@ -53,7 +53,7 @@ zepr_tree* Subclause(zepr_tree* statement, int32_t opcode, bool first_wins)
 }
 
 // The filled dependency entry of record for statement, or null.
-const zekb_depends_s* Depends_entry(const rule* record, const zepr_tree* statement)
+zekb_depends_s* Depends_entry(const rule* record, const zepr_tree* statement)
 {
     if (!record || !record->depends)
         return nullptr;
@@ -93,7 +93,101 @@ void ZEKB_Engine::Outcome(bool match, zepr_tree* on_match, zepr_tree* on_nomatch
         End_running_rule();
 }
 
+void zekb::Program_access::Run_dependency(rule* r, zekb_depends_s* entry, zepr_tree* callee)
+{
+    if (zepr_tree* definition = r->definition) {
+        // Subroutine(definition). A rule without arguments that the last
+        // such call found under its own name and that takes the light way
+        // is called at once: the rule Subroutine would find again is r.
+        zeut_refresh();
+        const long step = zekb::calls::Take_step();
+        if (r->argument_count == 0 && definition->Child(1)->count == 0 &&
+            zekb::calls::Known_callee(definition->Child(0)) == r && Light_callee(r)) {
+            // While the rule table stays so does all of this, and the
+            // statement's callee names r: the entry keeps it.
+            if (entry && zekb::calls::Known_callee(callee) == r) {
+                entry->direct = r;
+                entry->direct_epoch = zekb::g_state.m_rules_epoch;
+            }
+            Call_in_frame<true>(definition, r, nullptr, 0, step);
+        } else {
+            Subroutine_refreshed(definition, step);
+        }
+    } else {
+        ZEST_String text;
+        text.Format(ZEKB_MSG_CALL_EXTERNAL, ZEST_Arg(*r->name));
+        ZEKB_Engine::Execute_buffer(text);
+    }
+}
+
+[[gnu::noinline]] rule* zekb::Program_access::Found_again(zepr_tree* callee)
+{
+    ZEST_String name;
+    ZEKB_Engine::Extract_rule_name(name, callee);
+    return static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
+}
+
+[[gnu::always_inline]] inline void zekb::Program_access::Conclude(bool match, zepr_tree* on_match,
+                                                                  zepr_tree* on_nomatch)
+{
+    // A match without a handler of the statement's or of the running rule's
+    // does nothing.
+    if (match && !on_match) {
+        const rule* running = zekb::g_state.m_rule_in_progress;
+        if (!running || !running->on_match)
+            return;
+    }
+    ZEKB_Engine::Outcome(match, on_match, on_nomatch);
+}
+
+[[gnu::always_inline]] inline void zekb::Program_access::Depends_on_rule(zepr_tree* statement, zekb_depends_s* entry)
+{
+    // The frequent way: the statement's entry keeps the rule it called
+    // straight the last time, the rule table is as it was then, and no
+    // BEFORE INFERENCE subclause runs before the call. Everything else takes
+    // the whole way.
+    const unsigned long rules_epoch = zekb::g_state.m_rules_epoch;
+    rule* r = entry && entry->direct_epoch == rules_epoch ? entry->direct : nullptr;
+    if (!r || entry->before) [[unlikely]] {
+        Depends_on_rule_named(statement, entry);
+        return;
+    }
+    if (r->active_calls != 0)
+        zekb::Fail(ZEKB_MSG_INFER_RUNNING, *r->name);
+    r->status = 2;
+    zeut_refresh();
+    const long step = zekb::calls::Take_step();
+    // The refresh may have changed the rule table or the call trace.
+    if (zekb::g_state.m_rules_epoch == rules_epoch && Light_callee(r)) [[likely]]
+        Call_in_frame<true>(r->definition, r, nullptr, 0, step);
+    else
+        Subroutine_refreshed(r->definition, step);
+    // The call may have dropped the rule.
+    if (zekb::g_state.m_rules_epoch != rules_epoch) [[unlikely]]
+        r = Found_again(statement->Child(0));
+    const long status = r ? r->status : 0;
+    Run_clause(entry->after);
+    Conclude((entry->status_mask & status) != 0, entry->on_match, entry->on_nomatch);
+}
+
 void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
+{
+    zekb::Program_access::Depends_on_rule(statement, Depends_entry(zekb::g_state.m_rule_in_progress, statement));
+}
+
+void zekb::Program_access::Depends_on_kept(zepr_tree* statement, zekb_depends_s*& kept)
+{
+    // The entry kept is the running rule's own while it says so: it belongs
+    // to the rule whose compact form holds the statement, which lives while
+    // the statement runs.
+    const rule* running = zekb::g_state.m_rule_in_progress;
+    zekb_depends_s* entry = kept;
+    if (!entry || entry->record != running) [[unlikely]]
+        kept = entry = Depends_entry(running, statement);
+    Depends_on_rule(statement, entry);
+}
+
+[[gnu::noinline]] void zekb::Program_access::Depends_on_rule_named(zepr_tree* statement, zekb_depends_s* entry)
 {
     // The rule this statement named when the rule table was last as it is
     // now, kept as for calls; else its name, taken before the subclause runs.
@@ -103,7 +197,7 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
     auto take_name = [&]() -> const ZEST_String& {
         if (!name) {
             name.emplace();
-            Extract_rule_name(*name, callee);
+            ZEKB_Engine::Extract_rule_name(*name, callee);
         }
         return *name;
     };
@@ -113,7 +207,6 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
     // While the rule table stays, so do the running rule's dependency
     // entries and the rule kept for the callee: both are found once.
     const unsigned long before_epoch = zekb::g_state.m_rules_epoch;
-    const zekb_depends_s* entry = Depends_entry(zekb::g_state.m_rule_in_progress, statement);
     if (entry)
         Run_clause(entry->before);
     else
@@ -133,7 +226,7 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         after = entry->after;
     } else {
         for (unsigned i = 1; i < statement->count; ++i)
-            mask = static_cast<char>(mask | Status(statement->Child(i)->opcode));
+            mask = static_cast<char>(mask | ZEKB_Engine::Status(statement->Child(i)->opcode));
         on_match = Subclause(statement, 68, false);
         on_nomatch = Subclause(statement, 69, false);
         after = ZEPR_TreeOps::Find_opcode(statement, ZEKB_OP_AFTER_INFERENCE);
@@ -149,35 +242,20 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, *name));
         if (!r)
             zekb::Fail(ZEKB_MSG_DEPENDENCY_NOT_LOADED, *name, zekb::Rule_name());
-        Keep_callee(callee, r);
+        ZEKB_Engine::Keep_callee(callee, r);
     }
     if (r->active_calls != 0)
         zekb::Fail(ZEKB_MSG_INFER_RUNNING, *r->name);
     r->status = 2;
     const unsigned long rules_epoch = zekb::g_state.m_rules_epoch;
-    if (zepr_tree* definition = r->definition) {
-        // Subroutine(definition). A rule without arguments that the last
-        // such call found under its own name and that takes the light way
-        // is called at once: the rule Subroutine would find again is r.
-        zeut_refresh();
-        const long step = zekb::calls::Take_step();
-        if (r->argument_count == 0 && definition->Child(1)->count == 0 &&
-            zekb::calls::Known_callee(definition->Child(0)) == r && zekb::Program_access::Light_callee(r))
-            zekb::Program_access::Call_in_frame<true>(definition, r, nullptr, 0, step);
-        else
-            zekb::Program_access::Subroutine_refreshed(definition, step);
-    } else {
-        ZEST_String text;
-        text.Format(ZEKB_MSG_CALL_EXTERNAL, ZEST_Arg(*r->name));
-        Execute_buffer(text);
-    }
+    Run_dependency(r, entry, callee);
     // The call may have dropped the rule.
     if (zekb::g_state.m_rules_epoch != rules_epoch)
         r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, take_name()));
     const long status = r ? r->status : 0;
 
     Run_clause(after);
-    Outcome((mask & status) != 0, on_match, on_nomatch);
+    Conclude((mask & status) != 0, on_match, on_nomatch);
 }
 
 void ZEKB_Engine::Depends_on_data(zepr_tree* statement)

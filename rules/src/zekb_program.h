@@ -43,6 +43,7 @@
 #include "zepr_tree.h"
 
 class ZEKB_Var_c;
+struct zekb_depends_s;
 
 namespace zekb {
 
@@ -95,6 +96,7 @@ struct Code {
         double d;
         long argument;
         rule* callee;  // a call: the rule found last
+        zekb_depends_s* dependency;  // DEPENDS ON RULE: the running rule's entry for it as last found
         ZEKB_Var_c* found;  // Name: the slot's answer as this reference last took it
     };
     unsigned long stamp = 0;  // Name: g_names_stamp when found was last valid
@@ -175,7 +177,10 @@ struct zekb::Program_access {
     {
         ZEKB_Engine::Enter_call(node, r, args, count, step);
     }
-    static void Depends_on_rule(zepr_tree* statement) { ZEKB_Engine::Depends_on_rule(statement); }
+    // DEPENDS ON RULE from a compiled body (zekb_inference.cpp): kept is
+    // the running rule's dependency entry for the statement as the code
+    // last found it (null: none), found again when it is not that rule's.
+    static void Depends_on_kept(zepr_tree* statement, zekb_depends_s*& kept);
     // Subroutine once the workbench is refreshed and the debugger's step
     // taken (zekb::calls::Take_step): the callee, the arguments, the call.
     static void Subroutine_refreshed(zepr_tree* node, long step);
@@ -203,6 +208,17 @@ struct zekb::Program_access {
     // pushes nothing).
     [[gnu::always_inline]] static void Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count,
                                                      long step, long held = 0, bool number = false);
+
+    // The parts of DEPENDS ON RULE: the statement with the running rule's
+    // dependency entry for it (null: none, the statement's own children
+    // tell); the whole way (a rule not kept straight, a BEFORE INFERENCE
+    // subclause or no entry); the call of the rule found; the rule found
+    // again after a call that changed the rule table; and the outcome.
+    static void Depends_on_rule(zepr_tree* statement, zekb_depends_s* entry);
+    static void Depends_on_rule_named(zepr_tree* statement, zekb_depends_s* entry);
+    static void Run_dependency(rule* r, zekb_depends_s* entry, zepr_tree* callee);
+    static rule* Found_again(zepr_tree* callee);
+    static void Conclude(bool match, zepr_tree* on_match, zepr_tree* on_nomatch);
 };
 
 namespace zekb {

@@ -842,13 +842,13 @@ void Run_walk(Code& c)
 
 // DEPENDS ON RULE: what the tree walk's Execute does with the node while a
 // statement runs (Execute_node hands it to Depends_on_rule), without the two
-// dispatches.
+// dispatches and with the running rule's dependency entry for it kept.
 void Run_depends(Code& c)
 {
     if (g_execute_depth == 0) [[unlikely]]
         ZEKB_Engine::Execute(c.node);
     else
-        Access::Depends_on_rule(c.node);
+        Access::Depends_on_kept(c.node, c.dependency);
 }
 
 void Run_list(Code& c)
@@ -1561,6 +1561,7 @@ void Bind_statement(Code& c)
     case ZEKB_OP_DEPENDS_ON_RULE:
         // Its subclauses run through the tree walk.
         c.run = Run_depends;
+        c.dependency = nullptr;
         c.child = nullptr;
         c.count = 0;
         return;

@@ -347,30 +347,33 @@ TEST_F(CallTest, DependenciesCalledAgainMatchTheirFirstCall)
         const char* head;
         const char* body;
         const char* log;  // what the three rounds leave in log
+        const char* ruled_log;  // and with the rule's own ON MATCH instead
     };
     const Case cases[] = {
-        {"RULE dep()", "RETURN(success);", "mtop."},
-        {"RULE dep()", "RETURN(error);", "n."},  // no match
-        {"RULE dep()", "STRCAT(log, 'x');", "xn."},  // no RETURN: no_action
-        {"RULE dep()", "SET_RETURN(error); STRCAT(log, procedure_name);", "depn."},
-        {"RULE dep()", "ze_int_t k = 2; RETURN(k == 2);", "mtop."},  // a local; 1 is success
+        {"RULE dep()", "RETURN(success);", "mtop.", "M:"},
+        {"RULE dep()", "RETURN(error);", "n.", ""},  // no match
+        {"RULE dep()", "STRCAT(log, 'x');", "xn.", "x"},  // no RETURN: no_action
+        {"RULE dep()", "SET_RETURN(error); STRCAT(log, procedure_name);", "depn.", "dep"},
+        {"RULE dep()", "ze_int_t k = 2; RETURN(k == 2);", "mtop.", "M:"},  // a local; 1 is success
         {"RULE dep()", "DEPENDS ON RULE inner (SUCCESS) { ON MATCH STRCAT(log, procedure_name); } RETURN(success);",
-         "depmtop."},
-        {"RULE dep()", "ze_int_t b[2]; b[5] = 1;", ""},  // fails: 8006
-        {"RULE dep()", "ON ENTRY STRCAT(log, 'e'); ON RETURN STRCAT(log, 'r'); RETURN(success);", "ermtop."},
-        {"PROCEDURE dep()", "STRCAT(log, procedure_name); RETURN(error);", "depn."},
+         "depmtop.", "depM:"},
+        {"RULE dep()", "ze_int_t b[2]; b[5] = 1;", "", ""},  // fails: 8006
+        {"RULE dep()", "ON ENTRY STRCAT(log, 'e'); ON RETURN STRCAT(log, 'r'); RETURN(success);", "ermtop.", "erM:"},
+        {"PROCEDURE dep()", "STRCAT(log, procedure_name); RETURN(error);", "depn.", "dep"},
         // A dependency's actuals are its dummies as the caller reads them (the
         // text "a" here).
-        {"PROCEDURE dep(a)", "STRCAT(log, a); RETURN(success);", "amtop."},
+        {"PROCEDURE dep(a)", "STRCAT(log, a); RETURN(success);", "amtop.", "aM:"},
     };
     Exec("RULE inner() { RETURN(success); }\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.head) + " " + c.body);
-        Exec("DEACTIVATE('dep');\nDEACTIVATE('top');\n" + std::string(c.head) + " { " + c.body +
+        Exec("DEACTIVATE('dep');\nDEACTIVATE('top');\nDEACTIVATE('ruled');\n" + std::string(c.head) + " { " + c.body +
              " }\nRULE top() { DEPENDS ON RULE dep (SUCCESS) { ON MATCH { STRCAT(log, 'm'); STRCAT(log, "
              "procedure_name); } "
-             "ON NOMATCH STRCAT(log, 'n'); } STRCAT(log, '.'); }\n");
+             "ON NOMATCH STRCAT(log, 'n'); } STRCAT(log, '.'); }\n"
+             "RULE ruled() { ON MATCH STRCAT(log, 'M'); DEPENDS ON RULE dep (SUCCESS); STRCAT(log, ':'); }\n");
         std::string shown[3];
+        std::string ruled[3];
         for (int round = 0; round < 3; ++round) {
             Exec("log = '';\na = 4;\n");
             std::string seen = Outcome("top();\n");
@@ -380,11 +383,33 @@ TEST_F(CallTest, DependenciesCalledAgainMatchTheirFirstCall)
                     std::to_string(Record(name)->active_calls);
             shown[round] = seen;
             Expect_clean();
+            Exec("log = '';\n");
+            ruled[round] = Outcome("ruled();\n");
+            ruled[round] += " log " + Text("log") + " ruled " + std::to_string(Record("ruled")->status) + " dep " +
+                std::to_string(Record("dep")->status);
+            Expect_clean();
         }
         EXPECT_EQ(shown[1], shown[0]);
         EXPECT_EQ(shown[2], shown[0]);
         EXPECT_NE(shown[0].find(std::string(" log ") + c.log + " a int 4 "), std::string::npos) << shown[0];
+        EXPECT_EQ(ruled[1], ruled[0]);
+        EXPECT_EQ(ruled[2], ruled[0]);
+        EXPECT_NE(ruled[0].find(std::string(" log ") + c.ruled_log + " ruled "), std::string::npos) << ruled[0];
     }
+
+    // The trace sees a dependency called straight before.
+    Exec("DEACTIVATE('dep');\nRULE dep() { RETURN(success); }\nlog = '';\ntop();\ntop();\nSET TRACE\n");
+    {
+        zekb_exec_test::Output out;
+        Exec("top();\n");
+        Exec("SET NOTRACE\n");
+        EXPECT_EQ(out.Text(),
+                  "Entering rule top at level 0.\n"
+                  "Entering rule dep at level 1.\n"
+                  "Leaving dep at level 1 with status success.\n"
+                  "Leaving top at level 0 with status no_action.\n");
+    }
+    EXPECT_EQ(Text("log"), "mtop.mtop.mtop.");
 }
 
 // Int and float arguments of a call from a compiled body are held as numbers

@@ -188,6 +188,33 @@ TEST_F(InterpreterTest, ProceduresRunCompoundsAndCountingLoopsAsTopLevelStatemen
     EXPECT_EQ(Text("argument_counted"), "34 6");
 }
 
+TEST_F(InterpreterTest, ConditionsInProceduresCompareAsTopLevelConditionsDo)
+{
+    // IF comparing a variable (a name or an argument) with an int literal:
+    // a procedure's body and a top-level statement answer alike for every
+    // operator and type of the variable.
+    const char* const values[] = {"ze_int_t v0 = 3;",   "ze_int_t v1 = 2;",     "ze_float_t v2 = 3.5;",
+                                  "ze_float_t v3 = 3;", "ze_char_t v4 = '10';", "ze_uint_t v5 = 4;"};
+    std::string declarations = "ze_int_t walked = 0;\nze_int_t named = 0;\nze_int_t argued = 0;\n";
+    for (const char* value : values)
+        declarations += std::string(value) + "\n";
+    Exec(declarations);
+    for (const char* op : {"==", "!=", ">", "<", ">=", "<="}) {
+        Exec(std::string("DEACTIVATE('by_argument');\nPROCEDURE by_argument(a) { IF (a ") + op +
+             " 3) RETURN(1); ELSE RETURN(2); }\n");
+        for (std::size_t i = 0; i < std::size(values); ++i) {
+            const std::string v = "v" + std::to_string(i);
+            const std::string condition = "(" + v + " " + op + " 3)";
+            SCOPED_TRACE(condition);
+            Exec("DEACTIVATE('by_name');\nPROCEDURE by_name() { IF " + condition +
+                 " RETURN(1); ELSE RETURN(2); }\nwalked = 2;\nIF " + condition + " walked = 1;\nnamed = by_name();\n" +
+                 "argued = by_argument(" + v + ");\n");
+            EXPECT_EQ(Int("named"), Int("walked"));
+            EXPECT_EQ(Int("argued"), Int("walked"));
+        }
+    }
+}
+
 TEST_F(InterpreterTest, TwoElementsOfOneArrayAreComparedAtTheirOwnPositions)
 {
     // Evaluating the right operand moves the variable to another element;
