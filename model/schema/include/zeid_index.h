@@ -542,6 +542,8 @@ protected:
     void SelectEachToExport(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take) override;
 
 private:
+    // Format with the index's qualified name already composed.
+    void FormatNamed(ZEST_String& text, const ZEST_String& index);
     // Appends the key columns read from DBA_IND_COLUMNS and DBA_TAB_COLUMNS
     // (name, datatype, size, descending).
     void CollectKeyColumns();

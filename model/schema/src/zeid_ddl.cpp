@@ -2,6 +2,7 @@
 // recommendation status asks, and its export (the text, then its user
 // rules) to a definition file or the index script.
 #include <string>
+#include <typeinfo>
 
 #include "zefm_family.h"
 #include "zeid_index.h"
@@ -14,6 +15,11 @@
 
 void ZEID_CvnIndex::Format(ZEST_String& text)
 {
+    FormatNamed(text, zesc_sql_name(Lschema_name(), Name()));
+}
+
+void ZEID_CvnIndex::FormatNamed(ZEST_String& text, const ZEST_String& index)
+{
     const long action = zesm_status(Mod(), Status());
     if (action == ZESM_NO_ACTION)
         return;
@@ -21,42 +27,41 @@ void ZEID_CvnIndex::Format(ZEST_String& text)
         return;
     if (Mod_is_set(0x40000) && Flag_is_set(ZEID_K_HIDDEN | ZEID_K_PROPOSED))
         return;
-    const ZEST_String index = zesc_sql_name(Lschema_name(), Name());
     zeut_wip_message(ZESC_MSG_INDEX_FORMAT, index);
-    text += ZEST_String("\n");
+    text += "\n";
     if (action == ZESM_DROP || action == ZESM_ALTER) {
         ZEST_String drop;
         drop.Format(ZEST_String("DROP INDEX %1;"), ZEST_Arg(index));
         text += drop;
         if (action == ZESM_DROP)
             return;
-        text += ZEST_String("\n\n");
+        text += "\n\n";
     }
     ZEST_String create;
     create.Format(ZEST_String(Duplicates() ? "CREATE INDEX %1" : "CREATE UNIQUE INDEX %1"), ZEST_Arg(index));
     text += create;
     text.IncrLeftMargin(4);
-    text += ZEST_String("\n");
+    text += "\n";
     if (Index_type() != ZEID_ON_CLUSTER) {
         ZEST_String on;
         on.Format(ZEST_String(" ON %1"), ZEST_Arg(zesc_sql_name(Table_lschema_name(), Table_name())));
         text += on;
         text.IncrLeftMargin(4);
-        text += ZEST_String("\n");
+        text += "\n";
         bool first = true;
         for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr; e = e->Next()) {
             const auto* key = static_cast<const ZEID_Index_column*>(e->Element());
             if (!first)
-                text += ZEST_String(",\n ");
+                text += ",\n ";
             else
-                text += ZEST_String("(");
+                text += "(";
             text += zesc_sql_name(key->Column_name());
             // A descending key column stays descending when read back.
             if (key->Descending() > 0)
-                text += ZEST_String(" DESC");
+                text += " DESC";
             first = false;
         }
-        text += ZEST_String(")");
+        text += ")";
         text.DecrLeftMargin(4);
     } else {
         ZEST_String on;
@@ -67,11 +72,11 @@ void ZEID_CvnIndex::Format(ZEST_String& text)
         zesc_line(text, "TABLESPACE %1", zesc_sql_name(Tablespace_name()));
     zesc_number_line(text, "PCTFREE %1", Pctfree());
     if (Nosort() != 0)
-        text += ZEST_String("\nNOSORT");
+        text += "\nNOSORT";
     zesc_number_line(text, "INITRANS %1", Initrans());
     zesc_number_line(text, "MAXTRANS %1", Maxtrans());
     m_segment.Format_storage_clause(text, 0);
-    text += ZEST_String(";");
+    text += ";";
     text.DecrLeftMargin(4);
 }
 
@@ -83,8 +88,13 @@ void ZEID_CvnIndex::Export(ZEWR_Report_writer& writer)
     text.LeftMargin(0);
     text.RightMargin(76);
     text.EnableFormatting(0);
-    Format(text);
-    if (text.IsNotEmpty() && zefm_statement_writable(text, zesc_sql_name(Lschema_name(), Name())))
+    // The qualified name is composed once for the text and the check.
+    const ZEST_String index = zesc_sql_name(Lschema_name(), Name());
+    if (typeid(*this) == typeid(ZEID_CvnIndex))
+        FormatNamed(text, index);
+    else
+        Format(text);
+    if (text.IsNotEmpty() && zefm_statement_writable(text, index))
         writer.Write(0, text, 1);
     if (Mod_is_set(ZEOB_K_MOD_EXPORT_RULES))
         ZEUR_User_rule::Export_object(Id(), 2);
