@@ -752,6 +752,15 @@ Status FromText(std::string_view text, Number& out)
         out = Number();
         return Status::Ok;
     }
+    // Up to 36 digits at a moderate exponent (every figure a column holds)
+    // need no rounding and fit 128 bits: encoded directly, the bytes the
+    // rounding path gives, without its big integer.
+    if (g_fast_paths && digits.size() <= static_cast<std::size_t>(kFastDigits) && exp10 >= -100 && exp10 <= 80) {
+        U128 c = 0;
+        for (char d : digits)
+            c = c * 10 + static_cast<unsigned>(d - '0');
+        return EncodeExact(neg, c, exp10, out);
+    }
     if (sticky) {
         // A nonzero digit beyond the kept ones: one more digit 1 rounds the same.
         digits += '1';

@@ -551,6 +551,65 @@ TEST(Arithmetic, TheFastPathsGiveTheBigIntegerPathsBytes)
     }
 }
 
+TEST(Conversions, TextTakesTheSameBytesWithAndWithoutTheFastPath)
+{
+    // Fixed cases at the path's edges (36 and 37 digits, the exponents where
+    // it stops, zeros, signs, points), then random texts of 1 to 45 digits.
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "000",
+                                      "0.000",
+                                      "7",
+                                      "-7",
+                                      "+7",
+                                      "007",
+                                      " 12 ",
+                                      "1200",
+                                      "-999",
+                                      "12.50",
+                                      ".5",
+                                      "5.",
+                                      "-0.0001",
+                                      "1E-5",
+                                      "1e100",
+                                      "1E-100",
+                                      "123E80",
+                                      "1E-101",
+                                      "1E81",
+                                      "9.99E-131",
+                                      "1E-131",
+                                      "99999999999999999999999999999999999E90",
+                                      "123456789012345678901234567890123456",
+                                      "1234567890123456789012345678901234567",
+                                      "-123456789012345678901234567890123456.5",
+                                      "4294967295",
+                                      "-9223372036854775808"};
+    std::mt19937_64 rng(35);
+    for (int k = 0; k < 20000; ++k) {
+        std::string t = (rng() % 3 == 0) ? "-" : "";
+        const int digits = 1 + static_cast<int>(rng() % 45);
+        const int point = static_cast<int>(rng() % (digits + 2));
+        for (int i = 0; i < digits; ++i) {
+            if (i == point)
+                t += '.';
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        if (rng() % 2)
+            t += "E" + std::to_string(static_cast<int>(rng() % 300) - 150);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        Number fast, slow;
+        detail::SetFastPaths(true);
+        const Status sf = FromText(t, fast);
+        detail::SetFastPaths(false);
+        const Status ss = FromText(t, slow);
+        detail::SetFastPaths(true);
+        ASSERT_EQ(sf, ss) << t;
+        ASSERT_EQ(Bytes(fast), Bytes(slow)) << t;
+    }
+}
+
 TEST(Functions, ExponentialAndLogarithms)
 {
     struct Case {
