@@ -427,13 +427,19 @@ Number Number_float_literal(Code& c)
 }
 
 template <int32_t kOp, Kind L, Kind R>
-Number Number_arithmetic(Code& c)
+[[gnu::always_inline]] inline Number Arithmetic(Code& c)
 {
     const Number a = Num<L>(*c.a);
     if constexpr (kOp == ZEKB_OP_DIVIDE)
         return Number::Float(a.Value() / Divisor_of(*c.b));
     else
         return Combined(kOp, a, Num<R>(*c.b));
+}
+
+template <int32_t kOp, Kind L, Kind R>
+Number Number_arithmetic(Code& c)
+{
+    return Arithmetic<kOp, L, R>(c);
 }
 
 template <int32_t kOp>
@@ -909,9 +915,8 @@ struct If_compare_of {
 // target = arithmetic: the float result goes straight into an int or float
 // target.
 template <Kind T>
-void Run_assign_number(Code& c)
+[[gnu::always_inline]] inline void Assign_number(Code& c, Number n)
 {
-    const Number n = c.b->number(*c.b);
     ZEKB_Var_c* target = Var<T>(*c.a);
     if (target->Datatype() == ZEKB_DT_INT) {
         *reinterpret_cast<int32_t*>(target->Data()) = n.Int();
@@ -921,6 +926,20 @@ void Run_assign_number(Code& c)
         Held value(ZEKB_Engine::Temp_float(n.Value()));
         target->Set(value.Get());
     }
+}
+
+template <Kind T>
+void Run_assign_number(Code& c)
+{
+    Assign_number<T>(c, c.b->number(*c.b));
+}
+
+// target = l op r for + - * of literals and plain names: the arithmetic
+// without the call through the value's code.
+template <Kind T, int32_t kOp, Kind L, Kind R>
+void Run_assign_arithmetic(Code& c)
+{
+    Assign_number<T>(c, Arithmetic<kOp, L, R>(*c.b));
 }
 
 // Any other assignment. When the value is the target itself (another
@@ -1224,6 +1243,13 @@ template <Kind T>
 struct Assign_number_to {
     static constexpr void (*fn)(Code&) = Run_assign_number<T>;
 };
+template <Kind T, int32_t kOp>
+struct Assign_arithmetic_to {
+    template <Kind L, Kind R>
+    struct Handler {
+        static constexpr void (*fn)(Code&) = Run_assign_arithmetic<T, kOp, L, R>;
+    };
+};
 template <Kind T>
 struct Assign_call_to {
     static constexpr void (*fn)(Code&) = Run_assign_call<T>;
@@ -1505,6 +1531,44 @@ Run_fn Choose_target(const Code& target)
     return Is_element(target) ? F<Kind::Element>::fn : Choose<Run_fn, F>(Target_kind(target));
 }
 
+// The handler of target = l op r (Run_assign_arithmetic) for a target of
+// kind T when the value is + - * of literals and plain names, else null.
+template <Kind T, int32_t kOp>
+Run_fn Assign_arithmetic_handler(const Code& value)
+{
+    const Kind l = Kind_of(*value.a);
+    const Kind r = Kind_of(*value.b);
+    if (value.node->opcode != kOp || (l != Kind::Lit && l != Kind::Name) || (r != Kind::Lit && r != Kind::Name) ||
+        value.number != Choose<Number_fn, Arithmetic_of<kOp>::template Handler>(l, r))
+        return nullptr;
+    static constexpr Run_fn kTable[2][2] = {
+        {Assign_arithmetic_to<T, kOp>::template Handler<Kind::Lit, Kind::Lit>::fn,
+         Assign_arithmetic_to<T, kOp>::template Handler<Kind::Lit, Kind::Name>::fn},
+        {Assign_arithmetic_to<T, kOp>::template Handler<Kind::Name, Kind::Lit>::fn,
+         Assign_arithmetic_to<T, kOp>::template Handler<Kind::Name, Kind::Name>::fn}};
+    return kTable[static_cast<int>(l)][static_cast<int>(r)];
+}
+
+// The handler of an assignment of arithmetic: inline + - * into a plain
+// name or an element, else Run_assign_number.
+Run_fn Assign_number_handler(const Code& c)
+{
+    const Code& target = *c.a;
+    const Code& value = *c.b;
+    Run_fn run = nullptr;
+    if (value.form == Form::Computed && value.count == 2) {
+        if (Is_element(target))
+            static_cast<void>((run = Assign_arithmetic_handler<Kind::Element, ZEKB_OP_ADD>(value)) ||
+                              (run = Assign_arithmetic_handler<Kind::Element, ZEKB_OP_SUBTRACT>(value)) ||
+                              (run = Assign_arithmetic_handler<Kind::Element, ZEKB_OP_MULTIPLY>(value)));
+        else if (Kind_of(target) == Kind::Name)
+            static_cast<void>((run = Assign_arithmetic_handler<Kind::Name, ZEKB_OP_ADD>(value)) ||
+                              (run = Assign_arithmetic_handler<Kind::Name, ZEKB_OP_SUBTRACT>(value)) ||
+                              (run = Assign_arithmetic_handler<Kind::Name, ZEKB_OP_MULTIPLY>(value)));
+    }
+    return run ? run : Choose_target<Assign_number_to>(target);
+}
+
 // The handler of IF: a comparison of a variable with an int literal runs
 // inline (Run_if_compare), whatever else as its condition's truth says.
 template <int32_t kOp>
@@ -1558,7 +1622,7 @@ void Bind_statement(Code& c)
     case ZEKB_OP_ASSIGN:
         if (c.count == 2) {
             const Code& t = *c.a;
-            c.run = Is_arithmetic(c.b->node)   ? Choose_target<Assign_number_to>(t)
+            c.run = Is_arithmetic(c.b->node)   ? Assign_number_handler(c)
                 : c.b->operand == Operand_call ? Choose_target<Assign_call_to>(t)
                                                : Choose_target<Assign_value_to>(t);
             return;

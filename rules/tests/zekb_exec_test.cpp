@@ -212,6 +212,9 @@ TEST_F(InterpreterTest, ElementsSubscriptedByANameInProceduresActAsAtTopLevel)
         {"s += u[j];\na[k] /= a[j];", "5 1 14 0.50 z"},  // a uint value; /= goes the general way
         {"a[j]++;\na[k]--;\nj = 3;\na[j]++;", "6 6 10 0.50 z"},  // steps; the index moves
         {"j = 0;\nk = 3;\ns = a[j] + a[k];\na[j] = s;", "5 7 2 0.50 z"},
+        {"a[j] = x * 4;\na[k] = 3 - j;\ns = s * k;\nx = s - x;", "2 2 20 19.50 z"},  // + - * of names, literals
+        {"a[j] = 2 + 3;\nj = j - 1;\na[j] = 7 * j;\ns = 4 + j;", "5 7 4 0.50 z"},
+        {"a[k] = x + 1;\nt[k] = 2 * j;\ns = 2147483647 - j;", "5 1 2147483646 0.50 2.00"},  // a text target
     };
     const std::string result = "CONCAT(a[1], ' ', a[2], ' ', s, ' ', x, ' ', t[2])";
     Exec(declarations + "ze_char_t in_procedure;\nze_char_t walked;\n");
@@ -227,6 +230,10 @@ TEST_F(InterpreterTest, ElementsSubscriptedByANameInProceduresActAsAtTopLevel)
     Exec("PROCEDURE outside(n) { ze_int_t b[2]; ze_int_t i = n; b[i] = 1; RETURN(b[i]); }\n");
     Expect_failure("outside(2);", 8006, {"0", "1", "b", "outside"});
     Expect_failure("ze_int_t b[2];\nze_int_t i = 2;\nb[i] = 1;", 8006, {"0", "1", "b", "interactive"});
+    // So does a sum beyond an int element.
+    Exec("PROCEDURE too_big(n) { ze_int_t c[2]; ze_int_t i = 1; c[i] = 2147483647 + i; RETURN(c[i]); }\n");
+    Expect_failure("too_big(0);", 7034, {});
+    Expect_failure("ze_int_t c[2];\ni = 1;\nc[i] = 2147483647 + i;", 7034, {});
 }
 
 TEST_F(InterpreterTest, ConditionsInProceduresCompareAsTopLevelConditionsDo)
