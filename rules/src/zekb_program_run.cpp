@@ -234,7 +234,11 @@ inline long Index_of(Code& c)
 // Operand kinds: what a handler knows of an operand when it is chosen, so
 // that it reads the operand without asking its form.
 
-enum class Kind { Lit, Name, Arg, Any };
+// Element is a[i], a plain name subscripted by a plain name (the reference
+// Reference_indexed<Name, Name> gives): Kind_of never answers it, only the
+// choice of a statement's target or value, which then takes the element
+// without the call through its code.
+enum class Kind { Lit, Name, Arg, Any, Element };
 
 Kind Kind_of(const Code& c)
 {
@@ -251,6 +255,9 @@ constexpr bool Is_variable(Kind k)
     return k == Kind::Name || k == Kind::Arg;
 }
 
+template <Kind L, Kind I>
+[[gnu::always_inline]] inline ZEKB_Var_c* Element_of(Code& c);
+
 // The variable of a reference code (Variable_of) of kind K.
 template <Kind K>
 [[gnu::always_inline]] inline ZEKB_Var_c* Var(Code& c)
@@ -259,6 +266,8 @@ template <Kind K>
         return Positioned(Name_found(c));
     else if constexpr (K == Kind::Arg)
         return Positioned(Argument_found(c));
+    else if constexpr (K == Kind::Element)
+        return Element_of<Kind::Name, Kind::Name>(c);
     else
         return Variable_of(c);
 }
@@ -366,11 +375,17 @@ template <Kind I>
 // b: the subscript's, whose a is the index): Reference_path without the
 // loop.
 template <Kind L, Kind I>
-ZEKB_Var_c* Reference_indexed(Code& c)
+[[gnu::always_inline]] inline ZEKB_Var_c* Element_of(Code& c)
 {
     ZEKB_Var_c* found = L == Kind::Arg ? Argument_found(*c.a) : Name_found(*c.a);
     found->Select(Index<I>(*c.b->a));
     return found;
+}
+
+template <Kind L, Kind I>
+ZEKB_Var_c* Reference_indexed(Code& c)
+{
+    return Element_of<L, I>(c);
 }
 
 template <Kind L, Kind I>
@@ -1016,11 +1031,11 @@ void Run_compound(Code& c)
 // value code's operand is its reference). An int value is read before the
 // target is evaluated (what Steady keeps it at), so that an int target
 // takes it without holding it.
-template <Kind T>
+template <Kind T, Kind V>
 void Run_compound_variable(Code& c)
 {
     const int32_t opcode = c.node->opcode;
-    Held value(Variable_of(*c.b));
+    Held value(Var<V>(*c.b));
     ZEKB_Var_c* v = value.Get();
     if (v->Datatype() != ZEKB_DT_INT || opcode == ZEKB_OP_DIVIDE_ASSIGN || value.Is_temp()) [[unlikely]] {
         Compound_by<T>(c, value);
@@ -1223,7 +1238,11 @@ struct Compound_to {
 };
 template <Kind T>
 struct Compound_variable_to {
-    static constexpr void (*fn)(Code&) = Run_compound_variable<T>;
+    static constexpr void (*fn)(Code&) = Run_compound_variable<T, Kind::Any>;
+};
+template <Kind T>
+struct Compound_element_to {
+    static constexpr void (*fn)(Code&) = Run_compound_variable<T, Kind::Element>;
 };
 template <Kind T>
 struct Step_of {
@@ -1473,6 +1492,19 @@ Kind Target_kind(const Code& c)
     return k == Kind::Lit ? Kind::Any : k;
 }
 
+// Whether a reference code is a[i] of two plain names (Kind::Element).
+bool Is_element(const Code& c)
+{
+    return c.form != Form::Name && c.form != Form::Argument && c.reference == Indexed<Kind::Name, Kind::Name>::fn;
+}
+
+// The handler F<T> of a statement by the kind of its target.
+template <template <Kind> class F>
+Run_fn Choose_target(const Code& target)
+{
+    return Is_element(target) ? F<Kind::Element>::fn : Choose<Run_fn, F>(Target_kind(target));
+}
+
 // The handler of IF: a comparison of a variable with an int literal runs
 // inline (Run_if_compare), whatever else as its condition's truth says.
 template <int32_t kOp>
@@ -1525,10 +1557,10 @@ void Bind_statement(Code& c)
     }
     case ZEKB_OP_ASSIGN:
         if (c.count == 2) {
-            const Kind t = Target_kind(*c.a);
-            c.run = Is_arithmetic(c.b->node)   ? Choose<Run_fn, Assign_number_to>(t)
-                : c.b->operand == Operand_call ? Choose<Run_fn, Assign_call_to>(t)
-                                               : Choose<Run_fn, Assign_value_to>(t);
+            const Code& t = *c.a;
+            c.run = Is_arithmetic(c.b->node)   ? Choose_target<Assign_number_to>(t)
+                : c.b->operand == Operand_call ? Choose_target<Assign_call_to>(t)
+                                               : Choose_target<Assign_value_to>(t);
             return;
         }
         break;
@@ -1540,15 +1572,16 @@ void Bind_statement(Code& c)
             const Code& value = *c.b;
             const bool variable = Is_variable(Kind_of(value)) ||
                 (value.operand == Operand_reference && value.reference != Reference_walk);
-            c.run = variable ? Choose<Run_fn, Compound_variable_to>(Target_kind(*c.a))
-                             : Choose<Run_fn, Compound_to>(Target_kind(*c.a));
+            c.run = !variable       ? Choose_target<Compound_to>(*c.a)
+                : Is_element(value) ? Choose_target<Compound_element_to>(*c.a)
+                                    : Choose_target<Compound_variable_to>(*c.a);
             return;
         }
         break;
     case ZEKB_OP_INCREMENT:
     case ZEKB_OP_DECREMENT:
         if (c.count == 1) {
-            c.run = Choose<Run_fn, Step_of>(Target_kind(*c.a));
+            c.run = Choose_target<Step_of>(*c.a);
             return;
         }
         break;
