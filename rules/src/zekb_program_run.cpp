@@ -19,6 +19,7 @@
 #include "zemm_message.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
+#include "zeut_refresh_due.h"
 #include "zeut_workbench.h"
 
 namespace zekb {
@@ -727,7 +728,7 @@ ZEKB_Var_c* Operand_no_action(Code&)
 // number: true when it came so (g_result_number), else it is on the stack.
 [[gnu::always_inline]] inline bool Call_inline(Code& c, bool number)
 {
-    zeut_refresh();
+    zeut_refresh_if_due();
     const long step = calls::Take_step();
     const unsigned long rules_epoch = g_state.m_rules_epoch;
     // kept: the rule is the one the call site found (while the table stays).
