@@ -785,6 +785,23 @@ Status ToText(const Number& n, std::string_view format, std::size_t area, std::s
     const std::size_t first_zero = format.find('0');
     const int min_int = first_zero == std::string_view::npos ? 0 : positions - static_cast<int>(first_zero);
 
+    // A whole number below 10^18 that the format shows in full: its digits
+    // as one integer.
+    if (g_fast_paths && d.n > 0 && d.exp <= 8 && d.exp >= d.n - 1) {
+        std::uint64_t v = 0;
+        for (int i = 0; i <= d.exp; ++i)
+            v = v * 100 + (i < d.n ? d.d[i] : 0);
+        char buf[24];
+        char* first = buf;
+        if (d.neg)
+            *first++ = '-';
+        char* end = std::to_chars(first, buf + sizeof buf, v).ptr;
+        const int k = static_cast<int>(end - first);
+        if (k <= positions && k >= min_int && static_cast<std::size_t>(end - buf) + 1 <= area) {
+            out.assign(buf, static_cast<std::size_t>(end - buf));
+            return Status::Ok;
+        }
+    }
     std::string text;
     if (d.n == 0) {
         text.assign(static_cast<std::size_t>(std::max(min_int, 1)), '0');

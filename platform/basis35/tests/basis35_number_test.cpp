@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace basis35;
@@ -651,6 +652,55 @@ TEST(Conversions, DoublesAreTheSameWithAndWithoutTheFastPath)
         detail::SetFastPaths(true);
         ASSERT_EQ(sf, ss) << t;
         ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << t << " " << fast << " " << slow;
+    }
+}
+
+TEST(Conversions, TextsAreTheSameWithAndWithoutTheFastPath)
+{
+    // Whole numbers up to 10^18 and beyond, with trailing zeros, fractions,
+    // under formats that show them in full, pad them or are too narrow, and
+    // areas too small for the plain text.
+    std::vector<std::string> numbers = {"1",
+                                        "-1",
+                                        "10",
+                                        "100",
+                                        "1200",
+                                        "-99",
+                                        "999999999999999999",
+                                        "1000000000000000000",
+                                        "123456789012345678",
+                                        "-100000000000000000",
+                                        "0.5",
+                                        "12.5",
+                                        "4294967295",
+                                        "1E17",
+                                        "1E18",
+                                        "7E36"};
+    std::mt19937_64 rng(17);
+    for (int k = 0; k < 5000; ++k) {
+        std::string t = (rng() % 2) ? "-" : "";
+        t += static_cast<char>('1' + rng() % 9);
+        const int digits = static_cast<int>(rng() % 20);
+        for (int i = 0; i < digits; ++i)
+            t += static_cast<char>('0' + rng() % 10);
+        t += "E" + std::to_string(static_cast<int>(rng() % 24) - 4);
+        numbers.push_back(t);
+    }
+    const std::pair<std::string, std::size_t> formats[] = {
+        {kTextFormat, kTextArea}, {"9999", 64},  {"0000000", 64}, {"99999999999999999999", 64},
+        {"9999999990", 5},        {"99990", 64}, {kTextFormat, 3}};
+    for (const std::string& t : numbers) {
+        const Number n = N(t.c_str());
+        for (const auto& [format, area] : formats) {
+            std::string fast, slow;
+            detail::SetFastPaths(true);
+            const Status sf = ToText(n, format, area, fast);
+            detail::SetFastPaths(false);
+            const Status ss = ToText(n, format, area, slow);
+            detail::SetFastPaths(true);
+            ASSERT_EQ(sf, ss) << t << " " << format << " " << area;
+            ASSERT_EQ(fast, slow) << t << " " << format << " " << area;
+        }
     }
 }
 
