@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -548,6 +549,108 @@ TEST(Arithmetic, TheFastPathsGiveTheBigIntegerPathsBytes)
             ASSERT_EQ(sf, ss) << ToText(a) << " " << ToText(b);
             ASSERT_EQ(Bytes(fast), Bytes(slow)) << ToText(a) << " " << ToText(b);
         }
+    }
+}
+
+TEST(Conversions, TextTakesTheSameBytesWithAndWithoutTheFastPath)
+{
+    // Fixed cases at the path's edges (36 and 37 digits, the exponents where
+    // it stops, zeros, signs, points), then random texts of 1 to 45 digits.
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "000",
+                                      "0.000",
+                                      "7",
+                                      "-7",
+                                      "+7",
+                                      "007",
+                                      " 12 ",
+                                      "1200",
+                                      "-999",
+                                      "12.50",
+                                      ".5",
+                                      "5.",
+                                      "-0.0001",
+                                      "1E-5",
+                                      "1e100",
+                                      "1E-100",
+                                      "123E80",
+                                      "1E-101",
+                                      "1E81",
+                                      "9.99E-131",
+                                      "1E-131",
+                                      "99999999999999999999999999999999999E90",
+                                      "123456789012345678901234567890123456",
+                                      "1234567890123456789012345678901234567",
+                                      "-123456789012345678901234567890123456.5",
+                                      "4294967295",
+                                      "-9223372036854775808"};
+    std::mt19937_64 rng(35);
+    for (int k = 0; k < 20000; ++k) {
+        std::string t = (rng() % 3 == 0) ? "-" : "";
+        const int digits = 1 + static_cast<int>(rng() % 45);
+        const int point = static_cast<int>(rng() % (digits + 2));
+        for (int i = 0; i < digits; ++i) {
+            if (i == point)
+                t += '.';
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        if (rng() % 2)
+            t += "E" + std::to_string(static_cast<int>(rng() % 300) - 150);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        Number fast, slow;
+        detail::SetFastPaths(true);
+        const Status sf = FromText(t, fast);
+        detail::SetFastPaths(false);
+        const Status ss = FromText(t, slow);
+        detail::SetFastPaths(true);
+        ASSERT_EQ(sf, ss) << t;
+        ASSERT_EQ(Bytes(fast), Bytes(slow)) << t;
+    }
+}
+
+TEST(Conversions, DoublesAreTheSameWithAndWithoutTheFastPath)
+{
+    // Coefficients of 1 to 20 digits at exponents around the path's limits
+    // (2^53, 10^-22 .. 10^22), both signs; the bits must agree.
+    std::vector<std::string> texts = {"1",
+                                      "-1",
+                                      "0.1",
+                                      "0.3",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "900719925474099.3",
+                                      "1E22",
+                                      "1E23",
+                                      "1E-22",
+                                      "1E-23",
+                                      "123.456",
+                                      "-0.000001",
+                                      "4294967295",
+                                      "99999999999999.99",
+                                      "1.7976931348623157"};
+    std::mt19937_64 rng(53);
+    for (int k = 0; k < 20000; ++k) {
+        std::string t = (rng() % 2) ? "-" : "";
+        t += static_cast<char>('1' + rng() % 9);
+        const int digits = static_cast<int>(rng() % 20);
+        for (int i = 0; i < digits; ++i)
+            t += static_cast<char>('0' + rng() % 10);
+        t += "E" + std::to_string(static_cast<int>(rng() % 60) - 40);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        const Number n = N(t.c_str());
+        double fast = 0, slow = 0;
+        detail::SetFastPaths(true);
+        const Status sf = ToDouble(n, fast);
+        detail::SetFastPaths(false);
+        const Status ss = ToDouble(n, slow);
+        detail::SetFastPaths(true);
+        ASSERT_EQ(sf, ss) << t;
+        ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << t << " " << fast << " " << slow;
     }
 }
 
