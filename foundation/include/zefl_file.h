@@ -62,8 +62,13 @@ ZEST_String& zefl_expand_settings(ZEST_String& text);
 // ZEEX_FileError 7004. Returns dir.
 ZEST_String& zefl_work_directory(ZEST_String& dir);
 // Creates a new empty temporary file, mode 0600, in a directory of this
-// process's own (mode 0700) inside the work directory, and sets result to
-// its full name. The file name follows the setting tempfile_mask (default
+// process's own (mode 0700, "zetmp-<pid>-XXXXXX") inside the work directory,
+// and sets result to its full name. Making that directory first removes
+// there the ones of this user whose process no longer exists (a killed
+// process leaves its own), with the files in them; a live process's
+// directory, links and anything else of such a name stay, and a directory of
+// the older form without the process id ("zetmp-XXXXXX") goes only when it
+// is empty and more than a day old. The file name follows the setting tempfile_mask (default
 // "zetmp%1.tmp", %1 a counter in lower-case hexadecimal); a mask that gives
 // no plain file name is replaced by the default. default_spec supplies the
 // extension when the mask has none. The caller removes the file after use

@@ -13,10 +13,13 @@
 #include <mutex>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <dirent.h>
+#include <signal.h>
+#include <vector>
 
 #include "zeex_exception.h"
 #include "zeex_signal.h"
@@ -148,8 +151,109 @@ void RemoveTempDir()
     g_temp_dir.clear();
 }
 
+// Names of the private directories: "zetmp-<pid>-XXXXXX", the owner's
+// process id and mkdtemp's six letters or digits. Earlier versions wrote
+// "zetmp-XXXXXX", without the owner.
+constexpr std::string_view kTempPrefix = "zetmp-";
+constexpr std::size_t kTempSuffixSize = 6;
+// An empty directory of the old form is taken for abandoned after a day.
+constexpr time_t kOldTempAge = 24 * 60 * 60;
+// Digits of the largest process id (pid_t is 32 bits).
+constexpr std::size_t kMaxPidDigits = 10;
+
+// True when text could be what mkdtemp put in place of "XXXXXX".
+bool IsTempSuffix(std::string_view text)
+{
+    if (text.size() != kTempSuffixSize)
+        return false;
+    for (char c : text) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// The owner's process id in a name "zetmp-<pid>-XXXXXX"; 0 for any other
+// name.
+pid_t TempDirOwner(std::string_view name)
+{
+    if (!name.starts_with(kTempPrefix))
+        return 0;
+    name.remove_prefix(kTempPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > kMaxPidDigits || !IsTempSuffix(name.substr(dash + 1)))
+        return 0;
+    long long pid = 0;
+    for (char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9')
+            return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the plain entries of the directory `name` in parent, then the
+// directory itself; one that holds anything else stays. seen is what lstat
+// found at that name: the directory opened must be that one.
+void RemoveTempDirAt(int parent, const char* name, const struct stat& seen)
+{
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    DIR* d = nullptr;
+    if (::fstat(fd, &st) != 0 || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino ||
+        (d = ::fdopendir(fd)) == nullptr) {
+        ::close(fd);
+        return;
+    }
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            ::unlinkat(fd, e->d_name, 0);  // a directory inside refuses (EISDIR) and stays
+    }
+    ::closedir(d);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// Removes from the work directory the private directories that a process
+// killed before its exit function ran left behind: those of this user
+// (directories, not links) whose owner no longer exists. A directory of a
+// live process, or of one that another user runs, is left alone, and so is
+// one of the old form unless it is empty and more than a day old.
+void RemoveAbandonedTempDirs(const std::string& work)
+{
+    const int parent = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
+    std::vector<std::string> names;
+    const int listing = ::dup(parent);
+    if (DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr) {
+        while (dirent* e = ::readdir(d)) {
+            if (std::string_view(e->d_name).starts_with(kTempPrefix))
+                names.emplace_back(e->d_name);
+        }
+        ::closedir(d);
+    } else if (listing >= 0) {
+        ::close(listing);
+    }
+    const time_t now = std::time(nullptr);
+    for (const std::string& name : names) {
+        struct stat st;
+        if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const pid_t owner = TempDirOwner(name);
+        if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
+            RemoveTempDirAt(parent, name.c_str(), st);
+        else if (owner == 0 && IsTempSuffix(std::string_view(name).substr(kTempPrefix.size())) &&
+                 st.st_mtime < now - kOldTempAge)
+            ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);  // only when empty
+    }
+    ::close(parent);
+}
+
 // The private directory (mode 0700) inside the work directory, made on
-// first use.
+// first use (after removing what killed processes left there).
 std::string TempDirectory()
 {
     std::lock_guard<std::mutex> lock(g_temp_mutex);
@@ -159,7 +263,8 @@ std::string TempDirectory()
         return g_temp_dir;
     ZEST_String work;
     zefl_work_directory(work);
-    std::string pattern = std::string(work.View()) + "zetmp-XXXXXX";
+    RemoveAbandonedTempDirs(std::string(work.View()));
+    std::string pattern = std::string(work.View()) + std::string(kTempPrefix) + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         FileError(errno, ZEST_String(pattern));
     static bool registered = false;

@@ -2,6 +2,7 @@
 // progress and refresh, exit callbacks, registered products and language
 // resource libraries.
 #include "zeut_workbench.h"
+#include "zeut_refresh_due.h"
 
 #include <algorithm>
 #include <cctype>
@@ -62,6 +63,28 @@ volatile sig_atomic_t g_interrupt = 0;
 volatile sig_atomic_t g_stop_statement = 0;
 bool g_exit_registered = false;
 
+// The bits of zeut_refresh_due.
+constexpr int kDueRefresh = 1;  // the refresh callback would run
+constexpr int kDueCancel = 2;  // cancel flag set, cancel enabled
+constexpr int kDueInterrupt = 4;  // g_stop_statement's twin
+
+[[gnu::always_inline]] inline void Due(int bit, bool on)
+{
+    if (on)
+        zeut_refresh_due.fetch_or(bit);
+    else
+        zeut_refresh_due.fetch_and(~bit);
+}
+
+// The refresh and cancel bits anew from their inputs (the interrupt bit is
+// the handler's and the delivery's).
+void Update_due()
+{
+    const wb_env_struct& env = Env();
+    Due(kDueRefresh, env.progress_count > 0 && env.refresh != nullptr);
+    Due(kDueCancel, env.cancel_flag != 0 && g_disable_count == 0);
+}
+
 ZEST_String& LibraryDirectory()
 {
     static ZEST_String* dir = new ZEST_String();
@@ -72,6 +95,9 @@ ZEST_String& LibraryDirectory()
 [[gnu::always_inline]] inline void DeliverInterrupt()
 {
     if (g_interrupt != 0 && g_disable_count == 0) {
+        // The bit goes first: an interrupt that comes in between sets it again.
+        Due(kDueInterrupt, false);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
         g_interrupt = 0;
         g_stop_statement = 0;
         zeut_set_ctrl_c();
@@ -90,8 +116,10 @@ ZEST_String& LibraryDirectory()
 extern "C" void OnInterrupt(int)
 {
     g_interrupt = 1;
-    if (g_disable_count == 0)
+    if (g_disable_count == 0) {
         g_stop_statement = 1;
+        Due(kDueInterrupt, true);
+    }
 }
 
 // Thrown when memory runs out: a numbered exception of the suite that
@@ -204,6 +232,8 @@ bool PlainLibraryName(std::string_view name)
 
 }  // namespace
 
+std::atomic<int> zeut_refresh_due{0};
+
 // ---- Start-up and products.
 
 namespace {
@@ -285,8 +315,10 @@ void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error)
         env.progress = nullptr;
         env.refresh = nullptr;
         DeleteProducts();
+        Due(kDueInterrupt, false);
         g_interrupt = 0;
         g_stop_statement = 0;
+        Update_due();
 
         zeut_getenv(ZEST_String("debug_flags"), env.debug_flags);
         LogLine(log.get(), ZEUT_MSG_LOG_DEBUG_FLAGS);
@@ -364,6 +396,7 @@ void zeut_set_environment(const wb_env_struct* env)
     own.reserved2 = env->reserved2;
     own.progress = env->progress;
     own.refresh = env->refresh;
+    Update_due();
     // Records the new block does not hold are no longer reachable.
     for (zeut_product* p : own.products) {
         if (p != nullptr && std::find(std::begin(env->products), std::end(env->products), p) == std::end(env->products))
@@ -411,6 +444,7 @@ int32_t zeut_ctrl_c_pressed()
 void zeut_clear_ctrl_c()
 {
     Env().cancel_flag = 0;
+    Update_due();
 }
 
 void zeut_set_ctrl_c()
@@ -418,6 +452,7 @@ void zeut_set_ctrl_c()
     if (g_ctrlc_count > 0)
         g_ctrlc_callbacks[g_ctrlc_count - 1]();
     Env().cancel_flag = 1;
+    Update_due();
 }
 
 void zeut_set_ctrlc_callback(zeut_callback_fn callback)
@@ -436,14 +471,19 @@ void zeut_disable_ctrl_c()
 {
     g_disable_count = g_disable_count + 1;
     g_stop_statement = 0;  // a pending interrupt waits for the enable
+    Due(kDueInterrupt, false);
+    Update_due();
 }
 
 void zeut_enable_ctrl_c()
 {
     if (g_disable_count > 0)
         g_disable_count = g_disable_count - 1;
-    if (g_disable_count == 0 && g_interrupt != 0)
+    if (g_disable_count == 0 && g_interrupt != 0) {
         g_stop_statement = 1;
+        Due(kDueInterrupt, true);
+    }
+    Update_due();
 }
 
 const volatile sig_atomic_t* zeut_statement_stop_flag()
@@ -474,12 +514,14 @@ void zeut_set_wip(zeut_progress_fn callback)
     wb_env_struct& env = Env();
     env.progress = callback;
     env.progress_count = 1;
+    Update_due();
     InstallMessageServices();
 }
 
 void zeut_set_refresh(zeut_refresh_fn callback)
 {
     Env().refresh = callback;
+    Update_due();
     InstallMessageServices();
 }
 
@@ -512,6 +554,7 @@ void zeut_wip_message(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST
 void zeut_save_wip()
 {
     --Env().progress_count;
+    Update_due();
 }
 
 void zeut_restore_wip()
@@ -521,6 +564,7 @@ void zeut_restore_wip()
         ++env.progress_count;
     else
         env.progress_count = 0;
+    Update_due();
 }
 
 int32_t zeut_wip_is_enabled()

@@ -5,9 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -230,6 +234,99 @@ TEST_F(Files, TemporaryFilesAreCreatedPrivatelyAndRemoved)
     EXPECT_EQ(fs::path(S(name)).parent_path().string(), privateDir)
         << "a mask that leaves the private directory is replaced";
     EXPECT_EQ(fs::path(S(name)).filename().string().rfind("zetmp", 0), 0u);
+}
+
+// A child process that makes its private directory in the work directory,
+// then ends with SIGKILL (kill) or _exit (the exit function does not run
+// either way). Its process id, reaped.
+pid_t ChildMakingATempFile(bool kill)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        try {
+            ZEST_String name;
+            zefl_mktemp(name, ZEST_String(""));
+        } catch (...) {
+            _exit(1);
+        }
+        if (kill)
+            raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    if (kill)
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    else
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return pid;
+}
+
+// What a killed process left of its private directory goes with the next
+// process that makes one there; a live process's directory, a file or a link
+// of such a name, another user's directory, names of another form and the
+// directories of the older form without a process id, unless empty and more
+// than a day old, stay.
+TEST_F(Files, TheNextProcessRemovesTheTemporaryDirectoryAKilledOneLeft)
+{
+    Store("SCRATCH_PATH = " + m_dir.string() + "/\n");
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& e : fs::directory_iterator(m_dir))
+            if (e.path().filename().string().starts_with("zetmp-"))
+                found.insert(e.path().filename().string());
+        return found;
+    };
+    const std::string killed = "zetmp-" + std::to_string(ChildMakingATempFile(true)) + "-";
+    const std::set<std::string> left = names();
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_TRUE(left.begin()->starts_with(killed)) << *left.begin();
+    ASSERT_FALSE(fs::is_empty(m_dir / *left.begin())) << "the killed process's file is still there";
+
+    // A process id that no process has any more.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = "zetmp-" + std::to_string(gone) + "-";
+    const std::string live = "zetmp-" + std::to_string(getpid()) + "-";
+    fs::create_directory(m_dir / "target");
+    const std::string secret = WriteFile("target/secret", "kept");
+    const auto directory = [&](const std::string& name, bool full, int days) {
+        fs::create_directory(m_dir / name);
+        if (full)
+            WriteFile(name + "/file", "x");
+        fs::last_write_time(m_dir / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * days));
+    };
+    directory(live + "Live01", true, 0);
+    WriteFile(dead + "File01", "a file");
+    fs::create_directory_symlink(m_dir / "target", m_dir / (dead + "Link01"));
+    // Names of another form, empty and old: neither rule takes them.
+    const std::vector<std::string> otherForms = {dead + "Short", dead + "Long001", "zetmp-0-Zero01",
+                                                 "zetmp-x" + dead.substr(6) + "Bad001", dead};
+    for (const std::string& name : otherForms)
+        directory(name, false, 2);
+    directory("zetmp-Old001", false, 2);
+    directory("zetmp-Old002", false, 0);
+    directory("zetmp-Old003", true, 2);
+    std::set<std::string> kept(otherForms.begin(), otherForms.end());
+    kept.insert({live + "Live01", dead + "File01", dead + "Link01", "zetmp-Old002", "zetmp-Old003"});
+    if (geteuid() == 0) {
+        directory(dead + "Other1", true, 2);
+        ASSERT_EQ(chown((m_dir / (dead + "Other1")).c_str(), 65534, 65534), 0);
+        kept.insert(dead + "Other1");
+    }
+
+    const std::string next = "zetmp-" + std::to_string(ChildMakingATempFile(false)) + "-";
+    std::set<std::string> after = names();
+    const auto own =
+        std::find_if(after.begin(), after.end(), [&](const std::string& n) { return n.starts_with(next); });
+    ASSERT_NE(own, after.end()) << "the next process's own directory";
+    after.erase(own);
+    EXPECT_EQ(after, kept);
+    EXPECT_EQ(ReadFile(secret), "kept");
+    EXPECT_EQ(ReadFile((m_dir / (dead + "File01")).string()), "a file");
+    EXPECT_FALSE(fs::is_empty(m_dir / (live + "Live01")));
 }
 
 TEST_F(Files, CopyAppendSizeAndErrors)

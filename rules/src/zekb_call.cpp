@@ -24,6 +24,7 @@
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
+#include "zeut_refresh_due.h"
 #include "zeut_workbench.h"
 
 using zekb::Eval;
@@ -364,7 +365,7 @@ inline void ZEKB_Engine::Call_rule(rule* r)
 
 void ZEKB_Engine::Subroutine(zepr_tree* node)
 {
-    zeut_refresh();
+    zeut_refresh_if_due();
     zekb::Program_access::Subroutine_refreshed(node, zekb::calls::Take_step());
 }
 

@@ -12,7 +12,7 @@
 #include "zekb_internal.h"
 #include "zekb_program.h"
 #include "zepr_tree.h"
-#include "zeut_workbench.h"
+#include "zeut_refresh_due.h"
 
 namespace zekb::calls {
 
@@ -288,5 +288,5 @@ inline void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_f
     }
     zekb::g_state.m_loop_in_progress = outer_loops;
     if constexpr (!kLight)
-        zeut_refresh();
+        zeut_refresh_if_due();
 }

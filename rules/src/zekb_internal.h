@@ -31,8 +31,9 @@ template <typename... Args>
 
 // The lowest address the calling thread's stack may reach before a call is
 // refused (0: not known yet; 1: the stack's bounds are unknown). Read
-// straight from the thread pointer (initial-exec) on every call.
-extern thread_local std::uintptr_t t_stack_floor __attribute__((tls_model("initial-exec")));
+// straight from the thread pointer (initial-exec; constinit: no check for a
+// dynamic initialisation) on every call.
+extern thread_local constinit std::uintptr_t t_stack_floor __attribute__((tls_model("initial-exec")));
 // Finds the calling thread's floor, keeps it in t_stack_floor and returns it.
 std::uintptr_t Learn_stack_floor();
 

@@ -19,6 +19,7 @@
 #include "zemm_message.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
+#include "zeut_refresh_due.h"
 #include "zeut_workbench.h"
 
 namespace zekb {
@@ -234,7 +235,11 @@ inline long Index_of(Code& c)
 // Operand kinds: what a handler knows of an operand when it is chosen, so
 // that it reads the operand without asking its form.
 
-enum class Kind { Lit, Name, Arg, Any };
+// Element is a[i], a plain name subscripted by a plain name (the reference
+// Reference_indexed<Name, Name> gives): Kind_of never answers it, only the
+// choice of a statement's target or value, which then takes the element
+// without the call through its code.
+enum class Kind { Lit, Name, Arg, Any, Element };
 
 Kind Kind_of(const Code& c)
 {
@@ -251,6 +256,9 @@ constexpr bool Is_variable(Kind k)
     return k == Kind::Name || k == Kind::Arg;
 }
 
+template <Kind L, Kind I>
+[[gnu::always_inline]] inline ZEKB_Var_c* Element_of(Code& c);
+
 // The variable of a reference code (Variable_of) of kind K.
 template <Kind K>
 [[gnu::always_inline]] inline ZEKB_Var_c* Var(Code& c)
@@ -259,6 +267,8 @@ template <Kind K>
         return Positioned(Name_found(c));
     else if constexpr (K == Kind::Arg)
         return Positioned(Argument_found(c));
+    else if constexpr (K == Kind::Element)
+        return Element_of<Kind::Name, Kind::Name>(c);
     else
         return Variable_of(c);
 }
@@ -366,11 +376,17 @@ template <Kind I>
 // b: the subscript's, whose a is the index): Reference_path without the
 // loop.
 template <Kind L, Kind I>
-ZEKB_Var_c* Reference_indexed(Code& c)
+[[gnu::always_inline]] inline ZEKB_Var_c* Element_of(Code& c)
 {
     ZEKB_Var_c* found = L == Kind::Arg ? Argument_found(*c.a) : Name_found(*c.a);
     found->Select(Index<I>(*c.b->a));
     return found;
+}
+
+template <Kind L, Kind I>
+ZEKB_Var_c* Reference_indexed(Code& c)
+{
+    return Element_of<L, I>(c);
 }
 
 template <Kind L, Kind I>
@@ -412,13 +428,19 @@ Number Number_float_literal(Code& c)
 }
 
 template <int32_t kOp, Kind L, Kind R>
-Number Number_arithmetic(Code& c)
+[[gnu::always_inline]] inline Number Arithmetic(Code& c)
 {
     const Number a = Num<L>(*c.a);
     if constexpr (kOp == ZEKB_OP_DIVIDE)
         return Number::Float(a.Value() / Divisor_of(*c.b));
     else
         return Combined(kOp, a, Num<R>(*c.b));
+}
+
+template <int32_t kOp, Kind L, Kind R>
+Number Number_arithmetic(Code& c)
+{
+    return Arithmetic<kOp, L, R>(c);
 }
 
 template <int32_t kOp>
@@ -706,7 +728,7 @@ ZEKB_Var_c* Operand_no_action(Code&)
 // number: true when it came so (g_result_number), else it is on the stack.
 [[gnu::always_inline]] inline bool Call_inline(Code& c, bool number)
 {
-    zeut_refresh();
+    zeut_refresh_if_due();
     const long step = calls::Take_step();
     const unsigned long rules_epoch = g_state.m_rules_epoch;
     // kept: the rule is the one the call site found (while the table stays).
@@ -894,9 +916,8 @@ struct If_compare_of {
 // target = arithmetic: the float result goes straight into an int or float
 // target.
 template <Kind T>
-void Run_assign_number(Code& c)
+[[gnu::always_inline]] inline void Assign_number(Code& c, Number n)
 {
-    const Number n = c.b->number(*c.b);
     ZEKB_Var_c* target = Var<T>(*c.a);
     if (target->Datatype() == ZEKB_DT_INT) {
         *reinterpret_cast<int32_t*>(target->Data()) = n.Int();
@@ -906,6 +927,20 @@ void Run_assign_number(Code& c)
         Held value(ZEKB_Engine::Temp_float(n.Value()));
         target->Set(value.Get());
     }
+}
+
+template <Kind T>
+void Run_assign_number(Code& c)
+{
+    Assign_number<T>(c, c.b->number(*c.b));
+}
+
+// target = l op r for + - * of literals and plain names: the arithmetic
+// without the call through the value's code.
+template <Kind T, int32_t kOp, Kind L, Kind R>
+void Run_assign_arithmetic(Code& c)
+{
+    Assign_number<T>(c, Arithmetic<kOp, L, R>(*c.b));
 }
 
 // Any other assignment. When the value is the target itself (another
@@ -1016,11 +1051,11 @@ void Run_compound(Code& c)
 // value code's operand is its reference). An int value is read before the
 // target is evaluated (what Steady keeps it at), so that an int target
 // takes it without holding it.
-template <Kind T>
+template <Kind T, Kind V>
 void Run_compound_variable(Code& c)
 {
     const int32_t opcode = c.node->opcode;
-    Held value(Variable_of(*c.b));
+    Held value(Var<V>(*c.b));
     ZEKB_Var_c* v = value.Get();
     if (v->Datatype() != ZEKB_DT_INT || opcode == ZEKB_OP_DIVIDE_ASSIGN || value.Is_temp()) [[unlikely]] {
         Compound_by<T>(c, value);
@@ -1209,6 +1244,13 @@ template <Kind T>
 struct Assign_number_to {
     static constexpr void (*fn)(Code&) = Run_assign_number<T>;
 };
+template <Kind T, int32_t kOp>
+struct Assign_arithmetic_to {
+    template <Kind L, Kind R>
+    struct Handler {
+        static constexpr void (*fn)(Code&) = Run_assign_arithmetic<T, kOp, L, R>;
+    };
+};
 template <Kind T>
 struct Assign_call_to {
     static constexpr void (*fn)(Code&) = Run_assign_call<T>;
@@ -1223,7 +1265,11 @@ struct Compound_to {
 };
 template <Kind T>
 struct Compound_variable_to {
-    static constexpr void (*fn)(Code&) = Run_compound_variable<T>;
+    static constexpr void (*fn)(Code&) = Run_compound_variable<T, Kind::Any>;
+};
+template <Kind T>
+struct Compound_element_to {
+    static constexpr void (*fn)(Code&) = Run_compound_variable<T, Kind::Element>;
 };
 template <Kind T>
 struct Step_of {
@@ -1473,6 +1519,57 @@ Kind Target_kind(const Code& c)
     return k == Kind::Lit ? Kind::Any : k;
 }
 
+// Whether a reference code is a[i] of two plain names (Kind::Element).
+bool Is_element(const Code& c)
+{
+    return c.form != Form::Name && c.form != Form::Argument && c.reference == Indexed<Kind::Name, Kind::Name>::fn;
+}
+
+// The handler F<T> of a statement by the kind of its target.
+template <template <Kind> class F>
+Run_fn Choose_target(const Code& target)
+{
+    return Is_element(target) ? F<Kind::Element>::fn : Choose<Run_fn, F>(Target_kind(target));
+}
+
+// The handler of target = l op r (Run_assign_arithmetic) for a target of
+// kind T when the value is + - * of literals and plain names, else null.
+template <Kind T, int32_t kOp>
+Run_fn Assign_arithmetic_handler(const Code& value)
+{
+    const Kind l = Kind_of(*value.a);
+    const Kind r = Kind_of(*value.b);
+    if (value.node->opcode != kOp || (l != Kind::Lit && l != Kind::Name) || (r != Kind::Lit && r != Kind::Name) ||
+        value.number != Choose<Number_fn, Arithmetic_of<kOp>::template Handler>(l, r))
+        return nullptr;
+    static constexpr Run_fn kTable[2][2] = {
+        {Assign_arithmetic_to<T, kOp>::template Handler<Kind::Lit, Kind::Lit>::fn,
+         Assign_arithmetic_to<T, kOp>::template Handler<Kind::Lit, Kind::Name>::fn},
+        {Assign_arithmetic_to<T, kOp>::template Handler<Kind::Name, Kind::Lit>::fn,
+         Assign_arithmetic_to<T, kOp>::template Handler<Kind::Name, Kind::Name>::fn}};
+    return kTable[static_cast<int>(l)][static_cast<int>(r)];
+}
+
+// The handler of an assignment of arithmetic: inline + - * into a plain
+// name or an element, else Run_assign_number.
+Run_fn Assign_number_handler(const Code& c)
+{
+    const Code& target = *c.a;
+    const Code& value = *c.b;
+    Run_fn run = nullptr;
+    if (value.form == Form::Computed && value.count == 2) {
+        if (Is_element(target))
+            static_cast<void>((run = Assign_arithmetic_handler<Kind::Element, ZEKB_OP_ADD>(value)) ||
+                              (run = Assign_arithmetic_handler<Kind::Element, ZEKB_OP_SUBTRACT>(value)) ||
+                              (run = Assign_arithmetic_handler<Kind::Element, ZEKB_OP_MULTIPLY>(value)));
+        else if (Kind_of(target) == Kind::Name)
+            static_cast<void>((run = Assign_arithmetic_handler<Kind::Name, ZEKB_OP_ADD>(value)) ||
+                              (run = Assign_arithmetic_handler<Kind::Name, ZEKB_OP_SUBTRACT>(value)) ||
+                              (run = Assign_arithmetic_handler<Kind::Name, ZEKB_OP_MULTIPLY>(value)));
+    }
+    return run ? run : Choose_target<Assign_number_to>(target);
+}
+
 // The handler of IF: a comparison of a variable with an int literal runs
 // inline (Run_if_compare), whatever else as its condition's truth says.
 template <int32_t kOp>
@@ -1525,10 +1622,10 @@ void Bind_statement(Code& c)
     }
     case ZEKB_OP_ASSIGN:
         if (c.count == 2) {
-            const Kind t = Target_kind(*c.a);
-            c.run = Is_arithmetic(c.b->node)   ? Choose<Run_fn, Assign_number_to>(t)
-                : c.b->operand == Operand_call ? Choose<Run_fn, Assign_call_to>(t)
-                                               : Choose<Run_fn, Assign_value_to>(t);
+            const Code& t = *c.a;
+            c.run = Is_arithmetic(c.b->node)   ? Assign_number_handler(c)
+                : c.b->operand == Operand_call ? Choose_target<Assign_call_to>(t)
+                                               : Choose_target<Assign_value_to>(t);
             return;
         }
         break;
@@ -1540,15 +1637,16 @@ void Bind_statement(Code& c)
             const Code& value = *c.b;
             const bool variable = Is_variable(Kind_of(value)) ||
                 (value.operand == Operand_reference && value.reference != Reference_walk);
-            c.run = variable ? Choose<Run_fn, Compound_variable_to>(Target_kind(*c.a))
-                             : Choose<Run_fn, Compound_to>(Target_kind(*c.a));
+            c.run = !variable       ? Choose_target<Compound_to>(*c.a)
+                : Is_element(value) ? Choose_target<Compound_element_to>(*c.a)
+                                    : Choose_target<Compound_variable_to>(*c.a);
             return;
         }
         break;
     case ZEKB_OP_INCREMENT:
     case ZEKB_OP_DECREMENT:
         if (c.count == 1) {
-            c.run = Choose<Run_fn, Step_of>(Target_kind(*c.a));
+            c.run = Choose_target<Step_of>(*c.a);
             return;
         }
         break;

@@ -193,7 +193,7 @@ std::uintptr_t Stack_floor()
 
 }  // namespace
 
-thread_local std::uintptr_t zekb::t_stack_floor __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local std::uintptr_t zekb::t_stack_floor __attribute__((tls_model("initial-exec"))) = 0;
 
 std::uintptr_t zekb::Learn_stack_floor()
 {

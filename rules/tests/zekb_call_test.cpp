@@ -4,10 +4,16 @@
 // depth).
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <utility>
+
 #include "zekb_exec_support.h"
+#include "zeex_exception.h"
 #include "zekb_state.h"
 #include "zemm_message.h"
 #include "zesb_symbol.h"
+#include "zeut_workbench.h"
 
 using zekb_exec_test::Exec;
 using zekb_exec_test::Expect_failure;
@@ -611,6 +617,212 @@ TEST_F(CallTest, ShortReturnsAndFrameEndsMatchTheWalk)
             }
         }
     }
+}
+
+int g_refreshes = 0;
+
+void Count_refresh(void*)
+{
+    ++g_refreshes;
+}
+
+void Ignore_progress(const ZEST_String&) { }
+
+void Progress_on()
+{
+    zeut_set_wip(Ignore_progress);
+    zeut_set_refresh(Count_refresh);
+}
+
+struct Between {
+    std::function<void()> before;
+    std::function<void()> after;
+    long status = 0;
+};
+
+void Run_between(void* data, zepr_tree* tree)
+{
+    auto* b = static_cast<Between*>(data);
+    b->before();
+    try {
+        ZEKB_Engine::Execute_statement(tree);
+    } catch (const ZEEX_Exception& e) {
+        b->status = e.Status();
+    }
+    b->after();
+}
+
+// The status of running a statement with before run once it is parsed and
+// after once it ran: the parser, which polls the cancel too, sees neither.
+long Status_between(const char* statement, std::function<void()> before, std::function<void()> after)
+{
+    Between b{std::move(before), std::move(after)};
+    ZEKB_RuleParser parser(ZEPR_SRC_BUFFER);
+    zekb_exec_test::Access::Setup_grammar(parser);
+    parser.Input_buffer(ZEST_String(statement));
+    parser.Interp_cb(Run_between);
+    parser.Data(&b);
+    parser.Parse();
+    return b.status;
+}
+
+// A call skips the workbench's refresh while it has nothing to do: whatever
+// turns a refresh's work on (the refresh callback with progress on, the
+// cancel flag, an interrupt) must make the calls refresh and cancel just as
+// zeut_refresh itself does, whichever way the inputs came on and off.
+TEST_F(CallTest, CallsRefreshAndCancelWheneverTheWorkbenchWould)
+{
+    zeut_install_interrupt_handler();
+    const wb_env_struct saved = *zeut_get_environment();
+    // Each case starts from progress off, no callbacks, no cancel.
+    wb_env_struct base = saved;
+    base.progress_count = 0;
+    base.cancel_flag = 0;
+    base.progress = nullptr;
+    base.refresh = nullptr;
+    zeut_set_environment(&base);
+    Exec("PROCEDURE add1(n) { RETURN(n + 1); }\n"
+         "PROCEDURE calls() { ze_int_t y = add1(1); add1(y); RETURN(add1(y) + 1); }\n");
+    struct Case {
+        const char* inputs;
+        void (*set)();
+        bool left_disabled;
+        bool refreshes;
+        bool cancels;
+    };
+    const Case cases[] = {
+        {"none", [] {}, false, false, false},
+        {"progress, refresh", Progress_on, false, true, false},
+        {"refresh, progress",
+         [] {
+             zeut_set_refresh(Count_refresh);
+             zeut_set_wip(Ignore_progress);
+         },
+         false, true, false},
+        {"refresh alone", [] { zeut_set_refresh(Count_refresh); }, false, false, false},
+        {"refresh removed",
+         [] {
+             Progress_on();
+             zeut_set_refresh(nullptr);
+         },
+         false, false, false},
+        {"progress saved",
+         [] {
+             Progress_on();
+             zeut_save_wip();
+         },
+         false, false, false},
+        {"progress saved, restored",
+         [] {
+             Progress_on();
+             zeut_save_wip();
+             zeut_restore_wip();
+         },
+         false, true, false},
+        {"environment with progress",
+         [] {
+             wb_env_struct env = *zeut_get_environment();
+             env.progress_count = 1;
+             env.progress = Ignore_progress;
+             env.refresh = Count_refresh;
+             zeut_set_environment(&env);
+         },
+         false, true, false},
+        {"cancel", [] { zeut_set_ctrl_c(); }, false, false, true},
+        {"cancel cleared",
+         [] {
+             zeut_set_ctrl_c();
+             zeut_clear_ctrl_c();
+         },
+         false, false, false},
+        {"cancel disabled",
+         [] {
+             zeut_set_ctrl_c();
+             zeut_disable_ctrl_c();
+         },
+         true, false, false},
+        {"cancel disabled, enabled",
+         [] {
+             zeut_disable_ctrl_c();
+             zeut_set_ctrl_c();
+             zeut_enable_ctrl_c();
+         },
+         false, false, true},
+        {"environment with cancel",
+         [] {
+             wb_env_struct env = *zeut_get_environment();
+             env.cancel_flag = 1;
+             zeut_set_environment(&env);
+         },
+         false, false, true},
+        {"interrupt", [] { std::raise(SIGINT); }, false, false, true},
+        {"interrupt disabled",
+         [] {
+             zeut_disable_ctrl_c();
+             std::raise(SIGINT);
+         },
+         true, false, false},
+        {"interrupt disabled, enabled",
+         [] {
+             zeut_disable_ctrl_c();
+             std::raise(SIGINT);
+             zeut_enable_ctrl_c();
+         },
+         false, false, true},
+        {"interrupt delivered, cleared",
+         [] {
+             std::raise(SIGINT);
+             zeut_poll_ctrl_c();
+             zeut_clear_ctrl_c();
+         },
+         false, false, false},
+        {"progress, cancel",
+         [] {
+             Progress_on();
+             zeut_set_ctrl_c();
+         },
+         false, true, true},
+    };
+    auto reset = [&base](const Case& c) {
+        if (c.left_disabled)
+            zeut_enable_ctrl_c();
+        zeut_poll_ctrl_c();  // delivers what is still pending
+        zeut_clear_ctrl_c();
+        zeut_set_environment(&base);
+        zekb::g_state.m_ctrl_c_pressed = 0;  // the engine's own note of the cancel
+        g_refreshes = 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inputs);
+        // What the workbench's refresh does with these inputs...
+        c.set();
+        long status = 0;
+        try {
+            zeut_refresh();
+        } catch (const ZEEX_Exception& e) {
+            status = e.Status();
+        }
+        EXPECT_EQ(g_refreshes > 0, c.refreshes);
+        EXPECT_EQ(status == 7011, c.cancels);
+        reset(c);
+        // ... the calls do, walked and compiled, the first time and again.
+        for (const char* run : {"calls();\n", "add1(1);\n", "calls();\n"}) {
+            bool refreshed = false;
+            auto set = [&c] {
+                c.set();
+                zekb::g_state.m_ctrl_c_pressed = 0;  // only the refresh may cancel here
+            };
+            status = Status_between(run, set, [&] {
+                refreshed = g_refreshes > 0;
+                reset(c);
+            });
+            ZEMM_Message::Purge();
+            EXPECT_EQ(refreshed, c.refreshes) << run;
+            EXPECT_EQ(status == 7011, c.cancels) << run << status;
+            Expect_clean();
+        }
+    }
+    zeut_set_environment(&saved);
 }
 
 TEST_F(CallTest, BreakAndContinueStayInsideTheirOwnRule)

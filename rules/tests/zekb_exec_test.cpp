@@ -188,6 +188,54 @@ TEST_F(InterpreterTest, ProceduresRunCompoundsAndCountingLoopsAsTopLevelStatemen
     EXPECT_EQ(Text("argument_counted"), "34 6");
 }
 
+TEST_F(InterpreterTest, ElementsSubscriptedByANameInProceduresActAsAtTopLevel)
+{
+    // a[j] with both a plain name, as the target or the value of an
+    // assignment, a compound or a step: a procedure's body takes the element
+    // in its own form, a top-level statement as the tree walks it.
+    const std::string declarations = "ze_int_t a[4];\nze_float_t f[3];\nze_uint_t u[3];\nze_char_t t[3];\n"
+                                     "ze_int_t j;\nze_int_t k;\nze_int_t s;\nze_float_t x;\n";
+    const std::string values = "j = 1;\nk = 2;\ns = 10;\nx = 0.5;\na[0] = 3;\na[1] = 5;\na[2] = 7;\na[3] = -1;\n"
+                               "f[1] = 0;\nf[2] = 1.25;\nu[1] = 4;\nt[2] = 'z';\n";
+    const struct {
+        const char* statements;
+        const char* result;
+    } cases[] = {
+        {"a[j] = j + s;", "11 7 10 0.50 z"},  // an int element takes arithmetic
+        {"f[j] = j * x;\nx = f[j] + f[k];", "5 7 10 1.75 z"},  // a float element
+        {"a[j] = a[k];\na[k] = 0;", "7 0 10 0.50 z"},  // another element of the same array
+        {"t[j] = CONCAT('xy', j);\nt[k] = t[j];", "5 7 10 0.50 xy1"},  // text elements take values
+        {"a[j] = f[k];", "1 7 10 0.50 z"},  // a float value into an int element
+        {"s += a[j];\ns -= a[k];\ns *= a[3];", "5 7 -8 0.50 z"},  // an element as the value
+        {"a[j] += a[k];\na[k] *= a[j];", "12 84 10 0.50 z"},  // element op= element of one array
+        {"x += a[j];\nx -= u[j];\na[j] -= f[k];", "4 7 10 1.50 z"},  // float, uint and float values
+        {"s += u[j];\na[k] /= a[j];", "5 1 14 0.50 z"},  // a uint value; /= goes the general way
+        {"a[j]++;\na[k]--;\nj = 3;\na[j]++;", "6 6 10 0.50 z"},  // steps; the index moves
+        {"j = 0;\nk = 3;\ns = a[j] + a[k];\na[j] = s;", "5 7 2 0.50 z"},
+        {"a[j] = x * 4;\na[k] = 3 - j;\ns = s * k;\nx = s - x;", "2 2 20 19.50 z"},  // + - * of names, literals
+        {"a[j] = 2 + 3;\nj = j - 1;\na[j] = 7 * j;\ns = 4 + j;", "5 7 4 0.50 z"},
+        {"a[k] = x + 1;\nt[k] = 2 * j;\ns = 2147483647 - j;", "5 1 2147483646 0.50 2.00"},  // a text target
+    };
+    const std::string result = "CONCAT(a[1], ' ', a[2], ' ', s, ' ', x, ' ', t[2])";
+    Exec(declarations + "ze_char_t in_procedure;\nze_char_t walked;\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        Exec("DEACTIVATE('elements');\nPROCEDURE elements() { " + declarations + values + c.statements + "\nRETURN(" +
+             result + "); }\nin_procedure = elements();\n");
+        Exec(values + c.statements + "\nwalked = " + result + ";\n");
+        EXPECT_EQ(Text("in_procedure"), Text("walked"));
+        EXPECT_EQ(Text("walked"), c.result);
+    }
+    // An index out of range fails alike.
+    Exec("PROCEDURE outside(n) { ze_int_t b[2]; ze_int_t i = n; b[i] = 1; RETURN(b[i]); }\n");
+    Expect_failure("outside(2);", 8006, {"0", "1", "b", "outside"});
+    Expect_failure("ze_int_t b[2];\nze_int_t i = 2;\nb[i] = 1;", 8006, {"0", "1", "b", "interactive"});
+    // So does a sum beyond an int element.
+    Exec("PROCEDURE too_big(n) { ze_int_t c[2]; ze_int_t i = 1; c[i] = 2147483647 + i; RETURN(c[i]); }\n");
+    Expect_failure("too_big(0);", 7034, {});
+    Expect_failure("ze_int_t c[2];\ni = 1;\nc[i] = 2147483647 + i;", 7034, {});
+}
+
 TEST_F(InterpreterTest, ConditionsInProceduresCompareAsTopLevelConditionsDo)
 {
     // IF comparing a variable (a name or an argument) with an int literal:

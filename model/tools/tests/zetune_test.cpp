@@ -111,6 +111,9 @@ protected:
         setenv("CVN_CHEAP_PASSWORD_HASHING", "1", 1);
         // ... and run a short demo workload on their instance.
         setenv("CVN_DEMO_TRANSACTIONS", "20", 1);
+        // Private temporary files go into the test's directory, not the
+        // home directory, so a run a test kills leaves nothing outside it.
+        setenv("scratch_path", m_tmp.c_str(), 1);
     }
 
     void TearDown() override
@@ -118,6 +121,7 @@ protected:
         unsetenv("ZE_DEMO_PASSWORD");
         unsetenv("CVN_CHEAP_PASSWORD_HASHING");
         unsetenv("CVN_DEMO_TRANSACTIONS");
+        unsetenv("scratch_path");
         do
             ZEMM_Message::Purge();
         while (ZEMM_Message::Restore());
@@ -659,7 +663,9 @@ TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
 // A run killed while it publishes (after its third file)
 // leaves no file of a session that is not in the repository: the files
 // are published after the commit. What it left in its private scratch is
-// owner-only, and the next run removes it, says so and goes through.
+// owner-only, and the next run removes it, says so and goes through; the
+// private directory of its temporary files in the work directory goes with
+// the next run too.
 TEST_F(ZetuneTest, ARunKilledWhilePublishingLeavesNothingThatBlocksTheNext)
 {
     ASSERT_EQ(RunOn(m_dir).status, 0);
@@ -676,6 +682,8 @@ TEST_F(ZetuneTest, ARunKilledWhilePublishingLeavesNothingThatBlocksTheNext)
     }
     const std::vector<std::string> scratch = Entries(m_dir, ".zetune-");
     ASSERT_EQ(scratch.size(), 1u);
+    const std::vector<std::string> temporary = Entries(m_tmp, "zetmp-");
+    ASSERT_EQ(temporary.size(), 1u);
     for (const auto& e : fs::recursive_directory_iterator(scratch.front())) {
         struct stat st;
         ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
@@ -686,6 +694,7 @@ TEST_F(ZetuneTest, ARunKilledWhilePublishingLeavesNothingThatBlocksTheNext)
     EXPECT_NE(next.err.find("Removed " + scratch.front() + ", left by a run that did not end."), std::string::npos)
         << next.err;
     EXPECT_EQ(Entries(m_dir, ".zetune-"), std::vector<std::string>{});
+    EXPECT_EQ(Entries(m_tmp, "zetmp-"), std::vector<std::string>{});
 }
 
 // SIGINT and SIGTERM in the middle of the collection end the run with a

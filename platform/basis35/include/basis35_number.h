@@ -118,8 +118,9 @@ int Compare(const Number& a, const Number& b);
 bool IsZero(const Number& n);
 
 namespace detail {
-// Turns the 128-bit paths of Add, Sub and Mul off (false) or on (the
-// default), so that tests can compare them with the big-integer paths.
+// Turns the fast paths of Add, Sub, Mul, FromText, ToText and ToDouble off
+// (false) or on (the default), so that tests can compare them with the
+// general paths.
 // Not thread-safe; for tests only.
 void SetFastPaths(bool on);
 }  // namespace detail

@@ -752,6 +752,15 @@ Status FromText(std::string_view text, Number& out)
         out = Number();
         return Status::Ok;
     }
+    // Up to 36 digits at a moderate exponent (every figure a column holds)
+    // need no rounding and fit 128 bits: encoded directly, the bytes the
+    // rounding path gives, without its big integer.
+    if (g_fast_paths && digits.size() <= static_cast<std::size_t>(kFastDigits) && exp10 >= -100 && exp10 <= 80) {
+        U128 c = 0;
+        for (char d : digits)
+            c = c * 10 + static_cast<unsigned>(d - '0');
+        return EncodeExact(neg, c, exp10, out);
+    }
     if (sticky) {
         // A nonzero digit beyond the kept ones: one more digit 1 rounds the same.
         digits += '1';
@@ -776,6 +785,23 @@ Status ToText(const Number& n, std::string_view format, std::size_t area, std::s
     const std::size_t first_zero = format.find('0');
     const int min_int = first_zero == std::string_view::npos ? 0 : positions - static_cast<int>(first_zero);
 
+    // A whole number below 10^18 that the format shows in full: its digits
+    // as one integer.
+    if (g_fast_paths && d.n > 0 && d.exp <= 8 && d.exp >= d.n - 1) {
+        std::uint64_t v = 0;
+        for (int i = 0; i <= d.exp; ++i)
+            v = v * 100 + (i < d.n ? d.d[i] : 0);
+        char buf[24];
+        char* first = buf;
+        if (d.neg)
+            *first++ = '-';
+        char* end = std::to_chars(first, buf + sizeof buf, v).ptr;
+        const int k = static_cast<int>(end - first);
+        if (k <= positions && k >= min_int && static_cast<std::size_t>(end - buf) + 1 <= area) {
+            out.assign(buf, static_cast<std::size_t>(end - buf));
+            return Status::Ok;
+        }
+    }
     std::string text;
     if (d.n == 0) {
         text.assign(static_cast<std::size_t>(std::max(min_int, 1)), '0');
@@ -856,6 +882,23 @@ Status ToDouble(const Number& n, double& out)
     if (d.n == 0) {
         out = 0.0;
         return Status::Ok;
+    }
+    // A coefficient of at most 2^53 and a power of ten up to 10^22 are exact
+    // doubles: one multiplication or division rounds them correctly, as
+    // reading the digits' text does.
+    if (g_fast_paths && d.n <= 8) {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        std::uint64_t c = 0;
+        for (int i = 0; i < d.n; ++i)
+            c = c * 100 + d.d[i];
+        const int exp10 = 2 * (d.exp - d.n + 1);
+        if (c <= (std::uint64_t{1} << 53) && exp10 >= -22 && exp10 <= 22) {
+            const double v =
+                exp10 >= 0 ? static_cast<double>(c) * kPow10[exp10] : static_cast<double>(c) / kPow10[-exp10];
+            out = d.neg ? -v : v;
+            return Status::Ok;
+        }
     }
     std::string digits;
     int point;

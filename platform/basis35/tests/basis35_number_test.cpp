@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace basis35;
@@ -547,6 +549,157 @@ TEST(Arithmetic, TheFastPathsGiveTheBigIntegerPathsBytes)
             detail::SetFastPaths(true);
             ASSERT_EQ(sf, ss) << ToText(a) << " " << ToText(b);
             ASSERT_EQ(Bytes(fast), Bytes(slow)) << ToText(a) << " " << ToText(b);
+        }
+    }
+}
+
+TEST(Conversions, TextTakesTheSameBytesWithAndWithoutTheFastPath)
+{
+    // Fixed cases at the path's edges (36 and 37 digits, the exponents where
+    // it stops, zeros, signs, points), then random texts of 1 to 45 digits.
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "000",
+                                      "0.000",
+                                      "7",
+                                      "-7",
+                                      "+7",
+                                      "007",
+                                      " 12 ",
+                                      "1200",
+                                      "-999",
+                                      "12.50",
+                                      ".5",
+                                      "5.",
+                                      "-0.0001",
+                                      "1E-5",
+                                      "1e100",
+                                      "1E-100",
+                                      "123E80",
+                                      "1E-101",
+                                      "1E81",
+                                      "9.99E-131",
+                                      "1E-131",
+                                      "99999999999999999999999999999999999E90",
+                                      "123456789012345678901234567890123456",
+                                      "1234567890123456789012345678901234567",
+                                      "-123456789012345678901234567890123456.5",
+                                      "4294967295",
+                                      "-9223372036854775808"};
+    std::mt19937_64 rng(35);
+    for (int k = 0; k < 20000; ++k) {
+        std::string t = (rng() % 3 == 0) ? "-" : "";
+        const int digits = 1 + static_cast<int>(rng() % 45);
+        const int point = static_cast<int>(rng() % (digits + 2));
+        for (int i = 0; i < digits; ++i) {
+            if (i == point)
+                t += '.';
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        if (rng() % 2)
+            t += "E" + std::to_string(static_cast<int>(rng() % 300) - 150);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        Number fast, slow;
+        detail::SetFastPaths(true);
+        const Status sf = FromText(t, fast);
+        detail::SetFastPaths(false);
+        const Status ss = FromText(t, slow);
+        detail::SetFastPaths(true);
+        ASSERT_EQ(sf, ss) << t;
+        ASSERT_EQ(Bytes(fast), Bytes(slow)) << t;
+    }
+}
+
+TEST(Conversions, DoublesAreTheSameWithAndWithoutTheFastPath)
+{
+    // Coefficients of 1 to 20 digits at exponents around the path's limits
+    // (2^53, 10^-22 .. 10^22), both signs; the bits must agree.
+    std::vector<std::string> texts = {"1",
+                                      "-1",
+                                      "0.1",
+                                      "0.3",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "900719925474099.3",
+                                      "1E22",
+                                      "1E23",
+                                      "1E-22",
+                                      "1E-23",
+                                      "123.456",
+                                      "-0.000001",
+                                      "4294967295",
+                                      "99999999999999.99",
+                                      "1.7976931348623157"};
+    std::mt19937_64 rng(53);
+    for (int k = 0; k < 20000; ++k) {
+        std::string t = (rng() % 2) ? "-" : "";
+        t += static_cast<char>('1' + rng() % 9);
+        const int digits = static_cast<int>(rng() % 20);
+        for (int i = 0; i < digits; ++i)
+            t += static_cast<char>('0' + rng() % 10);
+        t += "E" + std::to_string(static_cast<int>(rng() % 60) - 40);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        const Number n = N(t.c_str());
+        double fast = 0, slow = 0;
+        detail::SetFastPaths(true);
+        const Status sf = ToDouble(n, fast);
+        detail::SetFastPaths(false);
+        const Status ss = ToDouble(n, slow);
+        detail::SetFastPaths(true);
+        ASSERT_EQ(sf, ss) << t;
+        ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << t << " " << fast << " " << slow;
+    }
+}
+
+TEST(Conversions, TextsAreTheSameWithAndWithoutTheFastPath)
+{
+    // Whole numbers up to 10^18 and beyond, with trailing zeros, fractions,
+    // under formats that show them in full, pad them or are too narrow, and
+    // areas too small for the plain text.
+    std::vector<std::string> numbers = {"1",
+                                        "-1",
+                                        "10",
+                                        "100",
+                                        "1200",
+                                        "-99",
+                                        "999999999999999999",
+                                        "1000000000000000000",
+                                        "123456789012345678",
+                                        "-100000000000000000",
+                                        "0.5",
+                                        "12.5",
+                                        "4294967295",
+                                        "1E17",
+                                        "1E18",
+                                        "7E36"};
+    std::mt19937_64 rng(17);
+    for (int k = 0; k < 5000; ++k) {
+        std::string t = (rng() % 2) ? "-" : "";
+        t += static_cast<char>('1' + rng() % 9);
+        const int digits = static_cast<int>(rng() % 20);
+        for (int i = 0; i < digits; ++i)
+            t += static_cast<char>('0' + rng() % 10);
+        t += "E" + std::to_string(static_cast<int>(rng() % 24) - 4);
+        numbers.push_back(t);
+    }
+    const std::pair<std::string, std::size_t> formats[] = {
+        {kTextFormat, kTextArea}, {"9999", 64},  {"0000000", 64}, {"99999999999999999999", 64},
+        {"9999999990", 5},        {"99990", 64}, {kTextFormat, 3}};
+    for (const std::string& t : numbers) {
+        const Number n = N(t.c_str());
+        for (const auto& [format, area] : formats) {
+            std::string fast, slow;
+            detail::SetFastPaths(true);
+            const Status sf = ToText(n, format, area, fast);
+            detail::SetFastPaths(false);
+            const Status ss = ToText(n, format, area, slow);
+            detail::SetFastPaths(true);
+            ASSERT_EQ(sf, ss) << t << " " << format << " " << area;
+            ASSERT_EQ(fast, slow) << t << " " << format << " " << area;
         }
     }
 }

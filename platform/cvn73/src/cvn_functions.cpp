@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "cvn_datetime.h"
@@ -35,16 +38,44 @@ void FreeMask(void* p)
     delete static_cast<CvnMask*>(p);
 }
 
+// Masks compiled once for the process, by their text: the few masks a
+// program writes are not compiled again at each execution of a statement.
+// Entries are never removed (their addresses stay valid) and a bounded number
+// is kept; masks beyond it are compiled per execution.
+const CvnMask* CompiledMask(std::string_view text, const CvnMask* compiled)
+{
+    constexpr std::size_t kKept = 256;
+    static std::mutex lock;
+    static auto* masks = new std::map<std::string, CvnMask, std::less<>>();
+    const std::lock_guard<std::mutex> guard(lock);
+    if (auto it = masks->find(text); it != masks->end())
+        return &it->second;
+    if (compiled == nullptr || masks->size() >= kKept)
+        return nullptr;
+    return &masks->emplace(std::string(text), *compiled).first->second;
+}
+
 // The compiled mask of argument `arg`: the one the engine kept from an
-// earlier row, or a fresh one in *local (a copy is offered for later rows).
+// earlier row, the process's compiled one, or a fresh one in *local (a copy
+// is offered for later rows). The process's masks outlive every statement:
+// the engine keeps them without owning them.
 const CvnMask* MaskArg(sqlite3_context* ctx, sqlite3_value** argv, int arg, CvnMask* local)
 {
     if (auto* cached = static_cast<CvnMask*>(sqlite3_get_auxdata(ctx, arg)))
         return cached;
-    std::string error;
-    if (!cvn_compile_mask(TextOf(argv[arg]), local, &error)) {
-        Error(ctx, CVN_BAD_DATE, error.c_str());
-        return nullptr;
+    const std::string_view text = TextOf(argv[arg]);
+    const CvnMask* kept = CompiledMask(text, nullptr);
+    if (kept == nullptr) {
+        std::string error;
+        if (!cvn_compile_mask(text, local, &error)) {
+            Error(ctx, CVN_BAD_DATE, error.c_str());
+            return nullptr;
+        }
+        kept = CompiledMask(text, local);
+    }
+    if (kept != nullptr) {
+        sqlite3_set_auxdata(ctx, arg, const_cast<CvnMask*>(kept), nullptr);
+        return kept;
     }
     sqlite3_set_auxdata(ctx, arg, new CvnMask(*local), FreeMask);
     return local;

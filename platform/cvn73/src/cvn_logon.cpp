@@ -484,17 +484,22 @@ void CVN_Logon::Impl::ForgetChangedBytes()
         ExecInternal("DELETE FROM main.CVN_ENGINE_BYTES");
     } else if (!bytes_forget && !bytes_forget_missing) {
         CVN_Trusted t(this);
+        // One statement for every table of the commit (their names as a
+        // JSON array): a commit usually changes several tables, and one
+        // step costs a fraction of one per table.
         if (sqlite3_prepare_v3(db,
-                               "DELETE FROM main.CVN_ENGINE_BYTES WHERE ENGINE_NAME = ?1 OR ENGINE_NAME IN (SELECT"
-                               " ENGINE_NAME FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
+                               "DELETE FROM main.CVN_ENGINE_BYTES WHERE ENGINE_NAME IN (SELECT value FROM json_each(?1)"
+                               " UNION ALL SELECT i.ENGINE_NAME FROM json_each(?1) j, main.CVN_ENGINE_INDEX i"
+                               " WHERE i.TABLE_ENGINE_NAME = j.value)",
                                -1, SQLITE_PREPARE_PERSISTENT, &bytes_forget, nullptr) != SQLITE_OK) {
             sqlite3_finalize(bytes_forget);
             bytes_forget = nullptr;
             bytes_forget_missing = true;
         }
     }
-    for (std::size_t k = 0; bytes_forget && !all && k < changed.size(); ++k) {
-        sqlite3_bind_text(bytes_forget, 1, changed[k].c_str(), -1, SQLITE_STATIC);
+    if (bytes_forget && !all) {
+        const std::string names = cvn_json_names(changed);
+        sqlite3_bind_text(bytes_forget, 1, names.c_str(), static_cast<int>(names.size()), SQLITE_STATIC);
         sqlite3_step(bytes_forget);
         sqlite3_reset(bytes_forget);
     }

@@ -52,6 +52,15 @@ std::string cvn_json_names(const std::vector<std::string>& names)
     for (const std::string& n : names) {
         s += s.size() > 1 ? ",\"" : "\"";
         for (char c : n) {
+            if (static_cast<unsigned char>(c) < 0x20) {
+                // A control character is written as its \u escape (JSON
+                // allows none of them raw).
+                static const char kHex[] = "0123456789abcdef";
+                s += "\\u00";
+                s += kHex[(c >> 4) & 0xf];
+                s += kHex[c & 0xf];
+                continue;
+            }
             if (c == '"' || c == '\\')
                 s += '\\';
             s += c;

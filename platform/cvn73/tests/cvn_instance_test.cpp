@@ -503,6 +503,50 @@ TEST_F(DemoInstance, SegmentSpaceFollowsCommittedChangesDdlAnalyzeAndScripts)
     EXPECT_EQ(Rows(logon, space), "");
 }
 
+// One commit that changes several tables leaves the recorded space of
+// each of them and of each of their indexes, and of no other.
+TEST_F(DemoInstance, SegmentSpaceFollowsEveryTableOfOneCommit)
+{
+    CVN_Logon logon;
+    LogOn(logon);
+    for (const char* ddl :
+         {"CREATE TABLE OE.BULK_A (ID NUMBER(8), NOTE VARCHAR2(200) CONSTRAINT BULK_A_PK PRIMARY KEY)",
+          "CREATE TABLE OE.BULK_B (ID NUMBER(8), NOTE VARCHAR2(200) CONSTRAINT BULK_B_PK PRIMARY KEY)",
+          "CREATE TABLE OE.BULK_C (ID NUMBER(8) CONSTRAINT BULK_C_PK PRIMARY KEY)"})
+        ASSERT_EQ(Exec(logon, ddl), CVN_OK);
+    const std::string space =
+        "SELECT SEGMENT_NAME, BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME LIKE 'BULK%' ORDER BY 1";
+    ASSERT_EQ(Rows(logon, space),
+              "BULK_A|10240;BULK_A_PK|10240;BULK_B|10240;BULK_B_PK|10240;BULK_C|10240;BULK_C_PK|10240");
+    for (const char* table : {"OE.BULK_A", "OE.BULK_B"})
+        ASSERT_EQ(Exec(logon,
+                       std::string("INSERT INTO ") + table +
+                           " SELECT N, N || RPAD('x', 190, 'x') FROM SYS.CVN_N WHERE N <= 300"),
+                  CVN_OK);
+    ASSERT_EQ(logon.Commit(), CVN_OK);
+    for (const char* segment : {"BULK_A", "BULK_B"})
+        EXPECT_GE(std::atoll(Rows(logon,
+                                  std::string("SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND "
+                                              "SEGMENT_NAME = '") +
+                                      segment + "'")
+                                 .c_str()),
+                  300 * 200)
+            << segment;
+    for (const char* segment : {"BULK_A_PK", "BULK_B_PK"})
+        EXPECT_NE(Rows(logon,
+                       std::string("SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND "
+                                   "SEGMENT_NAME = '") +
+                           segment + "'"),
+                  "10240")
+            << segment;
+    EXPECT_EQ(Rows(logon,
+                   "SELECT SEGMENT_NAME, BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME "
+                   "LIKE 'BULK_C%' ORDER BY 1"),
+              "BULK_C|10240;BULK_C_PK|10240");
+    for (const char* ddl : {"DROP TABLE OE.BULK_A", "DROP TABLE OE.BULK_B", "DROP TABLE OE.BULK_C"})
+        ASSERT_EQ(Exec(logon, ddl), CVN_OK);
+}
+
 // A lookup by owner and name in the views collection reads builds no
 // temporary table in the engine: each would be a large allocation per
 // execution (the engine only compiles the statements here: the layer's

@@ -252,6 +252,29 @@ TEST_P(ValueTable, GivesTheServersResult)
 INSTANTIATE_TEST_SUITE_P(Values, ValueTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
 
+TEST(Values, DateMasksGiveTheSameResultsAtEachExecution)
+{
+    // Constant masks run again, a mask per row from a column, and an unknown
+    // mask, which fails each time it is run.
+    CvnTestEnv env;
+    env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK) << logon.ErrorText(logon.ReturnCode());
+    for (const char* setup : {"CREATE TABLE MASKS (M VARCHAR2(20))", "INSERT INTO MASKS VALUES ('YYYY')",
+                              "INSERT INTO MASKS VALUES ('MM')", "INSERT INTO MASKS VALUES ('\"day\" DD')"})
+        ASSERT_EQ(Rows(logon, setup).rfind("ERROR", 0), std::string::npos) << setup;
+    const std::string date = "TO_DATE('2026-03-07 14:05', 'YYYY-MM-DD HH24:MI')";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(Rows(logon, "SELECT TO_CHAR(" + date + ", 'DD.MM.YYYY HH24:MI') FROM DUAL"), "07.03.2026 14:05");
+        EXPECT_EQ(Rows(logon, "SELECT TO_CHAR(" + date + ", 'YYYY/MM') FROM DUAL"), "2026/03");
+        EXPECT_EQ(Rows(logon, "SELECT TO_CHAR(" + date + ", M) FROM MASKS ORDER BY M"), "day 07;03;2026");
+        EXPECT_EQ(Rows(logon, "SELECT TO_CHAR(TO_DATE('07.03.2026', 'DD.MM.YYYY'), 'YYYY-MM-DD') FROM DUAL"),
+                  "2026-03-07");
+        EXPECT_EQ(Rows(logon, "SELECT TO_CHAR(" + date + ", 'DD QQQ') FROM DUAL"), "ERROR 1861");
+    }
+}
+
 // The plan of a translated query on the raw engine (the layer's functions
 // replaced by stand-ins that do nothing).
 std::string PlanOf(const std::string& db_path, const std::string& corvan_sql)
