@@ -31,6 +31,22 @@ std::vector<int> Bytes(const Number& n)
     return std::vector<int>(n.bytes, n.bytes + n.length);
 }
 
+// Appends `count` texts of 1 to 20 significant digits, either sign, with an
+// exponent from `lowest_exponent` over `exponents` values, drawn from `seed`.
+void AddRandomTexts(std::vector<std::string>& texts, std::uint64_t seed, int count, int exponents, int lowest_exponent)
+{
+    std::mt19937_64 rng(seed);
+    for (int k = 0; k < count; ++k) {
+        std::string t = (rng() % 2) ? "-" : "";
+        t += static_cast<char>('1' + rng() % 9);
+        const int digits = static_cast<int>(rng() % 20);
+        for (int i = 0; i < digits; ++i)
+            t += static_cast<char>('0' + rng() % 10);
+        t += "E" + std::to_string(static_cast<int>(rng() % exponents) + lowest_exponent);
+        texts.push_back(t);
+    }
+}
+
 std::string Hex(const Number& n)
 {
     std::string s;
@@ -632,16 +648,7 @@ TEST(Conversions, DoublesAreTheSameWithAndWithoutTheFastPath)
                                       "4294967295",
                                       "99999999999999.99",
                                       "1.7976931348623157"};
-    std::mt19937_64 rng(53);
-    for (int k = 0; k < 20000; ++k) {
-        std::string t = (rng() % 2) ? "-" : "";
-        t += static_cast<char>('1' + rng() % 9);
-        const int digits = static_cast<int>(rng() % 20);
-        for (int i = 0; i < digits; ++i)
-            t += static_cast<char>('0' + rng() % 10);
-        t += "E" + std::to_string(static_cast<int>(rng() % 60) - 40);
-        texts.push_back(t);
-    }
+    AddRandomTexts(texts, 53, 20000, 60, -40);
     for (const std::string& t : texts) {
         const Number n = N(t.c_str());
         double fast = 0, slow = 0;
@@ -676,16 +683,7 @@ TEST(Conversions, TextsAreTheSameWithAndWithoutTheFastPath)
                                         "1E17",
                                         "1E18",
                                         "7E36"};
-    std::mt19937_64 rng(17);
-    for (int k = 0; k < 5000; ++k) {
-        std::string t = (rng() % 2) ? "-" : "";
-        t += static_cast<char>('1' + rng() % 9);
-        const int digits = static_cast<int>(rng() % 20);
-        for (int i = 0; i < digits; ++i)
-            t += static_cast<char>('0' + rng() % 10);
-        t += "E" + std::to_string(static_cast<int>(rng() % 24) - 4);
-        numbers.push_back(t);
-    }
+    AddRandomTexts(numbers, 17, 5000, 24, -4);
     const std::pair<std::string, std::size_t> formats[] = {
         {kTextFormat, kTextArea}, {"9999", 64},  {"0000000", 64}, {"99999999999999999999", 64},
         {"9999999990", 5},        {"99990", 64}, {kTextFormat, 3}};
