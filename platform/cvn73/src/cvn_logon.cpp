@@ -544,8 +544,8 @@ void CVN_Logon::Impl::CheckBytesGone()
 {
     if (!data_version) {
         CVN_Trusted t(this);
-        if (sqlite3_prepare_v3(db, "PRAGMA main.data_version", -1, SQLITE_PREPARE_PERSISTENT, &data_version,
-                               nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(db, "PRAGMA main.data_version", -1, SQLITE_PREPARE_PERSISTENT, &data_version, nullptr) !=
+            SQLITE_OK) {
             sqlite3_finalize(data_version);
             data_version = nullptr;
         }

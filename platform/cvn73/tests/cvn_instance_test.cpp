@@ -560,8 +560,9 @@ TEST_F(DemoInstance, SegmentSpaceRecordedByAnotherConnectionGoesAtTheNextCommit)
               CVN_OK);
     const std::string bulk = "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'";
     const auto fill = [&](int first) {
-        return Exec(logon, "INSERT INTO OE.BULK SELECT " + std::to_string(first) +
-                               " + N, RPAD('x', 200, 'x') FROM SYS.CVN_N WHERE N <= 300");
+        return Exec(logon,
+                    "INSERT INTO OE.BULK SELECT " + std::to_string(first) +
+                        " + N, RPAD('x', 200, 'x') FROM SYS.CVN_N WHERE N <= 300");
     };
     ASSERT_EQ(fill(0), CVN_OK);
     ASSERT_EQ(logon.Commit(), CVN_OK);
