@@ -124,19 +124,18 @@ inline void Bind_dummies(const zepr_tree* node)
 }
 
 // End_domain of a frame none of whose arguments is bound or copied (they are
-// all held as numbers) and which has no locals.
+// all held as numbers) and which has no locals. Of the fields End_domain
+// clears only the rule is looked at above the current frame
+// (ZEKB_Engine::Get_procedure); the slot's next call resets the rest
+// (zekb::Enter_frame).
 inline void End_light_domain(zekb_frame_s& f)
 {
-    f.arguments = nullptr;
-    f.arguments_lent = 0;
-    f.arg_count = 0;
     if (ZEKB_Var_c* r = f.return_value) {
         f.return_value = nullptr;
         if (r->Is_temp())
             zekb::Release(r);
     }
     f.rule_record = nullptr;
-    f.stop_on_return = 0;
 }
 
 }  // namespace zekb::calls

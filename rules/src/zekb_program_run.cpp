@@ -441,9 +441,44 @@ template <int32_t kOp, Kind L, Kind R>
 }
 
 template <int32_t kOp, Kind L, Kind R>
-Number Number_arithmetic(Code& c)
+[[gnu::noinline]] Number Number_arithmetic_any(Code& c)
 {
     return Arithmetic<kOp, L, R>(c);
+}
+
+// The number of an operand of kind K when it is at hand without a call: a
+// literal, or an argument held as a number. False otherwise.
+template <Kind K>
+[[gnu::always_inline]] inline bool Number_at_hand(Code& c, Number& n)
+{
+    if constexpr (K == Kind::Lit) {
+        n = Number::Exact(c.i);
+        return true;
+    } else if constexpr (K == Kind::Arg) {
+        if (const zekb_frame_arg_s* a = Unboxed(c)) {
+            n = Number_unboxed(*a);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Arithmetic of literals and arguments (at least one) that are at hand is
+// done without a call, so the handler needs no frame of its own; anything
+// else takes the general way (reading an operand at hand has no effect).
+template <int32_t kOp, Kind L, Kind R>
+Number Number_arithmetic(Code& c)
+{
+    constexpr auto at_hand = [](Kind k) { return k == Kind::Lit || k == Kind::Arg; };
+    if constexpr (kOp != ZEKB_OP_DIVIDE && at_hand(L) && at_hand(R) && (L == Kind::Arg || R == Kind::Arg)) {
+        Number a;
+        Number b;
+        if (Number_at_hand<L>(*c.a, a) && Number_at_hand<R>(*c.b, b)) [[likely]]
+            return Combined(kOp, a, b);
+        return Number_arithmetic_any<kOp, L, R>(c);
+    } else {
+        return Arithmetic<kOp, L, R>(c);
+    }
 }
 
 template <int32_t kOp>
@@ -902,12 +937,33 @@ void Run_if(Code& c)
 // int literal (its truth Truth_compare<kOp, L, Kind::Lit>): Run_if with the
 // comparison inline.
 template <int32_t kOp, Kind L>
-void Run_if_compare(Code& c)
+[[gnu::noinline]] void Run_if_compare_any(Code& c)
 {
     if (Truth_compare<kOp, L, Kind::Lit>(*c.a))
         Run_one(*c.b);
     else if (c.count > 2)
         Run_one(*c.child[2]);
+}
+
+// (An argument held as a number is compared without a call, so the handler
+// needs no frame of its own; anything else takes the general way.)
+template <int32_t kOp, Kind L>
+void Run_if_compare(Code& c)
+{
+    if constexpr (L == Kind::Arg) {
+        Code& condition = *c.a;
+        if (const zekb_frame_arg_s* a = Unboxed(*condition.a)) [[likely]] {
+            const int32_t k = condition.b->i;
+            const bool holds = a->unboxed == kUnboxedInt ? Holds<int32_t>(static_cast<int32_t>(a->number), k, kOp)
+                                                         : Holds<double>(a->number, k, kOp);
+            if (holds)
+                return Run_one(*c.b);
+            if (c.count > 2)
+                return Run_one(*c.child[2]);
+            return;
+        }
+    }
+    Run_if_compare_any<kOp, L>(c);
 }
 
 template <int32_t kOp>
