@@ -286,7 +286,10 @@ template <Kind K>
     } else if constexpr (Is_variable(K)) {
         return Number_in(Var<K>(c));
     } else {
-        return Number_of(c);
+        // Kind_of answers Any for none of the forms read in place (an int
+        // literal, a name, an argument): the code's handler has the number.
+        static_assert(K == Kind::Any);
+        return c.number(c);
     }
 }
 
@@ -880,8 +883,10 @@ void Run_list(Code& c)
 
 void Run_block(Code& c)
 {
-    for (unsigned i = 0; i < c.count && !Transferring(); ++i)
-        Run_one(*c.child[i]);
+    Code** s = c.child;
+    Code** const end = s + c.count;
+    for (; s != end && !Transferring(); ++s)
+        Run_one(**s);
 }
 
 void Run_if(Code& c)
@@ -1280,10 +1285,10 @@ struct Step_of {
 // Loops
 
 // Whether a loop's line can stop the debugger: only while somebody steps or
-// has set a break.
+// has set a break (either raises g_debug_watch).
 inline bool Line_watched()
 {
-    return g_state.m_step_in_progress || ZEKB_Debug::Breaks_set();
+    return g_debug_watch && (g_state.m_step_in_progress || ZEKB_Debug::Breaks_set());
 }
 
 enum class Body_end { Next, Leave };
@@ -1775,6 +1780,13 @@ void Bind_path(Code& c, bool compiled)
     c.operand = Operand_reference;
     c.number = Number_variable;
     c.truth = Truth_operand;
+}
+
+[[gnu::noinline]] void Run_watched(Code& s)
+{
+    if (s.wrapper && Still_watching())
+        Access::Check_debug(s.wrapper);
+    s.run(s);
 }
 
 }  // namespace zekb
