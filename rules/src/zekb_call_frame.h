@@ -57,6 +57,14 @@ inline long Take_step()
     return step;
 }
 
+// The step that Take_step took comes back when the call ends (the
+// statements after the call stop again).
+inline void Give_back_step(long step)
+{
+    zekb::g_state.m_step_in_progress |= step;
+    zekb::g_debug_watch |= step;
+}
+
 // procedure_name for the rule a call enters. While nobody has looked at the
 // variable its text only becomes due (the rule runs until the text is due to
 // change again, and whoever looks settles it first): calls that alternate
@@ -116,19 +124,18 @@ inline void Bind_dummies(const zepr_tree* node)
 }
 
 // End_domain of a frame none of whose arguments is bound or copied (they are
-// all held as numbers) and which has no locals.
+// all held as numbers) and which has no locals. Of the fields End_domain
+// clears only the rule is looked at above the current frame
+// (ZEKB_Engine::Get_procedure); the slot's next call resets the rest
+// (zekb::Enter_frame).
 inline void End_light_domain(zekb_frame_s& f)
 {
-    f.arguments = nullptr;
-    f.arguments_lent = 0;
-    f.arg_count = 0;
     if (ZEKB_Var_c* r = f.return_value) {
         f.return_value = nullptr;
         if (r->Is_temp())
             zekb::Release(r);
     }
     f.rule_record = nullptr;
-    f.stop_on_return = 0;
 }
 
 }  // namespace zekb::calls
@@ -249,7 +256,7 @@ inline void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_f
             zekb::g_result_number = result_number;
             zekb::g_result_whole = result_whole;
         }
-        zekb::g_state.m_step_in_progress |= step;
+        calls::Give_back_step(step);
         if constexpr (!kLight)
             if (zekb::g_state.m_rule_trace)
                 ZEKB_Engine::Trace(r, 0);
@@ -263,7 +270,7 @@ inline void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_f
         ZEKB_Engine::Pop_frame();
         zekb::g_frame_arguments = outer_arguments;
         calls::Name_current_frame();
-        zekb::g_state.m_step_in_progress |= step;
+        calls::Give_back_step(step);
         if (outer_restricted >= 0)
             ZEKB_Engine::Restricted(outer_restricted);
         zekb::g_state.m_loop_in_progress = outer_loops;

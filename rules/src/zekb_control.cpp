@@ -64,10 +64,11 @@ bool Run_arm(zepr_tree* statements, ZEKB_Var_c** mark)
 }
 
 // Whether a loop's line can stop the debugger: only while somebody steps or
-// has set a break (Check_line_break does nothing else).
+// has set a break (Check_line_break does nothing else; either raises
+// g_debug_watch).
 bool Debug_watching()
 {
-    return zekb::g_state.m_step_in_progress || ZEKB_Debug::Breaks_set();
+    return zekb::g_debug_watch && (zekb::g_state.m_step_in_progress || ZEKB_Debug::Breaks_set());
 }
 
 bool Is_empty(const zepr_tree* node)

@@ -152,6 +152,8 @@ ZEKB_Debug::ZEKB_Debug(const ZEKB_Debug& other)
 {
     std::copy(other.m_break_lines, other.m_break_lines + other.m_break_count, m_break_lines);
     m_breaks_set += m_break_count;
+    if (m_break_count > 0)
+        zekb::Raise_debug_watch();
 }
 
 ZEKB_Debug& ZEKB_Debug::operator=(const ZEKB_Debug& other)
@@ -167,6 +169,8 @@ ZEKB_Debug& ZEKB_Debug::operator=(const ZEKB_Debug& other)
     m_max_breaks = other.m_max_breaks;
     m_breaks_set += other.m_break_count - m_break_count;
     m_break_count = other.m_break_count;
+    if (m_break_count > 0)
+        zekb::Raise_debug_watch();
     m_current_line = other.m_current_line;
     m_hash = other.m_hash;
     m_text = other.m_text;
@@ -232,6 +236,7 @@ void ZEKB_Debug::Set_break(unsigned long line)
         zekb::Fail(ZEKB_MSG_DEBUG_BREAKS_FULL, m_max_breaks);
     m_break_lines[m_break_count++] = line;
     ++m_breaks_set;
+    zekb::Raise_debug_watch();
     if (this == zekb::g_state.m_current_buffer && zekb::g_state.m_set_break_cb)
         zekb::g_state.m_set_break_cb(static_cast<long>(line));
 }
@@ -274,6 +279,7 @@ void ZEKB_Engine::Set_debug_break()
     if (zekb::g_state.m_step_count == 0) {
         zekb::g_state.m_step_count = 1;
         zekb::g_state.m_step_in_progress = 1;
+        zekb::Raise_debug_watch();
     }
 }
 
@@ -548,6 +554,7 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
             const long n = statement->count > 0 ? Number(statement->Child(0)) : 1;
             zekb::g_state.m_step_count = n < 0 ? 1 : n;
             zekb::g_state.m_step_in_progress = 1;
+            zekb::Raise_debug_watch();
         }
         return;
     case ZEKB_OP_STEP_INTO:
@@ -555,6 +562,7 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
         if (zekb::g_state.m_debug_in_progress) {
             zekb::g_state.m_step_count = 1;
             zekb::g_state.m_step_in_progress = 1;
+            zekb::Raise_debug_watch();
         }
         return;
     case ZEKB_OP_STEP_RETURN:

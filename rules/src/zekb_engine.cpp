@@ -13,8 +13,10 @@
 #include "zear_array.h"
 #include "zefl_channel.h"
 #include "zekb_cache.h"
+#include "zekb_debug.h"
 #include "zekb_internal.h"
 #include "zekb_rules_internal.h"
+#include "zekb_scalar.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
@@ -76,6 +78,15 @@ long At_least_zero(long n)
 }  // namespace
 
 bool zekb::g_budget_on = false;
+long zekb::g_debug_watch = 0;
+
+bool zekb::Still_watching()
+{
+    if (g_state.m_step_in_progress || g_state.m_source_trace || ZEKB_Debug::Breaks_set())
+        return true;
+    g_debug_watch = 0;
+    return false;
+}
 
 void ZEKB_Engine::Run_budget(long statements, long milliseconds)
 {

@@ -1592,7 +1592,10 @@ zepr_tree* ZEKB_Engine::Execute_node(zepr_tree* tree)
     case ZEKB_OP_SET_DEBUG_FLAGS: zeut_set_debug_flags(zekb::Text_of_child(tree, 0)); return nullptr;
     case ZEKB_OP_SET_TRACE: zekb::g_state.m_rule_trace = 1; return nullptr;
     case ZEKB_OP_SET_NOTRACE: zekb::g_state.m_rule_trace = 0; return nullptr;
-    case ZEKB_OP_SET_SOURCE_TRACE: zekb::g_state.m_source_trace = 1; return nullptr;
+    case ZEKB_OP_SET_SOURCE_TRACE:
+        zekb::g_state.m_source_trace = 1;
+        zekb::Raise_debug_watch();
+        return nullptr;
     case ZEKB_OP_SET_NOSOURCE_TRACE: zekb::g_state.m_source_trace = 0; return nullptr;
     case ZEKB_OP_SCOPE_GLOBAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_GLOBAL; return nullptr;
     case ZEKB_OP_SCOPE_LOCAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_LOCAL; return nullptr;

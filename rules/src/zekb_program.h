@@ -223,12 +223,17 @@ struct zekb::Program_access {
 
 namespace zekb {
 
+// A statement while the debugger may watch: the check of its wrapper, then
+// the statement (zekb_program_run.cpp).
+void Run_watched(Code& s);
+
 // One statement: the debugger's check of its wrapper while somebody
-// watches, then the statement.
+// watches, then the statement. (Either way the statement's handler is the
+// last call, so a handler ending with a statement needs no frame of its own.)
 [[gnu::always_inline]] inline void Run_one(Code& s)
 {
-    if (s.wrapper && Debug_watching())
-        Program_access::Check_debug(s.wrapper);
+    if (g_debug_watch) [[unlikely]]
+        return Run_watched(s);
     s.run(s);
 }
 
@@ -241,8 +246,11 @@ namespace zekb {
         throw ZEEX_Warning(ZEEX_CANCELLED);
     }
     Tick();
-    for (unsigned i = 0; i < c.count && !Transferring(); ++i)
-        Run_one(*c.child[i]);
+    // (The list does not change while it runs.)
+    Code** s = c.child;
+    Code** const end = s + c.count;
+    for (; s != end && !Transferring(); ++s)
+        Run_one(**s);
 }
 
 // The body is always a statement list (Build_program).

@@ -286,7 +286,10 @@ template <Kind K>
     } else if constexpr (Is_variable(K)) {
         return Number_in(Var<K>(c));
     } else {
-        return Number_of(c);
+        // Kind_of answers Any for none of the forms read in place (an int
+        // literal, a name, an argument): the code's handler has the number.
+        static_assert(K == Kind::Any);
+        return c.number(c);
     }
 }
 
@@ -438,9 +441,44 @@ template <int32_t kOp, Kind L, Kind R>
 }
 
 template <int32_t kOp, Kind L, Kind R>
-Number Number_arithmetic(Code& c)
+[[gnu::noinline]] Number Number_arithmetic_any(Code& c)
 {
     return Arithmetic<kOp, L, R>(c);
+}
+
+// The number of an operand of kind K when it is at hand without a call: a
+// literal, or an argument held as a number. False otherwise.
+template <Kind K>
+[[gnu::always_inline]] inline bool Number_at_hand(Code& c, Number& n)
+{
+    if constexpr (K == Kind::Lit) {
+        n = Number::Exact(c.i);
+        return true;
+    } else if constexpr (K == Kind::Arg) {
+        if (const zekb_frame_arg_s* a = Unboxed(c)) {
+            n = Number_unboxed(*a);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Arithmetic of literals and arguments (at least one) that are at hand is
+// done without a call, so the handler needs no frame of its own; anything
+// else takes the general way (reading an operand at hand has no effect).
+template <int32_t kOp, Kind L, Kind R>
+Number Number_arithmetic(Code& c)
+{
+    constexpr auto at_hand = [](Kind k) { return k == Kind::Lit || k == Kind::Arg; };
+    if constexpr (kOp != ZEKB_OP_DIVIDE && at_hand(L) && at_hand(R) && (L == Kind::Arg || R == Kind::Arg)) {
+        Number a;
+        Number b;
+        if (Number_at_hand<L>(*c.a, a) && Number_at_hand<R>(*c.b, b)) [[likely]]
+            return Combined(kOp, a, b);
+        return Number_arithmetic_any<kOp, L, R>(c);
+    } else {
+        return Arithmetic<kOp, L, R>(c);
+    }
 }
 
 template <int32_t kOp>
@@ -880,8 +918,10 @@ void Run_list(Code& c)
 
 void Run_block(Code& c)
 {
-    for (unsigned i = 0; i < c.count && !Transferring(); ++i)
-        Run_one(*c.child[i]);
+    Code** s = c.child;
+    Code** const end = s + c.count;
+    for (; s != end && !Transferring(); ++s)
+        Run_one(**s);
 }
 
 void Run_if(Code& c)
@@ -897,12 +937,33 @@ void Run_if(Code& c)
 // int literal (its truth Truth_compare<kOp, L, Kind::Lit>): Run_if with the
 // comparison inline.
 template <int32_t kOp, Kind L>
-void Run_if_compare(Code& c)
+[[gnu::noinline]] void Run_if_compare_any(Code& c)
 {
     if (Truth_compare<kOp, L, Kind::Lit>(*c.a))
         Run_one(*c.b);
     else if (c.count > 2)
         Run_one(*c.child[2]);
+}
+
+// (An argument held as a number is compared without a call, so the handler
+// needs no frame of its own; anything else takes the general way.)
+template <int32_t kOp, Kind L>
+void Run_if_compare(Code& c)
+{
+    if constexpr (L == Kind::Arg) {
+        Code& condition = *c.a;
+        if (const zekb_frame_arg_s* a = Unboxed(*condition.a)) [[likely]] {
+            const int32_t k = condition.b->i;
+            const bool holds = a->unboxed == kUnboxedInt ? Holds<int32_t>(static_cast<int32_t>(a->number), k, kOp)
+                                                         : Holds<double>(a->number, k, kOp);
+            if (holds)
+                return Run_one(*c.b);
+            if (c.count > 2)
+                return Run_one(*c.child[2]);
+            return;
+        }
+    }
+    Run_if_compare_any<kOp, L>(c);
 }
 
 template <int32_t kOp>
@@ -1280,10 +1341,10 @@ struct Step_of {
 // Loops
 
 // Whether a loop's line can stop the debugger: only while somebody steps or
-// has set a break.
+// has set a break (either raises g_debug_watch).
 inline bool Line_watched()
 {
-    return g_state.m_step_in_progress || ZEKB_Debug::Breaks_set();
+    return g_debug_watch && (g_state.m_step_in_progress || ZEKB_Debug::Breaks_set());
 }
 
 enum class Body_end { Next, Leave };
@@ -1775,6 +1836,13 @@ void Bind_path(Code& c, bool compiled)
     c.operand = Operand_reference;
     c.number = Number_variable;
     c.truth = Truth_operand;
+}
+
+[[gnu::noinline]] void Run_watched(Code& s)
+{
+    if (s.wrapper && Still_watching())
+        Access::Check_debug(s.wrapper);
+    s.run(s);
 }
 
 }  // namespace zekb

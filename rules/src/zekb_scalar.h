@@ -205,11 +205,15 @@ inline void Set_return_status(zekb_frame_s& frame, ZEKB_Var_c* value)
     frame.rule_record->status = static_cast<int32_t>(status);
 }
 
+// Whether somebody steps, traces the source or has set a break; when not,
+// g_debug_watch goes down until one of them is turned on again.
+bool Still_watching();
+
 // Whether the check before each statement has anything to do: only while
 // somebody steps, traces the source or has set a break.
 inline bool Debug_watching()
 {
-    return g_state.m_step_in_progress || g_state.m_source_trace || ZEKB_Debug::Breaks_set();
+    return g_debug_watch != 0 && Still_watching();
 }
 
 }  // namespace zekb

@@ -76,7 +76,8 @@ struct Engine_state {
     zekb_scope_t m_default_scope = ZEKB_SCOPE_LOCAL;
     volatile sig_atomic_t m_ctrl_c_pressed = 0;
     long m_loop_in_progress = 0;
-    // ---- Debugger.
+    // ---- Debugger. Whatever turns m_step_in_progress or m_source_trace on
+    // (or sets a break) raises g_debug_watch too (Raise_debug_watch).
     long m_debug_in_progress = 0;
     long m_step_count = 0;
     long m_step_in_progress = 0;
@@ -130,6 +131,17 @@ extern zekb_frame_arg_s* g_frame_arguments __attribute__((visibility("hidden")))
 // g_result_whole: the value was an int (its temporary would have been one).
 extern double g_result_number __attribute__((visibility("hidden")));
 extern bool g_result_whole __attribute__((visibility("hidden")));
+
+// Nonzero while the check before each statement may have something to do:
+// raised by whatever starts a step, the source trace or a break, and cleared
+// by that check once it finds none of them left (Still_watching). Statements
+// test this one flag instead of the three; a writer that turns one of them on
+// without raising it would make the debugger miss its stops.
+extern long g_debug_watch __attribute__((visibility("hidden")));
+inline void Raise_debug_watch()
+{
+    g_debug_watch = 1;
+}
 
 // Moves with every level's epoch: while it stays, no name anywhere resolves
 // to another variable than before (a cheap first test before the epochs).

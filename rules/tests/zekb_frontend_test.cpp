@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -402,4 +403,127 @@ TEST_F(FrontTest, ARuleFileLineLongerThanAReadPieceIsOneLine)
     const std::string where = ZEMM_Message::Pending(ZEMM_Message::Count() - 1)->Arg(1).Text();
     EXPECT_EQ(where.substr(0, 2), "2 ") << where;
     ZEMM_Message::Purge();
+}
+
+namespace {
+
+// A host whose debugger records the line it stops at and answers with the
+// next of its commands (the last one again once they run out).
+class Stepping_engine : public ZEKB_Engine {
+public:
+    void Debug() override
+    {
+        const ZEKB_Debug* b = zekb::g_state.m_current_buffer;
+        m_stops.push_back(b ? static_cast<long>(b->Current_line()) : -1);
+        const std::string command = m_commands.empty() ? "GO" : m_commands.front();
+        if (m_commands.size() > 1)
+            m_commands.erase(m_commands.begin());
+        zekb::g_state.m_debug_in_progress = 1;
+        Exec(command + "\n");
+        zekb::g_state.m_debug_in_progress = 0;
+    }
+
+    std::vector<std::string> m_commands;
+    std::vector<long> m_stops;
+};
+
+}  // namespace
+
+// The statements of a compiled body skip the debugger's check while nobody
+// steps, traces or has set a break; whatever turns one of those on, before a
+// run or in the middle of one, must make them stop where they always did,
+// and turning it off again must not leave a stop behind. The steps run in
+// order, each on the state the ones before it left.
+TEST_F(FrontTest, CompiledBodiesStopWhereverTheDebuggerAsks)
+{
+    Stepping_engine engine;
+    struct Host {
+        ZEKB_Engine* const saved = zekb::g_state.m_engine;
+        ~Host() { zekb::g_state.m_engine = saved; }
+    } host;
+    zekb::g_state.m_engine = &engine;
+    // A buffer standing for the text below (which comes from no file), so
+    // that breaks and stops have lines.
+    const std::string file = Temp_file("stops.krl", std::string(12, '\n'));
+    Exec("ze_int_t at = 0;\nLOAD_BUFFER one '" + file + "';\n");
+    ZEKB_Debug* b = ZEKB_Engine::Find_buffer(ZEST_String("one"));
+    ASSERT_NE(b, nullptr);
+    b->Hash(0);
+    static const char* const kInner = "PROCEDURE inner() {\n"  // 1
+                                      "  at = 10;\n"
+                                      "  at = 11;\n"
+                                      "}\n";
+    Exec(std::string(kInner) +
+         "PROCEDURE body() {\n"  // 5
+         "  at = 1;\n"
+         "  inner();\n"
+         "  at = 2;\n"
+         "  WHILE (at < 4)\n"
+         "    at = at + 1;\n"  // 10
+         "  at = 5;\n"
+         "}\n");
+    Exec("body();\n");  // compiled from here on
+    struct Step {
+        const char* name;
+        std::function<void()> before;
+        std::vector<std::string> commands;
+        std::vector<long> stops;  // the lines; line 1 is the call statement itself
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, {}, {}},
+        {"a break in the callee", [] { Exec("SET BREAK one 3;\n"); }, {"GO"}, {3}},
+        {"the break cancelled", [] { Exec("CANCEL one 3;\n"); }, {}, {}},
+        {"a break set again", [] { Exec("SET BREAK one 8;\n"); }, {"GO"}, {8}},
+        {"every break cancelled", [] { Exec("CANCEL BREAKS / ALL *\n"); }, {}, {}},
+        {"a break on the loop", [] { Exec("SET BREAK one 9;\n"); }, {"GO"}, {9, 9, 9, 9}},
+        {"no break", [] { Exec("CANCEL one 9;\n"); }, {}, {}},
+        {"the host's break, stepping into everything",
+         [] { ZEKB_Engine::Set_debug_break(); },
+         {"STEP / INTO"},
+         {1, 6, 7, 2, 3, 8, 9, 9, 10, 9, 10, 9, 11}},
+        {"stepping over the callee",
+         [] { ZEKB_Engine::Set_debug_break(); },
+         {"STEP / INTO", "STEP / INTO", "STEP", "GO"},
+         {1, 6, 7, 8}},
+        {"a break the callee sets",
+         [] { Exec("DEACTIVATE('inner');\nPROCEDURE inner() { EXECUTE('SET BREAK one 11;'); }\n"); },
+         {"GO"},
+         {11}},
+        {"stepping on from an inline DEBUG",
+         [] {
+             Exec("CANCEL BREAKS / ALL *\nSET BREAK / INLINE\nDEACTIVATE('inner');\n");
+             Exec("PROCEDURE inner() {\n"
+                  "  DEBUG;\n"
+                  "  at = 11;\n"
+                  "}\n");
+         },
+         {"STEP / INTO", "GO"},
+         {2, 3}},
+        {"stepping over from an inline DEBUG", [] {}, {"STEP", "GO"}, {2, 3}},
+        {"no break again",
+         [] {
+             Exec("DEACTIVATE('inner');\nCANCEL BREAKS / ALL *\n");
+             Exec(kInner);
+         },
+         {},
+         {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before();
+        engine.m_commands = step.commands;
+        engine.m_stops.clear();
+        Exec("body();\n");
+        EXPECT_EQ(engine.m_stops, step.stops);
+        EXPECT_EQ(zekb_exec_test::Int("at"), 5);
+    }
+    // The source trace shows every statement it runs (the first and the last
+    // are the call and SET NOSOURCE_TRACE).
+    g_calls.clear();
+    Exec("SET SOURCE_TRACE\nbody();\nSET NOSOURCE_TRACE\n");
+    std::vector<std::string> lines;
+    for (const std::string& call : g_calls)
+        if (call.rfind("line ", 0) == 0)
+            lines.push_back(call.substr(5));
+    EXPECT_EQ(lines, (std::vector<std::string>{"2", "6", "7", "2", "3", "8", "9", "10", "10", "11", "3"}));
 }

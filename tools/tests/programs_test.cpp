@@ -169,4 +169,21 @@ TEST(Programs, BuildDemoRefusesADirectoryItCannotBuildAndLeavesItAlone)
     EXPECT_EQ(left, (std::vector<std::string>{"-d", "a file", "my demo"}));
 }
 
+// A demo build that fails midway (here the workload program fails) ends
+// with status 1 and leaves no directory behind, so that the same call can be
+// made again once the cause is mended.
+TEST(Programs, ADemoBuildThatFailsMidwayLeavesNoDirectory)
+{
+    namespace fs = std::filesystem;
+    const ZeScratchDir scratch("programs_failed_demo_");
+    fs::create_directory(scratch.Path("sub"));
+    for (const char* program : {BUILD_DEMO, INSTANCE_BUILD_DEMO}) {
+        const std::string dir = scratch.Path("sub/demo");
+        const Result r = RunProgram("/usr/bin/env", {"CVNWORK=/bin/false", program, dir}, scratch.Path());
+        EXPECT_EQ(r.status, 1) << program << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir)) << program;
+        EXPECT_TRUE(fs::is_empty(scratch.Path("sub"))) << program;
+    }
+}
+
 }  // namespace

@@ -1102,7 +1102,9 @@ int CVN_Cursor::Impl::RunDdl()
     L.DropSnapshot();
     if (!sqlite3_get_autocommit(L.db)) {
         L.ForgetChangedBytes();
-        if (int code = L.ExecInternal("COMMIT"))
+        const int code = L.ExecInternal("COMMIT");
+        L.SettleForgottenBytes(code == CVN_OK);
+        if (code != CVN_OK)
             return Fail(code, L.last_detail);
     }
     const CVN_Translation& tr = *cur.translation;

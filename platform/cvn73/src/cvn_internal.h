@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cvn_call.h"
@@ -114,6 +115,19 @@ struct CVN_Logon::Impl {
     bool changed_many = false;
     sqlite3_stmt* bytes_forget = nullptr;
     bool bytes_forget_missing = false;  // no CVN_ENGINE_BYTES / CVN_ENGINE_INDEX to prepare it on
+    // Tables (engine names) whose recorded space, and their indexes', a
+    // commit of this connection took out and that nobody can have recorded
+    // again since: a later commit that changes only such tables has nothing
+    // to take out. True while the database's data_version is
+    // bytes_gone_version (a commit by any other connection changes it);
+    // emptied when this connection records space and when a commit that took
+    // rows out fails. bytes_going holds the names of the commit under way,
+    // kept once its COMMIT succeeds (SettleForgottenBytes).
+    static constexpr std::size_t kMaxBytesGone = 100000;
+    std::unordered_set<std::string> bytes_gone;
+    std::vector<std::string> bytes_going;
+    long long bytes_gone_version = -1;
+    sqlite3_stmt* data_version = nullptr;
     // The held snapshot (HoldSnapshot): a read of the main database's
     // catalogue stepped to its first row and left unfinished, which keeps the
     // engine's read transaction open; prepared once.
@@ -213,8 +227,13 @@ struct CVN_Logon::Impl {
     // data definition statements).
     void RecordAllSegmentBytes();
     // Takes the recorded space of the tables the transaction changed (and of
-    // their indexes) out of CVN_ENGINE_BYTES; called before its COMMIT.
+    // their indexes) out of CVN_ENGINE_BYTES; called before its COMMIT, and
+    // SettleForgottenBytes with the COMMIT's outcome after it.
     void ForgetChangedBytes();
+    void SettleForgottenBytes(bool committed);
+    // Empties bytes_gone when another connection committed since it was
+    // filled (or the database's data version cannot be read).
+    void CheckBytesGone();
     // The engine's names of the statement's names (cvn_names.cpp): 0 and one
     // entry per name in *resolved (*engine: the engine names, empty when
     // every name is the engine's), or a code (942 not found or ambiguous, 955

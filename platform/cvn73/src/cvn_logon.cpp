@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "cvn_admin.h"
@@ -398,6 +399,11 @@ void CVN_Logon::Impl::CloseAll()
     sqlite3_finalize(bytes_forget);
     bytes_forget = nullptr;
     bytes_forget_missing = false;
+    sqlite3_finalize(data_version);
+    data_version = nullptr;
+    bytes_gone.clear();
+    bytes_going.clear();
+    bytes_gone_version = -1;
     sqlite3_finalize(snapshot);
     snapshot = nullptr;
     snapshot_held = false;
@@ -463,6 +469,8 @@ int CVN_Logon::Impl::EndTransaction(bool commit, bool by_client)
         changed_tables.clear();
         changed_many = false;
         code = ExecInternal(commit ? "COMMIT" : "ROLLBACK");
+        if (commit)
+            SettleForgottenBytes(code == CVN_OK);
     }
     if (by_client && monitor && code == CVN_OK) {
         cvn_watch_transaction_end(*this, commit, wrote);
@@ -474,6 +482,7 @@ int CVN_Logon::Impl::EndTransaction(bool commit, bool by_client)
 
 void CVN_Logon::Impl::ForgetChangedBytes()
 {
+    bytes_going.clear();
     if (changed_tables.empty() && !changed_many)
         return;
     // The statements here change rows too: the list is taken first.
@@ -481,8 +490,17 @@ void CVN_Logon::Impl::ForgetChangedBytes()
     changed.swap(changed_tables);
     const bool all = changed_many;
     if (all) {
+        bytes_gone.clear();
         ExecInternal("DELETE FROM main.CVN_ENGINE_BYTES");
-    } else if (!bytes_forget && !bytes_forget_missing) {
+    } else {
+        CheckBytesGone();
+        // A change of the space catalogue itself may have brought rows back.
+        for (const std::string& name : changed)
+            if (name == "CVN_ENGINE_BYTES" || name == "CVN_ENGINE_INDEX")
+                bytes_gone.clear();
+        std::erase_if(changed, [this](const std::string& name) { return bytes_gone.count(name) != 0; });
+    }
+    if (!all && !changed.empty() && !bytes_forget && !bytes_forget_missing) {
         CVN_Trusted t(this);
         // One statement for every table of the commit (their names as a
         // JSON array): a commit usually changes several tables, and one
@@ -497,18 +515,49 @@ void CVN_Logon::Impl::ForgetChangedBytes()
             bytes_forget_missing = true;
         }
     }
-    if (bytes_forget && !all) {
+    if (bytes_forget && !all && !changed.empty()) {
         const std::string names = cvn_json_names(changed);
         sqlite3_bind_text(bytes_forget, 1, names.c_str(), static_cast<int>(names.size()), SQLITE_STATIC);
-        sqlite3_step(bytes_forget);
+        if (sqlite3_step(bytes_forget) == SQLITE_DONE)
+            bytes_going = std::move(changed);
         sqlite3_reset(bytes_forget);
-    }
-    if (bytes_forget)
         sqlite3_clear_bindings(bytes_forget);
+    }
     changed_tables.clear();
     changed_many = false;
     last_code = CVN_OK;
     last_detail.clear();
+}
+
+void CVN_Logon::Impl::SettleForgottenBytes(bool committed)
+{
+    if (!committed)
+        bytes_gone.clear();
+    else if (bytes_gone.size() + bytes_going.size() > kMaxBytesGone)
+        bytes_gone.clear();  // a bound on the memory; the next commits take their rows out again
+    else
+        bytes_gone.insert(std::make_move_iterator(bytes_going.begin()), std::make_move_iterator(bytes_going.end()));
+    bytes_going.clear();
+}
+
+void CVN_Logon::Impl::CheckBytesGone()
+{
+    if (!data_version) {
+        CVN_Trusted t(this);
+        if (sqlite3_prepare_v3(db, "PRAGMA main.data_version", -1, SQLITE_PREPARE_PERSISTENT, &data_version, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(data_version);
+            data_version = nullptr;
+        }
+    }
+    long long version = -1;
+    if (data_version && sqlite3_step(data_version) == SQLITE_ROW)
+        version = sqlite3_column_int64(data_version, 0);
+    if (data_version)
+        sqlite3_reset(data_version);
+    if (version < 0 || version != bytes_gone_version)
+        bytes_gone.clear();
+    bytes_gone_version = version;
 }
 
 // Reads the service, user and sealed password of `link`; false when it is
@@ -1215,6 +1264,7 @@ std::string CVN_Logon::ErrorText(int code) const
 
 void CVN_Logon::Impl::RecordAllSegmentBytes()
 {
+    bytes_gone.clear();
     if (!catalogue || ExecInternal(kCvnEngineIndexTables) != CVN_OK)
         return;
     bytes_forget_missing = false;
@@ -1232,6 +1282,7 @@ void CVN_Logon::Impl::RecordAllSegmentBytes()
 
 void CVN_Logon::Impl::RecordEngineIndexes(const std::vector<CvnResolved>& resolved)
 {
+    bytes_gone.clear();
     if (!catalogue || resolved.empty() || ExecInternal(kCvnEngineIndexTables) != CVN_OK)
         return;
     bytes_forget_missing = false;

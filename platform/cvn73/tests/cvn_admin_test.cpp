@@ -2,6 +2,7 @@
 // users, and database links with sealed passwords; the sealing itself.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -121,6 +122,44 @@ TEST(Cvnadm, AFailingScriptNamesItsLineAndLeavesNoFile)
     EXPECT_NE(error.find("line 3"), std::string::npos) << error;
     struct stat st { };
     EXPECT_NE(stat(db.c_str(), &st), 0);
+}
+
+// An error is said once, with its code: a detail that already carries the
+// code and its text (a log-on's error, a script's failing line) is printed
+// alone, any other detail after the code's text.
+TEST(Cvnadm, AnErrorNamesItsCodeOnce)
+{
+    CvnTestEnv env;
+    const std::string db = env.dir + "/once.db";
+    ASSERT_EQ(Cvnadm("create " + db + " " + ZE_TEST_DATA + "/demo.sql"), 0);
+    const std::string missing = env.dir + "/missing.db";
+    const std::string script = env.dir + "/bad.sql";
+    std::ofstream(script) << "CREATE TABLE ONCE_A (X NUMBER);\nINSERT INTO ONCE_B VALUES (1);\n";
+    const std::string log = env.dir + "/cvnadm.log";
+    const struct {
+        std::vector<std::string> args;
+        const char* input;
+        const char* code;
+        std::string detail;
+    } cases[] = {
+        {{"run", missing, script}, "", "CVN-01034:", "database file " + missing + " does not exist"},
+        {{"params", missing, "-"}, "sort_area_size = 1\n", "CVN-01034:", "does not exist"},
+        {{"run", db, script}, "", "CVN-00942:", "line 2: CVN-00942:"},
+        // The demo schema has no instance parameters: the engine's detail follows the code.
+        {{"params", db, "-"}, "sort_area_size = 1\n", "CVN-00942:", "table or view does not exist: no such table"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{CVNADM_PATH};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(RunWithInput(argv, c.input, log), 1) << c.args[0] << " " << c.args[1];
+        const std::string said = ReadFile(log);
+        EXPECT_EQ(said.rfind("cvnadm: ", 0), 0u) << said;
+        const std::size_t first = said.find(c.code);
+        ASSERT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(c.code, first + 1), std::string::npos) << "code said twice: " << said;
+        EXPECT_NE(said.find(c.detail), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 // Counts the rows of `table` in the database file itself, without its

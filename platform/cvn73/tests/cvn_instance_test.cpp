@@ -547,6 +547,37 @@ TEST_F(DemoInstance, SegmentSpaceFollowsEveryTableOfOneCommit)
         ASSERT_EQ(Exec(logon, ddl), CVN_OK);
 }
 
+// A commit takes out the recorded space of what it changed even when an
+// earlier commit of the same connection took out that table's space and
+// another connection has recorded it again since.
+TEST_F(DemoInstance, SegmentSpaceRecordedByAnotherConnectionGoesAtTheNextCommit)
+{
+    CVN_Logon logon;
+    CVN_Logon other;
+    LogOn(logon);
+    LogOn(other);
+    ASSERT_EQ(Exec(logon, "CREATE TABLE OE.BULK (ID NUMBER(8) CONSTRAINT BULK_PK PRIMARY KEY, NOTE VARCHAR2(200))"),
+              CVN_OK);
+    const std::string bulk = "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'";
+    const auto fill = [&](int first) {
+        return Exec(logon,
+                    "INSERT INTO OE.BULK SELECT " + std::to_string(first) +
+                        " + N, RPAD('x', 200, 'x') FROM SYS.CVN_N WHERE N <= 300");
+    };
+    ASSERT_EQ(fill(0), CVN_OK);
+    ASSERT_EQ(logon.Commit(), CVN_OK);
+    ASSERT_EQ(Exec(other, "ANALYZE TABLE OE.BULK COMPUTE STATISTICS"), CVN_OK);
+    const long long analysed = std::atoll(Rows(logon, bulk).c_str());
+    EXPECT_GE(analysed, 300 * 200);
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_EQ(fill(1000 * round), CVN_OK);
+        ASSERT_EQ(logon.Commit(), CVN_OK);
+        EXPECT_GE(std::atoll(Rows(logon, bulk).c_str()), analysed + round * 300 * 200) << round;
+        EXPECT_GE(std::atoll(Rows(other, bulk).c_str()), analysed + round * 300 * 200) << round;
+    }
+    ASSERT_EQ(Exec(logon, "DROP TABLE OE.BULK"), CVN_OK);
+}
+
 // A lookup by owner and name in the views collection reads builds no
 // temporary table in the engine: each would be a large allocation per
 // execution (the engine only compiles the statements here: the layer's

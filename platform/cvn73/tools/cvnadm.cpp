@@ -49,7 +49,14 @@ int Report(int code, const std::string& detail)
         return 0;
     char text[256];
     CVN_ErrorText(code, text, sizeof text);
-    std::fprintf(stderr, "cvnadm: %s%s%s\n", text, detail.empty() ? "" : ": ", detail.c_str());
+    // A detail taken from a log-on's error text already carries the code and
+    // its text ("CVN-01034: database not available: ..."): print it alone.
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "CVN-%05d:", code);
+    if (detail.find(prefix) != std::string::npos)
+        std::fprintf(stderr, "cvnadm: %s\n", detail.c_str());
+    else
+        std::fprintf(stderr, "cvnadm: %s%s%s\n", text, detail.empty() ? "" : ": ", detail.c_str());
     return 1;
 }
 
