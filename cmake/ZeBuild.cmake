@@ -454,3 +454,33 @@ function(ze_finish_unity_batches)
     endif()
   endforeach()
 endfunction()
+
+# Compiles the sources of a fuzz target (or of its instrumented library) for
+# the commands that call the compiler themselves, one command per source, so
+# the build spreads them over the cores instead of compiling them one after
+# the other in the link command; sets out to the object files, in the order
+# of the sources, for that command to link. COMPILER and FLAGS are the
+# compiler and its flags for every source (generator expressions and lists
+# expand); each object also waits for DEPENDS (the targets whose generated
+# headers the sources include). The compiler writes each object's header
+# dependencies, so an edit of a header recompiles what includes it.
+function(ze_fuzz_objects out name)
+  cmake_parse_arguments(ARG "" "COMPILER" "FLAGS;SOURCES;DEPENDS" ${ARGN})
+  set(objects)
+  foreach(source IN LISTS ARG_SOURCES)
+    cmake_path(GET source FILENAME file)
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/fuzz-objects/${name}/${file}.o)
+    if(object IN_LIST objects)
+      message(FATAL_ERROR "ze_fuzz_objects(${name}): two sources named ${file}")
+    endif()
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${ARG_COMPILER} ${ARG_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source} ${ARG_DEPENDS}
+      DEPFILE ${object}.d
+      COMMENT "Instrumented object ${file} of ${name}"
+      COMMAND_EXPAND_LISTS
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()

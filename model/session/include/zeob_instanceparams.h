@@ -120,6 +120,8 @@ private:
     // m_stored := Value and ValueRecom as the row writes bind them
     // (zeob_stored_text: a missing value is stored as NULL).
     void Stored_texts();
+    // Insert with m_stored already made.
+    void Insert_stored();
 
     ZEST_String m_collectDate;
     ZEVA_Int m_instance{-999};

@@ -179,10 +179,12 @@ ZEVA_Int* ZEOB_InstanceParams::AddrValueInt()
 ze_type_t ZEOB_InstanceParams::GetGroupParamType(int kind) const
 {
     const std::string_view name = m_name.View();
+    // Read once: a thread-local costs a call at each access.
+    const std::vector<ZEST_String>* texts = t_kind_texts;
     for (std::size_t i = 0; i < std::size(kKinds); ++i) {
         bool same;
-        if (t_kind_texts) {
-            same = (*t_kind_texts)[i].View() == name;
+        if (texts) {
+            same = (*texts)[i].View() == name;
         } else {
             ZEST_String text;
             same = zeut_symbol(kKinds[i].kind, text).View() == name;
@@ -243,11 +245,16 @@ void ZEOB_InstanceParams::Stored_texts()
 
 void ZEOB_InstanceParams::Insert()
 {
+    Stored_texts();
+    Insert_stored();
+}
+
+void ZEOB_InstanceParams::Insert_stored()
+{
     TypeIs();
     if (!m_insertBinds)
         m_insertBinds = std::make_unique<ZEDB_Values>(std::initializer_list<ZEEL_Element*>{
             AddrInstance(), AddrName(), AddrType(), AddrStatus(), AddrIsDefault(), &m_stored[0], &m_stored[1]});
-    Stored_texts();
     static const ZEDB_Statement sql(
         "INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_TYPE, ZE_STATUS, ZE_ISDEFAULT, ZE_VALUE, "
         "ZE_VALUE_RECOM, ZE_COLLECT_DATE) VALUES (:1, :2, :3, :4, :5, :6, :7, SYSDATE)");
@@ -287,7 +294,12 @@ void ZEOB_InstanceParams::UpdateValue()
 
 void ZEOB_InstanceParams::Load_ip_into_repos()
 {
-    zeut_wip_message(ZESS_MSG_PARAM_COLLECT, m_name);
+    // The progress text is made only when progress is shown; otherwise a
+    // pending interrupt is delivered as the message call would.
+    if (zeut_wip_is_enabled())
+        zeut_wip_message(ZESS_MSG_PARAM_COLLECT, m_name);
+    else
+        zeut_poll_ctrl_c();
     // Update first: a row that exists costs one statement; a new one gets
     // its group from the kind table on insert.
     if (!m_rowBinds)
@@ -301,7 +313,7 @@ void ZEOB_InstanceParams::Load_ip_into_repos()
     long rows = 0;
     txn.ExecuteSql(sql, *m_rowBinds, &rows);
     if (rows == 0)
-        Insert();
+        Insert_stored();
     txn.Commit();
 }
 

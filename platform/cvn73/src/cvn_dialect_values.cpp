@@ -101,6 +101,13 @@ Toks Local(const Toks& in, Ctx& ctx)
 {
     Toks out;
     out.reserve(in.size() + 8);
+    // SYSDATE in a data statement is converted by the layer's function (a
+    // text kept per second); a definition (a column default, a view) keeps
+    // the engine's own expression, which any connection to the file knows.
+    const bool data = !in.empty() &&
+        (Is(in[0], "SELECT") || Is(in[0], "WITH") || IsOp(in[0], "(") || Is(in[0], "INSERT") || Is(in[0], "UPDATE") ||
+         Is(in[0], "DELETE"));
+    const char* const sysdate = data ? "cvn_sysdate(julianday('now'))" : "datetime('now','localtime')";
     for (std::size_t i = 0; i < in.size(); ++i) {
         const Tok& t = in[i];
         bool after_dot = !out.empty() && IsOp(out.back(), ".");
@@ -114,7 +121,7 @@ Toks Local(const Toks& in, Ctx& ctx)
         } else if (IsOp(t, "@")) {
             i = LinkQualified(in, i, &out, ctx);
         } else if (Is(t, "SYSDATE") && !after_dot && !before_paren) {
-            out.push_back(Raw("datetime('now','localtime')"));
+            out.push_back(Raw(sysdate));
         } else if ((Is(t, "NEXTVAL") || Is(t, "CURRVAL")) && after_dot && out.size() >= 2 &&
                    IsName(out[out.size() - 2])) {
             SequenceCall(t, &out, ctx);

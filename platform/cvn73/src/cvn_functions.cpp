@@ -1,7 +1,7 @@
 // SQL functions of the Corvan dialect that the engine lacks, registered on
 // every connection: TO_CHAR, TO_DATE, TO_NUMBER, DECODE, VSIZE, STDDEV,
 // VARIANCE, NVL2, TRUNC, LPAD, RPAD, INITCAP, and the helpers the translator
-// emits (sequences, row ids, hierarchy depth). Errors carry the layer's code
+// emits (sequences, row ids, hierarchy depth, SYSDATE). Errors carry the layer's code
 // as "CVN-nnnnn: text" so that the call interface can report it.
 #include <cctype>
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -605,6 +606,58 @@ void RowidNum(sqlite3_context* ctx, int, sqlite3_value** argv)
     Error(ctx, CVN_INVALID_ROWID, "value is not a row id");
 }
 
+// SYSDATE of a data statement: cvn_sysdate(julianday('now')), the engine's
+// time of the step (the same for every SYSDATE of one step) as the stored
+// form of the local time, exactly as datetime('now','localtime') gives it:
+// the C library's local time of the whole second; a time before 1970 or
+// after 2038-01-18 is converted in the year 2000-2003 of the same place in
+// the leap cycle and its year given back. The text of the last second is
+// kept per thread with the zone it was made in, so that the statements of
+// one second share one conversion.
+void Sysdate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    // Milliseconds of the Julian day, recovered as the engine reads a day
+    // number, and the bounds of the C library's years in them.
+    constexpr long long kUnixEpoch = 210866760000000LL;  // 1970-01-01 00:00:00
+    constexpr long long kLast = 213014145600000LL;  // 2038-01-18 00:00:00
+    const auto millis = static_cast<long long>(sqlite3_value_double(argv[0]) * 86400000.0 + 0.5);
+    const long long seconds = millis / 1000 - kUnixEpoch / 1000;
+    struct Last {
+        long long seconds = 0;
+        long zone_offset = 0;
+        const char* zone_names[2] = {nullptr, nullptr};
+        bool set = false;
+        char text[19] = {};
+    };
+    thread_local Last last;
+    if (!last.set || last.seconds != seconds || last.zone_offset != timezone || last.zone_names[0] != tzname[0] ||
+        last.zone_names[1] != tzname[1]) {
+        static const long long unix_day_one = cvn_date_seconds(CvnDateTime{1970, 1, 1, 0, 0, 0});
+        auto at = static_cast<std::time_t>(seconds);
+        int year_shift = 0;
+        if (millis < kUnixEpoch || millis > kLast) {
+            CvnDateTime utc = cvn_date_from_seconds(unix_day_one + seconds);
+            year_shift = 2000 + utc.year % 4 - utc.year;
+            utc.year += year_shift;
+            at = static_cast<std::time_t>(cvn_date_seconds(utc) - unix_day_one);
+        }
+        std::tm tm{};
+        if (localtime_r(&at, &tm) == nullptr)
+            return sqlite3_result_error(ctx, "local time unavailable", -1);
+        cvn_format_stored_date(
+            CvnDateTime{tm.tm_year + 1900 - year_shift, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec},
+            last.text);
+        last.seconds = seconds;
+        last.zone_offset = timezone;
+        last.zone_names[0] = tzname[0];
+        last.zone_names[1] = tzname[1];
+        last.set = true;
+    }
+    sqlite3_result_text(ctx, last.text, static_cast<int>(sizeof last.text), SQLITE_TRANSIENT);
+}
+
 void TreeLevel(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     long long level = sqlite3_value_int64(argv[0]);
@@ -726,6 +779,7 @@ int cvn_register_functions(sqlite3* db, CVN_Logon::Impl* logon)
         {"cvn_rowid_text", 1, RowidText, true},
         {"cvn_rowid_num", 1, RowidNum, true},
         {"cvn_tree_level", 1, TreeLevel, true},
+        {"cvn_sysdate", 1, Sysdate, true},
         {"cvn_num", 1, ToNumber, true},
         {"cvn_numchk", 1, NumCheck, true},
         {"cvn_add", 2, DateAdd, true},

@@ -275,6 +275,130 @@ TEST(Values, DateMasksGiveTheSameResultsAtEachExecution)
     }
 }
 
+// Sets the time zone for one scope and puts the old one back.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone)
+    {
+        if (const char* z = std::getenv("TZ"))
+            m_old = z, m_had = true;
+        Set(zone);
+    }
+    ~ZoneScope()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+    static void Set(const char* zone)
+    {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST(Values, SysdateIsTheEnginesLocalTime)
+{
+    // The layer's conversion of a data statement's SYSDATE against the
+    // engine's own local time for the same instants: around clock changes,
+    // outside the years the engine asks the C library for (converted in a
+    // year of the same place in the leap cycle), and the same instant again
+    // after a zone change.
+    CvnTestEnv env;
+    env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK) << logon.ErrorText(logon.ReturnCode());
+    const char* const instants[] = {
+        "2026-12-17 08:00:00",     "2026-03-29 00:59:59.400", "2026-03-29 00:59:59.500", "2026-03-29 00:59:59.999",
+        "2026-03-29 01:00:00",     "2026-10-25 00:59:59.499", "2026-10-25 00:59:59.500", "2026-11-01 05:59:59.700",
+        "2026-04-04 15:29:59.600", "1969-07-20 20:17:40",     "1970-06-01 12:00:00",     "2038-01-19 03:14:08",
+        "2050-07-01 12:00:00.900", "2024-02-29 23:59:59.999", "2000-01-01 00:00:00",     "2038-01-17 23:59:59.999",
+        "2038-01-18 00:00:00.001", "1969-12-31 23:59:59.999", "1970-01-01 00:00:00",     "2040-01-01 12:00:00",
+    };
+    for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata"}) {
+        const ZoneScope scope(zone);
+        for (const char* at : instants) {
+            SCOPED_TRACE(std::string(zone) + " " + at);
+            const std::string engine = Rows(logon, std::string("SELECT datetime('") + at + "', 'localtime') FROM DUAL");
+            ASSERT_EQ(engine.size(), 19u) << engine;
+            // Twice: the second answer comes from the kept text.
+            for (int round = 0; round < 2; ++round)
+                EXPECT_EQ(Rows(logon, std::string("SELECT cvn_sysdate(julianday('") + at + "')) FROM DUAL"), engine);
+        }
+    }
+    {
+        // One instant in two zones, one after the other: the kept text is
+        // not the other zone's.
+        const ZoneScope scope("UTC");
+        const std::string sql = "SELECT cvn_sysdate(julianday('2026-07-01 12:00:00')) FROM DUAL";
+        EXPECT_EQ(Rows(logon, sql), "2026-07-01 12:00:00");
+        ZoneScope::Set("Europe/Berlin");
+        EXPECT_EQ(Rows(logon, sql), "2026-07-01 14:00:00");
+        ZoneScope::Set("America/New_York");
+        EXPECT_EQ(Rows(logon, sql), "2026-07-01 08:00:00");
+    }
+    EXPECT_EQ(Rows(logon, "SELECT NVL(cvn_sysdate(NULL), 'none') FROM DUAL"), "none");
+    // SYSDATE itself: the time of the statement, the same for each of its
+    // uses, the local time now.
+    const std::string before = Rows(logon, "SELECT datetime('now', 'localtime') FROM DUAL");
+    const std::string now = Rows(logon, "SELECT TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL");
+    const std::string after = Rows(logon, "SELECT datetime('now', 'localtime') FROM DUAL");
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM DUAL WHERE SYSDATE = SYSDATE AND SYSDATE - SYSDATE = 0"), "1");
+}
+
+TEST(Values, SysdateInADefinitionIsTheEnginesExpression)
+{
+    // A column default and a view keep the engine's own expression, so that
+    // a connection without the layer's functions can still use them.
+    CvnTestEnv env;
+    const std::string path = env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
+    {
+        CVN_Logon logon;
+        ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK) << logon.ErrorText(logon.ReturnCode());
+        for (const char* ddl : {"CREATE TABLE STAMPS (A NUMBER, D DATE DEFAULT SYSDATE NOT NULL)",
+                                "CREATE VIEW STAMPED AS SELECT A, SYSDATE NOW FROM STAMPS"})
+            ASSERT_EQ(Exec(logon, ddl), CVN_OK) << ddl << ": " << logon.ErrorText(logon.ReturnCode());
+        ASSERT_EQ(Exec(logon, "INSERT INTO STAMPS (A) VALUES (1)"), CVN_OK);
+        ASSERT_EQ(Exec(logon, "COMMIT"), CVN_OK);
+    }
+    // The engine's names of the table and the view, then a row by the
+    // default and the view read on a plain engine connection.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    auto one = [db](const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string value = "ERROR";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            const int rc = sqlite3_step(st);
+            value = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
+                : rc == SQLITE_DONE  ? ""
+                                     : "ERROR";
+        }
+        if (value == "ERROR")
+            value += std::string(" ") + sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        return value;
+    };
+    const std::string table = one("SELECT name FROM sqlite_schema WHERE type = 'table' AND sql LIKE '%STAMPS%'");
+    const std::string view = one("SELECT name FROM sqlite_schema WHERE type = 'view' AND sql LIKE '%STAMPS%'");
+    ASSERT_FALSE(table.empty());
+    ASSERT_FALSE(view.empty());
+    EXPECT_EQ(one("INSERT INTO \"" + table + "\" (A) VALUES (2)"), "");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM \"" + table + "\" WHERE length(D) = 19"), "2");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM \"" + view + "\" WHERE length(NOW) = 19"), "2");
+    sqlite3_close(db);
+}
+
 // The plan of a translated query on the raw engine (the layer's functions
 // replaced by stand-ins that do nothing).
 std::string PlanOf(const std::string& db_path, const std::string& corvan_sql)
