@@ -6,6 +6,7 @@
 // finding it out again. A record without a handler of its own hands its
 // node to the tree walk.
 #include <cstdint>
+#include <type_traits>
 
 #include "zekb_binding.h"
 #include "zekb_call_frame.h"
@@ -761,10 +762,23 @@ ZEKB_Var_c* Operand_no_action(Code&)
     return held;
 }
 
+// The records of a call site that passes at most Argument_records::kInline
+// arguments: on the stack, with nothing to free.
+class Stack_records {
+public:
+    Stack_records(long, bool) { }
+    zekb_frame_arg_s* Get() { return reinterpret_cast<zekb_frame_arg_s*>(m_records); }
+
+private:
+    alignas(zekb_frame_arg_s) unsigned char m_records[Argument_records::kInline * sizeof(zekb_frame_arg_s)];
+};
+
 // What Subroutine does for the call site: the callee, the arguments, the
 // call in a frame of its own. With number the caller takes the result as a
 // number: true when it came so (g_result_number), else it is on the stack.
-[[gnu::always_inline]] inline bool Call_inline(Code& c, bool number)
+// kMany: the site passes more arguments than the stack records hold.
+template <bool kMany>
+[[gnu::always_inline]] inline bool Call_site(Code& c, bool number)
 {
     zeut_refresh_if_due();
     const long step = calls::Take_step();
@@ -779,7 +793,7 @@ ZEKB_Var_c* Operand_no_action(Code&)
     if (count > kMaxArguments)
         Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, kMaxArguments);
     // The records are made as they are filled (Argument_records makes none).
-    Argument_records records(count, false);
+    std::conditional_t<kMany, Argument_records, Stack_records> records(count, false);
     zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
     // The usual actual arguments are by-value numbers: held as such here;
     // from the first that is not, the general way (the records before it
@@ -837,6 +851,18 @@ ZEKB_Var_c* Operand_no_action(Code&)
     }
     Access::Enter_call(c.node, r, args, count, step);
     return false;
+}
+
+[[gnu::noinline]] bool Call_many(Code& c, bool number)
+{
+    return Call_site<true>(c, number);
+}
+
+[[gnu::always_inline]] inline bool Call_inline(Code& c, bool number)
+{
+    if (c.count > Argument_records::kInline) [[unlikely]]
+        return Call_many(c, number);
+    return Call_site<false>(c, number);
 }
 
 [[gnu::noinline]] bool Call(Code& c, bool number = false)
