@@ -1022,11 +1022,44 @@ void Run_assign_number(Code& c)
     Assign_number<T>(c, c.b->number(*c.b));
 }
 
+// The int an operand of kind K (a literal or a plain name) holds, if it is
+// an int.
+template <Kind K>
+[[gnu::always_inline]] inline bool Int_operand(Code& c, int32_t& i)
+{
+    if constexpr (K == Kind::Lit) {
+        i = c.i;
+        return true;
+    } else {
+        ZEKB_Var_c* v = Var<K>(c);
+        if (v->Datatype() != ZEKB_DT_INT)
+            return false;
+        i = As_int(v);
+        return true;
+    }
+}
+
 // target = l op r for + - * of literals and plain names: the arithmetic
-// without the call through the value's code.
+// without the call through the value's code. The sum or difference of two
+// ints is exact, and an int target takes it when it fits (what Combined and
+// Number::Int give; reading a plain name again reads the same variable).
 template <Kind T, int32_t kOp, Kind L, Kind R>
 void Run_assign_arithmetic(Code& c)
 {
+    if constexpr (kOp != ZEKB_OP_MULTIPLY) {
+        Code& value = *c.b;
+        int32_t x = 0;
+        int32_t y = 0;
+        if (Int_operand<L>(*value.a, x) && Int_operand<R>(*value.b, y)) [[likely]] {
+            const int64_t r = kOp == ZEKB_OP_ADD ? int64_t{x} + y : int64_t{x} - y;
+            ZEKB_Var_c* target = Var<T>(*c.a);
+            if (target->Datatype() == ZEKB_DT_INT && r >= INT32_MIN && r <= INT32_MAX) [[likely]]
+                *reinterpret_cast<int32_t*>(target->Data()) = static_cast<int32_t>(r);
+            else
+                Assign_number<T>(c, Number::Exact(r));
+            return;
+        }
+    }
     Assign_number<T>(c, Arithmetic<kOp, L, R>(*c.b));
 }
 
