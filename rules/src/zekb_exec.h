@@ -289,6 +289,9 @@ void Release_arguments(zekb_frame_arg_s* args, long count);
 // few arguments, on the heap for more. The frame borrows them.
 class Argument_records {
 public:
+    // How many records fit on the stack.
+    static constexpr long kInline = 8;
+
     // made false: the caller makes each record (placement new) before the
     // records are used.
     explicit Argument_records(long count, bool made = true)
@@ -314,7 +317,6 @@ public:
 
 private:
     static_assert(std::is_trivially_destructible_v<zekb_frame_arg_s>);
-    static constexpr long kInline = 8;
     alignas(zekb_frame_arg_s) unsigned char m_inline[kInline * sizeof(zekb_frame_arg_s)];
     zekb_frame_arg_s* m_records;  // m_inline or an array of its own
 };

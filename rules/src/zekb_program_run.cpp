@@ -6,6 +6,7 @@
 // finding it out again. A record without a handler of its own hands its
 // node to the tree walk.
 #include <cstdint>
+#include <type_traits>
 
 #include "zekb_binding.h"
 #include "zekb_call_frame.h"
@@ -761,10 +762,23 @@ ZEKB_Var_c* Operand_no_action(Code&)
     return held;
 }
 
+// The records of a call site that passes at most Argument_records::kInline
+// arguments: on the stack, with nothing to free.
+class Stack_records {
+public:
+    Stack_records(long, bool) { }
+    zekb_frame_arg_s* Get() { return reinterpret_cast<zekb_frame_arg_s*>(m_records); }
+
+private:
+    alignas(zekb_frame_arg_s) unsigned char m_records[Argument_records::kInline * sizeof(zekb_frame_arg_s)];
+};
+
 // What Subroutine does for the call site: the callee, the arguments, the
 // call in a frame of its own. With number the caller takes the result as a
 // number: true when it came so (g_result_number), else it is on the stack.
-[[gnu::always_inline]] inline bool Call_inline(Code& c, bool number)
+// kMany: the site passes more arguments than the stack records hold.
+template <bool kMany>
+[[gnu::always_inline]] inline bool Call_site(Code& c, bool number)
 {
     zeut_refresh_if_due();
     const long step = calls::Take_step();
@@ -779,7 +793,7 @@ ZEKB_Var_c* Operand_no_action(Code&)
     if (count > kMaxArguments)
         Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, kMaxArguments);
     // The records are made as they are filled (Argument_records makes none).
-    Argument_records records(count, false);
+    std::conditional_t<kMany, Argument_records, Stack_records> records(count, false);
     zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
     // The usual actual arguments are by-value numbers: held as such here;
     // from the first that is not, the general way (the records before it
@@ -837,6 +851,18 @@ ZEKB_Var_c* Operand_no_action(Code&)
     }
     Access::Enter_call(c.node, r, args, count, step);
     return false;
+}
+
+[[gnu::noinline]] bool Call_many(Code& c, bool number)
+{
+    return Call_site<true>(c, number);
+}
+
+[[gnu::always_inline]] inline bool Call_inline(Code& c, bool number)
+{
+    if (c.count > Argument_records::kInline) [[unlikely]]
+        return Call_many(c, number);
+    return Call_site<false>(c, number);
 }
 
 [[gnu::noinline]] bool Call(Code& c, bool number = false)
@@ -996,11 +1022,44 @@ void Run_assign_number(Code& c)
     Assign_number<T>(c, c.b->number(*c.b));
 }
 
+// The int an operand of kind K (a literal or a plain name) holds, if it is
+// an int.
+template <Kind K>
+[[gnu::always_inline]] inline bool Int_operand(Code& c, int32_t& i)
+{
+    if constexpr (K == Kind::Lit) {
+        i = c.i;
+        return true;
+    } else {
+        ZEKB_Var_c* v = Var<K>(c);
+        if (v->Datatype() != ZEKB_DT_INT)
+            return false;
+        i = As_int(v);
+        return true;
+    }
+}
+
 // target = l op r for + - * of literals and plain names: the arithmetic
-// without the call through the value's code.
+// without the call through the value's code. The sum or difference of two
+// ints is exact, and an int target takes it when it fits (what Combined and
+// Number::Int give; reading a plain name again reads the same variable).
 template <Kind T, int32_t kOp, Kind L, Kind R>
 void Run_assign_arithmetic(Code& c)
 {
+    if constexpr (kOp != ZEKB_OP_MULTIPLY) {
+        Code& value = *c.b;
+        int32_t x = 0;
+        int32_t y = 0;
+        if (Int_operand<L>(*value.a, x) && Int_operand<R>(*value.b, y)) [[likely]] {
+            const int64_t r = kOp == ZEKB_OP_ADD ? int64_t{x} + y : int64_t{x} - y;
+            ZEKB_Var_c* target = Var<T>(*c.a);
+            if (target->Datatype() == ZEKB_DT_INT && r >= INT32_MIN && r <= INT32_MAX) [[likely]]
+                *reinterpret_cast<int32_t*>(target->Data()) = static_cast<int32_t>(r);
+            else
+                Assign_number<T>(c, Number::Exact(r));
+            return;
+        }
+    }
     Assign_number<T>(c, Arithmetic<kOp, L, R>(*c.b));
 }
 
