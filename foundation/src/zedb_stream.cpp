@@ -152,6 +152,8 @@ void ZEDB_Stream::OpenParseBind(ZELI_List* binds, ZELI_List* results)
         code = m_cursor->Parse(m_sql->View());
     if ((m_code = code) != 0)
         Error(ZEUT_MSG_STATEMENT_FAILED);
+    for (ZEDB_BindSlot& slot : m_slots)
+        slot.cursor_bound = false;  // a new parse has no values bound
     m_binds = binds;
     if (m_binds)
         Bind();
@@ -189,12 +191,16 @@ static ZEVABaseType* SlotValue(ZEDB_BindSlot& slot, ZEEL_Element* element)
 // address the client keeps (also of a placeholder a shorter list leaves out)
 // stays valid. Done when the statement opens (so that a value that cannot be
 // bound fails there) and again before each execution, so that the values are
-// read when the statement runs.
+// read when the statement runs. The cursor is told of a slot again only
+// when the value's address, length or type changed since it last was.
 void ZEDB_Stream::Bind()
 {
     std::size_t count = static_cast<std::size_t>(m_binds->Count());
-    if (m_slots.size() < count)
+    if (m_slots.size() < count) {
         m_slots.resize(count);
+        for (ZEDB_BindSlot& slot : m_slots)
+            slot.cursor_bound = false;  // the slots moved
+    }
     int number = 0;
     for (const ZELI_ListEntry* e = m_binds->Head(); e; e = e->Next()) {
         ZEDB_BindSlot& slot = m_slots[static_cast<std::size_t>(number)];
@@ -250,8 +256,18 @@ void ZEDB_Stream::Bind()
             throw ZEEX_TypeMismatch();
         }
         int code = Fault(ZEDB_Call::Bind, number, m_sql);
-        if (code == 0)
+        if (code == 0 &&
+            !(slot.cursor_bound && slot.cursor_data == data && slot.cursor_length == slot.length &&
+              slot.cursor_type == slot.type)) {
+            slot.cursor_bound = false;
             code = m_cursor->Bind(number, data, slot.length, slot.type, &slot.indicator);
+            if (code == 0) {
+                slot.cursor_data = data;
+                slot.cursor_length = slot.length;
+                slot.cursor_type = slot.type;
+                slot.cursor_bound = true;
+            }
+        }
         if ((m_code = code) != 0)
             Error(ZEUT_MSG_STATEMENT_FAILED);
     }

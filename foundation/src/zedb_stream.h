@@ -118,6 +118,13 @@ struct ZEDB_BindSlot {
         unsigned char rowid[16];
     } u{};
     std::string text;
+    // What the cursor was last given for this placeholder: while the data's
+    // address, length and type stay, the cursor reads the new value there at
+    // the execution and is not told again.
+    const void* cursor_data = nullptr;
+    int cursor_length = 0;
+    int cursor_type = 0;
+    bool cursor_bound = false;
 };
 
 class ZEDB_Stream {

@@ -50,6 +50,11 @@ const ZEDB_Statement kSelectByIds((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,Z
                                    "WHERE ZE_ID IN " + ZEOB_IdBatch::Placeholders())
                                       .c_str());
 
+const ZEDB_Statement kSelectByIdsWithoutDates((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") +
+                                               kTailColumnsWithoutDates + "WHERE ZE_ID IN " +
+                                               ZEOB_IdBatch::Placeholders())
+                                                  .c_str());
+
 const ZEDB_Statement kSelectChildrenOf((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
                                         "WHERE ZE_PARENT IN " + ZEOB_IdBatch::Placeholders() +
                                         " AND ZE_TYPE = :" + std::to_string(ZEOB_IdBatch::kSize + 1) +
@@ -155,15 +160,15 @@ void ZEOB_Base::SelectById()
         NotFound();
 }
 
-void ZEOB_Base::SelectByIds(const std::vector<long>& ids, const std::function<void()>& each)
+void ZEOB_Base::SelectByIds(const std::vector<long>& ids, const std::function<void()>& each, bool dates)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEOB_IdBatch batch;
     ZEDB_Values results{&m_id, &m_parent, &m_type, &m_name};
-    AppendColumnsFrom(results.List());
+    AppendColumnsFrom(results.List(), dates);
     for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
         batch.Fill(ids, first);
-        txn.OpenStream(kSelectByIds, batch.Binds(), results);
+        txn.OpenStream(dates ? kSelectByIds : kSelectByIdsWithoutDates, batch.Binds(), results);
         while (txn.Select() == ZEDB_K_ROW)
             each();
         txn.CloseStream();
@@ -207,7 +212,36 @@ void ZEOB_Base::SelectChildrenById(long parent, ze_type_t type, const std::funct
     txn.Commit();
 }
 
-std::unordered_set<long> ZEOB_Base::SelectRowsById(const std::vector<ZEOB_Base*>& objects)
+std::string ZEOB_Base::ChildColumnsSql(const std::string& columns)
+{
+    return "SELECT ZE_ID,ZE_PARENT,ZE_POSITION," + columns + " FROM ZE_OBJECT WHERE ZE_PARENT IN " +
+        ZEOB_IdBatch::Placeholders() + " AND ZE_TYPE = :" + std::to_string(ZEOB_IdBatch::kSize + 1);
+}
+
+void ZEOB_Base::SelectChildColumnsOf(const std::vector<long>& parents, ze_type_t type, const ZEDB_Statement& sql,
+                                     const std::vector<ZEEL_Element*>& values, const std::function<void()>& each)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEOB_IdBatch batch;
+    ZEVA_Int kind(type);
+    ZEDB_Values binds{};
+    for (const ZELI_ListEntry* e = batch.Binds()->Head(); e != nullptr; e = e->Next())
+        binds.Add(e->Element());
+    binds.Add(&kind);
+    ZEDB_Values results{&m_id, &m_parent, &m_position};
+    for (ZEEL_Element* value : values)
+        results.Add(value);
+    for (std::size_t first = 0; first < parents.size(); first += ZEOB_IdBatch::kSize) {
+        batch.Fill(parents, first);
+        txn.OpenStream(sql, binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            each();
+        txn.CloseStream();
+    }
+    txn.Commit();
+}
+
+std::unordered_set<long> ZEOB_Base::SelectRowsById(const std::vector<ZEOB_Base*>& objects, bool dates)
 {
     std::unordered_set<long> found;
     if (objects.empty())
@@ -223,13 +257,16 @@ std::unordered_set<long> ZEOB_Base::SelectRowsById(const std::vector<ZEOB_Base*>
         same.push_back(object);
     }
     ZEOB_Base cursor(*objects.front());
-    cursor.SelectByIds(ids, [&] {
-        auto each = by_id.find(cursor.Id());
-        if (each == by_id.end() || !found.insert(cursor.Id()).second)
-            return;
-        for (ZEOB_Base* object : each->second)
-            object->TakeRow(cursor);
-    });
+    cursor.SelectByIds(
+        ids,
+        [&] {
+            auto each = by_id.find(cursor.Id());
+            if (each == by_id.end() || !found.insert(cursor.Id()).second)
+                return;
+            for (ZEOB_Base* object : each->second)
+                object->TakeRow(cursor, dates);
+        },
+        dates);
     return found;
 }
 
