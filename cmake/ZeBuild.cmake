@@ -116,9 +116,6 @@ set(ZE_TEST_PROGRAM_TIMEOUT 3000 CACHE STRING "Time limit in seconds of a whole 
 # own.
 set(ZE_UNITY_BATCH 8 CACHE STRING "Sources per unity translation unit of a library or program (0: no unity build)")
 set(ZE_UNITY_ALONE
-    foundation/src/zewr_style.cpp
-    gui/pages/logic/src/zeui_collect.cpp
-    import/src/gant_run.cpp
     model/core/src/zejm_journal.cpp
     model/core/src/zeob_repository.cpp
     model/core/src/zerc_repcontrol.cpp
@@ -138,14 +135,6 @@ set(ZE_UNITY_ALONE
     model/workload/src/zewk_request.cpp
     model/workload/src/zewk_trace_translate.cpp
     model/zeglue/src/zeglue_user_rule.cpp
-    om/src/om_database.cpp
-    om/src/om_host.cpp
-    om/src/om_job.cpp
-    om/src/om_link.cpp
-    om/src/om_package.cpp
-    om/src/om_parameter.cpp
-    om/src/om_product.cpp
-    om/src/om_schedule.cpp
     rules/src/zekb_var_other.cpp
     rules/src/zekb_vartable.cpp)
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -321,6 +321,59 @@ struct TableCounts {
     std::vector<long long> keys;
 };
 
+// A set of byte strings that only counts them: the strings one after the
+// other in one buffer and an open-addressing table of their hashes, so that
+// a new string costs no allocation of its own (ANALYZE puts every value of a
+// table into such sets).
+class KeySet {
+public:
+    void Insert(std::string_view key)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Grow();
+        const std::size_t hash = std::hash<std::string_view>()(key);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (!slot.used) {
+                slot = {hash, m_bytes.size(), key.size(), true};
+                m_bytes.append(key);
+                ++m_count;
+                return;
+            }
+            if (slot.hash == hash && slot.length == key.size() && m_bytes.compare(slot.offset, slot.length, key) == 0)
+                return;
+        }
+    }
+    long long Count() const { return static_cast<long long>(m_count); }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        bool used = false;
+    };
+    void Grow()
+    {
+        std::vector<Slot> slots(m_slots.empty() ? 64 : m_slots.size() * 2);
+        const std::size_t mask = slots.size() - 1;
+        for (const Slot& slot : m_slots) {
+            if (!slot.used)
+                continue;
+            std::size_t i = slot.hash & mask;
+            while (slots[i].used)
+                i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+        m_slots.swap(slots);
+    }
+
+    std::vector<Slot> m_slots;
+    std::string m_bytes;
+    std::size_t m_count = 0;
+};
+
 // The digits of `v` written in decimal, with its sign.
 long long DecimalLength(long long v)
 {
@@ -437,7 +490,7 @@ bool CountTableBySql(CVN_Logon::Impl& L, const std::string& table, const std::ve
 }
 
 // The same counts, and the keys of the indexes on the table's columns, from
-// one plain scan with the distinct values and keys kept in a hash set each:
+// one plain scan with the distinct values and keys kept in a set each:
 // a fraction of the engine's work for COUNT(DISTINCT), which inserts every
 // value into a b-tree, and for a DISTINCT query per index. A table with a
 // column of another collation than BINARY is counted by the engine's
@@ -469,7 +522,7 @@ bool CountTable(CVN_Logon::Impl& L, const std::string& table, const std::vector<
     sqlite3_stmt* st = nullptr;
     if (L.PrepareInternal(sql.c_str(), &st) != CVN_OK)
         return false;
-    std::vector<std::unordered_set<std::string>> values(columns.size()), keys(indexes.size());
+    std::vector<KeySet> values(columns.size()), keys(indexes.size());
     std::vector<std::string> row(columns.size());
     std::string key;
     // The lengths are whole numbers: their sum is exact, as the engine's
@@ -485,7 +538,7 @@ bool CountTable(CVN_Logon::Impl& L, const std::string& table, const std::vector<
                 row[k].clear();
                 length += AppendValueKey(st, static_cast<int>(k), &row[k]);
                 if (row[k][0] != 'n')
-                    values[k].insert(row[k]);
+                    values[k].Insert(row[k]);
             }
             for (std::size_t i = 0; i < positions.size(); ++i) {
                 if (positions[i].empty())
@@ -493,7 +546,7 @@ bool CountTable(CVN_Logon::Impl& L, const std::string& table, const std::vector<
                 key.clear();
                 for (std::size_t k : positions[i])
                     key += row[k];
-                keys[i].insert(key);
+                keys[i].Insert(key);
             }
         }
     }
@@ -504,9 +557,9 @@ bool CountTable(CVN_Logon::Impl& L, const std::string& table, const std::vector<
     const double average = rows > 0 ? static_cast<double>(length) / static_cast<double>(rows) : 0.0;
     out->average_length = static_cast<long long>(average + 0.5);
     for (const auto& v : values)
-        out->distinct.push_back(static_cast<long long>(v.size()));
+        out->distinct.push_back(v.Count());
     for (std::size_t i = 0; i < positions.size(); ++i)
-        out->keys.push_back(positions[i].empty() ? -1 : static_cast<long long>(keys[i].size()));
+        out->keys.push_back(positions[i].empty() ? -1 : keys[i].Count());
     return true;
 }
 
