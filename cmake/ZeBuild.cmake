@@ -116,9 +116,6 @@ set(ZE_TEST_PROGRAM_TIMEOUT 3000 CACHE STRING "Time limit in seconds of a whole 
 # own.
 set(ZE_UNITY_BATCH 8 CACHE STRING "Sources per unity translation unit of a library or program (0: no unity build)")
 set(ZE_UNITY_ALONE
-    foundation/src/zewr_style.cpp
-    gui/pages/logic/src/zeui_collect.cpp
-    import/src/gant_run.cpp
     model/core/src/zejm_journal.cpp
     model/core/src/zeob_repository.cpp
     model/core/src/zerc_repcontrol.cpp
@@ -138,14 +135,6 @@ set(ZE_UNITY_ALONE
     model/workload/src/zewk_request.cpp
     model/workload/src/zewk_trace_translate.cpp
     model/zeglue/src/zeglue_user_rule.cpp
-    om/src/om_database.cpp
-    om/src/om_host.cpp
-    om/src/om_job.cpp
-    om/src/om_link.cpp
-    om/src/om_package.cpp
-    om/src/om_parameter.cpp
-    om/src/om_product.cpp
-    om/src/om_schedule.cpp
     rules/src/zekb_var_other.cpp
     rules/src/zekb_vartable.cpp)
 
@@ -453,4 +442,34 @@ function(ze_finish_unity_batches)
       set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -Wno-subobject-linkage)
     endif()
   endforeach()
+endfunction()
+
+# Compiles the sources of a fuzz target (or of its instrumented library) for
+# the commands that call the compiler themselves, one command per source, so
+# the build spreads them over the cores instead of compiling them one after
+# the other in the link command; sets out to the object files, in the order
+# of the sources, for that command to link. COMPILER and FLAGS are the
+# compiler and its flags for every source (generator expressions and lists
+# expand); each object also waits for DEPENDS (the targets whose generated
+# headers the sources include). The compiler writes each object's header
+# dependencies, so an edit of a header recompiles what includes it.
+function(ze_fuzz_objects out name)
+  cmake_parse_arguments(ARG "" "COMPILER" "FLAGS;SOURCES;DEPENDS" ${ARGN})
+  set(objects)
+  foreach(source IN LISTS ARG_SOURCES)
+    cmake_path(GET source FILENAME file)
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/fuzz-objects/${name}/${file}.o)
+    if(object IN_LIST objects)
+      message(FATAL_ERROR "ze_fuzz_objects(${name}): two sources named ${file}")
+    endif()
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${ARG_COMPILER} ${ARG_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source} ${ARG_DEPENDS}
+      DEPFILE ${object}.d
+      COMMENT "Instrumented object ${file} of ${name}"
+      COMMAND_EXPAND_LISTS
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+  set(${out} ${objects} PARENT_SCOPE)
 endfunction()

@@ -173,17 +173,27 @@ void ZEDB_Stream::Rebind(ZELI_List* binds)
 // conversion, as one of another class does.
 static ZEVABaseType* SlotValue(ZEDB_BindSlot& slot, ZEEL_Element* element)
 {
-    if (element != slot.element || !slot.value || typeid(*element) != *slot.class_type) {
+    const std::type_info& type = typeid(*element);
+    if (element == slot.element && slot.value && type == *slot.class_type)
+        return slot.value;
+    if (!slot.value || type != *slot.class_type) {
         auto* value = dynamic_cast<ZEVABaseType*>(element);
         if (!value)
             throw ZEEX_TypeMismatch();
-        slot.element = element;
-        slot.class_type = &typeid(*element);
-        slot.value = value;
-        slot.text_value = value->IsString() || value->IsNumber() ? dynamic_cast<ZEST_String*>(value) : nullptr;
-        slot.date_value = value->IsDate() ? dynamic_cast<ZEDT_Date*>(value) : nullptr;
+        slot.class_type = &type;
+        slot.text_class = dynamic_cast<ZEST_String*>(value) != nullptr;
+        slot.date_class = dynamic_cast<ZEDT_Date*>(value) != nullptr;
     }
-    return slot.value;
+    // The element is of the class found above, and every value class derives
+    // from ZEVABaseType alone (no virtual or multiple bases): the static
+    // casts land where the dynamic ones would.
+    auto* value = static_cast<ZEVABaseType*>(element);
+    slot.element = element;
+    slot.value = value;
+    slot.text_value =
+        slot.text_class && (value->IsString() || value->IsNumber()) ? static_cast<ZEST_String*>(value) : nullptr;
+    slot.date_value = slot.date_class && value->IsDate() ? static_cast<ZEDT_Date*>(value) : nullptr;
+    return value;
 }
 
 // Copies each bound value into its slot and binds the slot by placeholder
@@ -364,8 +374,12 @@ bool ZEDB_Stream::Repoint(ZEDB_SelectItem& item, ZEEL_Element* element)
     // The same object of the same class may still have other flags than when
     // the column was defined (an integer at a reused address that holds
     // hundredths now, or no longer): its conversion is checked every time.
-    const bool same = element == item.m_element && typeid(*element) == *item.m_type;
-    auto* value = same ? item.m_value : dynamic_cast<ZEVABaseType*>(element);
+    const std::type_info& type = typeid(*element);
+    const bool same = element == item.m_element && type == *item.m_type;
+    // Another object of the column's class is cast as SlotValue does.
+    auto* value = same         ? item.m_value
+        : type == *item.m_type ? static_cast<ZEVABaseType*>(element)
+                               : dynamic_cast<ZEVABaseType*>(element);
     ZEDB_Conversion conversion;
     ZEST_String* text = nullptr;
     if (!value || !ConversionFor(value, &conversion, &text) || conversion != item.m_conversion)
@@ -377,7 +391,7 @@ bool ZEDB_Stream::Repoint(ZEDB_SelectItem& item, ZEEL_Element* element)
     if (conversion == ZEDB_Conversion::RowId)
         return false;
     item.m_element = element;
-    item.m_type = &typeid(*element);
+    item.m_type = &type;
     item.m_value = value;
     item.m_text = text;
     return true;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr long kFieldText = 7798;
+constexpr long kStyleFieldText = 7798;
 // How many entries the field array grows by when it is full.
 constexpr long kGrowth = 10;
 
@@ -45,7 +45,7 @@ ZEWR_Field* ZEWR_Style::Find_field(zewr_field_name_t name, long raise) const
         }
     }
     if (raise != 0) {
-        zewr_definition_error(kFieldText, name);
+        zewr_definition_error(kStyleFieldText, name);
     }
     return nullptr;
 }

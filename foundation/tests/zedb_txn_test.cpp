@@ -666,6 +666,44 @@ TEST_F(DbTest, KeptStatementsParseOncePerConnectionAndActAsOneShots)
     EXPECT_EQ(id.Int(), 2);
 }
 
+// One placeholder of a kept statement bound to new values of other classes
+// in turn (texts, a text argument, whole numbers, hundredths, a floating
+// value, an exact decimal): each binds as its own class does.
+TEST_F(DbTest, KeptStatementsBindNewValuesOfAnyClassInTurn)
+{
+    static const ZEDB_Statement insert("INSERT INTO T (ID, NAME) VALUES (:1, :2)");
+    static const ZEDB_Statement byId("SELECT NAME FROM T WHERE ID = :1");
+    ConnectRepository();
+    ZEDB_ReadWriteRepositoryTxn txn;
+    int32_t next = 0;
+    const auto bound = [&](std::unique_ptr<ZEVABaseType> value) {
+        ZEVA_Int id(++next);
+        txn.ExecuteSql(insert, ZEDB_Values{&id, value.get()});
+        value.reset();
+        ZEST_String name;
+        EXPECT_EQ(txn.Select(byId, ZEDB_Values{&id}, ZEDB_Values{&name}), 7083);
+        return std::string(name.Text());
+    };
+    const auto hundredths = [](int32_t value) {
+        auto h = std::make_unique<ZEVA_Int>();
+        h->DataType(ZEVA_K_SCALE2);
+        h->Set(value);
+        return h;
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(bound(std::make_unique<ZEST_String>("first")), "first");
+        EXPECT_EQ(bound(std::make_unique<ZEVA_Int>(42)), "42");
+        EXPECT_EQ(bound(std::make_unique<ZEST_Arg>(7L)), "7");
+        EXPECT_EQ(bound(std::make_unique<ZEVA_Int>(43)), "43");
+        EXPECT_EQ(bound(hundredths(299)), "2.99");
+        EXPECT_EQ(bound(std::make_unique<ZEST_String>("second")), "second");
+        EXPECT_EQ(bound(std::make_unique<ZEVAFloat>(0.5)), "0.5");
+        EXPECT_EQ(bound(std::make_unique<ZEVANumber>(Number("12.5"))), "12.5");
+        EXPECT_EQ(bound(hundredths(-150)), "-1.5");
+    }
+    txn.Commit();
+}
+
 // The kept forms of Update, Delete and DeleteIfExists: parsed once, with
 // the one-shot forms' results (nothing deleted: 7013 with the text, or the
 // status).

@@ -23,34 +23,34 @@ namespace gant {
 
 namespace {
 
-std::atomic<bool> g_running{false};
+std::atomic<bool> g_run_in_progress{false};
 std::atomic<bool> g_cancel{false};
 
 }  // namespace
 
 void cancelArchiver()
 {
-    if (g_running.load()) {
+    if (g_run_in_progress.load()) {
         g_cancel.store(true);
     }
 }
 
 bool archiverRunning()
 {
-    return g_running.load();
+    return g_run_in_progress.load();
 }
 
 ArchiverResult runArchiver(const std::vector<std::string>& words, QWidget* parent)
 {
     bool expected = false;
-    if (!g_running.compare_exchange_strong(expected, true)) {
+    if (!g_run_in_progress.compare_exchange_strong(expected, true)) {
         return ArchiverResult{kArchiverBusy, {}, 0};
     }
     struct Running {
         ~Running()
         {
             g_cancel.store(false);
-            g_running.store(false);
+            g_run_in_progress.store(false);
         }
     } running;
     g_cancel.store(false);

@@ -12,7 +12,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool auth_classes_registered = [] {
     NamedObjectRep::registerBlank(kDefaultAuthenticationType,
                                   []() -> NamedObjectRep* { return new ConsoleUserDefaultAuthenticationRep; });
     NamedObjectRep::registerBlank(kHostAuthenticationType,

@@ -15,7 +15,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool config_classes_registered = [] {
     NamedObjectRep::registerBlank(kSharedClientType, []() -> NamedObjectRep* { return new SharedCorvanClientRep; });
     NamedObjectRep::registerBlank(kSharedConfigurationType,
                                   []() -> NamedObjectRep* { return new SharedCorvanConfigurationRep; });

@@ -13,7 +13,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool database_classes_registered = [] {
     NamedObjectRep::registerBlank(kDatabaseType, []() -> NamedObjectRep* { return new DatabaseRep; });
     NamedObjectRep::registerBlank(kTablespaceType, []() -> NamedObjectRep* { return new TablespaceRep; });
     return true;

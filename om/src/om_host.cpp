@@ -19,19 +19,19 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool host_classes_registered = [] {
     NamedObjectRep::registerBlank(kHostType, []() -> NamedObjectRep* { return new HostRep; });
     return true;
 }();
 
-constexpr long kHostInstallations = 19;
-constexpr long kHostDatabases = 20;
-constexpr long kHostAgentJobs = 28;
-constexpr long kHostClients = 31;
-constexpr long kHostReleases = 33;
-constexpr long kHostPackages = 34;
-constexpr long kHostConfiguration = 39;
-constexpr long kHostAuthentications = 47;
+constexpr long kHostInstallationsAssociation = 19;
+constexpr long kHostDatabasesAssociation = 20;
+constexpr long kHostAgentJobsAssociation = 28;
+constexpr long kHostClientsAssociation = 31;
+constexpr long kHostReleasesAssociation = 33;
+constexpr long kHostPackagesAssociation = 34;
+constexpr long kHostConfigurationAssociation = 39;
+constexpr long kHostAuthenticationsAssociation = 47;
 constexpr short kDiscoveredHostType = 16385;
 
 template <class F>
@@ -67,13 +67,13 @@ void HostRep::describeColumns(ColumnVisitor& visitor)
 
 void HostRep::setupLinks()
 {
-    installations_.init(kOwnerLink, kHostInstallations, id_, 0);
-    databases_.init(kOwnerLink, kHostDatabases, id_, 0);
-    sharedClients_.init(kOwnerLink, kHostClients, id_, 0);
-    releases_.init(kOwnerLink, kHostReleases, id_, 0);
-    packages_.init(kManyOwnerLink, kHostPackages, id_, 0);
-    configuration_.init(kOwnerLink, kHostConfiguration, id_, 0);
-    hostAuthentications_.init(kOwnerLink, kHostAuthentications, id_, 0);
+    installations_.init(kOwnerLink, kHostInstallationsAssociation, id_, 0);
+    databases_.init(kOwnerLink, kHostDatabasesAssociation, id_, 0);
+    sharedClients_.init(kOwnerLink, kHostClientsAssociation, id_, 0);
+    releases_.init(kOwnerLink, kHostReleasesAssociation, id_, 0);
+    packages_.init(kManyOwnerLink, kHostPackagesAssociation, id_, 0);
+    configuration_.init(kOwnerLink, kHostConfigurationAssociation, id_, 0);
+    hostAuthentications_.init(kOwnerLink, kHostAuthenticationsAssociation, id_, 0);
 }
 
 LinkObjectIDCollection* HostRep::linkCollection(long association)
@@ -260,7 +260,7 @@ HostConfiguration Host::configuration() const
 void Host::agentJobs(AgentJobList& out) const
 {
     ObjectIDList ids;
-    LinkObjectIDCollection::queryLinks(objectID(), kDependentLink, kHostAgentJobs, ids, 1);
+    LinkObjectIDCollection::queryLinks(objectID(), kDependentLink, kHostAgentJobsAssociation, ids, 1);
     appendHandles(ids, out);
 }
 

@@ -26,7 +26,7 @@ constexpr long kRunHostAssociation = 21;
 constexpr long kRunDatabaseAssociation = 22;
 constexpr long kLogMessagesAssociation = 48;
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool job_classes_registered = [] {
     registerJobClasses();
     // Packages derive their state from their parallel job's.
     omSetParallelJobStateReader([](const ObjectID& job) { return ParallelJob(NamedObject(job)).currentState(); });

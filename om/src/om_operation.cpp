@@ -23,7 +23,7 @@ std::map<long, OperationGenerator>& generators()
     return table;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool operation_classes_registered = [] {
     registerOperationClasses();
     return true;
 }();

@@ -10,7 +10,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool package_classes_registered = [] {
     NamedObjectRep::registerBlank(kPackageType, []() -> NamedObjectRep* { return new PackageRep; });
     return true;
 }();

@@ -12,7 +12,7 @@ constexpr long kObjectAssociation = 2;
 constexpr long kVariableAssociation = 4;
 constexpr long kAllowedValuesAssociation = 14;
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool parameter_classes_registered = [] {
     registerParameterClasses();
     return true;
 }();

@@ -12,7 +12,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool product_classes_registered = [] {
     NamedObjectRep::registerBlank(kProductType, []() -> NamedObjectRep* { return new ProductRep; });
     NamedObjectRep::registerBlank(kInstallationType, []() -> NamedObjectRep* { return new InstallationRep; });
     NamedObjectRep::registerBlank(kReleaseType, []() -> NamedObjectRep* { return new ReleaseRep; });

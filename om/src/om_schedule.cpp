@@ -12,7 +12,7 @@ namespace {
 constexpr long kEntriesAssociation = 26;
 constexpr std::array<const char*, 7> kDayNames = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool schedule_classes_registered = [] {
     registerScheduleClasses();
     return true;
 }();

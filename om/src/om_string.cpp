@@ -7,7 +7,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool string_classes_registered = [] {
     NamedObjectRep::registerBlank(kOMStringType, []() -> NamedObjectRep* { return new OMStringRep; });
     NamedObjectRep::registerBlank(kFolderType, []() -> NamedObjectRep* { return new FolderRep; });
     return true;

@@ -393,7 +393,10 @@ void CVN_Logon::Impl::CloseAll()
     sqlite3_finalize(seq_update);
     sqlite3_finalize(seq_step);
     sqlite3_finalize(seq_value);
-    seq_select = seq_update = seq_step = seq_value = nullptr;
+    sqlite3_finalize(seq_step_row);
+    sqlite3_finalize(seq_value_row);
+    seq_select = seq_update = seq_step = seq_value = seq_step_row = seq_value_row = nullptr;
+    seq_rowid.clear();
     sqlite3_finalize(schema_list);
     schema_list = nullptr;
     sqlite3_finalize(bytes_forget);
@@ -932,51 +935,101 @@ void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr, const std::ve
     last_detail.clear();
 }
 
+namespace {
+
+// One step of a sequence, for the statements that draw it: the new value
+// (the start value on the first draw, the limit's other end when a cycling
+// sequence passes it), and the condition that leaves a sequence at its limit
+// without cycling alone.
+const char* const kSequenceStepSet =
+    "UPDATE main.CVN_SEQUENCE SET LAST_VALUE = CASE"
+    " WHEN NOT CALLED THEN LAST_VALUE"
+    " WHEN (INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
+    " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE)"
+    " THEN CASE WHEN INCREMENT_BY > 0 THEN MIN_VALUE ELSE MAX_VALUE END"
+    " ELSE LAST_VALUE + INCREMENT_BY END, CALLED = 1 WHERE ";
+const char* const kSequenceStepLimit =
+    " AND (NOT CALLED"
+    " OR NOT ((INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
+    " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE))"
+    " OR (CYCLE_FLAG AND ((INCREMENT_BY > 0 AND MIN_VALUE IS NOT NULL)"
+    " OR (INCREMENT_BY < 0 AND MAX_VALUE IS NOT NULL))))";
+
+// A statement of the sequence steps; null when the database has no
+// sequence table (the caller reports it).
+sqlite3_stmt* PrepareSequenceStatement(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+}  // namespace
+
 int CVN_Logon::Impl::NextVal(const std::string& name, long long* value, std::string* error)
 {
     CVN_Trusted t(this);
     // The usual step is one update: the next value written at once, then
     // read back (an update that returns its row costs the engine a scratch
-    // table per call). A sequence at its limit without cycling, or one that
-    // is not there, leaves the row alone and is reported by the checks below.
-    if (!seq_step) {
-        static const char* const kStep =
-            "UPDATE main.CVN_SEQUENCE SET LAST_VALUE = CASE"
-            " WHEN NOT CALLED THEN LAST_VALUE"
-            " WHEN (INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
-            " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE)"
-            " THEN CASE WHEN INCREMENT_BY > 0 THEN MIN_VALUE ELSE MAX_VALUE END"
-            " ELSE LAST_VALUE + INCREMENT_BY END, CALLED = 1"
-            " WHERE NAME = ?1 AND (NOT CALLED"
-            " OR NOT ((INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
-            " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE))"
-            " OR (CYCLE_FLAG AND ((INCREMENT_BY > 0 AND MIN_VALUE IS NOT NULL)"
-            " OR (INCREMENT_BY < 0 AND MAX_VALUE IS NOT NULL))))";
-        if (sqlite3_prepare_v3(db, kStep, -1, SQLITE_PREPARE_PERSISTENT, &seq_step, nullptr) != SQLITE_OK)
-            seq_step = nullptr;  // the database has no sequence table: reported below
+    // table per call). A sequence drawn before is updated by the row id its
+    // last draw found (a lookup by name walks the name index first), the
+    // name checked too: a row id that no longer holds the sequence changes
+    // nothing, and the lookup by name follows. A sequence at its limit
+    // without cycling, or one that is not there, leaves the row alone and is
+    // reported by the checks below.
+    if (!seq_step)
+        seq_step = PrepareSequenceStatement(db, std::string(kSequenceStepSet) + "NAME = ?1" + kSequenceStepLimit);
+    if (seq_step && !seq_value)
+        seq_value = PrepareSequenceStatement(db, "SELECT LAST_VALUE, rowid FROM main.CVN_SEQUENCE WHERE NAME = ?1");
+    if (seq_step && !seq_step_row)
+        seq_step_row = PrepareSequenceStatement(
+            db, std::string(kSequenceStepSet) + "rowid = ?2 AND NAME = ?1" + kSequenceStepLimit);
+    if (seq_step && !seq_value_row)
+        seq_value_row = PrepareSequenceStatement(db, "SELECT LAST_VALUE FROM main.CVN_SEQUENCE WHERE rowid = ?1");
+    // The value an update wrote (the write lock is held from the update on:
+    // the value read is the one it wrote), and its row id when asked.
+    const auto drawn = [&](sqlite3_stmt* read, long long* rowid) {
+        const int rc = sqlite3_step(read);
+        const long long next = rc == SQLITE_ROW ? sqlite3_column_int64(read, 0) : 0;
+        if (rc == SQLITE_ROW && rowid)
+            *rowid = sqlite3_column_int64(read, 1);
+        sqlite3_reset(read);
+        if (rc != SQLITE_ROW)
+            return cvn_map_sqlite(rc == SQLITE_DONE ? SQLITE_INTERNAL : rc, sqlite3_errmsg(db), error);
+        currval[name] = next;
+        *value = next;
+        return static_cast<int>(CVN_OK);
+    };
+    const auto kept = seq_rowid.find(name);
+    if (kept != seq_rowid.end() && seq_step_row && seq_value_row) {
+        sqlite3_bind_text(seq_step_row, 1, name.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int64(seq_step_row, 2, kept->second);
+        const int rc = sqlite3_step(seq_step_row);
+        sqlite3_reset(seq_step_row);
+        if (rc != SQLITE_DONE)
+            return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
+        if (sqlite3_changes64(db) > 0) {
+            sqlite3_bind_int64(seq_value_row, 1, kept->second);
+            return drawn(seq_value_row, nullptr);
+        }
+        seq_rowid.erase(kept);
     }
-    if (seq_step && !seq_value &&
-        sqlite3_prepare_v3(db, "SELECT LAST_VALUE FROM main.CVN_SEQUENCE WHERE NAME = ?1", -1,
-                           SQLITE_PREPARE_PERSISTENT, &seq_value, nullptr) != SQLITE_OK)
-        seq_value = nullptr;
     if (seq_step && seq_value) {
         sqlite3_bind_text(seq_step, 1, name.c_str(), -1, SQLITE_STATIC);
-        int rc = sqlite3_step(seq_step);
+        const int rc = sqlite3_step(seq_step);
         sqlite3_reset(seq_step);
         if (rc != SQLITE_DONE)
             return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
         if (sqlite3_changes64(db) > 0) {
-            // The write lock is held from the update on: the value read is
-            // the one it wrote.
             sqlite3_bind_text(seq_value, 1, name.c_str(), -1, SQLITE_STATIC);
-            rc = sqlite3_step(seq_value);
-            const long long next = rc == SQLITE_ROW ? sqlite3_column_int64(seq_value, 0) : 0;
-            sqlite3_reset(seq_value);
-            if (rc != SQLITE_ROW)
-                return cvn_map_sqlite(rc == SQLITE_DONE ? SQLITE_INTERNAL : rc, sqlite3_errmsg(db), error);
-            currval[name] = next;
-            *value = next;
-            return CVN_OK;
+            long long rowid = 0;
+            const int code = drawn(seq_value, &rowid);
+            if (code == CVN_OK)
+                seq_rowid[name] = rowid;
+            return code;
         }
     }
     if (!seq_select &&

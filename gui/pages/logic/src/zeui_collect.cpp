@@ -37,7 +37,7 @@ ZEUI_CollectLogic::LogonSource& Logon()
     return *source;
 }
 
-std::string Text(long id)
+std::string CollectText(long id)
 {
     return std::string(zeui_message_text(id).View());
 }
@@ -133,7 +133,7 @@ std::string ZEUI_CollectLogic::DateText(int index) const
                                                       &s.EnvironmentCollDate(), &s.WorkloadCollDate()};
     const ZEST_String& date = *dates[index];
     if (date.IsMissing() || date.View() == ZEDT_Date::MissingDateText().View())
-        return Text(ZEUI_MSG_NEVER_COLLECTED);
+        return CollectText(ZEUI_MSG_NEVER_COLLECTED);
     return std::string(date.View());
 }
 
@@ -302,7 +302,7 @@ void ZEUI_CollectLogic::OnCollectStatus(long classCode, long started)
         return;
     m_classText = zeui_message_text(ZEUI_COLLECT_CLASS[i].name);
     m_started[i] = started != 0;
-    m_labels[i] = started != 0 ? Text(ZEUI_MSG_RUNNING) : DateText(i);
+    m_labels[i] = started != 0 ? CollectText(ZEUI_MSG_RUNNING) : DateText(i);
     Changed();
 }
 
