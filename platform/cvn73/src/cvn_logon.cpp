@@ -742,6 +742,59 @@ bool RunCatalogue(CVN_Logon::Impl& L, const char* sql, const std::vector<std::st
     return rc == SQLITE_DONE;
 }
 
+// The layer's statements of a pass that runs the same texts for each of
+// several names (with text parameters, as RunCatalogue): each text is
+// prepared at its first use and run again from then on. The names of one
+// data definition statement all come before the next change of the schema,
+// which would have the engine prepare them anew.
+class CatalogueStatements {
+public:
+    explicit CatalogueStatements(CVN_Logon::Impl& logon) : m_logon(logon) { }
+    ~CatalogueStatements()
+    {
+        for (const auto& kept : m_kept)
+            sqlite3_finalize(kept.second);
+    }
+    CatalogueStatements(const CatalogueStatements&) = delete;
+    CatalogueStatements& operator=(const CatalogueStatements&) = delete;
+
+    // Runs `sql` (a text that outlives this object) with `values`; false
+    // when it fails.
+    bool Run(const char* sql, const std::vector<std::string>& values)
+    {
+        sqlite3_stmt* st = Statement(sql);
+        if (!st)
+            return false;
+        for (std::size_t k = 0; k < values.size(); ++k)
+            if (!values[k].empty())
+                sqlite3_bind_text(st, static_cast<int>(k + 1), values[k].c_str(), -1, SQLITE_TRANSIENT);
+        int rc;
+        {
+            CVN_Trusted t(&m_logon);
+            rc = sqlite3_step(st);
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return rc == SQLITE_DONE;
+    }
+
+private:
+    sqlite3_stmt* Statement(const char* sql)
+    {
+        for (const auto& kept : m_kept)
+            if (kept.first == sql)
+                return kept.second;
+        sqlite3_stmt* st = nullptr;
+        if (m_logon.PrepareInternal(sql, &st) != CVN_OK)
+            return nullptr;
+        m_kept.emplace_back(sql, st);
+        return st;
+    }
+
+    CVN_Logon::Impl& m_logon;
+    std::vector<std::pair<const char*, sqlite3_stmt*>> m_kept;
+};
+
 // The first name of the statement used as `use` other than the statement's
 // own (an index's table); null when there is none.
 const CVN_NameRef* OtherName(const CVN_Translation& tr, CVN_NameUse use, std::size_t* at)
@@ -1343,38 +1396,39 @@ void CVN_Logon::Impl::RecordEngineIndexes(const std::vector<CvnResolved>& resolv
     if (own_transaction && ExecInternal("BEGIN IMMEDIATE") != CVN_OK)
         return;
     std::vector<std::string> done;
+    CatalogueStatements catalogue_statements(*this);
     for (const CvnResolved& r : resolved) {
         if (r.engine.empty() || std::find(done.begin(), done.end(), r.engine) != done.end())
             continue;
         done.push_back(r.engine);
-        RunCatalogue(*this,
-                     "DELETE FROM main.CVN_ENGINE_BYTES WHERE ENGINE_NAME = ?1 OR ENGINE_NAME IN (SELECT ENGINE_NAME"
-                     " FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
-                     {r.engine});
-        RunCatalogue(*this,
-                     "DELETE FROM main.CVN_ENGINE_INDEX_KEY WHERE INDEX_ENGINE_NAME = ?1 OR INDEX_ENGINE_NAME IN"
-                     " (SELECT ENGINE_NAME FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
-                     {r.engine});
-        RunCatalogue(*this, "DELETE FROM main.CVN_ENGINE_INDEX WHERE ENGINE_NAME = ?1 OR TABLE_ENGINE_NAME = ?1",
-                     {r.engine});
-        RunCatalogue(*this,
-                     "INSERT OR REPLACE INTO main.CVN_ENGINE_INDEX (ENGINE_NAME, TABLE_ENGINE_NAME, IS_UNIQUE, ORIGIN,"
-                     " COLUMNS) SELECT l.name, ?1, l.\"unique\", l.origin, (SELECT json_group_array(c.name) FROM"
-                     " pragma_index_info(l.name, 'main') c) FROM pragma_index_list(?1, 'main') l",
-                     {r.engine});
-        RunCatalogue(*this,
-                     "INSERT OR REPLACE INTO main.CVN_ENGINE_INDEX_KEY (INDEX_ENGINE_NAME, POSITION, COLUMN_NAME,"
-                     " COLUMN_TYPE, DESCEND) SELECT l.name, k.seqno + 1, k.name, c.type, k.\"desc\" FROM"
-                     " pragma_index_list(?1, 'main') l CROSS JOIN pragma_index_xinfo(l.name, 'main') k LEFT JOIN"
-                     " pragma_table_info(?1, 'main') c ON c.name = k.name WHERE k.key = 1",
-                     {r.engine});
+        catalogue_statements.Run(
+            "DELETE FROM main.CVN_ENGINE_BYTES WHERE ENGINE_NAME = ?1 OR ENGINE_NAME IN (SELECT ENGINE_NAME"
+            " FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
+            {r.engine});
+        catalogue_statements.Run(
+            "DELETE FROM main.CVN_ENGINE_INDEX_KEY WHERE INDEX_ENGINE_NAME = ?1 OR INDEX_ENGINE_NAME IN"
+            " (SELECT ENGINE_NAME FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
+            {r.engine});
+        catalogue_statements.Run("DELETE FROM main.CVN_ENGINE_INDEX WHERE ENGINE_NAME = ?1 OR TABLE_ENGINE_NAME = ?1",
+                                 {r.engine});
+        catalogue_statements.Run(
+            "INSERT OR REPLACE INTO main.CVN_ENGINE_INDEX (ENGINE_NAME, TABLE_ENGINE_NAME, IS_UNIQUE, ORIGIN,"
+            " COLUMNS) SELECT l.name, ?1, l.\"unique\", l.origin, (SELECT json_group_array(c.name) FROM"
+            " pragma_index_info(l.name, 'main') c) FROM pragma_index_list(?1, 'main') l",
+            {r.engine});
+        catalogue_statements.Run(
+            "INSERT OR REPLACE INTO main.CVN_ENGINE_INDEX_KEY (INDEX_ENGINE_NAME, POSITION, COLUMN_NAME,"
+            " COLUMN_TYPE, DESCEND) SELECT l.name, k.seqno + 1, k.name, c.type, k.\"desc\" FROM"
+            " pragma_index_list(?1, 'main') l CROSS JOIN pragma_index_xinfo(l.name, 'main') k LEFT JOIN"
+            " pragma_table_info(?1, 'main') c ON c.name = k.name WHERE k.key = 1",
+            {r.engine});
         // The space of the object and of its indexes (the engine's page
         // statistics walk each b-tree once).
-        RunCatalogue(*this,
-                     "INSERT OR REPLACE INTO main.CVN_ENGINE_BYTES (ENGINE_NAME, BYTES) SELECT name, pgsize FROM"
-                     " dbstat('main', 1) WHERE name = ?1 UNION ALL SELECT l.name, (SELECT d.pgsize FROM"
-                     " dbstat('main', 1) d WHERE d.name = l.name) FROM pragma_index_list(?1, 'main') l",
-                     {r.engine});
+        catalogue_statements.Run(
+            "INSERT OR REPLACE INTO main.CVN_ENGINE_BYTES (ENGINE_NAME, BYTES) SELECT name, pgsize FROM"
+            " dbstat('main', 1) WHERE name = ?1 UNION ALL SELECT l.name, (SELECT d.pgsize FROM"
+            " dbstat('main', 1) d WHERE d.name = l.name) FROM pragma_index_list(?1, 'main') l",
+            {r.engine});
     }
     if (own_transaction)
         ExecInternal("COMMIT");
