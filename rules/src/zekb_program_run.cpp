@@ -1423,6 +1423,8 @@ inline Body_end Run_body(Code& body, ZEKB_Var_c** mark)
         Cut_stack(mark);
         return Body_end::Leave;
     }
+    if (g_transfer == Transfer::None) [[likely]]
+        return Body_end::Next;
     switch (g_transfer) {
     case Transfer::None: return Body_end::Next;
     case Transfer::Continue: g_transfer = Transfer::None; return Body_end::Next;
