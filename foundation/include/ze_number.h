@@ -86,6 +86,12 @@ public:
     ze_number_t operator+() const;
     ze_number_t operator-() const;
 
+    // The number as a 64-bit integer when it is one exactly (no fraction,
+    // within the 64-bit range): true with the integer in *out; false (out
+    // unchanged) otherwise. Works on the number's bytes: nothing is
+    // allocated.
+    bool Whole(long long* out) const;
+
     // e to the power of this; the natural logarithm; the logarithm to base.
     ze_number_t Exp() const;
     ze_number_t Ln() const;

@@ -118,6 +118,12 @@ public:
     // a null callback.
     int32_t Traverse(ZELI_TraverseCallback callback, void* user) const;
 
+    // Puts element in the place of the element of entry, an entry of this
+    // list that refers to its element (a list of references aimed at other
+    // objects without new entries). False, and nothing changed, for an entry
+    // of another list or one that owns its element.
+    bool Replace(const ZELI_ListEntry* entry, ZEEL_Element* element);
+
     // Head and tail entries, for walks that must not disturb the cursor.
     const ZELI_ListEntry* Head() const { return m_head; }
     const ZELI_ListEntry* Tail() const { return m_tail; }

@@ -2,6 +2,7 @@
 // the library becomes the foundation's numbered exception.
 #include "ze_number.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -22,6 +23,36 @@ struct ze_number_t::Record {
 namespace {
 
 enum Op { kAdd, kSub, kMul, kDiv, kMod, kLog };
+
+// n (checked bytes of the format, platform/basis35/README.md) as a 64-bit
+// integer when it is one exactly, read from its bytes: the base-100 digits
+// d1..dk of exponent E stand for d1 * 100^E + ... + dk * 100^(E-k+1), so
+// the number is whole when k <= E + 1, and within 64 bits only when E < 10.
+bool Whole64(const basis35::Number& n, std::int64_t* out)
+{
+    const std::uint8_t* b = n.bytes;
+    if (n.length == 1 && b[0] == 0x80) {
+        *out = 0;
+        return true;
+    }
+    const bool negative = b[0] < 0x80;
+    const int exponent = negative ? 0x3E - b[0] : b[0] - 0xC1;
+    // A negative number ends with its terminator byte.
+    const int digits = static_cast<int>(n.length) - (negative ? 2 : 1);
+    if (exponent < 0 || exponent > 9 || digits < 1 || digits > exponent + 1)
+        return false;
+    unsigned __int128 magnitude = 0;
+    for (int i = 1; i <= exponent + 1; ++i) {
+        const unsigned d = i > digits ? 0u : negative ? 101u - b[i] : b[i] - 1u;
+        magnitude = magnitude * 100 + d;
+    }
+    const auto limit = static_cast<unsigned __int128>(INT64_MAX) + (negative ? 1 : 0);
+    if (magnitude > limit)
+        return false;
+    *out = negative ? static_cast<std::int64_t>(-static_cast<std::int64_t>(magnitude - 1) - 1)
+                    : static_cast<std::int64_t>(magnitude);
+    return true;
+}
 
 // Throws the exception that stands for a failed library call.
 void Check(basis35::Status status, bool to_integer = false)
@@ -134,6 +165,15 @@ ze_number_t::operator unsigned long() const
     return v;
 }
 
+bool ze_number_t::Whole(long long* out) const
+{
+    std::int64_t v = 0;
+    if (!Whole64(m_rec->Value(), &v))
+        return false;
+    *out = v;
+    return true;
+}
+
 ze_number_t::operator double() const
 {
     double v = 0;
@@ -148,8 +188,16 @@ ze_number_t::operator ZEST_String() const
 
 ZEST_String ze_number_t::Text() const
 {
+    const basis35::Number n = m_rec->Value();
+    // A whole number within 64 bits is its decimal integer, as the plain
+    // text form writes it.
+    if (std::int64_t v = 0; Whole64(n, &v)) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        return ZEST_String(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
     std::string text;
-    Check(basis35::ToText(m_rec->Value(), basis35::kTextFormat, basis35::kTextArea, text));
+    Check(basis35::ToText(n, basis35::kTextFormat, basis35::kTextArea, text));
     return ZEST_String(std::string_view(text));
 }
 

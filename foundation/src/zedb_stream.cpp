@@ -152,6 +152,8 @@ void ZEDB_Stream::OpenParseBind(ZELI_List* binds, ZELI_List* results)
         code = m_cursor->Parse(m_sql->View());
     if ((m_code = code) != 0)
         Error(ZEUT_MSG_STATEMENT_FAILED);
+    for (ZEDB_BindSlot& slot : m_slots)
+        slot.cursor_bound = false;  // a new parse has no values bound
     m_binds = binds;
     if (m_binds)
         Bind();
@@ -171,17 +173,27 @@ void ZEDB_Stream::Rebind(ZELI_List* binds)
 // conversion, as one of another class does.
 static ZEVABaseType* SlotValue(ZEDB_BindSlot& slot, ZEEL_Element* element)
 {
-    if (element != slot.element || !slot.value || typeid(*element) != *slot.class_type) {
+    const std::type_info& type = typeid(*element);
+    if (element == slot.element && slot.value && type == *slot.class_type)
+        return slot.value;
+    if (!slot.value || type != *slot.class_type) {
         auto* value = dynamic_cast<ZEVABaseType*>(element);
         if (!value)
             throw ZEEX_TypeMismatch();
-        slot.element = element;
-        slot.class_type = &typeid(*element);
-        slot.value = value;
-        slot.text_value = value->IsString() || value->IsNumber() ? dynamic_cast<ZEST_String*>(value) : nullptr;
-        slot.date_value = value->IsDate() ? dynamic_cast<ZEDT_Date*>(value) : nullptr;
+        slot.class_type = &type;
+        slot.text_class = dynamic_cast<ZEST_String*>(value) != nullptr;
+        slot.date_class = dynamic_cast<ZEDT_Date*>(value) != nullptr;
     }
-    return slot.value;
+    // The element is of the class found above, and every value class derives
+    // from ZEVABaseType alone (no virtual or multiple bases): the static
+    // casts land where the dynamic ones would.
+    auto* value = static_cast<ZEVABaseType*>(element);
+    slot.element = element;
+    slot.value = value;
+    slot.text_value =
+        slot.text_class && (value->IsString() || value->IsNumber()) ? static_cast<ZEST_String*>(value) : nullptr;
+    slot.date_value = slot.date_class && value->IsDate() ? static_cast<ZEDT_Date*>(value) : nullptr;
+    return value;
 }
 
 // Copies each bound value into its slot and binds the slot by placeholder
@@ -189,12 +201,16 @@ static ZEVABaseType* SlotValue(ZEDB_BindSlot& slot, ZEEL_Element* element)
 // address the client keeps (also of a placeholder a shorter list leaves out)
 // stays valid. Done when the statement opens (so that a value that cannot be
 // bound fails there) and again before each execution, so that the values are
-// read when the statement runs.
+// read when the statement runs. The cursor is told of a slot again only
+// when the value's address, length or type changed since it last was.
 void ZEDB_Stream::Bind()
 {
     std::size_t count = static_cast<std::size_t>(m_binds->Count());
-    if (m_slots.size() < count)
+    if (m_slots.size() < count) {
         m_slots.resize(count);
+        for (ZEDB_BindSlot& slot : m_slots)
+            slot.cursor_bound = false;  // the slots moved
+    }
     int number = 0;
     for (const ZELI_ListEntry* e = m_binds->Head(); e; e = e->Next()) {
         ZEDB_BindSlot& slot = m_slots[static_cast<std::size_t>(number)];
@@ -250,8 +266,18 @@ void ZEDB_Stream::Bind()
             throw ZEEX_TypeMismatch();
         }
         int code = Fault(ZEDB_Call::Bind, number, m_sql);
-        if (code == 0)
+        if (code == 0 &&
+            !(slot.cursor_bound && slot.cursor_data == data && slot.cursor_length == slot.length &&
+              slot.cursor_type == slot.type)) {
+            slot.cursor_bound = false;
             code = m_cursor->Bind(number, data, slot.length, slot.type, &slot.indicator);
+            if (code == 0) {
+                slot.cursor_data = data;
+                slot.cursor_length = slot.length;
+                slot.cursor_type = slot.type;
+                slot.cursor_bound = true;
+            }
+        }
         if ((m_code = code) != 0)
             Error(ZEUT_MSG_STATEMENT_FAILED);
     }
@@ -348,8 +374,12 @@ bool ZEDB_Stream::Repoint(ZEDB_SelectItem& item, ZEEL_Element* element)
     // The same object of the same class may still have other flags than when
     // the column was defined (an integer at a reused address that holds
     // hundredths now, or no longer): its conversion is checked every time.
-    const bool same = element == item.m_element && typeid(*element) == *item.m_type;
-    auto* value = same ? item.m_value : dynamic_cast<ZEVABaseType*>(element);
+    const std::type_info& type = typeid(*element);
+    const bool same = element == item.m_element && type == *item.m_type;
+    // Another object of the column's class is cast as SlotValue does.
+    auto* value = same         ? item.m_value
+        : type == *item.m_type ? static_cast<ZEVABaseType*>(element)
+                               : dynamic_cast<ZEVABaseType*>(element);
     ZEDB_Conversion conversion;
     ZEST_String* text = nullptr;
     if (!value || !ConversionFor(value, &conversion, &text) || conversion != item.m_conversion)
@@ -361,7 +391,7 @@ bool ZEDB_Stream::Repoint(ZEDB_SelectItem& item, ZEEL_Element* element)
     if (conversion == ZEDB_Conversion::RowId)
         return false;
     item.m_element = element;
-    item.m_type = &typeid(*element);
+    item.m_type = &type;
     item.m_value = value;
     item.m_text = text;
     return true;

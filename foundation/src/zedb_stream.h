@@ -101,10 +101,15 @@ public:
 // Storage of one bound input, read by the client library at execution.
 // The value's typed pointers are found once, when the slot first binds the
 // list element, and kept while the list holds the same element there (the
-// same object: the same address and class).
+// same object: the same address and class). What a class is (a value, a
+// text, a date) is found once per class: another object of the class last
+// bound here (an insert through a new object each time) is cast without a
+// search of the class hierarchy.
 struct ZEDB_BindSlot {
     const ZEEL_Element* element = nullptr;  // the list element last bound here
     const std::type_info* class_type = nullptr;  // its class then
+    bool text_class = false;  // class_type derives from ZEST_String
+    bool date_class = false;  // class_type derives from ZEDT_Date
     ZEVABaseType* value = nullptr;  // element as a value
     ZEST_String* text_value = nullptr;  // value as a string, when it is one
     ZEDT_Date* date_value = nullptr;  // value as a date, when it is one
@@ -118,6 +123,13 @@ struct ZEDB_BindSlot {
         unsigned char rowid[16];
     } u{};
     std::string text;
+    // What the cursor was last given for this placeholder: while the data's
+    // address, length and type stay, the cursor reads the new value there at
+    // the execution and is not told again.
+    const void* cursor_data = nullptr;
+    int cursor_length = 0;
+    int cursor_type = 0;
+    bool cursor_bound = false;
 };
 
 class ZEDB_Stream {

@@ -266,6 +266,15 @@ void ZELI_List::Delete(ZEEL_Element* element, ZELI_ElementCallback callback)
         }
 }
 
+bool ZELI_List::Replace(const ZELI_ListEntry* entry, ZEEL_Element* element)
+{
+    if (!entry || entry->m_list != this || entry->m_owned)
+        return false;
+    // The entry is this list's own: the list may change what it holds.
+    const_cast<ZELI_ListEntry*>(entry)->m_element = element;
+    return true;
+}
+
 void ZELI_List::Purge(ZELI_ElementCallback callback)
 {
     while (m_head)

@@ -47,11 +47,18 @@ void ZEST_String::AppendText(const char* p, std::size_t n, QuoteAction single, Q
         return;
     }
     const unsigned long start = CurrentLineLength();
-    if (!AppendUnbroken(p, n, start)) {
-        ZEST_String out;
-        Reflow(p, n, start, single, doubled, out);
-        AppendBytes(out.m_data, out.m_length);
+    if (AppendUnbroken(p, n, start)) {
+        // The string now ends with the text's last line, plain ASCII, begun
+        // where the text began or, after a line feed, at the indent.
+        const void* lf = memrchr(p, '\n', n);
+        const std::size_t tail = lf ? n - static_cast<std::size_t>(static_cast<const char*>(lf) - p) - 1 : n;
+        const unsigned long indent = m_left + (m_prefix ? Count(m_prefix->m_data, m_prefix->m_length) : 0);
+        m_line_length = static_cast<uint32_t>((lf || start == 0 ? indent : start) + tail);
+        return;
     }
+    ZEST_String out;
+    Reflow(p, n, start, single, doubled, out);
+    AppendBytes(out.m_data, out.m_length);
     m_line_length = static_cast<uint32_t>(CurrentLineLength());
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,96 @@ TEST(Number, ConversionsAndTheirFailures)
     ze_number_t keep = N("5");
     ExpectThrows([&] { keep = ZEST_String("five"); }, 7056, "assignment of bad text");
     EXPECT_EQ(T(keep), "5");
+}
+
+TEST(Number, TextOfWholeNumbersIsTheirInteger)
+{
+    // Whole numbers within 64 bits and the others, which the plain form
+    // and scientific notation write.
+    const struct {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"0", "0"},
+        {"-0.000", "0"},
+        {"42.000", "42"},
+        {"-7", "-7"},
+        {"-999", "-999"},
+        {"100000000000000000", "100000000000000000"},
+        {"999999999999999999", "999999999999999999"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"9223372036854775808", "9223372036854775808"},
+        {"-18446744073709551616", "-18446744073709551616"},
+        {"1E+20", "100000000000000000000"},
+        {"1E+40", "1E+40"},
+        {"12.5", "12.5"},
+        {"-0.5", "-0.5"},
+        {"1E-5", "0.00001"},
+        {"9223372036854775806.5", "9223372036854775806.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(T(N(c.text)), c.want) << c.text;
+    // Integers of every length and sign, from text and from long.
+    std::mt19937_64 random(20261217);
+    for (int i = 0; i < 4000; ++i) {
+        const auto v = static_cast<std::int64_t>(random() >> (random() % 64));
+        const std::int64_t signed_v = i % 2 ? -v : v;
+        EXPECT_EQ(T(N(std::to_string(signed_v).c_str())), std::to_string(signed_v));
+    }
+    for (long v : {2147483647L, -2147483647L - 1, 1L, -1L})
+        EXPECT_EQ(T(ze_number_t(v)), std::to_string(v));
+}
+
+TEST(Number, WholeOnlyForIntegersWithin64Bits)
+{
+    const struct {
+        const char* text;
+        bool whole;
+        long long value;
+    } cases[] = {
+        {"0", true, 0},
+        {"-0.000", true, 0},
+        {"42.000", true, 42},
+        {"-7", true, -7},
+        {"-999", true, -999},
+        {"-1200", true, -1200},
+        {"1E+18", true, 1000000000000000000LL},
+        {"-120000000000000000", true, -120000000000000000LL},
+        {"999999999999999", true, 999999999999999LL},
+        {"9007199254740993", true, 9007199254740993LL},
+        {"9223372036854775807", true, 9223372036854775807LL},
+        {"-9223372036854775808", true, -9223372036854775807LL - 1},
+        {"9223372036854775808", false, 0},
+        {"-9223372036854775809", false, 0},
+        {"1E+40", false, 0},
+        {"12.5", false, 0},
+        {"-0.5", false, 0},
+        {"1E-130", false, 0},
+        {"100.00000000000000000001", false, 0},
+        {"-9007199254740992.5", false, 0},
+    };
+    for (const auto& c : cases) {
+        long long got = 12345;
+        EXPECT_EQ(N(c.text).Whole(&got), c.whole) << c.text;
+        EXPECT_EQ(got, c.whole ? c.value : 12345) << c.text;
+    }
+    long long got = 0;
+    EXPECT_TRUE(ze_number_t(-2147483648L).Whole(&got));
+    EXPECT_EQ(got, -2147483648LL);
+    // The counted form reads as its number; bytes that are no number throw.
+    ze_number_t counted;
+    const ze_number_t plain = N("-31");
+    counted.Buffer()[0] = static_cast<unsigned char>(plain.Length());
+    std::memcpy(counted.Buffer() + 1, plain.Buffer(), plain.Length());
+    counted.SetLength(0);
+    EXPECT_TRUE(counted.Whole(&got));
+    EXPECT_EQ(got, -31);
+    ze_number_t junk;
+    junk.Buffer()[0] = 0xC1;
+    junk.Buffer()[1] = 0x00;
+    junk.SetLength(2);
+    ExpectThrows([&] { (void)junk.Whole(&got); }, 7056, "bytes that are no number");
 }
 
 TEST(Number, ArithmeticWithNumbersLongsAndDoubles)

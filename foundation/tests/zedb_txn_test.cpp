@@ -451,6 +451,71 @@ TEST_F(DbTest, StreamsReExecuteWithNewBindsAndNeedToBeOpen)
     EXPECT_EQ(CommittedRows(), 4);
 }
 
+TEST_F(DbTest, AKeptStatementReadsEachExecutionsValues)
+{
+    // One kept insert run with values whose bound form changes between the
+    // executions or stays (the cursor is then not told again): texts longer
+    // (a new buffer), of the same length, empty (NULL) and back; a date
+    // missing and set; an integer in hundredths and plain; a text in the
+    // place of a number.
+    static const ZEDB_Statement insert("INSERT INTO T (ID, NAME, D, H) VALUES (:1, :2, :3, :4)");
+    struct Row {
+        int32_t id;
+        const char* name;
+        int day;  // 0: missing date
+        int32_t h;
+        bool hundredths;
+        const char* expected;  // NAME|D|H as read back
+    };
+    const Row rows[] = {
+        {1, "ab", 0, 5, false, "ab|-|5"},
+        {2, "cd", 3, 5, false, "cd|2031-07-03|5"},
+        {3, "a longer name past the buffer", 3, 7, false, "a longer name past the buffer|2031-07-03|7"},
+        {4, "", 0, 250, true, "-|-|2.5"},
+        {5, "ef", 9, 250, true, "ef|2031-07-09|2.5"},
+        {6, "gh", 9, 8, false, "gh|2031-07-09|8"},
+    };
+    ConnectRepository();
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        for (const Row& r : rows) {
+            ZEVA_Int id(r.id);
+            ZEST_String name(r.name);
+            ZEDT_Date date(2031, 7, r.day == 0 ? 1 : r.day, 10, 0, 0);
+            if (r.day == 0)
+                date.SetMissing();
+            ZEVA_Int h;
+            if (r.hundredths)
+                h.DataType(ZEVA_K_SCALE2);
+            h.Set(r.h);
+            txn.Insert(insert, ZEDB_Values{&id, &name, &date, &h});
+        }
+        // A text where a number was bound: the placeholder takes the text.
+        ZEVA_Int id(7);
+        ZEST_String name("ij"), h("12");
+        ZEDT_Date date(2031, 7, 1, 10, 0, 0);
+        txn.Insert(insert, ZEDB_Values{&id, &name, &date, &h});
+        txn.Commit();
+    }
+    ZEDB_ReadOnlyRepositoryTxn read;
+    ZEVA_Int id;
+    ZEST_String text;
+    ZEDB_Values results{&id, &text};
+    read.OpenStream(ZEST_String("SELECT ID, NVL(NAME, '-') || '|' || NVL(TO_CHAR(D, 'YYYY-MM-DD'), '-') || '|' || "
+                                "NVL(TO_CHAR(H), '-') FROM T ORDER BY ID"),
+                    nullptr, results);
+    std::vector<std::string> got;
+    while (read.Select() == ZEUT_MSG_SUCCESS_TEXT)
+        got.push_back(std::to_string(id.Int()) + ":" + text.Text());
+    read.CloseStream();
+    read.Commit();
+    std::vector<std::string> expected;
+    for (const Row& r : rows)
+        expected.push_back(std::to_string(r.id) + ":" + r.expected);
+    expected.push_back("7:ij|2031-07-01|12");
+    EXPECT_EQ(got, expected);
+}
+
 TEST_F(DbTest, AReadLoopSurvivesCheckpointsAndWritesToItsTable)
 {
     ConnectRepository();
@@ -599,6 +664,44 @@ TEST_F(DbTest, KeptStatementsParseOncePerConnectionAndActAsOneShots)
     ZEDB_ReadOnlyRepositoryTxn again;
     ASSERT_EQ(again.Select(byId, ZEDB_Values{&two}, ZEDB_Values{&name, &id}), 7083);
     EXPECT_EQ(id.Int(), 2);
+}
+
+// One placeholder of a kept statement bound to new values of other classes
+// in turn (texts, a text argument, whole numbers, hundredths, a floating
+// value, an exact decimal): each binds as its own class does.
+TEST_F(DbTest, KeptStatementsBindNewValuesOfAnyClassInTurn)
+{
+    static const ZEDB_Statement insert("INSERT INTO T (ID, NAME) VALUES (:1, :2)");
+    static const ZEDB_Statement byId("SELECT NAME FROM T WHERE ID = :1");
+    ConnectRepository();
+    ZEDB_ReadWriteRepositoryTxn txn;
+    int32_t next = 0;
+    const auto bound = [&](std::unique_ptr<ZEVABaseType> value) {
+        ZEVA_Int id(++next);
+        txn.ExecuteSql(insert, ZEDB_Values{&id, value.get()});
+        value.reset();
+        ZEST_String name;
+        EXPECT_EQ(txn.Select(byId, ZEDB_Values{&id}, ZEDB_Values{&name}), 7083);
+        return std::string(name.Text());
+    };
+    const auto hundredths = [](int32_t value) {
+        auto h = std::make_unique<ZEVA_Int>();
+        h->DataType(ZEVA_K_SCALE2);
+        h->Set(value);
+        return h;
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(bound(std::make_unique<ZEST_String>("first")), "first");
+        EXPECT_EQ(bound(std::make_unique<ZEVA_Int>(42)), "42");
+        EXPECT_EQ(bound(std::make_unique<ZEST_Arg>(7L)), "7");
+        EXPECT_EQ(bound(std::make_unique<ZEVA_Int>(43)), "43");
+        EXPECT_EQ(bound(hundredths(299)), "2.99");
+        EXPECT_EQ(bound(std::make_unique<ZEST_String>("second")), "second");
+        EXPECT_EQ(bound(std::make_unique<ZEVAFloat>(0.5)), "0.5");
+        EXPECT_EQ(bound(std::make_unique<ZEVANumber>(Number("12.5"))), "12.5");
+        EXPECT_EQ(bound(hundredths(-150)), "-1.5");
+    }
+    txn.Commit();
 }
 
 // The kept forms of Update, Delete and DeleteIfExists: parsed once, with

@@ -232,6 +232,29 @@ TEST_F(ListTest, MergeMovesEntriesWithTheirOwnership)
     EXPECT_EQ(borrowed->value, 3);
 }
 
+// Replace aims a reference entry at another element in place; an owned
+// entry, another list's entry and a null entry are refused and left alone.
+TEST_F(ListTest, ReplaceAimsOnlyThisListsReferenceEntries)
+{
+    ZELI_List refs(ZELI_REFERENCE);
+    refs.Append(Make(1));
+    refs.Append(Make(2));
+    refs.Append(Make(3), ZELI_CLONE);
+    const ZELI_ListEntry* second = refs.Head()->Next();
+    Tracked* other = Make(20);
+    EXPECT_TRUE(refs.Replace(second, other));
+    EXPECT_EQ(refs.Head()->Next(), second);
+    EXPECT_EQ(second->Element(), other);
+    EXPECT_FALSE(refs.Replace(refs.Tail(), Make(30)));
+    ZELI_List another(ZELI_REFERENCE);
+    another.Append(Make(4));
+    EXPECT_FALSE(refs.Replace(another.Head(), Make(40)));
+    EXPECT_FALSE(refs.Replace(nullptr, Make(50)));
+    EXPECT_EQ(Values(refs), (std::vector<int>{1, 20, 3}));
+    EXPECT_EQ(Values(another), (std::vector<int>{4}));
+    EXPECT_EQ(refs.Count(), 3);
+}
+
 TEST_F(ListTest, TraverseStopsAtTheFirstResultOtherThanSuccess)
 {
     struct Walk {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "message_helpers.h"
@@ -250,6 +251,16 @@ TEST_F(Margins, AnAppendEndsEachLineAndBreaksOnlyAtTheMargin)
         const std::string text = S(s);
         const std::size_t lf = text.rfind('\n');
         EXPECT_EQ(s.LineLength(), lf == std::string::npos ? text.size() : text.size() - lf - 1) << c.appended;
+    }
+
+    // The line length counts characters: a prefix of two bytes a character.
+    ZEST_String wide = Formatted(2, 40);
+    wide.Prefix(ZEST_String("\xC2\xBB\xC2\xBB "));
+    for (const auto& [start, appended, length] :
+         {std::tuple{"", "ab", 7u}, std::tuple{"ab", " cd\nef", 7u}, std::tuple{"ab", " cd", 10u}}) {
+        wide.Copy(start);
+        wide.Concatenate(appended);
+        EXPECT_EQ(wide.LineLength(), length) << start << appended;
     }
 
     // A part of the string itself appended to it.

@@ -84,9 +84,8 @@ inline void Name_callee(rule* r)
 // nobody has looked at procedure_name its text is only noted as due: a loop
 // of calls then keeps the callee's name in it instead of copying the two
 // names back and forth on every call.
-inline void Name_current_frame()
+inline void Name_current_frame(rule* r)
 {
-    rule* r = zekb::g_state.m_fp >= 0 ? zekb::g_state.m_call_frames[zekb::g_state.m_fp].rule_record : nullptr;
     zekb::g_state.m_rule_in_progress = r;
     if (zekb::g_state.m_proc_name_seen) {
         Name_procedure(r);
@@ -94,6 +93,10 @@ inline void Name_current_frame()
         zekb::g_state.m_proc_name_rule = r;
         zekb::g_state.m_proc_name_due = true;
     }
+}
+inline void Name_current_frame()
+{
+    Name_current_frame(zekb::g_state.m_fp >= 0 ? zekb::g_state.m_call_frames[zekb::g_state.m_fp].rule_record : nullptr);
 }
 
 // Process_dummy_args (inline: every call with arguments binds them). The
@@ -124,19 +127,18 @@ inline void Bind_dummies(const zepr_tree* node)
 }
 
 // End_domain of a frame none of whose arguments is bound or copied (they are
-// all held as numbers) and which has no locals.
+// all held as numbers) and which has no locals. Of the fields End_domain
+// clears only the rule is looked at above the current frame
+// (ZEKB_Engine::Get_procedure); the slot's next call resets the rest
+// (zekb::Enter_frame).
 inline void End_light_domain(zekb_frame_s& f)
 {
-    f.arguments = nullptr;
-    f.arguments_lent = 0;
-    f.arg_count = 0;
     if (ZEKB_Var_c* r = f.return_value) {
         f.return_value = nullptr;
         if (r->Is_temp())
             zekb::Release(r);
     }
     f.rule_record = nullptr;
-    f.stop_on_return = 0;
 }
 
 }  // namespace zekb::calls
@@ -289,7 +291,8 @@ inline void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_f
     zekb::g_frame_arguments = outer_arguments;
     if (taken_result)
         taken_result->Restore_tmp();  // its name came back with the frame's end
-    calls::Name_current_frame();
+    // (The frame now current is the one below top.)
+    calls::Name_current_frame(zekb::g_state.m_fp >= 0 ? (&top - 1)->rule_record : nullptr);
     if constexpr (!kLight) {
         if (outer_restricted >= 0)
             ZEKB_Engine::Restricted(outer_restricted);

@@ -10,7 +10,6 @@
 // the variables) leaves it alone; the Held object releases it once.
 #pragma once
 
-#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -290,13 +289,15 @@ void Release_arguments(zekb_frame_arg_s* args, long count);
 // few arguments, on the heap for more. The frame borrows them.
 class Argument_records {
 public:
+    // How many records fit on the stack.
+    static constexpr long kInline = 8;
+
     // made false: the caller makes each record (placement new) before the
     // records are used.
     explicit Argument_records(long count, bool made = true)
     {
         if (count > kInline) {
-            m_heap.reset(new zekb_frame_arg_s[static_cast<std::size_t>(count)]());
-            m_records = m_heap.get();
+            m_records = new zekb_frame_arg_s[static_cast<std::size_t>(count)]();
         } else {
             // Only the records the call uses are made (records are trivial).
             m_records = reinterpret_cast<zekb_frame_arg_s*>(m_inline);
@@ -305,14 +306,19 @@ public:
                     ::new (m_records + i) zekb_frame_arg_s();
         }
     }
+    ~Argument_records()
+    {
+        if (m_records != reinterpret_cast<zekb_frame_arg_s*>(m_inline)) [[unlikely]]
+            delete[] m_records;
+    }
+    Argument_records(const Argument_records&) = delete;
+    Argument_records& operator=(const Argument_records&) = delete;
     zekb_frame_arg_s* Get() { return m_records; }
 
 private:
     static_assert(std::is_trivially_destructible_v<zekb_frame_arg_s>);
-    static constexpr long kInline = 8;
     alignas(zekb_frame_arg_s) unsigned char m_inline[kInline * sizeof(zekb_frame_arg_s)];
-    std::unique_ptr<zekb_frame_arg_s[]> m_heap;
-    zekb_frame_arg_s* m_records = nullptr;
+    zekb_frame_arg_s* m_records;  // m_inline or an array of its own
 };
 
 // Executes a loop's body or step: what ZEKB_Engine::Execute does, with the

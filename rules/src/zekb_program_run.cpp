@@ -6,6 +6,7 @@
 // finding it out again. A record without a handler of its own hands its
 // node to the tree walk.
 #include <cstdint>
+#include <type_traits>
 
 #include "zekb_binding.h"
 #include "zekb_call_frame.h"
@@ -441,9 +442,44 @@ template <int32_t kOp, Kind L, Kind R>
 }
 
 template <int32_t kOp, Kind L, Kind R>
-Number Number_arithmetic(Code& c)
+[[gnu::noinline]] Number Number_arithmetic_any(Code& c)
 {
     return Arithmetic<kOp, L, R>(c);
+}
+
+// The number of an operand of kind K when it is at hand without a call: a
+// literal, or an argument held as a number. False otherwise.
+template <Kind K>
+[[gnu::always_inline]] inline bool Number_at_hand(Code& c, Number& n)
+{
+    if constexpr (K == Kind::Lit) {
+        n = Number::Exact(c.i);
+        return true;
+    } else if constexpr (K == Kind::Arg) {
+        if (const zekb_frame_arg_s* a = Unboxed(c)) {
+            n = Number_unboxed(*a);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Arithmetic of literals and arguments (at least one) that are at hand is
+// done without a call, so the handler needs no frame of its own; anything
+// else takes the general way (reading an operand at hand has no effect).
+template <int32_t kOp, Kind L, Kind R>
+Number Number_arithmetic(Code& c)
+{
+    constexpr auto at_hand = [](Kind k) { return k == Kind::Lit || k == Kind::Arg; };
+    if constexpr (kOp != ZEKB_OP_DIVIDE && at_hand(L) && at_hand(R) && (L == Kind::Arg || R == Kind::Arg)) {
+        Number a;
+        Number b;
+        if (Number_at_hand<L>(*c.a, a) && Number_at_hand<R>(*c.b, b)) [[likely]]
+            return Combined(kOp, a, b);
+        return Number_arithmetic_any<kOp, L, R>(c);
+    } else {
+        return Arithmetic<kOp, L, R>(c);
+    }
 }
 
 template <int32_t kOp>
@@ -726,10 +762,23 @@ ZEKB_Var_c* Operand_no_action(Code&)
     return held;
 }
 
+// The records of a call site that passes at most Argument_records::kInline
+// arguments: on the stack, with nothing to free.
+class Stack_records {
+public:
+    Stack_records(long, bool) { }
+    zekb_frame_arg_s* Get() { return reinterpret_cast<zekb_frame_arg_s*>(m_records); }
+
+private:
+    alignas(zekb_frame_arg_s) unsigned char m_records[Argument_records::kInline * sizeof(zekb_frame_arg_s)];
+};
+
 // What Subroutine does for the call site: the callee, the arguments, the
 // call in a frame of its own. With number the caller takes the result as a
 // number: true when it came so (g_result_number), else it is on the stack.
-[[gnu::always_inline]] inline bool Call_inline(Code& c, bool number)
+// kMany: the site passes more arguments than the stack records hold.
+template <bool kMany>
+[[gnu::always_inline]] inline bool Call_site(Code& c, bool number)
 {
     zeut_refresh_if_due();
     const long step = calls::Take_step();
@@ -744,7 +793,7 @@ ZEKB_Var_c* Operand_no_action(Code&)
     if (count > kMaxArguments)
         Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, kMaxArguments);
     // The records are made as they are filled (Argument_records makes none).
-    Argument_records records(count, false);
+    std::conditional_t<kMany, Argument_records, Stack_records> records(count, false);
     zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
     // The usual actual arguments are by-value numbers: held as such here;
     // from the first that is not, the general way (the records before it
@@ -802,6 +851,18 @@ ZEKB_Var_c* Operand_no_action(Code&)
     }
     Access::Enter_call(c.node, r, args, count, step);
     return false;
+}
+
+[[gnu::noinline]] bool Call_many(Code& c, bool number)
+{
+    return Call_site<true>(c, number);
+}
+
+[[gnu::always_inline]] inline bool Call_inline(Code& c, bool number)
+{
+    if (c.count > Argument_records::kInline) [[unlikely]]
+        return Call_many(c, number);
+    return Call_site<false>(c, number);
 }
 
 [[gnu::noinline]] bool Call(Code& c, bool number = false)
@@ -902,12 +963,33 @@ void Run_if(Code& c)
 // int literal (its truth Truth_compare<kOp, L, Kind::Lit>): Run_if with the
 // comparison inline.
 template <int32_t kOp, Kind L>
-void Run_if_compare(Code& c)
+[[gnu::noinline]] void Run_if_compare_any(Code& c)
 {
     if (Truth_compare<kOp, L, Kind::Lit>(*c.a))
         Run_one(*c.b);
     else if (c.count > 2)
         Run_one(*c.child[2]);
+}
+
+// (An argument held as a number is compared without a call, so the handler
+// needs no frame of its own; anything else takes the general way.)
+template <int32_t kOp, Kind L>
+void Run_if_compare(Code& c)
+{
+    if constexpr (L == Kind::Arg) {
+        Code& condition = *c.a;
+        if (const zekb_frame_arg_s* a = Unboxed(*condition.a)) [[likely]] {
+            const int32_t k = condition.b->i;
+            const bool holds = a->unboxed == kUnboxedInt ? Holds<int32_t>(static_cast<int32_t>(a->number), k, kOp)
+                                                         : Holds<double>(a->number, k, kOp);
+            if (holds)
+                return Run_one(*c.b);
+            if (c.count > 2)
+                return Run_one(*c.child[2]);
+            return;
+        }
+    }
+    Run_if_compare_any<kOp, L>(c);
 }
 
 template <int32_t kOp>
@@ -940,11 +1022,44 @@ void Run_assign_number(Code& c)
     Assign_number<T>(c, c.b->number(*c.b));
 }
 
+// The int an operand of kind K (a literal or a plain name) holds, if it is
+// an int.
+template <Kind K>
+[[gnu::always_inline]] inline bool Int_operand(Code& c, int32_t& i)
+{
+    if constexpr (K == Kind::Lit) {
+        i = c.i;
+        return true;
+    } else {
+        ZEKB_Var_c* v = Var<K>(c);
+        if (v->Datatype() != ZEKB_DT_INT)
+            return false;
+        i = As_int(v);
+        return true;
+    }
+}
+
 // target = l op r for + - * of literals and plain names: the arithmetic
-// without the call through the value's code.
+// without the call through the value's code. The sum or difference of two
+// ints is exact, and an int target takes it when it fits (what Combined and
+// Number::Int give; reading a plain name again reads the same variable).
 template <Kind T, int32_t kOp, Kind L, Kind R>
 void Run_assign_arithmetic(Code& c)
 {
+    if constexpr (kOp != ZEKB_OP_MULTIPLY) {
+        Code& value = *c.b;
+        int32_t x = 0;
+        int32_t y = 0;
+        if (Int_operand<L>(*value.a, x) && Int_operand<R>(*value.b, y)) [[likely]] {
+            const int64_t r = kOp == ZEKB_OP_ADD ? int64_t{x} + y : int64_t{x} - y;
+            ZEKB_Var_c* target = Var<T>(*c.a);
+            if (target->Datatype() == ZEKB_DT_INT && r >= INT32_MIN && r <= INT32_MAX) [[likely]]
+                *reinterpret_cast<int32_t*>(target->Data()) = static_cast<int32_t>(r);
+            else
+                Assign_number<T>(c, Number::Exact(r));
+            return;
+        }
+    }
     Assign_number<T>(c, Arithmetic<kOp, L, R>(*c.b));
 }
 
@@ -1308,6 +1423,8 @@ inline Body_end Run_body(Code& body, ZEKB_Var_c** mark)
         Cut_stack(mark);
         return Body_end::Leave;
     }
+    if (g_transfer == Transfer::None) [[likely]]
+        return Body_end::Next;
     switch (g_transfer) {
     case Transfer::None: return Body_end::Next;
     case Transfer::Continue: g_transfer = Transfer::None; return Body_end::Next;

@@ -68,6 +68,11 @@ TEST_F(CallTest, ArgumentsPassByValueByReferenceAndTextAlwaysByReference)
     Exec("PROCEDURE both(x, y) { x = x + 1; y = y + 10; }\nn = 0;\nboth(&n, &n);\n");
     EXPECT_EQ(Int("n"), 11);
     EXPECT_EQ(std::string(zekb_exec_test::Var("n")->Name().Text()), "n");
+    // More arguments than a call keeps on its own stack, from a compiled caller.
+    Exec("PROCEDURE ten(a, b, c, d, e, f, g, h, i, j) { RETURN(a * 1000 + b + c + d + e + f + g + h + i + j * 100); }\n"
+         "PROCEDURE call_ten(x) { RETURN(ten(x, 2, 3, 4, 5, 6, 7, 8, 9, x + 1)); }\n"
+         "n = call_ten(7);\n");
+    EXPECT_EQ(Int("n"), 7844);
     Expect_failure("set_it(1, 2);\n", 8025, {"set_it", "1"});
     Expect_failure("set_it();\n", 8025, {"set_it", "1"});
     Expect_failure("nobody();\n", 8022, {"nobody"});

@@ -345,6 +345,13 @@ CASES = {
     # gui/dpkocx/ even when the test does not ask.
     "om's tests without NO_TUNING_HELPERS pass": (
         [replace("om/CMakeLists.txt", "dpk_tests NO_TUNING_HELPERS", "dpk_tests")], []),
+    # A second build folder in the tree while CMake is still configuring it
+    # (no cache yet): its compiler checks' sources are no part of the tree.
+    "a build folder being configured beside the sources": (
+        [new_file("build-asan/.cmake/api/v1/query/client-tunivar/codemodel-v2", ""),
+         new_file("build-asan/CMakeFiles/3.25.1/CompilerIdC/CMakeCCompilerId.c", "int main() { return 0; }\n"),
+         new_file("build-other/CMakeFiles/3.25.1/CompilerIdCXX/CMakeCXXCompilerId.cpp", "int main() { return 0; }\n")],
+        []),
     "an unknown platform folder": (
         [new_file("platform/newpart/src/newpart.cpp", "int newpart() { return 0; }\n")],
         [("platform/newpart/src/newpart.cpp", None,

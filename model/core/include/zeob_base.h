@@ -162,8 +162,10 @@ public:
     void SelectById();
     // SelectById for many rows: reads the rows of ids (in batches, in no
     // particular order) into this object one after another and calls each
-    // after every row; ids without a row are skipped.
-    void SelectByIds(const std::vector<long>& ids, const std::function<void()>& each);
+    // after every row; ids without a row are skipped. Without dates the
+    // dates (CreDate, ModDate, DateAttr01) are not read and keep their
+    // values.
+    void SelectByIds(const std::vector<long>& ids, const std::function<void()>& each, bool dates = true);
     // The rows of the children of type under many parents (in batches of
     // parents, one statement each), read into this object one after
     // another in the order of parent id and each parent's position, each
@@ -176,16 +178,28 @@ public:
     // (CreDate, ModDate, DateAttr01) are not read and keep their values: a
     // walk that shows no date spares their conversion.
     void SelectChildrenById(long parent, ze_type_t type, const std::function<void()>& each);
+    // The statement of SelectChildColumnsOf that reads columns (a list of
+    // ZE_OBJECT's columns such as "ZE_NAME,ZE_NUM_ATTR_03").
+    static std::string ChildColumnsSql(const std::string& columns);
+    // A few columns of the children of type under many parents (in batches
+    // of parents, one statement each, in no particular order): ZE_ID,
+    // ZE_PARENT and ZE_POSITION into this object and the columns of sql
+    // (made by ChildColumnsSql) into values, each called after every row.
+    // Nothing else of this object is read: a walk that uses few of its
+    // children's values spares the conversion of the rest.
+    void SelectChildColumnsOf(const std::vector<long>& parents, ze_type_t type, const ZEDB_Statement& sql,
+                              const std::vector<ZEEL_Element*>& values, const std::function<void()>& each);
     // SelectById for many objects held elsewhere (the segments embedded in
     // tables and indexes, a key's index): the row of each object's Id read
     // into that object, in batches (SelectByIds through a copy of the first
     // object, so each value is converted as for that object's class).
     // Returns the ids that had a row; an object without one keeps its values
-    // and nothing is signalled.
-    static std::unordered_set<long> SelectRowsById(const std::vector<ZEOB_Base*>& objects);
+    // and nothing is signalled. Without dates each object keeps its dates
+    // (they are not read).
+    static std::unordered_set<long> SelectRowsById(const std::vector<ZEOB_Base*>& objects, bool dates = true);
     // The values SelectById reads (every column but the id) taken from
-    // other, as read into it.
-    void TakeRow(const ZEOB_Base& other);
+    // other, as read into it; without dates this object keeps its dates.
+    void TakeRow(const ZEOB_Base& other, bool dates = true);
     // The first child of Parent with Type / with Name / with Type and Name
     // (only Id and Status read by the last): ZEDB_K_ROW when a row was read;
     // otherwise the warning 7053 when must_exist, else 7053 returned.

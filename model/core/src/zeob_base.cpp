@@ -62,21 +62,23 @@ ZEOB_Base::ZEOB_Base(const ZEOB_Base& other)
         m_str[i] = other.m_str[i];
 }
 
-void ZEOB_Base::TakeRow(const ZEOB_Base& other)
+void ZEOB_Base::TakeRow(const ZEOB_Base& other, bool dates)
 {
     if (this == &other)
         return;
     m_parent = other.m_parent;
     m_type = other.m_type;
     m_name = other.m_name;
-    m_creDate = other.m_creDate;
-    m_modDate = other.m_modDate;
+    if (dates) {
+        m_creDate = other.m_creDate;
+        m_modDate = other.m_modDate;
+        m_dateAttr01 = other.m_dateAttr01;
+    }
     m_position = other.m_position;
     m_status = other.m_status;
     m_hidden = other.m_hidden;
     for (int i = 0; i < ZEOB_NUM_ATTRS; ++i)
         m_num[i] = other.m_num[i];
-    m_dateAttr01 = other.m_dateAttr01;
     for (int i = 0; i < ZEOB_STR_ATTRS; ++i)
         m_str[i] = other.m_str[i];
 }

@@ -50,6 +50,11 @@ const ZEDB_Statement kSelectByIds((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,Z
                                    "WHERE ZE_ID IN " + ZEOB_IdBatch::Placeholders())
                                       .c_str());
 
+const ZEDB_Statement kSelectByIdsWithoutDates((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") +
+                                               kTailColumnsWithoutDates + "WHERE ZE_ID IN " +
+                                               ZEOB_IdBatch::Placeholders())
+                                                  .c_str());
+
 const ZEDB_Statement kSelectChildrenOf((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
                                         "WHERE ZE_PARENT IN " + ZEOB_IdBatch::Placeholders() +
                                         " AND ZE_TYPE = :" + std::to_string(ZEOB_IdBatch::kSize + 1) +
@@ -155,15 +160,15 @@ void ZEOB_Base::SelectById()
         NotFound();
 }
 
-void ZEOB_Base::SelectByIds(const std::vector<long>& ids, const std::function<void()>& each)
+void ZEOB_Base::SelectByIds(const std::vector<long>& ids, const std::function<void()>& each, bool dates)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEOB_IdBatch batch;
     ZEDB_Values results{&m_id, &m_parent, &m_type, &m_name};
-    AppendColumnsFrom(results.List());
+    AppendColumnsFrom(results.List(), dates);
     for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
         batch.Fill(ids, first);
-        txn.OpenStream(kSelectByIds, batch.Binds(), results);
+        txn.OpenStream(dates ? kSelectByIds : kSelectByIdsWithoutDates, batch.Binds(), results);
         while (txn.Select() == ZEDB_K_ROW)
             each();
         txn.CloseStream();
@@ -207,7 +212,36 @@ void ZEOB_Base::SelectChildrenById(long parent, ze_type_t type, const std::funct
     txn.Commit();
 }
 
-std::unordered_set<long> ZEOB_Base::SelectRowsById(const std::vector<ZEOB_Base*>& objects)
+std::string ZEOB_Base::ChildColumnsSql(const std::string& columns)
+{
+    return "SELECT ZE_ID,ZE_PARENT,ZE_POSITION," + columns + " FROM ZE_OBJECT WHERE ZE_PARENT IN " +
+        ZEOB_IdBatch::Placeholders() + " AND ZE_TYPE = :" + std::to_string(ZEOB_IdBatch::kSize + 1);
+}
+
+void ZEOB_Base::SelectChildColumnsOf(const std::vector<long>& parents, ze_type_t type, const ZEDB_Statement& sql,
+                                     const std::vector<ZEEL_Element*>& values, const std::function<void()>& each)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEOB_IdBatch batch;
+    ZEVA_Int kind(type);
+    ZEDB_Values binds{};
+    for (const ZELI_ListEntry* e = batch.Binds()->Head(); e != nullptr; e = e->Next())
+        binds.Add(e->Element());
+    binds.Add(&kind);
+    ZEDB_Values results{&m_id, &m_parent, &m_position};
+    for (ZEEL_Element* value : values)
+        results.Add(value);
+    for (std::size_t first = 0; first < parents.size(); first += ZEOB_IdBatch::kSize) {
+        batch.Fill(parents, first);
+        txn.OpenStream(sql, binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            each();
+        txn.CloseStream();
+    }
+    txn.Commit();
+}
+
+std::unordered_set<long> ZEOB_Base::SelectRowsById(const std::vector<ZEOB_Base*>& objects, bool dates)
 {
     std::unordered_set<long> found;
     if (objects.empty())
@@ -223,13 +257,16 @@ std::unordered_set<long> ZEOB_Base::SelectRowsById(const std::vector<ZEOB_Base*>
         same.push_back(object);
     }
     ZEOB_Base cursor(*objects.front());
-    cursor.SelectByIds(ids, [&] {
-        auto each = by_id.find(cursor.Id());
-        if (each == by_id.end() || !found.insert(cursor.Id()).second)
-            return;
-        for (ZEOB_Base* object : each->second)
-            object->TakeRow(cursor);
-    });
+    cursor.SelectByIds(
+        ids,
+        [&] {
+            auto each = by_id.find(cursor.Id());
+            if (each == by_id.end() || !found.insert(cursor.Id()).second)
+                return;
+            for (ZEOB_Base* object : each->second)
+                object->TakeRow(cursor, dates);
+        },
+        dates);
     return found;
 }
 
@@ -273,8 +310,14 @@ long ZEOB_Base::SelectChildByNameType(ze_bool_t must_exist)
 // texts) alive per object until the whole list of objects is freed, and the
 // fresh memory that takes costs more than the statements. An object made
 // later at the same address has its members at the same addresses, so the
-// lists kept for the address are its lists.
+// lists kept for the address are its lists. An object at a new address
+// takes the lists used least recently and aims their entries at its own
+// members (a collection inserts each column through a new object).
 struct ZEOB_Base::InsertLists {
+    explicit InsertLists(ZEOB_Base& object);
+    // Aims the lists at object's members, entry by entry.
+    void Aim(ZEOB_Base& object);
+
     ZEDB_Values existsBinds;
     ZEDB_Values existsResults;
     ZEDB_Values insertBinds;
@@ -286,6 +329,12 @@ struct ZEOB_Base::InsertLists {
     struct Kept;
     static thread_local std::array<Kept, 8> kept;
     static thread_local std::uint64_t uses;
+
+private:
+    // The object's members the insert binds, in placeholder order (its
+    // texts follow: the lists' own).
+    static constexpr std::size_t kMembers = 8 + ZEOB_NUM_ATTRS;
+    static std::array<ZEEL_Element*, kMembers> InsertMembers(ZEOB_Base& object);
 };
 
 struct ZEOB_Base::InsertLists::Kept {
@@ -296,6 +345,38 @@ struct ZEOB_Base::InsertLists::Kept {
 
 thread_local std::array<ZEOB_Base::InsertLists::Kept, 8> ZEOB_Base::InsertLists::kept;
 thread_local std::uint64_t ZEOB_Base::InsertLists::uses = 0;
+
+std::array<ZEEL_Element*, ZEOB_Base::InsertLists::kMembers> ZEOB_Base::InsertLists::InsertMembers(ZEOB_Base& o)
+{
+    std::array<ZEEL_Element*, kMembers> members{&o.m_id,       &o.m_parent, &o.m_type,   &o.m_name,
+                                                &o.m_position, &o.m_status, &o.m_hidden, &o.m_newObject};
+    for (int i = 0; i < ZEOB_NUM_ATTRS; ++i)
+        members[8 + static_cast<std::size_t>(i)] = &o.m_num[i];
+    return members;
+}
+
+ZEOB_Base::InsertLists::InsertLists(ZEOB_Base& object)
+    : existsBinds{&object.m_parent, &object.m_type, &object.m_name}, existsResults{&object.m_id}, insertBinds{}
+{
+    for (ZEEL_Element* member : InsertMembers(object))
+        insertBinds.Add(member);
+    for (ZEST_String& s : texts)
+        insertBinds.Add(&s);
+}
+
+void ZEOB_Base::InsertLists::Aim(ZEOB_Base& object)
+{
+    const auto aim = [](ZEDB_Values& values, const auto& members) {
+        const ZELI_ListEntry* entry = values.List().Head();
+        for (ZEEL_Element* member : members) {
+            values.List().Replace(entry, member);
+            entry = entry->Next();
+        }
+    };
+    aim(existsBinds, std::array<ZEEL_Element*, 3>{&object.m_parent, &object.m_type, &object.m_name});
+    aim(existsResults, std::array<ZEEL_Element*, 1>{&object.m_id});
+    aim(insertBinds, InsertMembers(object));
+}
 
 ZEOB_Base::InsertLists& ZEOB_Base::Lists()
 {
@@ -308,17 +389,10 @@ ZEOB_Base::InsertLists& ZEOB_Base::Lists()
         if (kept.lastUse < slot->lastUse)
             slot = &kept;
     }
-    std::unique_ptr<InsertLists> lists(new InsertLists{
-        {&m_parent, &m_type, &m_name},
-        {&m_id},
-        {&m_id, &m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject},
-        {},
-    });
-    for (ZEVA_Int& n : m_num)
-        lists->insertBinds.Add(&n);
-    for (ZEST_String& s : lists->texts)
-        lists->insertBinds.Add(&s);
-    slot->lists = std::move(lists);
+    if (slot->lists)
+        slot->lists->Aim(*this);
+    else
+        slot->lists = std::make_unique<InsertLists>(*this);
     slot->object = this;
     slot->lastUse = ++InsertLists::uses;
     return *slot->lists;

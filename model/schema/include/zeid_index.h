@@ -365,7 +365,9 @@ private:
     // Appends the values of the ZE_INDEX row in the update's order: from
     // ZE_LSCHEMA to ZE_STR_03 without ZE_DATABASE and the key; the three
     // texts through texts, as StoredText binds them (missing: NULL).
+    // AddRowValuesAfterLschema leaves out ZE_LSCHEMA, the first of them.
     void AddRowValues(ZEDB_Values& values, ZEST_String (&texts)[3]);
+    void AddRowValuesAfterLschema(ZEDB_Values& values, ZEST_String (&texts)[3]);
     // The values Select reads from the ZE_INDEX row, in its query's order.
     void AddSelectedValues(ZEDB_Values& values);
     // Takes those values from other.

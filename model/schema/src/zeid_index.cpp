@@ -258,8 +258,14 @@ void ZEID_Index::Purge()
 
 void ZEID_Index::AddRowValues(ZEDB_Values& values, ZEST_String (&texts)[3])
 {
-    for (ZEEL_Element* v : std::initializer_list<ZEEL_Element*>{AddrParent(), AddrName(), AddrNumAttr(1),
-                                                                AddrStrAttr(3), AddrStrAttr(2), &m_analysisStatus})
+    values.Add(AddrParent());
+    AddRowValuesAfterLschema(values, texts);
+}
+
+void ZEID_Index::AddRowValuesAfterLschema(ZEDB_Values& values, ZEST_String (&texts)[3])
+{
+    for (ZEEL_Element* v : std::initializer_list<ZEEL_Element*>{AddrName(), AddrNumAttr(1), AddrStrAttr(3),
+                                                                AddrStrAttr(2), &m_analysisStatus})
         values.Add(v);
     for (int n = 2; n <= 13; ++n)
         values.Add(AddrNumAttr(n));
@@ -278,13 +284,10 @@ void ZEID_Index::AddRowValues(ZEDB_Values& values, ZEST_String (&texts)[3])
 void ZEID_Index::InsertRow()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    ZEDB_Values row{};
     ZEST_String texts[3];
-    AddRowValues(row, texts);
     // Insert order: ZE_DATABASE, ZE_LSCHEMA, ZE_INDEX, then the rest.
-    ZEDB_Values binds{AddrNumAttr(15), row.List().Select(1), AddrId()};
-    for (int i = 2; i <= row.List().Count(); ++i)
-        binds.Add(row.List().Select(i));
+    ZEDB_Values binds{AddrNumAttr(15), AddrParent(), AddrId()};
+    AddRowValuesAfterLschema(binds, texts);
     static const ZEDB_Statement insert(IndexInsertSql().c_str());
     txn.Insert(insert, binds);
     txn.Commit();

@@ -74,17 +74,21 @@ bool AnyAction(long parent, ze_type_t type)
 }
 
 // Whether a schema of the database holds an index that is not in the
-// target: what the index file writes.
+// target: what the index file writes. The first such index answers: the
+// rest are not read.
 bool AnyNewIndex(long database)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEVA_Int db(static_cast<int32_t>(database)), n(0);
-    txn.Select(ZEST_String("SELECT COUNT(*) FROM ZE_OBJECT I WHERE I.ZE_TYPE = 408 AND (I.ZE_STATUS & 2048) = 0 AND "
-                           "I.ZE_PARENT IN (SELECT S.ZE_ID FROM ZE_OBJECT S WHERE S.ZE_PARENT = :1 AND S.ZE_TYPE = "
-                           "400)"),
-               ZEDB_Values{&db}, ZEDB_Values{&n});
+    ZEVA_Int db(static_cast<int32_t>(database)), id(0);
+    ZEDB_Values binds{&db}, results{&id};
+    txn.OpenStream(ZEST_String("SELECT I.ZE_ID FROM ZE_OBJECT I WHERE I.ZE_TYPE = 408 AND (I.ZE_STATUS & 2048) = 0 "
+                               "AND I.ZE_PARENT IN (SELECT S.ZE_ID FROM ZE_OBJECT S WHERE S.ZE_PARENT = :1 AND "
+                               "S.ZE_TYPE = 400)"),
+                   binds, results);
+    const bool any = txn.Select() == ZEDB_K_ROW;
+    txn.CloseStream();
     txn.Commit();
-    return n.Int() > 0;
+    return any;
 }
 
 // A file-name word for the parameter template: the instance's system name

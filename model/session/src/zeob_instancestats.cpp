@@ -38,16 +38,13 @@ ZEST_String zess_full_date(const ZEST_String& date)
 
 long zess_big(const ZEVANumber& value)
 {
-    // A whole number of up to 15 digits (every counter a sample reads) comes
-    // from the nearest double, checked against the number itself; the others
-    // (fractions, larger numbers) are read from their text.
-    const ze_number_t& number = value.Number();
-    const double d = number;
-    if (d > -1e15 && d < 1e15) {
-        const long whole = static_cast<long>(d);
-        if (number == whole)
-            return whole;
-    }
+    // A whole number of up to 15 digits (every counter a sample reads) is
+    // read from the number's bytes; the others (fractions, larger numbers)
+    // are read from their text.
+    constexpr long long kLimit = 1000000000000000LL;
+    long long whole = 0;
+    if (value.Number().Whole(&whole) && whole > -kLimit && whole < kLimit)
+        return static_cast<long>(whole);
     ZEST_String text;
     value.String(text);
     const std::string s(text.View());

@@ -87,11 +87,21 @@ TEST(InstanceStatsRecords, DefaultsAndValueKinds)
                    {"999999999999999", 999999999999999L},
                    {"9007199254740993", 9007199254740993L},
                    {"-9007199254740993", -9007199254740993L},
-                   {"1E+40", -999}};
+                   {"1E+40", -999},
+                   {"42.000", 42},
+                   {"-0.000", 0},
+                   {"-999999999999999", -999999999999999L},
+                   {"1000000000000000", 1000000000000000L},
+                   {"-1000000000000000", -1000000000000000L},
+                   {"9223372036854775807", 9223372036854775807L},
+                   {"-9007199254740992.5", -999}};
     for (const auto& f : figures) {
         s.AddrConsistentGets()->Set(ZEST_String(f.text));
         EXPECT_EQ(s.ConsistentGets(), f.want) << f.text;
     }
+    // A missing figure reads as the missing value.
+    s.AddrConsistentGets()->SetMissing();
+    EXPECT_EQ(s.ConsistentGets(), -999);
     for (long v : {0L, -999L, 2147483647L, -2147483648L, 2147483648L, -6000000000L}) {
         EXPECT_EQ(s.ConsistentGets(v), v);
         EXPECT_EQ(s.ConsistentGets(), v);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "zeex_exception.h"
@@ -75,6 +76,16 @@ void zefm_validate(ZEOB_Base& object, Checks checks)
 // shown per object with its name as an SQL name.
 template <class T>
 void zefm_load(const T& cursor, ZELI_List& list, zefm_order_t order, long mask, long progress = 0);
+
+// The children of type T under parents for an export that writes few of
+// their values: one T per row, made as a new T is and holding Id, Parent,
+// Position and the columns of sql (made by ZEOB_Base::ChildColumnsSql) read
+// into columns(row) (the values of a T that take them, in their order); by
+// parent, each parent's in position then id order, the order of its own
+// load. Nothing else of a child is read.
+template <class T, class Columns>
+std::unordered_map<long, std::vector<std::unique_ptr<T>>>
+zefm_export_children(const std::vector<long>& parents, const ZEDB_Statement& sql, Columns columns);
 
 // Deletes every object of list that the list does not own and empties it.
 template <class T>

@@ -1,8 +1,25 @@
 // The templates of zefm_family.h (included at its end).
 #pragma once
 
+#include <algorithm>
+
 #include "zedb_txn.h"
 #include "zeut_workbench.h"
+
+template <class T, class Columns>
+std::unordered_map<long, std::vector<std::unique_ptr<T>>>
+zefm_export_children(const std::vector<long>& parents, const ZEDB_Statement& sql, Columns columns)
+{
+    std::unordered_map<long, std::vector<std::unique_ptr<T>>> children;
+    T row;
+    row.SelectChildColumnsOf(parents, row.Type(), sql, columns(row),
+                             [&] { children[row.Parent()].push_back(std::make_unique<T>(row)); });
+    for (auto& [parent, list] : children)
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+            return a->Position() != b->Position() ? a->Position() < b->Position() : a->Id() < b->Id();
+        });
+    return children;
+}
 
 template <class T>
 void zefm_load(const T& cursor, ZELI_List& list, zefm_order_t order, long mask, long progress)

@@ -157,8 +157,11 @@ void ZEDBU_CvnDbUser::ExportRepositoryDbUsers(ZEWR_Report_writer& writer)
     }
     // The users' rows and their quotas are read a batch at a time (one
     // statement for the users' rows, one for their quotas); each user is
-    // then exported as Select would have left it. A user whose row is gone
-    // is read alone and fails as Select fails.
+    // then exported as Select would have left it, but for the values no
+    // statement shows: the dates and the quotas' columns but tablespace,
+    // limit and order. A user whose row is gone is read alone and fails as
+    // Select fails.
+    static const ZEDB_Statement quotaColumns(ChildColumnsSql("ZE_NAME,ZE_NUM_ATTR_03").c_str());
     ZEDB_ReadOnlyRepositoryTxn txn;
     for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
         const std::vector<long> batch(
@@ -170,19 +173,12 @@ void ZEDBU_CvnDbUser::ExportRepositoryDbUsers(ZEWR_Report_writer& writer)
             rows[i].Id(batch[i]);
             objects.push_back(&rows[i]);
         }
-        const std::unordered_set<long> found = SelectRowsById(objects);
+        const std::unordered_set<long> found = SelectRowsById(objects, false);
         std::unordered_map<long, std::vector<std::unique_ptr<ZEDBU_CvnDbUserQuota>>> quotas;
-        if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
-            ZEDBU_CvnDbUserQuota cursor;
-            cursor.SelectChildrenOf(batch, ZE_K_OBJ_DB_USER_QUOTA, [&] {
-                quotas[cursor.Parent()].push_back(std::make_unique<ZEDBU_CvnDbUserQuota>(cursor));
+        if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS))
+            quotas = zefm_export_children<ZEDBU_CvnDbUserQuota>(batch, quotaColumns, [](ZEDBU_CvnDbUserQuota& q) {
+                return std::vector<ZEEL_Element*>{q.AddrTablespace_name(), q.AddrMax_Bytes()};
             });
-            // In the order the user's own load keeps: position, then id.
-            for (auto& [user, list] : quotas)
-                std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-                    return a->Position() != b->Position() ? a->Position() < b->Position() : a->Id() < b->Id();
-                });
-        }
         for (std::size_t i = 0; i < batch.size(); ++i) {
             zeut_refresh();
             Id(batch[i]);

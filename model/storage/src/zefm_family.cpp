@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "zedb_values.h"
@@ -76,6 +77,9 @@ void zefm_revalidate_children(long parent, ze_type_t type, long mask, long messa
 bool zefm_statement_writable(const ZEST_String& text, const ZEST_String& object)
 {
     const std::string_view sql = text.View();
+    // Most statements quote nothing: nothing to check then.
+    if (std::memchr(sql.data(), '"', sql.size()) == nullptr && std::memchr(sql.data(), '\'', sql.size()) == nullptr)
+        return true;
     for (std::size_t i = 0; i < sql.size(); ++i) {
         const char c = sql[i];
         if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {

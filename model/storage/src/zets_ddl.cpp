@@ -142,8 +142,11 @@ void ZETS_CvnTablespace::ExportRepositoryTablespaces(ZEWR_Report_writer& writer)
     const std::vector<long> ids = zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, 0);
     // The tablespaces' object rows, their tablespace rows and their datafiles
     // are read a batch at a time (one statement each); every tablespace is
-    // then exported as its Select would have left it. One whose object row
-    // is gone is read alone and fails as Select fails.
+    // then exported as its Select would have left it, but for the values no
+    // statement shows: the dates and the datafiles' columns but file name,
+    // size and order. One whose object row is gone is read alone and fails
+    // as Select fails.
+    static const ZEDB_Statement fileColumns(ChildColumnsSql("ZE_NUM_ATTR_01,ZE_STR_ATTR_07").c_str());
     ZEDB_ReadOnlyRepositoryTxn txn;
     for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
         const std::vector<long> batch(
@@ -155,20 +158,13 @@ void ZETS_CvnTablespace::ExportRepositoryTablespaces(ZEWR_Report_writer& writer)
             rows[i].Id(batch[i]);
             objects.push_back(&rows[i]);
         }
-        const std::unordered_set<long> found = SelectRowsById(objects);
+        const std::unordered_set<long> found = SelectRowsById(objects, false);
         const std::unordered_map<long, Tablespace_row> details = Tablespace_rows(batch);
         std::unordered_map<long, std::vector<std::unique_ptr<ZEDF_CvnDatafile>>> files;
-        if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
-            ZEDF_CvnDatafile cursor;
-            cursor.SelectChildrenOf(batch, cursor.Type(), [&] {
-                files[cursor.Parent()].push_back(std::make_unique<ZEDF_CvnDatafile>(cursor));
+        if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS))
+            files = zefm_export_children<ZEDF_CvnDatafile>(batch, fileColumns, [](ZEDF_CvnDatafile& f) {
+                return std::vector<ZEEL_Element*>{f.AddrSize(), f.AddrFull_datafile_name()};
             });
-            // In the order the tablespace's own load keeps: position, then id.
-            for (auto& [tablespace, list] : files)
-                std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-                    return a->Position() != b->Position() ? a->Position() < b->Position() : a->Id() < b->Id();
-                });
-        }
         for (std::size_t i = 0; i < batch.size(); ++i) {
             zeut_refresh();
             ZETS_CvnTablespace tablespace;

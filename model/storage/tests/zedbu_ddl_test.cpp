@@ -13,6 +13,7 @@
 
 #include "zedbu_dbuser.h"
 #include "zedb_txn.h"
+#include "zefm_family.h"
 #include "zeso_test_env.h"
 #include "zets_tablespace.h"
 #include "zeut_workbench.h"
@@ -241,6 +242,57 @@ TEST_F(DbUserFileTest, AUserFileOfManyUsersGivesEachItsOwnQuotasInOrder)
     unsetenv("dbuser_init_pw");
     const std::string script = ReadFile(file);
     EXPECT_NE(script.find(expected), std::string::npos) << script;
+}
+
+// The export reads its users' rows and quotas many at a time, and of a
+// quota only what a statement shows: each user's statement is still the one
+// its own Select gives, whatever the columns it leaves unread hold and in
+// whatever order the quotas were stored (position, then id).
+TEST_F(DbUserFileTest, AnExportWritesEachUserAsItsOwnSelectReadsIt)
+{
+    const long bob = Stored("BOB", 0x8, 0, {NewQuota("USERS", 512), NewQuota("my ts", -1), NewQuota("TEMP", 7)});
+    const long carol = Stored("CAROL", 0x8, 0, {NewQuota("A", 1), NewQuota("B", 2), NewQuota("C", 3)});
+    Stored("DAVE", 0x810, 0x2, {NewQuota("USERS", 5)});
+    Stored("ERIN", 0x20, 0, {NewQuota("USERS", 5)});
+    Stored("my user", 0x8, 0, {});
+    Stored("KEPT", 0x800, 0, {NewQuota("USERS", 5)});
+    // Positions against the stored order, two of CAROL's tied; the columns a
+    // statement does not show hold values no quota was given.
+    Sql("UPDATE ZE_OBJECT SET ZE_POSITION = 3 - (ZE_ID % 3), ZE_NUM_ATTR_02 = 99, ZE_STR_ATTR_01 = 'X' "
+        "WHERE ZE_TYPE = 507 AND ZE_PARENT = " +
+        std::to_string(bob));
+    Sql("UPDATE ZE_OBJECT SET ZE_POSITION = CASE ZE_NAME WHEN 'A' THEN 2 ELSE 1 END WHERE ZE_TYPE = 507 AND "
+        "ZE_PARENT = " +
+        std::to_string(carol));
+    const unsigned long mod = ZEOB_K_MOD_DEPENDENTS;
+    auto exported = [&](const std::string& name, auto write) {
+        const std::string file = m_dir + "/" + name;
+        {
+            ZEWR_Report_writer writer(ZEST_String(file.c_str()), 60, 80, 0, 2);
+            writer.Open();
+            write(writer);
+            writer.Close();
+        }
+        return ReadFile(file);
+    };
+    const std::string batched = exported("batched.sql", [&](ZEWR_Report_writer& writer) {
+        ZEDBU_CvnDbUser users;
+        users.Parent(m_rows.database);
+        users.Mod(mod);
+        users.ExportRepositoryDbUsers(writer);
+    });
+    const std::string single = exported("single.sql", [&](ZEWR_Report_writer& writer) {
+        for (long id : zefm_child_ids(m_rows.database, ZE_K_OBJ_DB_USER, ZEFM_BY_NAME, 0)) {
+            ZEDBU_CvnDbUser user;
+            user.Mod(mod);
+            user.Id(id);
+            user.Select();
+            user.Export(writer);
+        }
+    });
+    EXPECT_EQ(batched, single);
+    EXPECT_NE(batched.find("QUOTA 2K ON A;"), std::string::npos) << batched;
+    EXPECT_EQ(batched.find("KEPT"), std::string::npos) << batched;
 }
 
 TEST_F(DbUserFileTest, ValidationTakesTheMarkedUsersOnly)

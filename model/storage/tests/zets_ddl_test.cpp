@@ -11,6 +11,7 @@
 
 #include "zedb_txn.h"
 #include "zedf_datafile.h"
+#include "zefm_family.h"
 #include "zeso_test_env.h"
 #include "zets_tablespace.h"
 #include "zeui_attribute.h"
@@ -237,6 +238,74 @@ TEST_F(TablespaceResetTest, ATablespaceFileOfManyTablespacesGivesEachItsOwnFiles
     }
     const std::string script = ReadFile(file);
     EXPECT_NE(script.find(expected), std::string::npos) << script;
+}
+
+// The export reads its tablespaces' rows and datafiles many at a time, and
+// of a datafile only what a statement shows: each tablespace's statement is
+// still the one its own Select gives, whatever the columns it leaves unread
+// hold and in whatever order the files were stored (position, then id).
+TEST_F(TablespaceResetTest, AnExportWritesEachTablespaceAsItsOwnSelectReadsIt)
+{
+    auto stored = [&](const char* name, long status, long changed, std::vector<std::pair<std::string, long>> files) {
+        ZETS_CvnTablespace t;
+        t.Parent(m_rows.database);
+        t.Name(ZEST_String(name));
+        t.Flags(0x5);
+        t.Status(status);
+        t.Changed_flags(changed);
+        t.Recom_Storage_minextents(2);
+        for (const auto& [file, size] : files)
+            t.Datafiles()->Append(NewFile(file, size));
+        t.Insert();
+        return t.Id();
+    };
+    const long data = stored("DATA", 0x8, 0, {{"/u01/a.dbf", 10}, {"/u01/b.dbf", 20}, {"/u01/it's.dbf", 0}});
+    stored("USERS", 0x800, 0, {{"/u01/users01.dbf", 2560}, {"/u01/users02.dbf", 0}});
+    stored("my ts", 0x810, 0x3, {{"/u01/my.dbf", 5}});
+    stored("GONE", 0x820, 0, {{"/u01/gone.dbf", 5}});
+    stored("EMPTY", 0x8, 0, {});
+    // DATA's files against their stored order, two tied; the columns a
+    // statement does not show hold values no file was given.
+    Sql("UPDATE ZE_OBJECT SET ZE_POSITION = CASE WHEN ZE_STR_ATTR_07 LIKE '%a.dbf' THEN 2 ELSE 1 END, "
+        "ZE_NUM_ATTR_02 = 99, ZE_STR_ATTR_01 = 'X' WHERE ZE_TYPE = 503 AND ZE_PARENT = " +
+        std::to_string(data));
+    auto exported = [&](const std::string& name, auto write) {
+        const std::string file = m_dir + "/" + name;
+        {
+            ZEWR_Report_writer writer(ZEST_String(file.c_str()), 60, 80, 0, 2);
+            writer.Open();
+            write(writer);
+            writer.Close();
+        }
+        return ReadFile(file);
+    };
+    // The implementation file's statements, and a definition file's (every
+    // collected tablespace as CREATE).
+    std::string all;
+    for (const unsigned long mod : {ZEOB_K_MOD_DEPENDENTS, 0x40000 | ZEOB_K_MOD_DEPENDENTS}) {
+        const std::string batched = exported("batched.sql", [&](ZEWR_Report_writer& writer) {
+            ZETS_CvnTablespace tablespaces;
+            tablespaces.Parent(m_rows.database);
+            tablespaces.Mod(mod);
+            tablespaces.ExportRepositoryTablespaces(writer);
+        });
+        const std::string single = exported("single.sql", [&](ZEWR_Report_writer& writer) {
+            for (long id : zefm_child_ids(m_rows.database, ZE_K_OBJ_TABLESPACE, ZEFM_BY_NAME, 0)) {
+                ZETS_CvnTablespace tablespace;
+                tablespace.Mod(mod);
+                tablespace.Include_segments(0);
+                tablespace.Id(id);
+                tablespace.Select();
+                tablespace.Export(writer);
+            }
+        });
+        EXPECT_EQ(batched, single) << mod;
+        all += batched;
+    }
+    EXPECT_NE(all.find("'/u01/b.dbf' SIZE <size>,\n        '/u01/it''s.dbf' SIZE <size>,\n        '/u01/a.dbf'"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("'/u01/users01.dbf' SIZE 5120K,\n        '/u01/users02.dbf'\n"), std::string::npos) << all;
 }
 
 // The edit page: the header, then the default storage (a negative maximum

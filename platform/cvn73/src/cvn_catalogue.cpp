@@ -6,11 +6,16 @@
 // gets, optimizer statistics recorded by ANALYZE, and the activity counters a
 // database with a CVN_SYSSTAT table keeps (statements parsed and executed,
 // rows scanned, sorts, pages read and written, commits).
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "cvn_internal.h"
 #include "cvn_monitor.h"
@@ -303,6 +308,263 @@ int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon)
 // ---------------------------------------------------------------------------
 // Statistics of ANALYZE.
 
+namespace {
+
+// What ANALYZE counts in one scan of a table: its rows, the average row
+// length (stored bytes of the values, plus one per column as the server
+// counts), the distinct values of each column and the distinct keys of each
+// index (-1: left to a query of its own).
+struct TableCounts {
+    long long rows = 0;
+    long long average_length = 0;
+    std::vector<long long> distinct;
+    std::vector<long long> keys;
+};
+
+// A set of byte strings that only counts them: the strings one after the
+// other in one buffer and an open-addressing table of their hashes, so that
+// a new string costs no allocation of its own (ANALYZE puts every value of a
+// table into such sets).
+class KeySet {
+public:
+    void Insert(std::string_view key)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Grow();
+        const std::size_t hash = std::hash<std::string_view>()(key);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (!slot.used) {
+                slot = {hash, m_bytes.size(), key.size(), true};
+                m_bytes.append(key);
+                ++m_count;
+                return;
+            }
+            if (slot.hash == hash && slot.length == key.size() && m_bytes.compare(slot.offset, slot.length, key) == 0)
+                return;
+        }
+    }
+    long long Count() const { return static_cast<long long>(m_count); }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        bool used = false;
+    };
+    void Grow()
+    {
+        std::vector<Slot> slots(m_slots.empty() ? 64 : m_slots.size() * 2);
+        const std::size_t mask = slots.size() - 1;
+        for (const Slot& slot : m_slots) {
+            if (!slot.used)
+                continue;
+            std::size_t i = slot.hash & mask;
+            while (slots[i].used)
+                i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+        m_slots.swap(slots);
+    }
+
+    std::vector<Slot> m_slots;
+    std::string m_bytes;
+    std::size_t m_count = 0;
+};
+
+// The digits of `v` written in decimal, with its sign.
+long long DecimalLength(long long v)
+{
+    unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    long long n = v < 0 ? 2 : 1;
+    while (u >= 10) {
+        u /= 10;
+        ++n;
+    }
+    return n;
+}
+
+void AppendBytes(std::string* key, char kind, const void* bytes, std::size_t size)
+{
+    key->push_back(kind);
+    const auto length = static_cast<std::uint32_t>(size);
+    key->append(reinterpret_cast<const char*>(&length), sizeof length);
+    if (size > 0)
+        key->append(static_cast<const char*>(bytes), size);
+}
+
+// Appends to `key` the key of the value of result column `column`: two
+// values have the same key when the engine's DISTINCT takes them as one
+// under the BINARY collation (an integer and a real of the same value are
+// one value, a whole real counting as that integer; texts and blobs are
+// equal when their bytes are and never equal a number or each other; NULL
+// equals NULL). Keys of several columns one after the other stay apart.
+// Gives the value's length as ANALYZE counts it: the bytes of its text form,
+// length(CAST(value AS BLOB)), 0 for NULL.
+long long AppendValueKey(sqlite3_stmt* st, int column, std::string* key)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL: key->push_back('n'); return 0;
+    case SQLITE_INTEGER: {
+        const long long v = sqlite3_column_int64(st, column);
+        key->push_back('i');
+        key->append(reinterpret_cast<const char*>(&v), sizeof v);
+        return DecimalLength(v);
+    }
+    case SQLITE_FLOAT: {
+        const double r = sqlite3_column_double(st, column);
+        if (r >= -0x1p63 && r < 0x1p63 && std::trunc(r) == r) {
+            const auto v = static_cast<long long>(r);
+            key->push_back('i');
+            key->append(reinterpret_cast<const char*>(&v), sizeof v);
+        } else {
+            key->push_back('r');
+            key->append(reinterpret_cast<const char*>(&r), sizeof r);
+        }
+        // The engine's text form of the real, as the cast makes it.
+        return sqlite3_column_bytes(st, column);
+    }
+    case SQLITE_TEXT: {
+        const unsigned char* text = sqlite3_column_text(st, column);
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(st, column));
+        AppendBytes(key, 't', text, size);
+        return static_cast<long long>(size);
+    }
+    default: {
+        const void* blob = sqlite3_column_blob(st, column);
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(st, column));
+        AppendBytes(key, 'b', blob, size);
+        return static_cast<long long>(size);
+    }
+    }
+}
+
+// Whether every column of `table` compares by the BINARY collation.
+bool BinaryColumns(sqlite3* db, const std::string& table, const std::vector<std::string>& columns)
+{
+    for (const auto& c : columns) {
+        const char* collation = nullptr;
+        if (sqlite3_table_column_metadata(db, "main", table.c_str(), c.c_str(), nullptr, &collation, nullptr, nullptr,
+                                          nullptr) != SQLITE_OK ||
+            !collation || sqlite3_stricmp(collation, "BINARY") != 0)
+            return false;
+    }
+    return true;
+}
+
+// A row's length as ANALYZE counts it (an expression of the row's columns).
+std::string RowLengthSql(const std::vector<std::string>& columns)
+{
+    std::string sql = std::to_string(columns.size());
+    for (const auto& c : columns)
+        sql += " + ifnull(length(CAST(" + cvn_quote_name(c) + " AS BLOB)), 0)";
+    return sql;
+}
+
+// The counts of `table` by the engine's aggregates (COUNT(DISTINCT) sorts
+// each column's values in a b-tree of their own); the indexes' keys are
+// left to their own queries.
+bool CountTableBySql(CVN_Logon::Impl& L, const std::string& table, const std::vector<std::string>& columns,
+                     std::size_t indexes, TableCounts* out)
+{
+    std::string sql = "SELECT COUNT(*), AVG(" + RowLengthSql(columns) + ")";
+    for (const auto& c : columns)
+        sql += ", COUNT(DISTINCT " + cvn_quote_name(c) + ")";
+    sql += " FROM main." + cvn_quote_name(table);
+    sqlite3_stmt* st = nullptr;
+    if (L.PrepareInternal(sql.c_str(), &st) != CVN_OK)
+        return false;
+    CVN_Trusted t(&L);
+    const bool got = sqlite3_step(st) == SQLITE_ROW;
+    if (got) {
+        out->rows = sqlite3_column_int64(st, 0);
+        out->average_length = static_cast<long long>(sqlite3_column_double(st, 1) + 0.5);
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            out->distinct.push_back(sqlite3_column_int64(st, static_cast<int>(k + 2)));
+        out->keys.assign(indexes, -1);
+    }
+    sqlite3_finalize(st);
+    return got;
+}
+
+// The same counts, and the keys of the indexes on the table's columns, from
+// one plain scan with the distinct values and keys kept in a set each:
+// a fraction of the engine's work for COUNT(DISTINCT), which inserts every
+// value into a b-tree, and for a DISTINCT query per index. A table with a
+// column of another collation than BINARY is counted by the engine's
+// aggregates. `indexes` holds the columns of each index.
+bool CountTable(CVN_Logon::Impl& L, const std::string& table, const std::vector<std::string>& columns,
+                const std::vector<std::vector<std::string>>& indexes, TableCounts* out)
+{
+    if (!BinaryColumns(L.db, table, columns))
+        return CountTableBySql(L, table, columns, indexes.size(), out);
+    // The columns of each index as positions in the row (none: an index on
+    // something else than the table's columns, left to its own query).
+    std::vector<std::vector<std::size_t>> positions;
+    for (const auto& index : indexes) {
+        std::vector<std::size_t> at;
+        for (const auto& c : index) {
+            const auto it = std::find(columns.begin(), columns.end(), c);
+            if (it == columns.end()) {
+                at.clear();
+                break;
+            }
+            at.push_back(static_cast<std::size_t>(it - columns.begin()));
+        }
+        positions.push_back(std::move(at));
+    }
+    std::string sql = "SELECT ";
+    for (const auto& c : columns)
+        sql += (sql.size() > 7 ? ", " : "") + cvn_quote_name(c);
+    sql += " FROM main." + cvn_quote_name(table);
+    sqlite3_stmt* st = nullptr;
+    if (L.PrepareInternal(sql.c_str(), &st) != CVN_OK)
+        return false;
+    std::vector<KeySet> values(columns.size()), keys(indexes.size());
+    std::vector<std::string> row(columns.size());
+    std::string key;
+    // The lengths are whole numbers: their sum is exact, as the engine's
+    // AVG's running sum of doubles is below 2^53.
+    long long rows = 0, length = 0;
+    int rc;
+    {
+        CVN_Trusted t(&L);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++rows;
+            length += static_cast<long long>(columns.size());
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                row[k].clear();
+                length += AppendValueKey(st, static_cast<int>(k), &row[k]);
+                if (row[k][0] != 'n')
+                    values[k].Insert(row[k]);
+            }
+            for (std::size_t i = 0; i < positions.size(); ++i) {
+                if (positions[i].empty())
+                    continue;
+                key.clear();
+                for (std::size_t k : positions[i])
+                    key += row[k];
+                keys[i].Insert(key);
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return false;
+    out->rows = rows;
+    const double average = rows > 0 ? static_cast<double>(length) / static_cast<double>(rows) : 0.0;
+    out->average_length = static_cast<long long>(average + 0.5);
+    for (const auto& v : values)
+        out->distinct.push_back(v.Count());
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        out->keys.push_back(positions[i].empty() ? -1 : keys[i].Count());
+    return true;
+}
+
+}  // namespace
+
 void CVN_Logon::Impl::RecordStatistics(const std::string& object)
 {
     if (!catalogue || object.empty())
@@ -353,28 +615,15 @@ void CVN_Logon::Impl::RecordStatistics(const std::string& object)
     trusted = false;
     sqlite3_finalize(st);
     auto quoted = [](const std::string& name) { return cvn_quote_name(name); };
-    // One scan: the row count, the average row length (stored bytes of the
-    // values, plus one per column as the server counts), distinct values.
-    std::string sql = "SELECT COUNT(*), AVG(" + std::to_string(columns.size());
-    for (const auto& c : columns)
-        sql += " + ifnull(length(CAST(" + quoted(c) + " AS BLOB)), 0)";
-    sql += ")";
-    for (const auto& c : columns)
-        sql += ", COUNT(DISTINCT " + quoted(c) + ")";
-    sql += " FROM main." + quoted(table);
-    if (PrepareInternal(sql.c_str(), &st) != CVN_OK)
+    std::vector<std::vector<std::string>> index_columns;
+    for (const auto& index : indexes)
+        index_columns.push_back(index.second);
+    TableCounts counts;
+    if (!CountTable(*this, table, columns, index_columns, &counts))
         return;
-    trusted = true;
-    bool got = sqlite3_step(st) == SQLITE_ROW;
-    long long rows = got ? sqlite3_column_int64(st, 0) : 0;
-    long long avg = got ? static_cast<long long>(sqlite3_column_double(st, 1) + 0.5) : 0;
-    std::vector<long long> distinct;
-    for (std::size_t k = 0; got && k < columns.size(); ++k)
-        distinct.push_back(sqlite3_column_int64(st, static_cast<int>(k + 2)));
-    trusted = false;
-    sqlite3_finalize(st);
-    if (!got)
-        return;
+    const long long rows = counts.rows;
+    const long long avg = counts.average_length;
+    const std::vector<long long>& distinct = counts.distinct;
     auto run = [&](const char* text, const std::vector<std::string>& texts, const std::vector<long long>& numbers) {
         sqlite3_stmt* w = nullptr;
         if (PrepareInternal(text, &w) != CVN_OK)
@@ -396,19 +645,23 @@ void CVN_Logon::Impl::RecordStatistics(const std::string& object)
     for (std::size_t k = 0; k < columns.size(); ++k)
         run("INSERT OR REPLACE INTO main.CVN_COL_STATS (TABLE_NAME, COLUMN_NAME, NUM_DISTINCT) VALUES (?1, ?2, ?3)",
             {table, columns[k]}, {distinct[k]});
-    for (const auto& [index, cols] : indexes) {
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const auto& [index, cols] = indexes[i];
         if (cols.empty())
             continue;
-        std::string list;
-        for (const auto& c : cols)
-            list += (list.empty() ? "" : ", ") + quoted(c);
-        std::string count = "SELECT COUNT(*) FROM (SELECT DISTINCT " + list + " FROM main." + quoted(table) + ")";
-        if (PrepareInternal(count.c_str(), &st) != CVN_OK)
-            continue;
-        trusted = true;
-        long long keys = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-        trusted = false;
-        sqlite3_finalize(st);
+        long long keys = counts.keys[i];
+        if (keys < 0) {
+            std::string list;
+            for (const auto& c : cols)
+                list += (list.empty() ? "" : ", ") + quoted(c);
+            std::string count = "SELECT COUNT(*) FROM (SELECT DISTINCT " + list + " FROM main." + quoted(table) + ")";
+            if (PrepareInternal(count.c_str(), &st) != CVN_OK)
+                continue;
+            trusted = true;
+            keys = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+            trusted = false;
+            sqlite3_finalize(st);
+        }
         run("INSERT OR REPLACE INTO main.CVN_IND_STATS (INDEX_NAME, TABLE_NAME, DISTINCT_KEYS) VALUES (?1, ?2, ?3)",
             {index, table}, {keys});
     }

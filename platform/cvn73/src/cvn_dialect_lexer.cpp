@@ -170,24 +170,6 @@ std::size_t Token(std::string_view s, std::size_t i, Toks* out)
 
 }  // namespace
 
-bool Is(const Tok& t, const char* kw)
-{
-    if (t.kind != T::kIdent)
-        return false;
-    std::size_t n = std::strlen(kw);
-    if (t.text.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(t.text[i])) != kw[i])
-            return false;
-    return true;
-}
-
-bool IsOp(const Tok& t, const char* op)
-{
-    return t.kind == T::kOp && t.text == op;
-}
-
 bool IsName(const Tok& t)
 {
     return t.kind == T::kIdent || t.kind == T::kQuoted;
@@ -195,7 +177,7 @@ bool IsName(const Tok& t)
 
 bool IsKeyword(const Tok& t)
 {
-    static const char* const words[] = {
+    static constexpr std::string_view words[] = {
         "AND",   "OR",   "NOT",   "NULL",   "IS",        "IN",    "LIKE",   "BETWEEN", "EXISTS", "CASE",   "WHEN",
         "THEN",  "ELSE", "END",   "ESCAPE", "TRUE",      "FALSE", "SELECT", "FROM",    "WHERE",  "AS",     "DISTINCT",
         "ALL",   "ANY",  "SOME",  "ON",     "BY",        "SET",   "VALUES", "PRIOR",   "HAVING", "GROUP",  "ORDER",
@@ -203,7 +185,7 @@ bool IsKeyword(const Tok& t)
         "USING", "LEFT", "INNER", "OUTER",  "CROSS",     "WITH",  "START",  "CONNECT", "UPDATE", "DELETE", "INSERT"};
     if (t.kind != T::kIdent)
         return false;
-    for (const char* w : words)
+    for (std::string_view w : words)
         if (Is(t, w))
             return true;
     return false;

@@ -49,9 +49,26 @@ struct Ctx {
 
 // ---- tokens
 
-// True for the identifier `kw` (given in upper case), in any case.
-bool Is(const Tok& t, const char* kw);
-bool IsOp(const Tok& t, const char* op);
+// True for the identifier `kw` (given in upper case), in any case. The
+// translator asks this of nearly every token, many times over: inline, and
+// the case folded for ASCII letters only (the words of SQL).
+inline bool Is(const Tok& t, std::string_view kw)
+{
+    if (t.kind != T::kIdent || t.text.size() != kw.size())
+        return false;
+    for (std::size_t i = 0; i < kw.size(); ++i) {
+        char c = t.text[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != kw[i])
+            return false;
+    }
+    return true;
+}
+inline bool IsOp(const Tok& t, std::string_view op)
+{
+    return t.kind == T::kOp && t.text == op;
+}
 // An identifier, quoted or not.
 bool IsName(const Tok& t);
 // A word of the SQL grammar rather than a name (AND, SELECT, ROWNUM, ...).

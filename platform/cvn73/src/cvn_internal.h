@@ -97,7 +97,10 @@ struct CVN_Logon::Impl {
     sqlite3_stmt* seq_select = nullptr;
     sqlite3_stmt* seq_update = nullptr;
     sqlite3_stmt* seq_step = nullptr;  // the update of a sequence step
-    sqlite3_stmt* seq_value = nullptr;  // the value it wrote
+    sqlite3_stmt* seq_value = nullptr;  // the value it wrote, and the row's id
+    sqlite3_stmt* seq_step_row = nullptr;  // the same update by row id and name
+    sqlite3_stmt* seq_value_row = nullptr;  // the value it wrote, by row id
+    std::unordered_map<std::string, long long> seq_rowid;  // per sequence drawn, its row's id then
     // cvn_schema's statements, prepared once: the attached databases, and a
     // probe of CVN_INSTANCE per database name (null: it has no such table).
     sqlite3_stmt* schema_list = nullptr;

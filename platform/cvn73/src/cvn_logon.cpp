@@ -393,7 +393,10 @@ void CVN_Logon::Impl::CloseAll()
     sqlite3_finalize(seq_update);
     sqlite3_finalize(seq_step);
     sqlite3_finalize(seq_value);
-    seq_select = seq_update = seq_step = seq_value = nullptr;
+    sqlite3_finalize(seq_step_row);
+    sqlite3_finalize(seq_value_row);
+    seq_select = seq_update = seq_step = seq_value = seq_step_row = seq_value_row = nullptr;
+    seq_rowid.clear();
     sqlite3_finalize(schema_list);
     schema_list = nullptr;
     sqlite3_finalize(bytes_forget);
@@ -739,6 +742,59 @@ bool RunCatalogue(CVN_Logon::Impl& L, const char* sql, const std::vector<std::st
     return rc == SQLITE_DONE;
 }
 
+// The layer's statements of a pass that runs the same texts for each of
+// several names (with text parameters, as RunCatalogue): each text is
+// prepared at its first use and run again from then on. The names of one
+// data definition statement all come before the next change of the schema,
+// which would have the engine prepare them anew.
+class CatalogueStatements {
+public:
+    explicit CatalogueStatements(CVN_Logon::Impl& logon) : m_logon(logon) { }
+    ~CatalogueStatements()
+    {
+        for (const auto& kept : m_kept)
+            sqlite3_finalize(kept.second);
+    }
+    CatalogueStatements(const CatalogueStatements&) = delete;
+    CatalogueStatements& operator=(const CatalogueStatements&) = delete;
+
+    // Runs `sql` (a text that outlives this object) with `values`; false
+    // when it fails.
+    bool Run(const char* sql, const std::vector<std::string>& values)
+    {
+        sqlite3_stmt* st = Statement(sql);
+        if (!st)
+            return false;
+        for (std::size_t k = 0; k < values.size(); ++k)
+            if (!values[k].empty())
+                sqlite3_bind_text(st, static_cast<int>(k + 1), values[k].c_str(), -1, SQLITE_TRANSIENT);
+        int rc;
+        {
+            CVN_Trusted t(&m_logon);
+            rc = sqlite3_step(st);
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return rc == SQLITE_DONE;
+    }
+
+private:
+    sqlite3_stmt* Statement(const char* sql)
+    {
+        for (const auto& kept : m_kept)
+            if (kept.first == sql)
+                return kept.second;
+        sqlite3_stmt* st = nullptr;
+        if (m_logon.PrepareInternal(sql, &st) != CVN_OK)
+            return nullptr;
+        m_kept.emplace_back(sql, st);
+        return st;
+    }
+
+    CVN_Logon::Impl& m_logon;
+    std::vector<std::pair<const char*, sqlite3_stmt*>> m_kept;
+};
+
 // The first name of the statement used as `use` other than the statement's
 // own (an index's table); null when there is none.
 const CVN_NameRef* OtherName(const CVN_Translation& tr, CVN_NameUse use, std::size_t* at)
@@ -932,51 +988,101 @@ void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr, const std::ve
     last_detail.clear();
 }
 
+namespace {
+
+// One step of a sequence, for the statements that draw it: the new value
+// (the start value on the first draw, the limit's other end when a cycling
+// sequence passes it), and the condition that leaves a sequence at its limit
+// without cycling alone.
+const char* const kSequenceStepSet =
+    "UPDATE main.CVN_SEQUENCE SET LAST_VALUE = CASE"
+    " WHEN NOT CALLED THEN LAST_VALUE"
+    " WHEN (INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
+    " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE)"
+    " THEN CASE WHEN INCREMENT_BY > 0 THEN MIN_VALUE ELSE MAX_VALUE END"
+    " ELSE LAST_VALUE + INCREMENT_BY END, CALLED = 1 WHERE ";
+const char* const kSequenceStepLimit =
+    " AND (NOT CALLED"
+    " OR NOT ((INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
+    " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE))"
+    " OR (CYCLE_FLAG AND ((INCREMENT_BY > 0 AND MIN_VALUE IS NOT NULL)"
+    " OR (INCREMENT_BY < 0 AND MAX_VALUE IS NOT NULL))))";
+
+// A statement of the sequence steps; null when the database has no
+// sequence table (the caller reports it).
+sqlite3_stmt* PrepareSequenceStatement(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+}  // namespace
+
 int CVN_Logon::Impl::NextVal(const std::string& name, long long* value, std::string* error)
 {
     CVN_Trusted t(this);
     // The usual step is one update: the next value written at once, then
     // read back (an update that returns its row costs the engine a scratch
-    // table per call). A sequence at its limit without cycling, or one that
-    // is not there, leaves the row alone and is reported by the checks below.
-    if (!seq_step) {
-        static const char* const kStep =
-            "UPDATE main.CVN_SEQUENCE SET LAST_VALUE = CASE"
-            " WHEN NOT CALLED THEN LAST_VALUE"
-            " WHEN (INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
-            " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE)"
-            " THEN CASE WHEN INCREMENT_BY > 0 THEN MIN_VALUE ELSE MAX_VALUE END"
-            " ELSE LAST_VALUE + INCREMENT_BY END, CALLED = 1"
-            " WHERE NAME = ?1 AND (NOT CALLED"
-            " OR NOT ((INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
-            " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE))"
-            " OR (CYCLE_FLAG AND ((INCREMENT_BY > 0 AND MIN_VALUE IS NOT NULL)"
-            " OR (INCREMENT_BY < 0 AND MAX_VALUE IS NOT NULL))))";
-        if (sqlite3_prepare_v3(db, kStep, -1, SQLITE_PREPARE_PERSISTENT, &seq_step, nullptr) != SQLITE_OK)
-            seq_step = nullptr;  // the database has no sequence table: reported below
+    // table per call). A sequence drawn before is updated by the row id its
+    // last draw found (a lookup by name walks the name index first), the
+    // name checked too: a row id that no longer holds the sequence changes
+    // nothing, and the lookup by name follows. A sequence at its limit
+    // without cycling, or one that is not there, leaves the row alone and is
+    // reported by the checks below.
+    if (!seq_step)
+        seq_step = PrepareSequenceStatement(db, std::string(kSequenceStepSet) + "NAME = ?1" + kSequenceStepLimit);
+    if (seq_step && !seq_value)
+        seq_value = PrepareSequenceStatement(db, "SELECT LAST_VALUE, rowid FROM main.CVN_SEQUENCE WHERE NAME = ?1");
+    if (seq_step && !seq_step_row)
+        seq_step_row = PrepareSequenceStatement(
+            db, std::string(kSequenceStepSet) + "rowid = ?2 AND NAME = ?1" + kSequenceStepLimit);
+    if (seq_step && !seq_value_row)
+        seq_value_row = PrepareSequenceStatement(db, "SELECT LAST_VALUE FROM main.CVN_SEQUENCE WHERE rowid = ?1");
+    // The value an update wrote (the write lock is held from the update on:
+    // the value read is the one it wrote), and its row id when asked.
+    const auto drawn = [&](sqlite3_stmt* read, long long* rowid) {
+        const int rc = sqlite3_step(read);
+        const long long next = rc == SQLITE_ROW ? sqlite3_column_int64(read, 0) : 0;
+        if (rc == SQLITE_ROW && rowid)
+            *rowid = sqlite3_column_int64(read, 1);
+        sqlite3_reset(read);
+        if (rc != SQLITE_ROW)
+            return cvn_map_sqlite(rc == SQLITE_DONE ? SQLITE_INTERNAL : rc, sqlite3_errmsg(db), error);
+        currval[name] = next;
+        *value = next;
+        return static_cast<int>(CVN_OK);
+    };
+    const auto kept = seq_rowid.find(name);
+    if (kept != seq_rowid.end() && seq_step_row && seq_value_row) {
+        sqlite3_bind_text(seq_step_row, 1, name.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int64(seq_step_row, 2, kept->second);
+        const int rc = sqlite3_step(seq_step_row);
+        sqlite3_reset(seq_step_row);
+        if (rc != SQLITE_DONE)
+            return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
+        if (sqlite3_changes64(db) > 0) {
+            sqlite3_bind_int64(seq_value_row, 1, kept->second);
+            return drawn(seq_value_row, nullptr);
+        }
+        seq_rowid.erase(kept);
     }
-    if (seq_step && !seq_value &&
-        sqlite3_prepare_v3(db, "SELECT LAST_VALUE FROM main.CVN_SEQUENCE WHERE NAME = ?1", -1,
-                           SQLITE_PREPARE_PERSISTENT, &seq_value, nullptr) != SQLITE_OK)
-        seq_value = nullptr;
     if (seq_step && seq_value) {
         sqlite3_bind_text(seq_step, 1, name.c_str(), -1, SQLITE_STATIC);
-        int rc = sqlite3_step(seq_step);
+        const int rc = sqlite3_step(seq_step);
         sqlite3_reset(seq_step);
         if (rc != SQLITE_DONE)
             return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
         if (sqlite3_changes64(db) > 0) {
-            // The write lock is held from the update on: the value read is
-            // the one it wrote.
             sqlite3_bind_text(seq_value, 1, name.c_str(), -1, SQLITE_STATIC);
-            rc = sqlite3_step(seq_value);
-            const long long next = rc == SQLITE_ROW ? sqlite3_column_int64(seq_value, 0) : 0;
-            sqlite3_reset(seq_value);
-            if (rc != SQLITE_ROW)
-                return cvn_map_sqlite(rc == SQLITE_DONE ? SQLITE_INTERNAL : rc, sqlite3_errmsg(db), error);
-            currval[name] = next;
-            *value = next;
-            return CVN_OK;
+            long long rowid = 0;
+            const int code = drawn(seq_value, &rowid);
+            if (code == CVN_OK)
+                seq_rowid[name] = rowid;
+            return code;
         }
     }
     if (!seq_select &&
@@ -1290,38 +1396,39 @@ void CVN_Logon::Impl::RecordEngineIndexes(const std::vector<CvnResolved>& resolv
     if (own_transaction && ExecInternal("BEGIN IMMEDIATE") != CVN_OK)
         return;
     std::vector<std::string> done;
+    CatalogueStatements catalogue_statements(*this);
     for (const CvnResolved& r : resolved) {
         if (r.engine.empty() || std::find(done.begin(), done.end(), r.engine) != done.end())
             continue;
         done.push_back(r.engine);
-        RunCatalogue(*this,
-                     "DELETE FROM main.CVN_ENGINE_BYTES WHERE ENGINE_NAME = ?1 OR ENGINE_NAME IN (SELECT ENGINE_NAME"
-                     " FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
-                     {r.engine});
-        RunCatalogue(*this,
-                     "DELETE FROM main.CVN_ENGINE_INDEX_KEY WHERE INDEX_ENGINE_NAME = ?1 OR INDEX_ENGINE_NAME IN"
-                     " (SELECT ENGINE_NAME FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
-                     {r.engine});
-        RunCatalogue(*this, "DELETE FROM main.CVN_ENGINE_INDEX WHERE ENGINE_NAME = ?1 OR TABLE_ENGINE_NAME = ?1",
-                     {r.engine});
-        RunCatalogue(*this,
-                     "INSERT OR REPLACE INTO main.CVN_ENGINE_INDEX (ENGINE_NAME, TABLE_ENGINE_NAME, IS_UNIQUE, ORIGIN,"
-                     " COLUMNS) SELECT l.name, ?1, l.\"unique\", l.origin, (SELECT json_group_array(c.name) FROM"
-                     " pragma_index_info(l.name, 'main') c) FROM pragma_index_list(?1, 'main') l",
-                     {r.engine});
-        RunCatalogue(*this,
-                     "INSERT OR REPLACE INTO main.CVN_ENGINE_INDEX_KEY (INDEX_ENGINE_NAME, POSITION, COLUMN_NAME,"
-                     " COLUMN_TYPE, DESCEND) SELECT l.name, k.seqno + 1, k.name, c.type, k.\"desc\" FROM"
-                     " pragma_index_list(?1, 'main') l CROSS JOIN pragma_index_xinfo(l.name, 'main') k LEFT JOIN"
-                     " pragma_table_info(?1, 'main') c ON c.name = k.name WHERE k.key = 1",
-                     {r.engine});
+        catalogue_statements.Run(
+            "DELETE FROM main.CVN_ENGINE_BYTES WHERE ENGINE_NAME = ?1 OR ENGINE_NAME IN (SELECT ENGINE_NAME"
+            " FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
+            {r.engine});
+        catalogue_statements.Run(
+            "DELETE FROM main.CVN_ENGINE_INDEX_KEY WHERE INDEX_ENGINE_NAME = ?1 OR INDEX_ENGINE_NAME IN"
+            " (SELECT ENGINE_NAME FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
+            {r.engine});
+        catalogue_statements.Run("DELETE FROM main.CVN_ENGINE_INDEX WHERE ENGINE_NAME = ?1 OR TABLE_ENGINE_NAME = ?1",
+                                 {r.engine});
+        catalogue_statements.Run(
+            "INSERT OR REPLACE INTO main.CVN_ENGINE_INDEX (ENGINE_NAME, TABLE_ENGINE_NAME, IS_UNIQUE, ORIGIN,"
+            " COLUMNS) SELECT l.name, ?1, l.\"unique\", l.origin, (SELECT json_group_array(c.name) FROM"
+            " pragma_index_info(l.name, 'main') c) FROM pragma_index_list(?1, 'main') l",
+            {r.engine});
+        catalogue_statements.Run(
+            "INSERT OR REPLACE INTO main.CVN_ENGINE_INDEX_KEY (INDEX_ENGINE_NAME, POSITION, COLUMN_NAME,"
+            " COLUMN_TYPE, DESCEND) SELECT l.name, k.seqno + 1, k.name, c.type, k.\"desc\" FROM"
+            " pragma_index_list(?1, 'main') l CROSS JOIN pragma_index_xinfo(l.name, 'main') k LEFT JOIN"
+            " pragma_table_info(?1, 'main') c ON c.name = k.name WHERE k.key = 1",
+            {r.engine});
         // The space of the object and of its indexes (the engine's page
         // statistics walk each b-tree once).
-        RunCatalogue(*this,
-                     "INSERT OR REPLACE INTO main.CVN_ENGINE_BYTES (ENGINE_NAME, BYTES) SELECT name, pgsize FROM"
-                     " dbstat('main', 1) WHERE name = ?1 UNION ALL SELECT l.name, (SELECT d.pgsize FROM"
-                     " dbstat('main', 1) d WHERE d.name = l.name) FROM pragma_index_list(?1, 'main') l",
-                     {r.engine});
+        catalogue_statements.Run(
+            "INSERT OR REPLACE INTO main.CVN_ENGINE_BYTES (ENGINE_NAME, BYTES) SELECT name, pgsize FROM"
+            " dbstat('main', 1) WHERE name = ?1 UNION ALL SELECT l.name, (SELECT d.pgsize FROM"
+            " dbstat('main', 1) d WHERE d.name = l.name) FROM pragma_index_list(?1, 'main') l",
+            {r.engine});
     }
     if (own_transaction)
         ExecInternal("COMMIT");

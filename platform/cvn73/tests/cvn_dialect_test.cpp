@@ -276,6 +276,33 @@ TEST_P(DialectTable, RunsWithExpectedRows)
     EXPECT_EQ(Rows(logon, c.sql, c.binds), c.rows) << c.sql << "\n" << logon.ErrorText(logon.ReturnCode());
 }
 
+// A sequence is drawn from its own row however the rows move: made again
+// after a drop it starts over, and the row a dropped sequence had, taken by
+// another sequence, is never stepped for the dropped name.
+TEST(Sequences, EachDrawStepsTheRowOfItsOwnName)
+{
+    CvnTestEnv env;
+    env.MakeDatabase("dialect", ReadFile(std::string(ZE_TEST_DATA) + "/dialect.sql"));
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@dialect"), CVN_OK) << logon.ErrorText(logon.ReturnCode());
+    const auto next = [&](const char* sequence) {
+        return Rows(logon, std::string("SELECT ") + sequence + ".NEXTVAL FROM DUAL");
+    };
+    ASSERT_EQ(Rows(logon, "CREATE SEQUENCE R2 START WITH 5"), "");
+    EXPECT_EQ(next("R2"), "5");
+    EXPECT_EQ(next("R2"), "6");
+    ASSERT_EQ(Rows(logon, "DROP SEQUENCE R2"), "");
+    ASSERT_EQ(Rows(logon, "CREATE SEQUENCE R3 START WITH 70"), "");
+    EXPECT_EQ(next("R2"), "ERROR 2289");
+    EXPECT_EQ(next("R3"), "70");
+    ASSERT_EQ(Rows(logon, "CREATE SEQUENCE R2 START WITH 500"), "");
+    EXPECT_EQ(next("R2"), "500");
+    EXPECT_EQ(next("R2"), "501");
+    EXPECT_EQ(next("R3"), "71");
+    EXPECT_EQ(next("ZE_REP_CONTROL_SEQUENCE"), "100");
+    EXPECT_EQ(next("ZE_REP_CONTROL_SEQUENCE"), "101");
+}
+
 INSTANTIATE_TEST_SUITE_P(Constructs, DialectTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<DialectCase>& info) {
                              return std::string(info.param.name);

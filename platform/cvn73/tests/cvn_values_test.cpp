@@ -399,6 +399,52 @@ TEST(Values, SysdateInADefinitionIsTheEnginesExpression)
     sqlite3_close(db);
 }
 
+// ANALYZE counts a column's distinct values and an index's distinct keys as
+// the engine's DISTINCT does: an integer and a real of one value are one
+// value (also at the ends of the integers' range), a text, a blob and a
+// number of the same bytes are three; NULL is no value of a column but one
+// key of an index; a column of another collation counts by it. A row's
+// length is the bytes of its values' text forms. The tables are the
+// engine's own, made beside the layer, so that a column keeps every value as
+// it was given.
+TEST(Values, AnalyzeCountsDistinctValuesAsTheEngineCompares)
+{
+    CvnTestEnv env;
+    const std::string path = env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE MIXED (V, X REAL);"
+                     "INSERT INTO MIXED VALUES (NULL, NULL), (1, 1), (1.0, 1.5), ('1', 1.5), (x'31', -0.0),"
+                     " (0, 0), (-0.0, 2), (2.5, 2.5), (2.5, 9.3e18), (9007199254740993, 1e300),"
+                     " (9007199254740992.0, -1e300), (9007199254740992, NULL), (9223372036854775807, 2),"
+                     " (9.3e18, 3), ('abc', 3.0), (x'616263', 4), (1e300, 5), (-9223372036854775808, 6),"
+                     " (-9223372036854775808.0, 7), (NULL, NULL), (1, 1.0);"
+                     "CREATE INDEX MIXED_VX ON MIXED (V, X);"
+                     "CREATE TABLE CASELESS (W TEXT COLLATE NOCASE);"
+                     "INSERT INTO CASELESS VALUES ('a'), ('A'), ('b'), (NULL), ('\xc3\xa4'), ('\xc3\x84'), ('a ');"
+                     "CREATE INDEX CASELESS_W ON CASELESS (W);"
+                     "CREATE TABLE SIZES (A, B REAL, C, D, E, F, G, H);"
+                     "INSERT INTO SIZES VALUES (-9223372036854775808, 2, 0.1, 1.5e-7, -0.0, 't\xc3\xa4', x'00ff',"
+                     " 1e300);",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK) << logon.ErrorText(logon.ReturnCode());
+    for (const char* table : {"MIXED", "CASELESS", "SIZES"})
+        ASSERT_EQ(Exec(logon, std::string("ANALYZE TABLE ") + table + " COMPUTE STATISTICS"), CVN_OK) << table;
+    // SIZES' row: 8 + "-9223372036854775808" "2.0" "0.1" "1.5e-07" "0.0" and 3, 2 and 8 bytes.
+    EXPECT_EQ(Rows(logon, "SELECT TABLE_NAME, NUM_ROWS, AVG_ROW_LEN FROM CVN_TAB_STATS ORDER BY 1"),
+              "CASELESS|7|2;MIXED|21|12;SIZES|1|57");
+    EXPECT_EQ(Rows(logon, "SELECT COLUMN_NAME, NUM_DISTINCT FROM CVN_COL_STATS WHERE TABLE_NAME <> 'SIZES' ORDER BY 1"),
+              "V|13;W|5;X|13");
+    EXPECT_EQ(Rows(logon, "SELECT INDEX_NAME, DISTINCT_KEYS FROM CVN_IND_STATS ORDER BY 1"),
+              "CASELESS_W|6;MIXED_VX|19");
+}
+
 // The plan of a translated query on the raw engine (the layer's functions
 // replaced by stand-ins that do nothing).
 std::string PlanOf(const std::string& db_path, const std::string& corvan_sql)

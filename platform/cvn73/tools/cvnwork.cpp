@@ -23,6 +23,7 @@
 // terminal or as one line of standard input, never from the command line.
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -131,13 +132,25 @@ public:
 
     // Executes statement `s` with the numbers `binds` (:1, :2, ...) and
     // reads its rows; gives the first column of the first row as a number
-    // (0 when it is none).
+    // (0 when it is none). A whole number is bound as an integer: the
+    // engine compares it with the integer columns without converting either
+    // side (the customer's orders compare one at each of their 20,000 rows),
+    // and a number column stores the same value either way.
     double Run(Statement s, std::initializer_list<double> binds, long long* counts)
     {
         CVN_Cursor& c = Cursor(s);
         m_binds.assign(binds.begin(), binds.end());
-        for (std::size_t k = 0; k < m_binds.size(); ++k)
-            Check(c.Bind(static_cast<int>(k + 1), &m_binds[k], 8, CVN_EXT_FLOAT), s);
+        m_whole.resize(m_binds.size());
+        for (std::size_t k = 0; k < m_binds.size(); ++k) {
+            const int slot = static_cast<int>(k + 1);
+            const double value = m_binds[k];
+            if (std::trunc(value) == value && std::fabs(value) < kWholeLimit) {
+                m_whole[k] = static_cast<long long>(value);
+                Check(c.Bind(slot, &m_whole[k], 8, CVN_EXT_INTEGER), s);
+            } else {
+                Check(c.Bind(slot, &m_binds[k], 8, CVN_EXT_FLOAT), s);
+            }
+        }
         ++counts[s];
         Check(c.Execute(), s);
         if (c.ColumnCount() > 0) {
@@ -185,7 +198,11 @@ private:
     CVN_Logon m_logon;
     const char* m_role;
     std::map<Statement, std::unique_ptr<CVN_Cursor>> m_cursors;
+    // Whole numbers up to 2^53 are exact as doubles and as integers.
+    static constexpr double kWholeLimit = 9007199254740992.0;
+
     std::vector<double> m_binds;
+    std::vector<long long> m_whole;
 };
 
 // The application's log-ons and what a run did.
