@@ -111,6 +111,29 @@ long SelectOne(const ZEDB_Statement& sql, ZELI_List* binds, ZELI_List* results)
     return status;
 }
 
+// Streams sql, which reads the children of type of a batch of parents (the
+// batch's ids, then the type, as its placeholders), once per batch of
+// parents into results; each is called for every row.
+void SelectByParentBatches(const std::vector<long>& parents, ze_type_t type, const ZEDB_Statement& sql,
+                           ZEDB_Values& results, const std::function<void()>& each)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEOB_IdBatch batch;
+    ZEVA_Int kind(type);
+    ZEDB_Values binds{};
+    for (const ZELI_ListEntry* e = batch.Binds()->Head(); e != nullptr; e = e->Next())
+        binds.Add(e->Element());
+    binds.Add(&kind);
+    for (std::size_t first = 0; first < parents.size(); first += ZEOB_IdBatch::kSize) {
+        batch.Fill(parents, first);
+        txn.OpenStream(sql, binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            each();
+        txn.CloseStream();
+    }
+    txn.Commit();
+}
+
 // One write statement.
 void Execute(const ZEDB_Statement& sql, ZELI_List* binds)
 {
@@ -178,23 +201,9 @@ void ZEOB_Base::SelectByIds(const std::vector<long>& ids, const std::function<vo
 
 void ZEOB_Base::SelectChildrenOf(const std::vector<long>& parents, ze_type_t type, const std::function<void()>& each)
 {
-    ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEOB_IdBatch batch;
-    ZEVA_Int kind(type);
-    ZEDB_Values binds{};
-    for (const ZELI_ListEntry* e = batch.Binds()->Head(); e != nullptr; e = e->Next())
-        binds.Add(e->Element());
-    binds.Add(&kind);
     ZEDB_Values results{&m_id, &m_parent, &m_type, &m_name};
     AppendColumnsFrom(results.List());
-    for (std::size_t first = 0; first < parents.size(); first += ZEOB_IdBatch::kSize) {
-        batch.Fill(parents, first);
-        txn.OpenStream(kSelectChildrenOf, binds, results);
-        while (txn.Select() == ZEDB_K_ROW)
-            each();
-        txn.CloseStream();
-    }
-    txn.Commit();
+    SelectByParentBatches(parents, type, kSelectChildrenOf, results, each);
 }
 
 void ZEOB_Base::SelectChildrenById(long parent, ze_type_t type, const std::function<void()>& each)
@@ -221,24 +230,10 @@ std::string ZEOB_Base::ChildColumnsSql(const std::string& columns)
 void ZEOB_Base::SelectChildColumnsOf(const std::vector<long>& parents, ze_type_t type, const ZEDB_Statement& sql,
                                      const std::vector<ZEEL_Element*>& values, const std::function<void()>& each)
 {
-    ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEOB_IdBatch batch;
-    ZEVA_Int kind(type);
-    ZEDB_Values binds{};
-    for (const ZELI_ListEntry* e = batch.Binds()->Head(); e != nullptr; e = e->Next())
-        binds.Add(e->Element());
-    binds.Add(&kind);
     ZEDB_Values results{&m_id, &m_parent, &m_position};
     for (ZEEL_Element* value : values)
         results.Add(value);
-    for (std::size_t first = 0; first < parents.size(); first += ZEOB_IdBatch::kSize) {
-        batch.Fill(parents, first);
-        txn.OpenStream(sql, binds, results);
-        while (txn.Select() == ZEDB_K_ROW)
-            each();
-        txn.CloseStream();
-    }
-    txn.Commit();
+    SelectByParentBatches(parents, type, sql, results, each);
 }
 
 std::unordered_set<long> ZEOB_Base::SelectRowsById(const std::vector<ZEOB_Base*>& objects, bool dates)
