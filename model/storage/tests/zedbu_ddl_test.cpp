@@ -265,16 +265,7 @@ TEST_F(DbUserFileTest, AnExportWritesEachUserAsItsOwnSelectReadsIt)
         "ZE_PARENT = " +
         std::to_string(carol));
     const unsigned long mod = ZEOB_K_MOD_DEPENDENTS;
-    auto exported = [&](const std::string& name, auto write) {
-        const std::string file = m_dir + "/" + name;
-        {
-            ZEWR_Report_writer writer(ZEST_String(file.c_str()), 60, 80, 0, 2);
-            writer.Open();
-            write(writer);
-            writer.Close();
-        }
-        return ReadFile(file);
-    };
+    auto exported = [&](const std::string& name, auto write) { return WrittenText(m_dir + "/" + name, write); };
     const std::string batched = exported("batched.sql", [&](ZEWR_Report_writer& writer) {
         ZEDBU_CvnDbUser users;
         users.Parent(m_rows.database);

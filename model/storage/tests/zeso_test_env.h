@@ -4,6 +4,7 @@
 // instance as the target.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "../../core/tests/zeob_test_env.h"
@@ -11,6 +12,20 @@
 #include "zedf_datafile.h"
 #include "zeob_base.h"
 #include "zeob_types.h"
+#include "zewr_report_writer.h"
+
+// What `write` puts into `file` through a report writer of the
+// implementation files' page (60 lines, 80 columns), read back whole.
+inline std::string WrittenText(const std::string& file, const std::function<void(ZEWR_Report_writer&)>& write)
+{
+    {
+        ZEWR_Report_writer writer(ZEST_String(file.c_str()), 60, 80, 0, 2);
+        writer.Open();
+        write(writer);
+        writer.Close();
+    }
+    return ReadFile(file);
+}
 
 // A data file of `size` blocks named `name`, for a tablespace's list.
 inline ZEDF_CvnDatafile* NewFile(const std::string& name, long size)

@@ -269,16 +269,7 @@ TEST_F(TablespaceResetTest, AnExportWritesEachTablespaceAsItsOwnSelectReadsIt)
     Sql("UPDATE ZE_OBJECT SET ZE_POSITION = CASE WHEN ZE_STR_ATTR_07 LIKE '%a.dbf' THEN 2 ELSE 1 END, "
         "ZE_NUM_ATTR_02 = 99, ZE_STR_ATTR_01 = 'X' WHERE ZE_TYPE = 503 AND ZE_PARENT = " +
         std::to_string(data));
-    auto exported = [&](const std::string& name, auto write) {
-        const std::string file = m_dir + "/" + name;
-        {
-            ZEWR_Report_writer writer(ZEST_String(file.c_str()), 60, 80, 0, 2);
-            writer.Open();
-            write(writer);
-            writer.Close();
-        }
-        return ReadFile(file);
-    };
+    auto exported = [&](const std::string& name, auto write) { return WrittenText(m_dir + "/" + name, write); };
     // The implementation file's statements, and a definition file's (every
     // collected tablespace as CREATE).
     std::string all;

@@ -723,6 +723,17 @@ void CVN_Logon::Impl::GiveBackCached(CvnCachedStmt entry)
 
 namespace {
 
+// Binds `values` to st as text parameters (an empty one stays NULL) and
+// runs it once as the layer's own statement: the step's result code.
+int StepWithTexts(CVN_Logon::Impl& L, sqlite3_stmt* st, const std::vector<std::string>& values)
+{
+    for (std::size_t k = 0; k < values.size(); ++k)
+        if (!values[k].empty())
+            sqlite3_bind_text(st, static_cast<int>(k + 1), values[k].c_str(), -1, SQLITE_TRANSIENT);
+    CVN_Trusted t(&L);
+    return sqlite3_step(st);
+}
+
 // Runs a statement of the layer's own with text parameters (an empty one
 // binds NULL); false when it fails.
 bool RunCatalogue(CVN_Logon::Impl& L, const char* sql, const std::vector<std::string>& values)
@@ -730,14 +741,7 @@ bool RunCatalogue(CVN_Logon::Impl& L, const char* sql, const std::vector<std::st
     sqlite3_stmt* st = nullptr;
     if (L.PrepareInternal(sql, &st) != CVN_OK)
         return false;
-    for (std::size_t k = 0; k < values.size(); ++k)
-        if (!values[k].empty())
-            sqlite3_bind_text(st, static_cast<int>(k + 1), values[k].c_str(), -1, SQLITE_TRANSIENT);
-    int rc;
-    {
-        CVN_Trusted t(&L);
-        rc = sqlite3_step(st);
-    }
+    const int rc = StepWithTexts(L, st, values);
     sqlite3_finalize(st);
     return rc == SQLITE_DONE;
 }
@@ -765,14 +769,7 @@ public:
         sqlite3_stmt* st = Statement(sql);
         if (!st)
             return false;
-        for (std::size_t k = 0; k < values.size(); ++k)
-            if (!values[k].empty())
-                sqlite3_bind_text(st, static_cast<int>(k + 1), values[k].c_str(), -1, SQLITE_TRANSIENT);
-        int rc;
-        {
-            CVN_Trusted t(&m_logon);
-            rc = sqlite3_step(st);
-        }
+        const int rc = StepWithTexts(m_logon, st, values);
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         return rc == SQLITE_DONE;
