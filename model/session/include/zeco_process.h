@@ -7,7 +7,13 @@
 // The start time is Linux's: the start of the process in clock ticks after
 // boot (/proc/<pid>/stat) plus the boot time (/proc/stat), expressed in
 // 100-nanosecond units since 1 January 1601 and kept as two 32-bit halves,
-// the form the session's columns hold.
+// the form the session's columns hold. A tick is 10 ms, so the digits below
+// it carry no time: they hold the start's whole seconds after boot (modulo
+// 100,000). The boot time /proc/stat gives is in whole seconds but moves
+// whenever the wall clock is set, so the start time read later can be off
+// by any whole number of seconds; its digits below the second (the tick and
+// the seconds after boot, 27 hours' worth of ticks) cannot, and they
+// recognise the process.
 //
 // Any thread; nothing is shared.
 #pragma once
@@ -37,8 +43,9 @@ ZEST_String zeco_computer_name(unsigned long limit);
 
 // 1 when the process pid runs on this computer with that start time, that
 // is when computer is this computer's name (as zeco_computer_name gives it
-// with the same limit) and the process's start time is start, give or take
-// the 2 seconds by which clock adjustments move the boot time; else 0.
+// with the same limit) and the process started at the tick after boot that
+// start records (the clock may have been set since), or, for a start time
+// recorded without the seconds after boot, within 2 seconds of it; else 0.
 long zeco_process_running(long pid, const ZECO_StartTime& start, const ZEST_String& computer, unsigned long limit);
 
 // Starts program (an absolute path) with the arguments (argv[1] ...),

@@ -23,8 +23,11 @@ namespace {
 
 // 100-nanosecond units between 1 January 1601 and 1 January 1970.
 constexpr uint64_t kEpochDifference = 116444736000000000ULL;
-// Two start times this close (100-nanosecond units: 2 seconds) are one.
-constexpr uint64_t kStartTolerance = 20000000ULL;
+// 100-nanosecond units in a second.
+constexpr uint64_t kSecond = 10000000ULL;
+// Two start times this close (2 seconds) are one, for a start time recorded
+// without its seconds after boot.
+constexpr uint64_t kStartTolerance = 2 * kSecond;
 
 // Boot time of this computer in seconds since 1970 (/proc/stat btime); 0
 // when it cannot be read.
@@ -126,8 +129,11 @@ bool zeco_process_start_time(long pid, ZECO_StartTime* start)
     if (!(fields >> ticks))
         return false;
     const uint64_t hz = static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
+    // Below the tick: the whole seconds after boot, which no setting of
+    // the clock changes (see the header).
+    const uint64_t tick = kSecond / hz;
     const uint64_t units =
-        kEpochDifference + BootTime() * 10000000ULL + (ticks / hz) * 10000000ULL + (ticks % hz) * (10000000ULL / hz);
+        kEpochDifference + BootTime() * kSecond + (ticks / hz) * kSecond + (ticks % hz) * tick + (ticks / hz) % tick;
     start->Low = static_cast<uint32_t>(units & 0xffffffffULL);
     start->High = static_cast<uint32_t>(units >> 32);
     return true;
@@ -158,13 +164,19 @@ long zeco_process_running(long pid, const ZECO_StartTime& start, const ZEST_Stri
     ZECO_StartTime now;
     if (!zeco_process_start_time(pid, &now))
         return 0;
-    // The boot time that /proc/stat gives follows adjustments of the clock,
-    // so two readings of one start time may differ by a second or so; a
-    // reused process id starts far later than that.
+    // The boot time that /proc/stat gives follows every setting of the
+    // clock, by whole seconds: one process read twice keeps what lies below
+    // the second (its tick and its seconds after boot), a reused process id
+    // starts at another tick.
     const auto units = [](const ZECO_StartTime& t) { return (static_cast<uint64_t>(t.High) << 32) | t.Low; };
     const uint64_t a = units(now);
     const uint64_t b = units(start);
-    return (a > b ? a - b : b - a) <= kStartTolerance ? 1 : 0;
+    if (a % kSecond == b % kSecond)
+        return 1;
+    // A start time recorded without the seconds after boot (its digits
+    // below the tick all zero): the clock may have moved by a second or so.
+    const uint64_t tick = kSecond / static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
+    return b % tick == 0 && (a > b ? a - b : b - a) <= kStartTolerance ? 1 : 0;
 }
 
 long zeco_safe_executable(const std::string& path)

@@ -320,14 +320,17 @@ TEST_F(Session, DurationCollectorRecord)
     // No process recorded.
     EXPECT_EQ(s.InstDurationCollRunning(), 0);
 
-    // This process, with its stamp: running; with another stamp (a reused
-    // pid): not running, and the record is cleared.
+    // This process, with its stamp: running; with the stamp of a process
+    // started 10 seconds later (a reused pid: 10 more seconds after boot
+    // below the tick): not running, and the record is cleared.
     ZECO_StartTime stamp;
     ASSERT_TRUE(zeco_process_start_time(getpid(), &stamp));
     const long low = static_cast<int32_t>(stamp.Low), high = static_cast<int32_t>(stamp.High);
     record(getpid(), std::string(here.View()).c_str(), low, high);
     EXPECT_EQ(s.InstDurationCollRunning(), 1);
-    record(getpid(), std::string(here.View()).c_str(), static_cast<int32_t>(stamp.Low + 100000000u), high);
+    const uint64_t reused = ((static_cast<uint64_t>(stamp.High) << 32) | stamp.Low) + 100000000u + 10;
+    record(getpid(), std::string(here.View()).c_str(), static_cast<int32_t>(reused),
+           static_cast<int32_t>(reused >> 32));
     EXPECT_EQ(s.InstDurationCollRunning(), 0);
     EXPECT_EQ(s.InstDurationProcessId(), 0);
     EXPECT_EQ(S(LoadSession(s.Id()).InstDurationComputer()), "-999");

@@ -8,10 +8,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -273,10 +275,24 @@ TEST_F(DurationTest, RunningCheckNeedsTheSameProcessStartTimeAndComputer)
     const ZEST_String here = zeco_computer_name(30);
     ZECO_StartTime later = self;
     ++later.High;  // about seven minutes later
-    // One second later: a boot time read after a clock adjustment.
+    // Start times in 100-nanosecond units; a tick is 10 ms, the digits below
+    // it hold the seconds after boot.
+    const uint64_t second = 10000000ULL, tick = second / 100;
     const uint64_t self_units = (static_cast<uint64_t>(self.High) << 32) | self.Low;
-    const uint64_t near_units = self_units + 10000000ULL;
-    const ZECO_StartTime near{static_cast<uint32_t>(near_units), static_cast<uint32_t>(near_units >> 32)};
+    const auto at = [](uint64_t units) {
+        return ZECO_StartTime{static_cast<uint32_t>(units), static_cast<uint32_t>(units >> 32)};
+    };
+    // This process read after the clock was set by a second, an hour
+    // forward or a day back: the boot time moved by whole seconds.
+    const ZECO_StartTime near = at(self_units + second), hour = at(self_units + 3600 * second),
+                         day = at(self_units - 86400 * second);
+    // Other processes on that id: one tick later after the clock was set,
+    // ten seconds later (ten more seconds after boot).
+    const ZECO_StartTime tickLater = at(self_units + 3600 * second + tick),
+                         tenLater = at(self_units + 10 * second + 10);
+    // Recorded without the seconds after boot: 2 seconds' tolerance.
+    const uint64_t plain = self_units - self_units % tick;
+    const ZECO_StartTime plainNear = at(plain + second), plainFar = at(plain + 3 * second);
     const pid_t ended = fork();
     if (ended == 0)
         _exit(0);
@@ -287,12 +303,31 @@ TEST_F(DurationTest, RunningCheckNeedsTheSameProcessStartTimeAndComputer)
         const char* computer;
         long running;
     } cases[] = {
-        {getpid(), self, nullptr, 1},     {getpid(), near, nullptr, 1}, {getpid(), later, nullptr, 0},
-        {getpid(), self, "elsewhere", 0}, {ended, self, nullptr, 0},    {0, self, nullptr, 0},
+        {getpid(), self, nullptr, 1},     {getpid(), near, nullptr, 1},      {getpid(), hour, nullptr, 1},
+        {getpid(), day, nullptr, 1},      {getpid(), later, nullptr, 0},     {getpid(), tickLater, nullptr, 0},
+        {getpid(), tenLater, nullptr, 0}, {getpid(), plainNear, nullptr, 1}, {getpid(), plainFar, nullptr, 0},
+        {getpid(), self, "elsewhere", 0}, {ended, self, nullptr, 0},         {0, self, nullptr, 0},
     };
     for (const auto& k : cases)
         EXPECT_EQ(zeco_process_running(k.pid, k.start, k.computer ? ZEST_String(k.computer) : here, 30), k.running)
-            << k.pid;
+            << k.pid << " " << ((static_cast<uint64_t>(k.start.High) << 32) | k.start.Low);
+    // The start time stays the wall-clock time of the start: a process
+    // started now reads as now, to the second.
+    const pid_t child = fork();
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    ZECO_StartTime started;
+    const bool read = zeco_process_start_time(child, &started);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(read);
+    const int64_t now_units = 116444736000000000LL + now.tv_sec * 10000000LL + now.tv_nsec / 100;
+    const int64_t started_units = static_cast<int64_t>((static_cast<uint64_t>(started.High) << 32) | started.Low);
+    EXPECT_LE(std::llabs(now_units - started_units), 2 * 10000000LL);
     EXPECT_LE(here.CharCount(), 30u);
     EXPECT_EQ(here.View().find('.'), std::string_view::npos);
     EXPECT_LE(zeco_computer_name(2).CharCount(), 2u);
