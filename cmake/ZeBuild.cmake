@@ -134,9 +134,7 @@ set(ZE_UNITY_ALONE
     model/workload/src/zewk_kwf_reader.cpp
     model/workload/src/zewk_request.cpp
     model/workload/src/zewk_trace_translate.cpp
-    model/zeglue/src/zeglue_user_rule.cpp
-    rules/src/zekb_var_other.cpp
-    rules/src/zekb_vartable.cpp)
+    model/zeglue/src/zeglue_user_rule.cpp)
 
 set(ZE_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 # The Corvan demo instance, built once per build (platform/cvn73/CMakeLists.txt).

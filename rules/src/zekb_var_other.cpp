@@ -14,7 +14,7 @@
 
 namespace {
 
-ZEKB_Var_c* Answer(bool holds)
+ZEKB_Var_c* Truth(bool holds)
 {
     return holds ? zekb::g_state.m_true : zekb::g_state.m_false;
 }
@@ -204,27 +204,27 @@ int ZEKB_Str_c::Compare(ZEKB_Var_c* other)
 
 ZEKB_Var_c* ZEKB_Str_c::Equ(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) == 0);
+    return Truth(Compare(other) == 0);
 }
 ZEKB_Var_c* ZEKB_Str_c::Neq(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) != 0);
+    return Truth(Compare(other) != 0);
 }
 ZEKB_Var_c* ZEKB_Str_c::Geq(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) >= 0);
+    return Truth(Compare(other) >= 0);
 }
 ZEKB_Var_c* ZEKB_Str_c::Gtr(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) > 0);
+    return Truth(Compare(other) > 0);
 }
 ZEKB_Var_c* ZEKB_Str_c::Lss(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) < 0);
+    return Truth(Compare(other) < 0);
 }
 ZEKB_Var_c* ZEKB_Str_c::Leq(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) <= 0);
+    return Truth(Compare(other) <= 0);
 }
 void ZEKB_Str_c::Clear()
 {
@@ -341,27 +341,27 @@ int ZEKB_Date_c::Compare(ZEKB_Var_c* other)
 
 ZEKB_Var_c* ZEKB_Date_c::Equ(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) == 0);
+    return Truth(Compare(other) == 0);
 }
 ZEKB_Var_c* ZEKB_Date_c::Neq(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) != 0);
+    return Truth(Compare(other) != 0);
 }
 ZEKB_Var_c* ZEKB_Date_c::Geq(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) >= 0);
+    return Truth(Compare(other) >= 0);
 }
 ZEKB_Var_c* ZEKB_Date_c::Gtr(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) > 0);
+    return Truth(Compare(other) > 0);
 }
 ZEKB_Var_c* ZEKB_Date_c::Lss(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) < 0);
+    return Truth(Compare(other) < 0);
 }
 ZEKB_Var_c* ZEKB_Date_c::Leq(ZEKB_Var_c* other)
 {
-    return Answer(Compare(other) <= 0);
+    return Truth(Compare(other) <= 0);
 }
 void ZEKB_Date_c::Clear()
 {
@@ -419,12 +419,12 @@ ZEST_String& ZEKB_RowId_c::String(ZEST_String& buffer)
 
 ZEKB_Var_c* ZEKB_RowId_c::Equ(ZEKB_Var_c* other)
 {
-    return Answer(std::memcmp(m_data, other->RowId(), sizeof(ze_rowid_t)) == 0);
+    return Truth(std::memcmp(m_data, other->RowId(), sizeof(ze_rowid_t)) == 0);
 }
 
 ZEKB_Var_c* ZEKB_RowId_c::Neq(ZEKB_Var_c* other)
 {
-    return Answer(std::memcmp(m_data, other->RowId(), sizeof(ze_rowid_t)) != 0);
+    return Truth(std::memcmp(m_data, other->RowId(), sizeof(ze_rowid_t)) != 0);
 }
 
 void ZEKB_RowId_c::Clear()
@@ -489,27 +489,27 @@ uintptr_t Address(void* p)
 
 ZEKB_Var_c* ZEKB_Handle_c::Equ(ZEKB_Var_c* other)
 {
-    return Answer(Address(Value()) == Address(other->Handle()));
+    return Truth(Address(Value()) == Address(other->Handle()));
 }
 ZEKB_Var_c* ZEKB_Handle_c::Neq(ZEKB_Var_c* other)
 {
-    return Answer(Address(Value()) != Address(other->Handle()));
+    return Truth(Address(Value()) != Address(other->Handle()));
 }
 ZEKB_Var_c* ZEKB_Handle_c::Geq(ZEKB_Var_c* other)
 {
-    return Answer(Address(Value()) >= Address(other->Handle()));
+    return Truth(Address(Value()) >= Address(other->Handle()));
 }
 ZEKB_Var_c* ZEKB_Handle_c::Gtr(ZEKB_Var_c* other)
 {
-    return Answer(Address(Value()) > Address(other->Handle()));
+    return Truth(Address(Value()) > Address(other->Handle()));
 }
 ZEKB_Var_c* ZEKB_Handle_c::Lss(ZEKB_Var_c* other)
 {
-    return Answer(Address(Value()) < Address(other->Handle()));
+    return Truth(Address(Value()) < Address(other->Handle()));
 }
 ZEKB_Var_c* ZEKB_Handle_c::Leq(ZEKB_Var_c* other)
 {
-    return Answer(Address(Value()) <= Address(other->Handle()));
+    return Truth(Address(Value()) <= Address(other->Handle()));
 }
 void ZEKB_Handle_c::Clear()
 {

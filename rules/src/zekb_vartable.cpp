@@ -21,7 +21,7 @@ uint32_t Key(long level)
     return static_cast<uint32_t>(static_cast<int32_t>(level));
 }
 
-constexpr uint32_t kGlobal = 0xFFFFFFFFu;  // level key -1
+constexpr uint32_t kGlobalLevel = 0xFFFFFFFFu;  // level key -1
 constexpr uint32_t kTypedef = 0xFFFFFFFFu;  // parent key -1
 
 }  // namespace
@@ -64,8 +64,8 @@ ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* pa
         key2 = 0;
     }
     void* found = zekb::g_state.m_variables->Find(level, key2, name, hash);
-    if (!found && level != kGlobal)
-        found = zekb::g_state.m_variables->Find(kGlobal, key2, name, hash);
+    if (!found && level != kGlobalLevel)
+        found = zekb::g_state.m_variables->Find(kGlobalLevel, key2, name, hash);
     if (found && found == zekb::g_state.m_proc_name)
         return zekb::Procedure_name();
     return static_cast<ZEKB_Var_c*>(found);
@@ -91,7 +91,7 @@ ZEKB_Var_c* ZEKB_Engine::Locate_typedef(const ZEST_String& name)
 {
     void* found = zekb::g_state.m_variables->Find(Key(zekb::g_state.m_fp), kTypedef, name);
     if (!found && zekb::g_state.m_fp >= 0)
-        found = zekb::g_state.m_variables->Find(kGlobal, kTypedef, name);
+        found = zekb::g_state.m_variables->Find(kGlobalLevel, kTypedef, name);
     return static_cast<ZEKB_Var_c*>(found);
 }
 
