@@ -207,12 +207,13 @@ public:
     // single_line is set). For each statement's tree: the optimize callback,
     // the interpret callback, then the tree is released unless norelease is
     // set. A syntax error signals 7064 (or 7000) with the token, the
-    // position and the expected list. Input that ends right after the
-    // keyword that begins a production, where more must follow, is that
-    // syntax error at "_|_"; input that ends anywhere else inside a statement
+    // position and the expected list. Input that ends inside a statement
     // (after a quoted text, a number, a name or an operator, or inside a
-    // string) signals 7066 with the position and the expected list; input
-    // that ends between statements ends the parse quietly. A list of more than kMaxChildren
+    // string) signals 7066 with the position and the expected list; so does
+    // a file that ends right after the keyword that begins a production,
+    // where more must follow (a file cut short there), while other input
+    // that ends there is that syntax error at "_|_"; input that ends
+    // between statements ends the parse quietly. A list of more than kMaxChildren
     // items is 7196 (naming the line), a statement deeper than kMaxDepth
     // 7063. A failed statement goes to the error
     // callback; unless it answers ZEEX_SUCCESS, ZEEX_Warning with the status
@@ -238,10 +239,6 @@ public:
     void Error_line(long n) { m_error_line = n; }
     const ZEST_String& Error_token() const { return m_error_token; }
     void Error_token(const ZEST_String& s) { m_error_token = s; }
-    // Whether the statement being parsed or just failed met a syntax error
-    // at the end of the input (whose text "_|_" a quoted text may hold too):
-    // the input ended inside that statement.
-    bool Error_at_end() const { return m_error_at_end; }
     ZEST_String Expected_list() const { return m_expected_list; }
     zepr_src_enum Source() const { return m_source; }
     const char* const* Get_v() const;
@@ -279,11 +276,11 @@ private:
     // Scan() inside a statement: the end of the input leaves the token at
     // Eofile instead of ending the parse. after_keyword: the token before is
     // the keyword that began a production (an end there is a plain syntax
-    // error).
+    // error, unless the input is a file).
     void Scan_in_statement(bool after_keyword);
     // The status of a failed match: 7066 instead of 7064 when the input
-    // ended inside the statement anywhere but after a production's first
-    // keyword.
+    // ended inside the statement, anywhere but after a production's first
+    // keyword unless the input is a file.
     long Syntax_status(long status) const;
     // Whether terminal t is a keyword (its name begins with a capital).
     bool Is_keyword(uint16_t t) const;
@@ -352,7 +349,6 @@ private:
     long m_lines_parsed = 0;
     long m_error_line = 0;
     ZEST_String m_error_token;
-    bool m_error_at_end = false;
     ZEST_String m_expected_list;
 
     // Parse state.

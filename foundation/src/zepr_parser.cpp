@@ -991,7 +991,6 @@ void ZEPR_Parser::Report_syntax_error(long status)
 {
     m_error_line = m_line_no;
     m_error_token = ZEST_String(std::string_view(m_text));
-    m_error_at_end = m_token == m_eofile;
     Build_expected_list(status);
     if (status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
         zemm_signal(status, Position(m_line_no), m_expected_list);
@@ -1037,8 +1036,12 @@ bool ZEPR_Parser::Is_keyword(uint16_t t) const
 
 long ZEPR_Parser::Syntax_status(long status) const
 {
-    return status == ZEUT_MSG_SYNTAX_ERROR && m_token == m_eofile && m_ended_inside ? ZEUT_MSG_ENDS_INSIDE_STATEMENT
-                                                                                    : status;
+    // A statement in a file never ends right after a keyword where more
+    // must follow unless the file was cut there (a copy or transfer that
+    // stopped short): told as the cut it is, like an end anywhere else.
+    const bool ended_inside = m_ended_inside || m_source == ZEPR_SRC_FILE;
+    return status == ZEUT_MSG_SYNTAX_ERROR && m_token == m_eofile && ended_inside ? ZEUT_MSG_ENDS_INSIDE_STATEMENT
+                                                                                  : status;
 }
 
 void ZEPR_Parser::Parse_input()
@@ -1053,7 +1056,6 @@ void ZEPR_Parser::Parse_input()
     m_pending.assign({0, 0});
     m_repairs = 0;
     m_ended_inside = false;
-    m_error_at_end = false;
     m_prompt = m_primary_prompt;
 
     Get_line();

@@ -269,10 +269,10 @@ TEST_F(ParserTest, IncompleteStatementsContinueWithTheContinuationPrompt)
 TEST_F(ParserTest, EndOfInputInsideAStatement)
 {
     // Input that ends right after the keyword that begins a production,
-    // where more must follow, is a syntax error at the end-of-input token;
-    // input that ends anywhere else inside a statement is 7066 naming the
-    // line; input that ends where all that is still expected may be empty
-    // finishes the statement.
+    // where more must follow, is a syntax error at the end-of-input token,
+    // unless it is a file; input that ends anywhere else inside a statement
+    // is 7066 naming the line; input that ends where all that is still
+    // expected may be empty finishes the statement.
     auto comments = [](ZEPR_Parser& p) {
         p.Start_comment(ZEST_String("/*"));
         p.End_comment(ZEST_String("*/"));
@@ -331,6 +331,27 @@ TEST_F(ParserTest, EndOfInputInsideAStatement)
             EXPECT_EQ(ZEMM_Message::Pending(0)->Arg(0).Text(), last_line);
             EXPECT_NE(std::string(ZEMM_Message::Pending(0)->Arg(1).Text()), "");
         }
+    }
+    // A file that ends right after such a keyword was cut there: 7066 with
+    // the file's last line.
+    ZEST_String of_file;
+    of_file.Format(7129);
+    for (const char* text : {"LIMIT", "PRINT 1\nSAY", "PRINT 1\nBEGIN\nDONE"}) {
+        SCOPED_TRACE(text);
+        ZEMM_Message::Purge();
+        const std::string file = dir.Write("cut.txt", text);
+        ZEPR_Parser p(ZEPR_SRC_FILE);
+        Setup(p);
+        p.Input_file(ZEST_String(file.c_str()));
+        try {
+            p.Parse();
+            ADD_FAILURE() << "the cut was not reported";
+        } catch (const ZEEX_Warning& w) {
+            EXPECT_EQ(w.Status(), 7066);
+        }
+        ASSERT_EQ(PendingIds(), std::vector<long>({7066}));
+        const std::string last_line = std::to_string(std::count(text, text + std::strlen(text), '\n') + 1);
+        EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(0).Text()), last_line + of_file.Text() + file);
     }
 }
 

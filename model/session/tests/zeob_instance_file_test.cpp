@@ -214,7 +214,7 @@ TEST_F(InstanceFileTest, BadFilesChangeNothing)
         long status;  // -1: any failure
     } cases[] = {
         {"INSTANCE FOR DATABASE 'x' NAME 'KEEP';\nINSTANCE FOR DATABASE 'x' NAME 'N' BOGUS 'y';\n", 0, 7064},
-        {"INSTANCE FOR DATABASE 'x' NAME 'KEEP' MTS_ENABLED TRUE", 0, 7064},
+        {"INSTANCE FOR DATABASE 'x' NAME 'KEEP' MTS_ENABLED TRUE", 0, 7066},  // cut right after a keyword
         {"INSTANCE FOR DATABASE 'x' NAME 'KEEP' LINK NAME 'l; DROP TABLE ZE_OBJECT';\n", 0, 7071},
         {"INSTANCE FOR DATABASE 'x' NAME 'KEEP' PASSWORD '" + std::string(31, 'p') + "';\n", 0, 7087},
         {"INSTANCE_PARAMETER IS 'p' LAST COLLECTED ON '01/01/24 00:00:00' TYPE 'SGA' VALUE '1' "

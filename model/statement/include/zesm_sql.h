@@ -177,10 +177,6 @@ public:
     // parse as Parse(goal) does, after the trees of the statements before it
     // were handed over, unless the error callback answers ZEEX_SUCCESS.
     void Parse(const ZEST_String& goal, const ZEST_String& file);
-    // While a file parse runs (its error callback asks): whether the failed
-    // statement met the end of the file where it still expected more, the
-    // statement of a file cut short. False outside a file parse.
-    bool Error_at_end() const;
 
     // ---- Formatting (zesm_format.cpp).
     // Rebuilds Statement from Tree as laid-out SQL text: new lines start at
@@ -298,7 +294,6 @@ private:
     zesm_callback_t m_callback = nullptr;
     void* m_data = nullptr;
     zesm_error_callback_t m_errorCallback = nullptr;
-    const ZEPR_Parser* m_fileParser = nullptr;  // the parser of a running file parse
     ZEVA_Int m_id{0};
     ZEST_String m_cacheAddress;
     ZEVA_Int m_sqlHashId{0};

@@ -345,19 +345,7 @@ void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
     parser.Interp_cb(File_statement);
     parser.Error_cb(m_errorCallback);
     parser.Data(&parse);
-    m_fileParser = &parser;
-    try {
-        parser.Parse();
-    } catch (...) {
-        m_fileParser = nullptr;
-        throw;
-    }
-    m_fileParser = nullptr;
-}
-
-bool ZESM_Sql::Error_at_end() const
-{
-    return m_fileParser != nullptr && m_fileParser->Error_at_end();
+    parser.Parse();
 }
 
 namespace {

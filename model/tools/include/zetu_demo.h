@@ -23,8 +23,9 @@ inline constexpr const char* ZETU_DEMO_DONE = "build-demo.done";
 // - an existing dir must be a directory holding the services file and
 //   repo.db (else 12192), and the file ZETU_DEMO_DONE (else 12198: a build
 //   that did not complete, to be removed); dir, services and repo.db must
-//   belong to this user and be writable by nobody else (12199), and dir and
-//   repo.db writable by their owner (12200).
+//   belong to this user (else 12218, whatever their mode) and be writable
+//   by nobody else (12199), and dir and repo.db writable by their owner
+//   (12200).
 // Each failure is signalled with the path and thrown as ZEEX_Error; the
 // directory is left as it is. What builds and runs that did not end left
 // is removed, each named in a progress message (12212): build-demo's
@@ -38,7 +39,7 @@ std::string zetu_check_demo(const std::string& dir);
 
 // With CVN_SERVICES naming dir's services file: each service resolves to a
 // database inside dir (12201 otherwise, naming the services file and the
-// path) that passes the checks of repo.db above (12199, 12200).
+// path) that passes the checks of repo.db above (12218, 12199, 12200).
 void zetu_check_services(const std::string& dir, std::initializer_list<const char*> services);
 
 // word as one word of a POSIX shell command line: as it is when it holds

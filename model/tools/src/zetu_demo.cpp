@@ -87,13 +87,17 @@ void RemoveBuildLeftovers(const std::string& dir)
 }
 
 // path belongs to this user and only its owner may write it (a link is
-// judged by what it leads to).
+// judged by what it leads to). Another user's path is refused as such
+// whatever its mode: this user cannot change that, and its owner can change
+// the path at any time, so only a demo setting of one's own helps.
 void CheckPrivate(const std::string& path)
 {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         zeex_signal_throw(ZETU_MSG_READ_ONLY, path.c_str(), path.c_str(), std::strerror(errno));
-    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (st.st_uid != ::geteuid())
+        zeex_signal_throw(ZETU_MSG_NOT_OWN, path.c_str());
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         zeex_signal_throw(ZETU_MSG_NOT_PRIVATE, path.c_str(), zetu_shell_path(path).c_str());
 }
 

@@ -997,6 +997,54 @@ TEST_F(ZetuneTest, CommandsInARefusalQuoteTheDirectory)
     }
 }
 
+// Each refusal of a demo setting that is not private advises what helps: one
+// that others can write is made private with chmod; a file of another user
+// (its services file here, which others can write too) cannot be made safe
+// by any change of permissions this user makes, and its owner can change it
+// at any time, so that refusal names the file as another user's and advises
+// a demo setting of one's own, without a chmod.
+TEST_F(ZetuneTest, ARefusalOfAnotherUsersFileAdvisesADemoSettingOfOnesOwn)
+{
+    const std::string dir = m_tmp + "/shared";
+    fs::create_directory(dir);
+    for (const char* file : {"services", "repo.db", "build-demo.done"})
+        std::ofstream(dir + "/" + file) << "";
+    // Another user's file: one given away (run as root), else the system's.
+    std::string theirs = "/etc/passwd";
+    if (geteuid() == 0) {
+        theirs = m_tmp + "/theirs";
+        std::ofstream(theirs) << "";
+        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+        fs::permissions(theirs, fs::perms::others_write | fs::perms::group_write, fs::perm_options::add);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(theirs.c_str(), &st), 0);
+    ASSERT_NE(st.st_uid, geteuid());
+
+    fs::permissions(dir, fs::perms::others_write, fs::perm_options::add);
+    const Result open = RunOn(dir);
+    EXPECT_EQ(open.status, 1);
+    EXPECT_NE(open.err.find("ZE-12199: " + dir +
+                            " can be written by another user; zetune uses only a demo setting "
+                            "that its owner alone can write (chmod go-w " +
+                            dir + ")."),
+              std::string::npos)
+        << open.err;
+    fs::permissions(dir, fs::perms::others_write, fs::perm_options::remove);
+
+    fs::remove(dir + "/services");
+    fs::create_symlink(theirs, dir + "/services");
+    const Result foreign = RunOn(dir);
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_NE(foreign.err.find("ZE-12218: " + dir + "/services belongs to another user"), std::string::npos)
+        << foreign.err;
+    EXPECT_NE(foreign.err.find("Build one of your own: run zetune with a DIRECTORY that does not exist yet."),
+              std::string::npos)
+        << foreign.err;
+    EXPECT_EQ(foreign.err.find("12199"), std::string::npos) << foreign.err;
+    EXPECT_EQ(foreign.err.find("chmod"), std::string::npos) << foreign.err;
+}
+
 // A name beginning with "-", given after --, is built where it is named:
 // build-demo is not handed it as an option.
 TEST_F(ZetuneTest, ADirectoryNamedWithALeadingDashIsBuiltThere)

@@ -146,8 +146,6 @@ public:
     }
 
     void Apply(zepr_tree* node);
-    // The parse that reads the file (null: none).
-    void Parse(const ZESM_Sql* parse) { m_parse = parse; }
     // The error callback's answer for a statement that failed.
     long Error(long status);
     // The collapse a stored transaction or request still waits for.
@@ -203,24 +201,7 @@ private:
     long m_path_of = 0;
     ZEST_String m_path;
     ZESM_Sql m_format;
-    const ZESM_Sql* m_parse = nullptr;
 };
-
-// The syntax error the parser just signalled at the end of the file, told
-// as what it is: the file ends inside a statement (7066 with the same
-// position and expected list in place of 7064).
-long Ends_inside_statement()
-{
-    const long count = ZEMM_Message::Count();
-    ZEMM_Message* last = count > 0 ? ZEMM_Message::Pending(count - 1) : nullptr;
-    if (last != nullptr && last->Id() == ZEUT_MSG_SYNTAX_ERROR) {
-        const ZEST_String position(last->Arg(1));
-        const ZEST_String expected(last->Arg(2));
-        ZEMM_Message::DeleteLast();
-        zemm_signal(ZEUT_MSG_ENDS_INSIDE_STATEMENT, position, expected);
-    }
-    return ZEUT_MSG_ENDS_INSIDE_STATEMENT;
-}
 
 Kwf_reader* g_reader = nullptr;
 
@@ -626,10 +607,7 @@ long Kwf_reader::Error(long status)
     // A file that ends inside a statement was cut off (a copy or transfer
     // that stopped short): the import stops and rolls back, so that what
     // is left of the file replaces nothing. Never counted or dropped as
-    // one bad statement. Cut right after a keyword, the statement meets the
-    // end of the file where the parser reports a plain syntax error.
-    if (status == ZEUT_MSG_SYNTAX_ERROR && m_parse != nullptr && m_parse->Error_at_end())
-        status = Ends_inside_statement();
+    // one bad statement.
     if (status == ZEUT_MSG_CANCELLED || status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
         return status;
     if ((m_mod & ZEWK_MOD_STRICT) != 0) {
@@ -691,7 +669,6 @@ void ZEWK_Workload::Work_parse(const ZEST_String& file)
     g_reader = &reader;
     try {
         ZESM_Sql parse;
-        reader.Parse(&parse);
         parse.Callback(Interpret);
         parse.Data(&reader);
         parse.Error_callback(Error_callback);
