@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -1102,13 +1103,20 @@ TEST_F(DbTest, ACancelledCallIsAWarningWithTheCancelFlagSet)
     }
     ZEDB_Connection* repo = &Mgr::Repository();
     ZEVA_Int n;
-    std::thread canceller([repo] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        repo->Cancel();
+    // A cancel reaches a statement that runs only: a loaded machine may
+    // start the statement after the first one, so it comes again until the
+    // call returns.
+    std::atomic<bool> returned{false};
+    std::thread canceller([repo, &returned] {
+        while (!returned) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            repo->Cancel();
+        }
     });
     ZEDB_ReadOnlyRepositoryTxn txn;
     Thrown t =
         Catch([&] { txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b, T c, T d"), nullptr, ZEDB_Values{&n}); });
+    returned = true;
     canceller.join();
     EXPECT_EQ(t.status, 7011);
     EXPECT_TRUE(t.warning);

@@ -56,6 +56,33 @@ bool MakeDirs(const std::string& dir)
     return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// Writes a fresh key to a private file beside `path` and links it to
+// `path`: the key file appears whole or not at all, so a process that reads
+// it while another makes it never sees it empty or short. When another
+// process linked its key first, that key stays and this one goes.
+bool CreateKeyFile(const std::string& path, std::string* error)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int wfd = mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
+    if (wfd < 0) {
+        *error = "cannot create the key file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    unsigned char fresh[crypto_secretbox_KEYBYTES];
+    crypto_secretbox_keygen(fresh);
+    bool ok = write(wfd, fresh, sizeof fresh) == static_cast<ssize_t>(sizeof fresh) && fsync(wfd) == 0;
+    sodium_memzero(fresh, sizeof fresh);
+    close(wfd);
+    if (!ok) {
+        *error = "cannot write the key file " + path;
+    } else if (link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+        *error = "cannot create the key file " + path + ": " + std::strerror(errno);
+        ok = false;
+    }
+    unlink(temporary.c_str());
+    return ok;
+}
+
 // Reads the key, creating the key file on first use. The key lands in `key`.
 bool LoadKey(unsigned char key[crypto_secretbox_KEYBYTES], bool create, std::string* error)
 {
@@ -71,22 +98,8 @@ bool LoadKey(unsigned char key[crypto_secretbox_KEYBYTES], bool create, std::str
             *error = "cannot create the key directory " + dir + ": " + std::strerror(errno);
             return false;
         }
-        int wfd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (wfd >= 0) {
-            unsigned char fresh[crypto_secretbox_KEYBYTES];
-            crypto_secretbox_keygen(fresh);
-            bool ok = write(wfd, fresh, sizeof fresh) == static_cast<ssize_t>(sizeof fresh) && fsync(wfd) == 0;
-            sodium_memzero(fresh, sizeof fresh);
-            close(wfd);
-            if (!ok) {
-                unlink(path.c_str());
-                *error = "cannot write the key file " + path;
-                return false;
-            }
-        } else if (errno != EEXIST) {
-            *error = "cannot create the key file " + path + ": " + std::strerror(errno);
+        if (!CreateKeyFile(path, error))
             return false;
-        }
         fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd < 0) {

@@ -1,10 +1,14 @@
 // Administration: the cvnadm program end to end, scripts that fail,
 // users, and database links with sealed passwords; the sealing itself.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "cvn_secret.h"
 #include "cvn_test_env.h"
@@ -411,6 +415,49 @@ TEST(Secret, SealsAndOpensOnlyUnchangedTexts)
     EXPECT_TRUE(CVN_VerifyPassword("pw", hash));
     EXPECT_FALSE(CVN_VerifyPassword("pW", hash));
     EXPECT_FALSE(CVN_VerifyPassword("pw", "garbage"));
+}
+
+// Programs that start at once on a machine without a key (a fresh one, a
+// build running its steps side by side) all seal under the one key the
+// first of them made: none reads the key file while it is being written.
+TEST(Secret, ProcessesSealingAtOnceAllUseTheKeyTheFirstOneMade)
+{
+    CvnTestEnv env;
+    constexpr int kProcesses = 8;
+    for (int round = 0; round < 5; ++round) {
+        std::filesystem::remove_all(env.dir + "/config");
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kProcesses; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(gate[1]);
+                char go;
+                (void)!read(gate[0], &go, 1);  // all start when the gate closes
+                std::string sealed, error;
+                const int status = CVN_Seal("pass word", &sealed, &error);
+                std::ofstream(env.dir + "/sealed." + std::to_string(i)) << (status == CVN_OK ? sealed : error);
+                _exit(status == CVN_OK ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        close(gate[0]);
+        close(gate[1]);
+        for (int i = 0; i < kProcesses; ++i) {
+            int status = -1;
+            ASSERT_EQ(waitpid(children[i], &status, 0), children[i]);
+            std::stringstream text;
+            text << std::ifstream(env.dir + "/sealed." + std::to_string(i)).rdbuf();
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << text.str();
+            char clear[64];
+            std::size_t len = 0;
+            std::string error;
+            ASSERT_EQ(CVN_Unseal(text.str(), clear, sizeof clear, &len, &error), CVN_OK)
+                << "round " << round << ": " << error;
+            EXPECT_EQ(std::string(clear, len), "pass word");
+        }
+    }
 }
 
 // A password proved once against a stored hash is not hashed again in the

@@ -3,6 +3,7 @@
 // commits, errors that leave the session usable, cancel, transactions.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -569,11 +570,17 @@ TEST_F(CallTest, CancelInterruptsARunningStatement)
     CVN_Cursor c;
     ASSERT_EQ(c.Open(logon), CVN_OK);
     ASSERT_EQ(c.Parse(endless), CVN_OK);
-    std::thread stopper([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        logon.Cancel();
+    // A cancel reaches a call that runs only: a loaded machine may start the
+    // call after the first one, so it comes again until the call returns.
+    std::atomic<bool> returned{false};
+    std::thread stopper([&] {
+        while (!returned) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            logon.Cancel();
+        }
     });
     EXPECT_EQ(c.ExecuteAndFetch(), CVN_CANCELLED);
+    returned = true;
     stopper.join();
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM T"), "3");
 
