@@ -70,6 +70,16 @@ protected:
     {
         return zeqtui::Window::of(&d)->itemAs<QPlainTextEdit>(ctl::kMessageDetails)->toPlainText().toStdString();
     }
+    // The details with every run of blanks and line ends as one blank: a
+    // message naming a long path is folded onto several lines.
+    static std::string FlatDetails(QDialog& d)
+    {
+        return zeqtui::Window::of(&d)
+            ->itemAs<QPlainTextEdit>(ctl::kMessageDetails)
+            ->toPlainText()
+            .simplified()
+            .toStdString();
+    }
 };
 
 // The main road: logon, the main window with no session, About, Exit with 0.
@@ -246,7 +256,7 @@ TEST_F(Application, LoadSampleNamesTheMissingScript)
     script.step(zeres::dlg::kMessage, "no sample")
         .call([](QDialog& d) {
             EXPECT_EQ(MessageText(d), "Loading the sample did not succeed.");
-            EXPECT_NE(MessageDetails(d).find("zeps.krl does not exist"), std::string::npos) << MessageDetails(d);
+            EXPECT_NE(FlatDetails(d).find("zeps.krl does not exist"), std::string::npos) << MessageDetails(d);
             EXPECT_TRUE(zeqtui::Window::of(&d)->item(ZEUI_ID_RETRY)->isVisible());
         })
         .click(ZEUI_ID_IGNORE);
