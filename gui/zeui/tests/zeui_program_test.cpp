@@ -179,7 +179,22 @@ TEST_F(Program, ARunWaitsIdleKeepsThePasswordAndReportsAFault)
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << FileText(log);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The main window and the logon dialog are built after that line: wait
+    // until the program has used no processor time for a quarter of a
+    // second (on a loaded machine that can take long; a program that spins
+    // never gets there and is measured at the deadline).
+    const auto quiet_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    double last = CpuSeconds(child.Pid());
+    auto quiet_since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - quiet_since < std::chrono::milliseconds(250) &&
+           std::chrono::steady_clock::now() < quiet_deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const double now = CpuSeconds(child.Pid());
+        if (now != last) {
+            last = now;
+            quiet_since = std::chrono::steady_clock::now();
+        }
+    }
     const double before = CpuSeconds(child.Pid());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_LT(CpuSeconds(child.Pid()) - before, 0.2) << "zeui spins while it waits";
