@@ -29,6 +29,12 @@ constexpr uint64_t kSecond = 10000000ULL;
 // without its seconds after boot.
 constexpr uint64_t kStartTolerance = 2 * kSecond;
 
+// 100-nanosecond units in a clock tick of /proc (10 ms).
+uint64_t TickUnits()
+{
+    return kSecond / static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
+}
+
 // Boot time of this computer in seconds since 1970 (/proc/stat btime); 0
 // when it cannot be read.
 uint64_t BootTime()
@@ -131,7 +137,7 @@ bool zeco_process_start_time(long pid, ZECO_StartTime* start)
     const uint64_t hz = static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
     // Below the tick: the whole seconds after boot, which no setting of
     // the clock changes (see the header).
-    const uint64_t tick = kSecond / hz;
+    const uint64_t tick = TickUnits();
     const uint64_t units =
         kEpochDifference + BootTime() * kSecond + (ticks / hz) * kSecond + (ticks % hz) * tick + (ticks / hz) % tick;
     start->Low = static_cast<uint32_t>(units & 0xffffffffULL);
@@ -175,8 +181,7 @@ long zeco_process_running(long pid, const ZECO_StartTime& start, const ZEST_Stri
         return 1;
     // A start time recorded without the seconds after boot (its digits
     // below the tick all zero): the clock may have moved by a second or so.
-    const uint64_t tick = kSecond / static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
-    return b % tick == 0 && (a > b ? a - b : b - a) <= kStartTolerance ? 1 : 0;
+    return b % TickUnits() == 0 && (a > b ? a - b : b - a) <= kStartTolerance ? 1 : 0;
 }
 
 long zeco_safe_executable(const std::string& path)

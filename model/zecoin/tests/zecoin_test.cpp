@@ -328,6 +328,11 @@ TEST_F(DurationTest, RunningCheckNeedsTheSameProcessStartTimeAndComputer)
     const int64_t now_units = 116444736000000000LL + now.tv_sec * 10000000LL + now.tv_nsec / 100;
     const int64_t started_units = static_cast<int64_t>((static_cast<uint64_t>(started.High) << 32) | started.Low);
     EXPECT_LE(std::llabs(now_units - started_units), 2 * 10000000LL);
+    // Below the tick: the child's whole seconds after boot, which is now.
+    double uptime = 0;
+    std::ifstream("/proc/uptime") >> uptime;
+    const int64_t after_boot = static_cast<int64_t>(uptime) % 100000;
+    EXPECT_LE(std::llabs(after_boot - started_units % static_cast<int64_t>(tick)), 2) << started_units;
     EXPECT_LE(here.CharCount(), 30u);
     EXPECT_EQ(here.View().find('.'), std::string_view::npos);
     EXPECT_LE(zeco_computer_name(2).CharCount(), 2u);
