@@ -58,22 +58,28 @@ RULE zetune_analysis ()
     ze_char_t *order = '';
     ze_char_t *index_name = '';
     ze_char_t *owner = '';
+    // The walks below read one row per step through an index (the MIN of
+    // an indexed column past the last one), so that a workload of n
+    // statements costs n steps, not n times the workload.
     // The session's statements, the valid requests' only, by id.
     ze_char_t *next_statement =
-        'SELECT IFNULL(MIN(R.ZE_SQL_ID), 0) FROM ZE_REQUEST R, ZE_OBJECT O WHERE R.ZE_TUNE = :1 '
-        'AND R.ZE_SQL_ID > :2 AND O.ZE_ID = R.ZE_REQUEST AND (O.ZE_STATUS & 1) = 0';
-    // The WHERE "=" columns of the session's statements, by id: of tables
-    // (not views) of neither SYS nor SYSTEM, led by no index of their
-    // table, compared by statements that run at least 10 times.
+        'SELECT IFNULL((SELECT MIN(R.ZE_SQL_ID) FROM ZE_REQUEST R, ZE_OBJECT O WHERE R.ZE_TUNE = :1 '
+        'AND R.ZE_SQL_ID > :2 AND O.ZE_ID = R.ZE_REQUEST AND (O.ZE_STATUS & 1) = 0), 0)';
+    // The columns that WHERE clauses compare with "=" (operator 1), by id.
+    // A column belongs to one session's schemas, so only this session's
+    // statements compare it; the loop skips those its statements do not
+    // run (another session's).
     ze_char_t *next_column =
-        'SELECT IFNULL(MIN(C), 0) FROM (SELECT W.ZE_COLUMN C FROM ZE_REQUEST R, '
-        '(SELECT DISTINCT ZE_SQL_ID, ZE_COLUMN FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1) W, '
-        'ZE_OBJECT K, ZE_OBJECT T, ZE_OBJECT S WHERE R.ZE_TUNE = :1 AND W.ZE_SQL_ID = R.ZE_SQL_ID '
-        'AND K.ZE_ID = W.ZE_COLUMN AND T.ZE_ID = K.ZE_PARENT AND T.ZE_NUM_ATTR_01 = 1 AND S.ZE_ID = T.ZE_PARENT '
+        'SELECT IFNULL((SELECT MIN(ZE_COLUMN) FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 '
+        'AND ZE_COLUMN > :1), 0)';
+    // A column worth an index: of a table (not a view) of neither SYS nor
+    // SYSTEM, led by no index of its table.
+    ze_char_t *indexable =
+        'SELECT COUNT(*) FROM ZE_OBJECT K, ZE_OBJECT T, ZE_OBJECT S WHERE K.ZE_ID = :1 '
+        'AND T.ZE_ID = K.ZE_PARENT AND T.ZE_NUM_ATTR_01 = 1 AND S.ZE_ID = T.ZE_PARENT '
         "AND S.ZE_NAME NOT IN ('SYS', 'SYSTEM') AND NOT EXISTS (SELECT 1 FROM ZE_INDEX X, ZE_INDEX_COLUMN A "
         'WHERE X.ZE_LSCHEMA = S.ZE_ID AND X.ZE_TABLE_NAME = T.ZE_NAME AND A.ZE_INDEX = X.ZE_INDEX '
-        'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME) '
-        'GROUP BY W.ZE_COLUMN HAVING SUM(R.ZE_ABS_FREQ) >= 10) Z WHERE C > :2';
+        'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME)';
     // How often the session's statements that compare the column run.
     ze_char_t *column_frequency =
         'SELECT IFNULL(SUM(R.ZE_ABS_FREQ), 0) FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN '
@@ -180,55 +186,59 @@ RULE zetune_analysis ()
         n = sql::analyze (stmt);
         stmt = db::integer (next_statement, session, stmt);
     }
-    column = db::integer (next_column, session, 0);
+    column = db::integer (next_column, 0);
     WHILE (column > 0) {
-        table = db::integer ('SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = :1', column);
-        name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', column);
         n = db::integer (column_frequency, session, column);
-        stmt = db::integer ('SELECT IFNULL(MIN(S), 0) FROM (SELECT R.ZE_SQL_ID S, SUM(R.ZE_ABS_FREQ) F '
-                            'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
-                            'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
-                            'GROUP BY R.ZE_SQL_ID) X WHERE F = (SELECT MAX(F) FROM (SELECT SUM(R.ZE_ABS_FREQ) F '
-                            'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
-                            'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
-                            'GROUP BY R.ZE_SQL_ID) Y)',
-                            session, column);
-        part = db::integer ('SELECT IFNULL(MIN(ZE_EXPRESSION), 0) FROM ZE_SQL_WHERE_COLUMN '
-                            'WHERE ZE_SQL_ID = :1 AND ZE_COLUMN = :2 AND ZE_OPERATOR = 1',
-                            stmt, column);
-        order = db::text ('SELECT K.ZE_NAME FROM ZE_SQL_ORDER_BY_COLUMN O, ZE_OBJECT K, ZE_OBJECT C '
-                          'WHERE O.ZE_SQL_ID = :1 AND O.ZE_EXPRESSION = :2 AND K.ZE_ID = O.ZE_COLUMN '
-                          'AND C.ZE_ID = :3 AND K.ZE_PARENT = C.ZE_PARENT AND K.ZE_ID <> C.ZE_ID '
-                          'ORDER BY O.ZE_POSITION',
-                          stmt, part, column);
-        index_name = db::text ("SELECT SUBSTR(T.ZE_NAME || '_' || K.ZE_NAME, 1, 27) || '_IX' "
-                               'FROM ZE_OBJECT K, ZE_OBJECT T WHERE K.ZE_ID = :1 AND T.ZE_ID = K.ZE_PARENT',
-                               column);
-        owner = db::text ("SELECT S.ZE_NAME || '.' || T.ZE_NAME FROM ZE_OBJECT T, ZE_OBJECT S "
-                          'WHERE T.ZE_ID = :1 AND S.ZE_ID = T.ZE_PARENT',
-                          table);
-        IF (order) {
-            index = schema::index_propose (table, index_name, name, order);
-            SPRINTF (text, 'Create the index %1 on %2 (%3, %4)', index_name, owner, name, order);
-        } ELSE {
-            index = schema::index_propose (table, index_name, name);
-            SPRINTF (text, 'Create the index %1 on %2 (%3)', index_name, owner, name);
-        }
-        IF (index > 0) {
-            common::finding_start (index, 408, 'columns', text);
-            SPRINTF (text, 'The workload compares %1 of %2 with "=" in statements that run %3 times, but no '
-                           'index of %2 starts with %1: each of them reads the whole table. An index on %1 '
-                           'finds the rows.', name, owner, n);
-            common::audit_write (ZEAU_K_PARAGRAPH, text);
+        IF (n >= 10)
+            IF (db::integer (indexable, column) == 0) n = 0;
+        IF (n >= 10) {
+            table = db::integer ('SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = :1', column);
+            name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', column);
+            stmt = db::integer ('SELECT IFNULL(MIN(S), 0) FROM (SELECT R.ZE_SQL_ID S, SUM(R.ZE_ABS_FREQ) F '
+                                'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
+                                'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
+                                'GROUP BY R.ZE_SQL_ID) X WHERE F = (SELECT MAX(F) FROM (SELECT SUM(R.ZE_ABS_FREQ) F '
+                                'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
+                                'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
+                                'GROUP BY R.ZE_SQL_ID) Y)',
+                                session, column);
+            part = db::integer ('SELECT IFNULL(MIN(ZE_EXPRESSION), 0) FROM ZE_SQL_WHERE_COLUMN '
+                                'WHERE ZE_SQL_ID = :1 AND ZE_COLUMN = :2 AND ZE_OPERATOR = 1',
+                                stmt, column);
+            order = db::text ('SELECT K.ZE_NAME FROM ZE_SQL_ORDER_BY_COLUMN O, ZE_OBJECT K, ZE_OBJECT C '
+                              'WHERE O.ZE_SQL_ID = :1 AND O.ZE_EXPRESSION = :2 AND K.ZE_ID = O.ZE_COLUMN '
+                              'AND C.ZE_ID = :3 AND K.ZE_PARENT = C.ZE_PARENT AND K.ZE_ID <> C.ZE_ID '
+                              'ORDER BY O.ZE_POSITION',
+                              stmt, part, column);
+            index_name = db::text ("SELECT SUBSTR(T.ZE_NAME || '_' || K.ZE_NAME, 1, 27) || '_IX' "
+                                   'FROM ZE_OBJECT K, ZE_OBJECT T WHERE K.ZE_ID = :1 AND T.ZE_ID = K.ZE_PARENT',
+                                   column);
+            owner = db::text ("SELECT S.ZE_NAME || '.' || T.ZE_NAME FROM ZE_OBJECT T, ZE_OBJECT S "
+                              'WHERE T.ZE_ID = :1 AND S.ZE_ID = T.ZE_PARENT',
+                              table);
             IF (order) {
-                SPRINTF (text, 'The most frequent of those statements orders the rows by %1: the index '
-                               'returns them in that order.', order);
-                common::audit_write (ZEAU_K_PARAGRAPH, text);
+                index = schema::index_propose (table, index_name, name, order);
+                SPRINTF (text, 'Create the index %1 on %2 (%3, %4)', index_name, owner, name, order);
+            } ELSE {
+                index = schema::index_propose (table, index_name, name);
+                SPRINTF (text, 'Create the index %1 on %2 (%3)', index_name, owner, name);
             }
-            common::audit_blank ();
-            common::finding_end ();
+            IF (index > 0) {
+                common::finding_start (index, 408, 'columns', text);
+                SPRINTF (text, 'The workload compares %1 of %2 with "=" in statements that run %3 times, but no '
+                               'index of %2 starts with %1: each of them reads the whole table. An index on %1 '
+                               'finds the rows.', name, owner, n);
+                common::audit_write (ZEAU_K_PARAGRAPH, text);
+                IF (order) {
+                    SPRINTF (text, 'The most frequent of those statements orders the rows by %1: the index '
+                                   'returns them in that order.', order);
+                    common::audit_write (ZEAU_K_PARAGRAPH, text);
+                }
+                common::audit_blank ();
+                common::finding_end ();
+            }
         }
-        column = db::integer (next_column, session, column);
+        column = db::integer (next_column, column);
     }
 
     common::audit_close ();
