@@ -613,6 +613,85 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = " + std::to_string(again->Session())), 0);
 }
 
+// A new analysis replaces the last one's proposals: analysed again with
+// nothing changed it proposes the same indexes once more, and once one
+// request on CUSTOMERS.CUST_EMAIL is all that runs the index script creates
+// that index alone. The proposed index objects live only
+// as long as the findings that name them.
+TEST_F(RoadTest, AReanalysisReplacesTheProposedIndexesOfTheLast)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        road = CollectedRoad("AGAIN", Target("demo"));
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportWorkload(ZETUNE_WORKLOAD);
+        txn.Commit();
+    });
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string session = std::to_string(road->Session());
+    const std::string database = std::to_string(road->Database());
+    // The proposed indexes, and those the findings name, by name.
+    const auto proposed = [&] {
+        return Text("SELECT GROUP_CONCAT(ZE_NAME, ',') FROM (SELECT O.ZE_NAME FROM ZE_INDEX X, ZE_OBJECT O "
+                    "WHERE X.ZE_DATABASE = " +
+                    database + " AND (X.ZE_FLAGS & 16) <> 0 AND O.ZE_ID = X.ZE_INDEX ORDER BY O.ZE_NAME)");
+    };
+    const auto named = [&] {
+        return Text("SELECT GROUP_CONCAT(ZE_NAME, ',') FROM (SELECT O.ZE_NAME FROM ZE_VALIDATE V, ZE_OBJECT O "
+                    "WHERE V.ZE_ID = " +
+                    session + " AND V.ZE_OBJECT_TYPE = 408 AND O.ZE_ID = V.ZE_OBJECT_ID ORDER BY O.ZE_NAME)");
+    };
+    const auto analyse = [&](const std::string& out) {
+        std::filesystem::create_directory(out);
+        const Thrown t = WithExampleRules([&] {
+            road->Analyse();
+            road->Implement(out);
+        });
+        EXPECT_EQ(t.status, 0) << PendingText(0);
+        return ReadFile(out + "/DEMO_idx.sql");
+    };
+    const std::string first = analyse(m_dir + "/first");
+    const std::string proposals = proposed();
+    ASSERT_NE(proposals.find("ORDERS_CUSTOMER_ID_IX"), std::string::npos) << proposals;
+    EXPECT_EQ(named(), proposals);
+
+    EXPECT_EQ(analyse(m_dir + "/second"), first);
+    EXPECT_EQ(proposed(), proposals);
+    EXPECT_EQ(named(), proposals);
+
+    const std::string kwf = m_dir + "/email.kwf";
+    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'AGAIN';\nAPPLICATION 'MAIL' IMPORTANCE 5;\n"
+                          "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'LOOKUP' FREQUENCY 20 IMPORTANCE 5;\n"
+                          "REQUEST 'BY_EMAIL' FREQUENCY 20 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUST_EMAIL = :1;\n";
+    const Thrown replaced = Catch([&] {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportWorkload(kwf);
+        txn.Commit();
+    });
+    ASSERT_EQ(replaced.status, 0) << PendingText(0);
+    // The earlier requests no longer run: only the new one is the workload.
+    Sql("UPDATE ZE_REQUEST SET ZE_ABS_FREQ = 0 WHERE ZE_TUNE = " + session +
+        " AND ZE_REQUEST NOT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'BY_EMAIL')");
+    const std::string third = analyse(m_dir + "/third");
+    EXPECT_EQ(proposed(), "CUSTOMERS_CUST_EMAIL_IX");
+    EXPECT_EQ(named(), "CUSTOMERS_CUST_EMAIL_IX");
+    EXPECT_NE(third.find("CREATE INDEX OE.CUSTOMERS_CUST_EMAIL_IX"), std::string::npos) << third;
+    EXPECT_EQ(third.find("ORDERS_CUSTOMER_ID_IX"), std::string::npos) << third;
+    // Nothing of the deleted proposals is left behind.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX_COLUMN C WHERE NOT EXISTS (SELECT 1 FROM ZE_INDEX X "
+                     "WHERE X.ZE_INDEX = C.ZE_INDEX)"),
+              0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT O WHERE O.ZE_TYPE = 408 AND NOT EXISTS (SELECT 1 FROM "
+                     "ZE_INDEX X WHERE X.ZE_INDEX = O.ZE_ID)"),
+              0);
+}
+
 // Names that need quoting reach the target as they are: a tablespace
 // recommended for creation with a blank in its name and a quote in its
 // datafile's, and a new user with a quota on it and an initial password
