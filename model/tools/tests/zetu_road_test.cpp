@@ -692,6 +692,51 @@ TEST_F(RoadTest, AReanalysisReplacesTheProposedIndexesOfTheLast)
               0);
 }
 
+// A statement with more predicates than its analysis holds (an ORM's chain
+// of 512 OR'ed comparisons) is left out of the analysis by its request's
+// name, without rows, and the rest of the workload is analysed.
+TEST_F(RoadTest, AStatementWithTooManyPredicatesIsLeftOutByName)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::string chain = "SELECT CUST_LAST_NAME FROM OE.CUSTOMERS WHERE CUSTOMER_ID = 0";
+    for (int i = 1; i < 512; ++i)
+        chain += " OR CUSTOMER_ID = " + std::to_string(i);
+    const std::string kwf = m_dir + "/orm.kwf";
+    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'ORM';\nAPPLICATION 'ORM' IMPORTANCE 5;\n"
+                          "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'FIND' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'OR_CHAIN' FREQUENCY 20 IMPORTANCE 5\n"
+                       << chain << ";\n";
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        road = CollectedRoad("ORM", Target("demo"));
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportWorkload(ZETUNE_WORKLOAD);
+        road->ImportWorkload(kwf);
+        txn.Commit();
+    });
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    ClearMessages();
+    const Thrown t = WithExampleRules([&] { road->Analyse(); });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    EXPECT_EQ(PendingIds(), std::vector<long>{7165});
+    EXPECT_NE(PendingText(0).find("OR_CHAIN"), std::string::npos) << PendingText(0);
+    EXPECT_NE(PendingText(0).find("predicates"), std::string::npos) << PendingText(0);
+    const std::string session = std::to_string(road->Session());
+    EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " + session), 2);
+    // No row of the chain is left; the other statements have theirs.
+    const std::string chain_id =
+        "(SELECT R.ZE_SQL_ID FROM ZE_REQUEST R, ZE_OBJECT O WHERE O.ZE_ID = R.ZE_REQUEST AND O.ZE_NAME = 'OR_CHAIN')";
+    for (const char* table : {"ZE_SQL_EXPRESSION", "ZE_SQL_CONTEXT", "ZE_SQL_WHERE_COLUMN", "ZE_SQL_SELECT_COLUMN"})
+        EXPECT_EQ(Number(std::string("SELECT COUNT(*) FROM ") + table + " WHERE ZE_SQL_ID = " + chain_id), 0) << table;
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_VALIDATE V, ZE_OBJECT O WHERE V.ZE_ID = " + session +
+                     " AND O.ZE_ID = V.ZE_OBJECT_ID AND O.ZE_NAME = 'ORDERS_CUSTOMER_ID_IX'"),
+              1);
+}
+
 // Names that need quoting reach the target as they are: a tablespace
 // recommended for creation with a blank in its name and a quote in its
 // datafile's, and a new user with a quota on it and an initial password
