@@ -26,6 +26,7 @@
 #include "zeco_collect.h"
 #include "zeco_process.h"
 #include "zeco_services.h"
+#include "zeau_audit.h"
 #include "zedb_fault.h"
 #include "zedm_directory.h"
 #include "zeob_database.h"
@@ -690,6 +691,98 @@ TEST_F(RoadTest, AReanalysisReplacesTheProposedIndexesOfTheLast)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT O WHERE O.ZE_TYPE = 408 AND NOT EXISTS (SELECT 1 FROM "
                      "ZE_INDEX X WHERE X.ZE_INDEX = O.ZE_ID)"),
               0);
+}
+
+// Every recommendation of the example analysis stands in the report with
+// the reason under it, and the reason gives the collected or measured
+// figures it rests on: the parameter's value and the peak of cursors open
+// per session, USERS' segments and extents, HR's segments and the schemas
+// beside them, the frequency of the compared column. Without those figures
+// (no statistics sample, no segments) the same rules recommend nothing, and
+// the report says "No recommendations" with what was analysed.
+TEST_F(RoadTest, EveryReasonGivesItsFiguresUnderItsRecommendation)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        road = CollectedRoad("REASONS", Target("demo"));
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportWorkload(ZETUNE_WORKLOAD);
+        txn.Commit();
+    });
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string session = std::to_string(road->Session());
+    const auto report = [&](const std::string& name) {
+        const std::string file = m_dir + "/" + name + ".lis";
+        const Thrown t = WithExampleRules([&] {
+            road->Analyse();
+            ZEAU_Audit audit;
+            audit.Id(road->Session());
+            audit.Report(ZEST_String(file.c_str()));
+        });
+        EXPECT_EQ(t.status, 0) << PendingText(0);
+        // The report's words, whatever its line breaks.
+        std::string text = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
+        return text;
+    };
+    const std::string first = report("first");
+    // Each recommendation again in the audit text, its reason right under it.
+    const std::string value = Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'open_cursors' AND "
+                                   "ZE_INSTANCE = " +
+                                   std::to_string(road->Instances().at(0)));
+    const std::string peak = std::to_string(Number("SELECT MAX(ZE_MAX_OPEN_CURSORS) FROM ZE_INSTANCE_STATS WHERE "
+                                                   "ZE_INSTANCE = " +
+                                                   std::to_string(road->Instances().at(0))));
+    const std::string database = std::to_string(road->Database());
+    const std::string users = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 500 AND ZE_NAME = 'USERS' AND "
+                              "ZE_PARENT = " +
+        database + ")";
+    const std::string segments =
+        std::to_string(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 501 AND ZE_PARENT = " + users));
+    const std::string extents = std::to_string(
+        Number("SELECT SUM(ZE_NUM_ATTR_04) FROM ZE_OBJECT WHERE ZE_TYPE = 501 AND ZE_NUM_ATTR_04 > 0 AND "
+               "ZE_PARENT = " +
+               users));
+    const std::string hr = std::to_string(Number(
+        "SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 501 AND ZE_STR_ATTR_02 = 'HR' AND ZE_PARENT = " + users));
+    for (const std::string& expected :
+         {"* Change open_cursors to 100 on the instance direct The instance direct allows " + value +
+              " open cursors per session (open_cursors as collected); the busiest session of its statistics "
+              "samples had " +
+              peak + " cursors open",
+          "* Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10 The tablespace USERS holds " +
+              segments + " segments with " + extents + " extents collected;",
+          "* Change the default tablespace of HR to TOOLS The user HR creates its objects in the tablespace USERS, "
+          "which holds " +
+              hr + " segments of HR beside",
+          std::string("(CUSTOMER_ID, ORDER_DATE) The workload compares CUSTOMER_ID of OE.ORDERS with \"=\" in "
+                      "statements that run"),
+          std::string("finds the rows. The most frequent of those statements orders the rows by ORDER_DATE")})
+        EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
+    EXPECT_NE(first.find("other schemas (OE"), std::string::npos) << first;
+    EXPECT_EQ(first.find("No recommendations"), std::string::npos);
+
+    // Without statistics samples, grown segments, other schemas beside HR or
+    // a workload the same rules find nothing to rest a change on.
+    Sql("DELETE FROM ZE_INSTANCE_STATS");
+    Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_04 = 1 WHERE ZE_TYPE = 501");
+    Sql("UPDATE ZE_OBJECT SET ZE_STR_ATTR_02 = 'HR' WHERE ZE_TYPE = 501");
+    Sql("UPDATE ZE_REQUEST SET ZE_ABS_FREQ = 0");
+    const std::string second = report("second");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = " + session), 0);
+    EXPECT_NE(second.find("No recommendations: the open_cursors parameter of the instances (1), the default storage "
+                          "of USERS, the default tablespace of HR and the statements of the workload (" +
+                          std::to_string(Number("SELECT COUNT(DISTINCT R.ZE_SQL_ID) FROM ZE_REQUEST R, ZE_OBJECT O "
+                                                "WHERE R.ZE_TUNE = " +
+                                                session +
+                                                " AND R.ZE_SQL_ID > 0 AND O.ZE_ID = R.ZE_REQUEST AND "
+                                                "(O.ZE_STATUS & 1) = 0")) +
+                          ")"),
+              std::string::npos)
+        << second;
 }
 
 // A statement with more predicates than its analysis holds (an ORM's chain
