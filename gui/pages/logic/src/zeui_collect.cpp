@@ -226,19 +226,24 @@ void ZEUI_CollectLogic::SetupCollection(const SheetRunner& runSheet)
 
 void ZEUI_CollectLogic::ReportWorkloadOutcome()
 {
+    // The shared SQL area and the trace leave out what they always leave
+    // out (the dictionary's and the tool's own statements) and say so
+    // themselves: only a KWF file's requests left out are reported here.
+    const bool file = (m_collector->WorkloadFlags() & ZECO_W_KWF_FILE) != 0;
+    static const ZEWK_Workload::Request_failures none;
+    const ZEWK_Workload::Request_failures& leftOut = file ? ZEWK_Workload::Left_out() : none;
     long kept = 0;
     long left = 0;
     for (const auto& [reason, failure] : ZEWK_Workload::Kept_invalid())
         kept += failure.count;
-    for (const auto& [reason, failure] : ZEWK_Workload::Left_out())
+    for (const auto& [reason, failure] : leftOut)
         left += failure.count;
     if (kept == 0 && left == 0)
         return;
     // The details are a summary: per reason the count and the first
     // request's failure, in place of the messages of every request.
     ZEMM_Message::Purge();
-    for (const ZEWK_Workload::Request_failures* failures :
-         {&ZEWK_Workload::Kept_invalid(), &ZEWK_Workload::Left_out()}) {
+    for (const ZEWK_Workload::Request_failures* failures : {&ZEWK_Workload::Kept_invalid(), &leftOut}) {
         for (const auto& [reason, failure] : *failures) {
             ZEMM_Message* count = ZEMM_Message::NewMessage(ZEUI_MSG_WKLD_REASON_COUNT);
             count->AddArg(failure.count);
