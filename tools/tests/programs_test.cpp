@@ -88,6 +88,8 @@ const Program kPrograms[] = {
     {ZEPGEN, {"a.grammar", "--symbol"}, "ZEPGEN-1"},
     {ZEMSG, {}, "ZE-07161"},
     {ZEQTUI_RC, {"a", "b"}, "ZEQTUI_RC-1"},
+    {ZEUI_PICTURE, {"--bogus", "a.bmp"}, "ZEUI_PICTURE-1"},
+    {ZEUI_PICTURE, {"a.bmp", "b.bmp"}, "ZEUI_PICTURE-1"},
     {BUILD_DEMO, {"--newer"}, "BUILD-DEMO-1"},
     {INSTANCE_BUILD_DEMO, {"a", "b"}, "BUILD-DEMO-1"},
 };
