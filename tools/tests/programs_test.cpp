@@ -99,6 +99,8 @@ const Program kPrograms[] = {
     {ZEMSG, {"--bogus"}, "ZE-07161", "not expected: --bogus"},
     {ZEQTUI_RC, {"a", "b"}, "ZEQTUI_RC-1", "OUTPUT-DIR is required"},
     {ZEQTUI_RC, {"--bogus"}, "ZEQTUI_RC-1", "not expected: --bogus"},
+    {ZEUI_PICTURE, {"--bogus", "a.bmp"}, "ZEUI_PICTURE-1", "not expected: --bogus"},
+    {ZEUI_PICTURE, {"a.bmp", "b.bmp"}, "ZEUI_PICTURE-1", "not expected: b.bmp"},
     {BUILD_DEMO, {"--newer"}, "BUILD-DEMO-1", "--newer"},
     {INSTANCE_BUILD_DEMO, {"a", "b"}, "BUILD-DEMO-1", "b"},
 };
