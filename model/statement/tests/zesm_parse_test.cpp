@@ -303,9 +303,9 @@ TEST_F(ParseTest, AFileIsCheckedInPiecesBeforeAnyStatementIsHandedOver)
     const Case cases[] = {
         {"a character across 8 KiB", head + "\xC3\xA9\nSELECT B FROM U;\n", 0, ""},
         {"a character cut by the end", "SELECT A FROM T;\nSELECT B FROM U; -- \xE2\x82", 7064, "2"},
-        {"a line over the limit", "SELECT A FROM T;\nSELECT B FROM U; -- " + std::string(5000, 'l') + "\n", 7198, "2"},
+        {"a line over the limit", "SELECT A FROM T;\nSELECT B FROM U; -- " + std::string(12000, 'l') + "\n", 7198, "2"},
     };
-    setenv("line_size_limit", "4000", 1);
+    setenv("line_size_limit", "10000", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClearMessages();
