@@ -200,6 +200,11 @@ void cvn_apply_no_sync(sqlite3* db)
         sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
 }
 
+void CVN_SetBusyTimeout(int milliseconds)
+{
+    g_busy_timeout.store(milliseconds < 0 ? 0 : milliseconds);
+}
+
 void cvn_relax_wal_sync(sqlite3* db)
 {
     if (cvn_no_sync())
@@ -214,11 +219,6 @@ void cvn_relax_wal_sync(sqlite3* db)
     sqlite3_finalize(st);
     if (wal)
         sqlite3_exec(db, "PRAGMA main.synchronous = NORMAL", nullptr, nullptr, nullptr);
-}
-
-void CVN_SetBusyTimeout(int milliseconds)
-{
-    g_busy_timeout.store(milliseconds < 0 ? 0 : milliseconds);
 }
 
 // ---------------------------------------------------------------------------
