@@ -360,6 +360,16 @@ TEST_F(WorkloadTest, AFailedImportChangesNothing)
             ClearMessages();
         }
     }
+
+    // Replacing an application deletes what it holds first, which commits
+    // on its own elsewhere: inside the import that commit is held, so a
+    // file cut further on still leaves the application and all below it.
+    ASSERT_EQ(Import("APPLICATION HELD;\nPROGRAM P;\nTRANSACTION T;\nTRANSACTION U;\n"), 0);
+    const std::string held = Tree(m_schema.session);
+    EXPECT_EQ(Import("APPLICATION HELD IMPORTANCE 3;\nPROGRAM Q;\nTRANSACTION V;\nREQUEST 'R"),
+              ZEUT_MSG_ENDS_INSIDE_STATEMENT);
+    EXPECT_EQ(Tree(m_schema.session), held);
+    ClearMessages();
 }
 
 // A file cut short wherever a statement goes on is refused whole as cut
