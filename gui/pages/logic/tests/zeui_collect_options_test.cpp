@@ -85,28 +85,34 @@ protected:
     std::optional<std::string> m_chosen;
 };
 
-TEST_F(CollectOptionsTest, OkFollowsEveryPageOnceShownAndTheFirstRefusalStops)
+TEST_F(CollectOptionsTest, OkFollowsEveryPagesStatusAndTheFirstRefusalStops)
 {
     ZEUI_CollectSheet sheet(Session(), m_driver);
     ZEUI_CollectOptionsPage& database = sheet.AddDatabasePage();
     ZEUI_CollectOptionsPage& workload = sheet.AddWorkloadPage();
-    // Both pages are ready from their defaults, but neither was shown.
+    // Both pages are ready from their defaults: OK is on before either
+    // was shown, and nothing is said against it.
     EXPECT_TRUE(database.Ready());
     EXPECT_TRUE(workload.Ready());
-    EXPECT_FALSE(sheet.OkEnabled());
-    database.Shown();
-    EXPECT_FALSE(sheet.OkEnabled()) << "the second page was never shown";
-    EXPECT_EQ(database.Indicators(), ZEUI_Indicators::Ready);
-    workload.Shown();
     EXPECT_TRUE(sheet.OkEnabled());
+    EXPECT_EQ(sheet.FirstNotReady(), nullptr);
+    EXPECT_EQ(sheet.NotReadyText("Workload"), "");
+    database.Shown();
+    workload.Shown();
+    EXPECT_EQ(database.Indicators(), ZEUI_Indicators::Ready);
 
-    // A page turning not ready disables OK at once; ready again enables it.
+    // A page turning not ready disables OK at once, and the sheet names it
+    // with its status line; ready again enables it.
     workload.Clicked(ZEUI_CollectWorkload::kFileSource);
     EXPECT_FALSE(sheet.OkEnabled());
     EXPECT_EQ(workload.StatusMessage(), ZEUI_MSG_WKLD_NO_FILE);
     EXPECT_EQ(workload.Indicators(), ZEUI_Indicators::NotReady);
+    EXPECT_EQ(sheet.FirstNotReady(), &workload);
+    EXPECT_EQ(sheet.NotReadyText("Workload"),
+              "Collect is not possible yet: the Workload page is not ready. " + Text(ZEUI_MSG_WKLD_NO_FILE));
     workload.Clicked(ZEUI_CollectWorkload::kSharedSqlSource);
     EXPECT_TRUE(sheet.OkEnabled());
+    EXPECT_EQ(sheet.FirstNotReady(), nullptr);
 
     // The Database page refuses (a SQL file that does not exist): it is the
     // one to activate, the Workload page is not asked.
@@ -461,14 +467,16 @@ TEST(CollectTables, FailureQuestions)
         bool inSchema, schemasLeft, more;
         long cancelled, other;
         uint32_t style;
+        bool unit = false;  // the workload: nothing of it kept
     } cases[] = {
-        {false, false, true, 23065, 23071, goOn}, {false, true, false, 23066, 23072, last},
-        {true, true, true, 23061, 23067, goOn},   {true, true, false, 23062, 23068, goOn},
-        {true, false, true, 23063, 23069, goOn},  {true, false, false, 23064, 23070, last},
+        {false, false, true, 23065, 23071, goOn},       {false, true, false, 23066, 23072, last},
+        {true, true, true, 23061, 23067, goOn},         {true, true, false, 23062, 23068, goOn},
+        {true, false, true, 23063, 23069, goOn},        {true, false, false, 23064, 23070, last},
+        {false, false, true, 23340, 23342, goOn, true}, {false, false, false, 23341, 23343, last, true},
     };
     for (const Case& c : cases) {
         for (const bool cancelled : {true, false}) {
-            const ZEUI_CollectQuestion q = zeui_collect_question(cancelled, c.inSchema, c.schemasLeft, c.more);
+            const ZEUI_CollectQuestion q = zeui_collect_question(cancelled, c.inSchema, c.schemasLeft, c.more, c.unit);
             EXPECT_EQ(q.message, cancelled ? c.cancelled : c.other);
             EXPECT_EQ(q.style, c.style) << q.message;
         }
