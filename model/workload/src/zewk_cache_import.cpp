@@ -324,6 +324,29 @@ bool Dictionary_text(const ZEST_String& text, ZESM_Sql& sql)
     return dictionary;
 }
 
+// Whether the query runs on the target (a view or column it names may be
+// missing on another server version). The messages pending before stay,
+// the probe's do not.
+bool Readable(const std::string& sql)
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    const long before = ZEMM_Message::Count();
+    const long saved = ZEMM_Message::Save();
+    bool readable = true;
+    try {
+        ZEST_String value("");
+        txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&value});
+    } catch (const ZEEX_DatabaseException&) {
+        readable = false;
+    }
+    if (saved != 0)
+        ZEMM_Message::Restore();
+    else
+        Drop_messages_after(before);
+    txn.Commit();
+    return readable;
+}
+
 // The value of one key of the instance view; missing when none.
 double Instance_value(ZEDB_ReadOnlyTargetTxn& txn, const char* key)
 {
@@ -423,6 +446,7 @@ private:
     ZESM_Sql m_sql;
     std::string m_text;
     Children m_children;
+    bool m_parsing_schema = false;  // V$SQL names each child's parsing schema
 };
 
 void Cache_instance::Write_tree()
@@ -496,6 +520,8 @@ void Cache_instance::Read(Source source)
     ZEST_String count_sql;
     ZEST_String stream_sql;
     Source_texts(source, count_sql, stream_sql);
+    m_parsing_schema = source == Source::kTextViews &&
+        Readable("SELECT PARSING_SCHEMA_NAME FROM " + std::string(Completed("V$SQL").View()) + " WHERE ROWNUM = 1");
     ZEDB_ReadOnlyTargetTxn txn;
     ZEVA_Int total(0);
     txn.Select(count_sql, nullptr, ZEDB_Values{&total});
@@ -534,9 +560,14 @@ void Cache_instance::Read(Source source)
 // gives one child of no schema run once, as does a sum of 0 or less.
 Cache_instance::Children Cache_instance::Read_children(const Area_row& row)
 {
-    const ZEDB_Statement& statement = Kept_statement(
-        "SELECT PARSING_SCHEMA_NAME, SUM(EXECUTIONS) FROM " + std::string(Completed("V$SQL").View()) +
-        " WHERE HASH_VALUE = :1 AND ADDRESS = :2 GROUP BY PARSING_SCHEMA_NAME ORDER BY PARSING_SCHEMA_NAME");
+    // A V$SQL that does not name the parsing schema gives one sum, of no
+    // schema.
+    const std::string view(Completed("V$SQL").View());
+    const ZEDB_Statement& statement = m_parsing_schema
+        ? Kept_statement("SELECT PARSING_SCHEMA_NAME, SUM(EXECUTIONS) FROM " + view +
+                         " WHERE HASH_VALUE = :1 AND ADDRESS = :2 GROUP BY PARSING_SCHEMA_NAME "
+                         "ORDER BY PARSING_SCHEMA_NAME")
+        : Kept_statement("SELECT '', SUM(EXECUTIONS) FROM " + view + " WHERE HASH_VALUE = :1 AND ADDRESS = :2");
     Children children;
     ZEST_String schema("");
     ZEVAFloat sum(0.0);
