@@ -186,10 +186,15 @@ void ZEWK_Request::Insert()
     long failure = 0;
     if (m_stmt_len != 0) {
         ZEMM_OptionalScope scope;
+        // The first message the check signals is the failure's own.
+        const long first = ZEMM_Message::Count();
         try {
             Check_statement(sql, views);
         } catch (const ZEEX_Exception& e) {
-            if (Mod_is_set(ZEWK_MOD_STRICT)) {
+            const bool strict = Mod_is_set(ZEWK_MOD_STRICT) != 0;
+            if (e.Status() != ZEEX_CANCELLED)
+                ZEWK_Workload::Note_request_failure(!strict, e.Status(), ZEMM_Message::Pending(first));
+            if (strict) {
                 scope.DropFailure(e);
                 zeex_signal_throw<ZEEX_Warning>(ZEWK_MSG_INVALID_REQUEST, Name());
             }
@@ -212,7 +217,9 @@ void ZEWK_Request::Insert()
     if (View_req_flag() == 0 && Mod_is_set(ZEWK_MOD_STRICT)) {
         try {
             Commit_deferred(views);
-        } catch (const ZEEX_Exception&) {
+        } catch (const ZEEX_Exception& e) {
+            if (e.Status() != ZEEX_CANCELLED)
+                ZEWK_Workload::Note_request_failure(false, e.Status(), nullptr);
             Delete(1);
             txn.Commit();
             zeex_signal_throw<ZEEX_Warning>(ZEWK_MSG_INVALID_REQUEST, Name());
