@@ -198,8 +198,16 @@ public:
         long dropped = 0;  // invalid, not stored (bit 0x8000)
         long failed = 0;  // the request insert failed
         long invalid = 0;  // stored, marked invalid
-        // Taken into the workload (invalid ones included).
-        long Kept() const { return read - own - dropped - failed; }
+        // Requests beyond one per statement: a statement that several
+        // schemas parsed is a request per schema.
+        long more_schemas = 0;
+        // The server's reads of its own dictionary, left out (bit 0x8000).
+        long dictionary = 0;
+        // The instance object through which the same running instance was
+        // read already (empty: this one was read).
+        ZEST_String same_as{""};
+        // Requests taken into the workload (invalid ones included).
+        long Kept() const { return read + more_schemas - own - dictionary - dropped - failed; }
     };
     static const std::vector<Cache_count>& Cache_counts() { return s_cache_counts; }
 
