@@ -659,8 +659,9 @@ private:
 
 // ---- Merging and the walks of the tree (zewk_request.cpp,
 // zewk_transaction.cpp).
-// Folds request into the first element of list with the same hash and
-// cache address (it needs a statement): the element's frequency becomes
+// Folds request into the first element of list with the same stored
+// statement (the same text: a hash alone collides) and cache address (it
+// needs a statement): the element's frequency becomes
 // the sum, its importance the larger, its statistics combined, Modified
 // set, the request's Duplicate set. Else the request is appended
 // (Duplicate 0).

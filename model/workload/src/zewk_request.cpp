@@ -438,7 +438,10 @@ void zewk_merge_req(ZEWK_Request* request, ZELI_List* list)
     if (request->SQL_stmt_id() != 0) {
         for (const ZELI_ListEntry* e = list->Head(); e != nullptr; e = e->Next()) {
             auto* kept = static_cast<ZEWK_Request*>(e->Element());
-            if (kept->Stat_req_sql_hash_id() != request->Stat_req_sql_hash_id() ||
+            // The same stored statement is the same text (a session's
+            // statements are shared by their whole text): a hash alone
+            // would merge different statements whose hashes collide.
+            if (kept->SQL_stmt_id() != request->SQL_stmt_id() ||
                 kept->Stat_req_lib_cache_addr().View() != request->Stat_req_lib_cache_addr().View())
                 continue;
             kept->Modified(1);

@@ -424,8 +424,9 @@ TEST_F(RequestTest, TheRequestIdsOfATransaction)
     EXPECT_EQ(ids.Head()->Owned(), 1);
 }
 
-// The merge: equal hash and address fold into the first (frequencies
-// summed, the larger importance, statistics summed); another address, or
+// The merge: the same statement and address fold into the first (frequencies
+// summed, the larger importance, statistics summed); another statement (even
+// with the same hash), another address, or
 // no statement, is appended.
 TEST(RequestMerge, EqualRequestsFoldIntoTheFirst)
 {
@@ -447,17 +448,19 @@ TEST(RequestMerge, EqualRequestsFoldIntoTheFirst)
                                       make(1, 7, "B", 9, 1, 0), make(0, 7, "A", 1, 1, 0)};
     for (ZEWK_Request* r : all)
         zewk_merge_req(r, &list);
-    ASSERT_EQ(list.Count(), 3);
+    // The third has another statement with the same hash: it stays apart.
+    ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list[0], all[0]);
-    EXPECT_EQ(list[1], all[3]);
-    EXPECT_EQ(list[2], all[4]);
-    EXPECT_EQ(all[0]->Frequency(), 9);
+    EXPECT_EQ(list[1], all[2]);
+    EXPECT_EQ(list[2], all[3]);
+    EXPECT_EQ(list[3], all[4]);
+    EXPECT_EQ(all[0]->Frequency(), 5);
     EXPECT_EQ(all[0]->Importance(), 8);
     EXPECT_EQ(all[0]->Modified(), 1);
     EXPECT_EQ(all[0]->Stats_defined(), 1);
-    EXPECT_EQ(all[0]->Req_stats().uga_memory, 15);
+    EXPECT_EQ(all[0]->Req_stats().uga_memory, 10);
     EXPECT_EQ(std::vector<long>({all[1]->Duplicate(), all[2]->Duplicate(), all[3]->Duplicate(), all[4]->Duplicate()}),
-              std::vector<long>({1, 1, 0, 0}));
+              std::vector<long>({1, 0, 0, 0}));
     for (ZEWK_Request* r : all)
         delete r;
 }
