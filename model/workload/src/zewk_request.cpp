@@ -174,7 +174,16 @@ void ZEWK_Request::Insert()
         Stat_req_sql_hash_id(0);
         Stat_req_lib_cache_addr(ZEST_String(""));
     }
-    ZEOB_Base::Insert();
+    try {
+        ZEOB_Base::Insert();
+    } catch (const ZEEX_Exception&) {
+        // Refused (a taken name): the reference just added to the statement
+        // goes again, since a caller's transaction (an import's) goes on
+        // and commits.
+        if (SQL_stmt_id() != 0)
+            sql.Delete();
+        throw;
+    }
     Abs_imp(static_cast<double>(Importance()));
     Abs_freq(static_cast<double>(Frequency()));
     ZEVA_Int id(static_cast<int32_t>(Id()));

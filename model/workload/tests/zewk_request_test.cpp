@@ -179,6 +179,25 @@ TEST_F(RequestTest, OneTextOneStatementAndTheHashHandedOver)
     EXPECT_EQ(h.Stat_req_lib_cache_addr().View(), "0A1B2C3D");
 }
 
+// A request refused for a taken name (7058) inside a transaction that goes
+// on and commits, as an import's does, leaves no reference to its
+// statement behind: a new text is not stored, a shared one keeps its count.
+TEST_F(RequestTest, ARequestRefusedForItsNameReleasesItsStatement)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    Inserted("A", "SELECT A FROM T");
+    for (const char* text : {"SELECT B FROM T", "SELECT A FROM T"}) {
+        long status = 0;
+        Inserted("A", text, 0, &status);
+        EXPECT_EQ(status, 7058) << text;
+        ClearMessages();
+    }
+    txn.Commit();
+    EXPECT_EQ(Statements(), 1);
+    EXPECT_EQ(Number("SELECT ZE_REF_CNT FROM ZE_SQL WHERE ZE_ID <> 0"), 1);
+    EXPECT_EQ(Count("ZE_REQUEST"), 1);
+}
+
 // A request that stores a statement keeps the statement laid out as the
 // export lays out the stored text; none when the stored text (its ";"
 // removed) would reach the parser otherwise than the text laid out, or
