@@ -4,6 +4,7 @@
 // statistics, the view requests made for the views their statement reads,
 // and the merge of equal requests.
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <set>
 #include <string_view>
@@ -268,7 +269,27 @@ void ZEWK_Request::Update_clauses()
     ZEVA_Int id(static_cast<int32_t>(Id()));
     ZEDB_Values binds{&id, &m_tune, Addr_imp(), Addr_freq(), &m_abs_imp, &m_abs_freq, Addr_SQL_id()};
     txn.Update(kUpdateRequest, binds);
+    Update_views();
     txn.Commit();
+}
+
+void ZEWK_Request::Update_views()
+{
+    if (View_req_flag() != 0)
+        return;
+    ZEWK_Request view;
+    for (const long id : View_request_ids(Id())) {
+        view.Id(id);
+        view.Mod(0);
+        view.Select(0);
+        assert(view.View_req_flag() != 0 && view.Stats_defined() == 0);
+        view.Importance(Importance());
+        view.Frequency(Frequency());
+        view.Abs_imp(Abs_imp());
+        view.Abs_freq(Abs_freq());
+        view.Mod(ZEOB_K_MOD_CASCADE);
+        view.Update_clauses();
+    }
 }
 
 void ZEWK_Request::Delete(long progress)
@@ -489,5 +510,6 @@ void ZEWK_Request::Write_collapsed()
     txn.Update(kUpdateMerged, binds);
     if (Stats_defined() != 0)
         zewk_insert_stats(Id(), &m_stats);
+    Update_views();
     txn.Commit();
 }

@@ -346,6 +346,28 @@ TEST_F(RequestTest, AStrictRequestWhoseViewFailsIsRemoved)
     EXPECT_EQ(Requests(), "R2: ZE$VIEW_01_R2:R2");
 }
 
+// New figures of a request (an UPDATE REQUEST's clauses, a collapse) reach
+// its view requests to any depth, which weight the views' tables with them.
+TEST_F(RequestTest, TheViewRequestsTakeTheRequestsNewFigures)
+{
+    const auto figures = [this] {
+        return Text(
+            "SELECT GROUP_CONCAT(N, ' ') FROM (SELECT O.ZE_NAME || '=' || R.ZE_IMP || '/' || R.ZE_FREQ || '/' || "
+            "R.ZE_ABS_FREQ N FROM ZE_OBJECT O JOIN ZE_REQUEST R ON R.ZE_REQUEST = O.ZE_ID WHERE O.ZE_PARENT = " +
+            std::to_string(m_txn) + " ORDER BY O.ZE_ID)");
+    };
+    ZEWK_Request r = Inserted("R1", "SELECT A FROM V2");
+    ASSERT_EQ(Requests(), "R1: ZE$VIEW_01_R1:R1 ZE$VIEW_02_R1:ZE$VIEW_01_R1");
+    r.Importance(8);
+    r.Frequency(40);
+    r.Abs_freq(40);
+    r.Update_clauses();
+    EXPECT_EQ(figures(), "R1=8/40/40 ZE$VIEW_01_R1=8/40/40 ZE$VIEW_02_R1=8/40/40");
+    r.Frequency(55);
+    r.Write_collapsed();
+    EXPECT_EQ(figures(), "R1=8/55/55 ZE$VIEW_01_R1=8/55/55 ZE$VIEW_02_R1=8/55/55");
+}
+
 // Update: statistics replaced, the statement released and stored again,
 // the status bit cleared or set (the warning only with report), view
 // requests made again from 01; a view request alone is refused (7067).
