@@ -996,21 +996,25 @@ TEST_F(RoadTest, TheSharedSqlAreaOfEachInstanceJoinsTheWorkload)
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME, ' ') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 701 AND "
                    "ZE_PARENT = " +
                    session + " ORDER BY ZE_NAME)"),
-              "HR ORDER_ENTRY direct linked");
+              "HR ORDER_ENTRY direct");
+    // Both instance objects reach the demo instance: its area is read once,
+    // through the first; the second says whose reading it shares.
     const auto& counts = m_road.SharedSqlCounts();
     ASSERT_EQ(counts.size(), 2u);
-    for (std::size_t i = 0; i < counts.size(); ++i) {
+    EXPECT_EQ(counts[1].instance.View(), "linked");
+    EXPECT_EQ(counts[1].same_as.View(), "direct");
+    EXPECT_EQ(counts[1].read, 0);
+    for (std::size_t i = 0; i < 1; ++i) {
         const auto& c = counts[i];
         SCOPED_TRACE(c.instance.View());
-        EXPECT_EQ(c.instance.View(), i == 0 ? "direct" : "linked");
+        EXPECT_EQ(c.instance.View(), "direct");
+        EXPECT_EQ(c.same_as.View(), "");
         EXPECT_EQ(c.read, c.total);
-        // The log-on sees the collection's reads; the link reads inside the
-        // repository's transaction, which sees the area as it was when the
-        // transaction first read through the link: the demo workload alone.
-        if (i == 0) {
-            EXPECT_GT(c.own, 0);
-            EXPECT_GT(c.dropped, 0);
-        }
+        // The log-on sees the collection's reads: the tool's own skipped,
+        // its reads of the dictionary left out as such.
+        EXPECT_GT(c.own, 0);
+        EXPECT_GT(c.dictionary, 0);
+        EXPECT_LE(c.dropped, 1);
         EXPECT_EQ(c.failed, 0);
         EXPECT_EQ(c.invalid, 0);
         EXPECT_GE(c.Kept(), 14);

@@ -244,15 +244,16 @@ TEST_F(DurationTest, AStartThatFailsLeavesTheSessionUnchanged)
         EXPECT_EQ(Recorded(3), 0);
         EXPECT_EQ(Samples(), 0);
         EXPECT_EQ(BeginRows(), 0);
+        // The mark set for the start is taken back, also once committed
+        // for the collector (the spawn that failed).
+        EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_instance)) & 0x4000, 0);
     }
     // The system's error code is named: the program's format is not one
     // the system runs.
     ASSERT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_SPAWN_FAILED});
     EXPECT_NE(PendingText(0).find("(system error " + std::to_string(ENOEXEC) + ")"), std::string::npos);
     // No log-on, or one the collector could not read: refused before the
-    // program is looked at or an instance marked. (A spawn that failed
-    // leaves the marks it committed for the collector: the choice stands.)
-    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 0 WHERE ZE_ID = " + std::to_string(m_instance));
+    // program is looked at or an instance marked.
     const std::string home = StubHome("#!/bin/sh\necho started > \"$0.ran\"\n", 0755);
     for (const zeco_logon_fn logon : {static_cast<zeco_logon_fn>(nullptr), MalformedLogon}) {
         ClearMessages();
@@ -505,6 +506,32 @@ TEST_F(DurationTest, MalformedLogonIsRefusedWithoutShowingIt)
         EXPECT_EQ(WEXITSTATUS(rc), 2) << line;
         EXPECT_EQ(out.find("Pw-8317"), std::string::npos) << out;
         EXPECT_NE(out.find("malformed"), std::string::npos) << out;
+    }
+}
+
+// A log-on line longer than the collector takes is refused with the usage
+// message as it is read: never held whole, never echoed in a message (it
+// was, whole, in the repository's connect failure), whether it ends in a
+// line feed or not.
+TEST_F(DurationTest, AnOverlongLogonIsRefusedWithTheUsageMessageAndNotShown)
+{
+    const std::string program = std::string(ZE_BUILD_DIR) + "bin/zecoin";
+    const std::string service(300000, 'r');
+    const std::string input = WriteFile("logon.txt", "scott/tiger@" + service + "\n");
+    const std::string unended = WriteFile("unended.txt", "scott/tiger@" + service);
+    for (const std::string& file : {input, unended}) {
+        const std::string cmd = "'" + program + "' 0 0 " + std::to_string(m_session) + " < '" + file + "' 2>&1";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[512];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        const int rc = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 2) << out.substr(0, 300);
+        EXPECT_NE(out.find("12182"), std::string::npos) << out.substr(0, 300);
+        EXPECT_EQ(out.find("rrrrrrrr"), std::string::npos) << out.size();
     }
 }
 
