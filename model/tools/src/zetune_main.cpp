@@ -429,6 +429,10 @@ void Run(const std::string& argument)
         road.ExportWorkload(output.Staged(workload));
         const auto definitions = WriteDefinitions(road.Database(), output, name);
         lines = Summary(road, dir, name, instances);
+        // A converged analysis says so beside the report that says what it
+        // compared.
+        if (Count("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1", road.Session()) == 0)
+            lines.push_back(Text(ZETU_MSG_NO_RECOMMENDATIONS));
         output.CheckStagedFree();
         // The last point at which an interrupt ends the run.
         if (zeut_poll_ctrl_c())

@@ -448,16 +448,15 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     const std::string analysis = m_dir + "/ROAD_1_analysis.lis";
     EXPECT_NE(r.out.find("\nAnalysis report: " + analysis + " ("), std::string::npos) << r.out;
     const std::string why = std::regex_replace(ReadTextFile(analysis), std::regex("\n +"), " ");
-    for (const std::string& text :
-         std::vector<std::string>{"- Change open_cursors to 100 on the instance direct",
-                                  "- Change open_cursors to 100 on the instance linked",
-                                  "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
-                                  "- Change the default tablespace of HR to TOOLS",
-                                  "- Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
-                                  "- Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)",
-                                  "The instance linked allows " + current + " open cursors per session.",
-                                  "The tablespace USERS gives new segments MINEXTENTS 1 and PCTINCREASE 50.",
-                                  "no index of OE.ORDERS starts with CUSTOMER_ID"})
+    for (const std::string& text : std::vector<std::string>{
+             "- Change open_cursors to 100 on the instance direct",
+             "- Change open_cursors to 100 on the instance linked",
+             "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
+             "- Change the default tablespace of HR to TOOLS",
+             "- Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
+             "- Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)",
+             "The instance linked allows " + current + " open cursors per session (open_cursors as collected);",
+             "It gives new segments MINEXTENTS 1 and PCTINCREASE 50:", "no index of OE.ORDERS starts with CUSTOMER_ID"})
         EXPECT_NE(why.find(text), std::string::npos) << text << "\n" << why;
     std::vector<std::string> applications;  // the parameter files' commands
     for (const char* name : {"init_DEMO.ora", "init_DEMO_2.ora"}) {
