@@ -2,13 +2,17 @@
 // any repository; with one it opens the demo setting that `zetune DIRECTORY`
 // built there (its services, the analyst's user and service pre-filled in
 // the Connect Repository dialog, the password from ZE_DEMO_PASSWORD as
-// zetune reads it, never from the command line). A directory without a
+// zetune reads it, never from the command line; the implementation files
+// go into DIRECTORY unless the setting implement_directory names another). A directory without a
 // complete demo setting is refused before any window opens.
 //
 // --help and a wrong call need no display. The exit status says why the
 // program ended (gui/shell/logic/include/zeui_exit.h).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +29,7 @@
 #include "zeui_application.h"
 #include "zeui_collect.h"
 #include "zeui_exit.h"
+#include "zeui_implement.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_pages.h"
@@ -63,12 +68,20 @@ std::optional<int> ParseCommandLine(int argc, char** argv, std::string& dir)
 // the services of the run.
 std::optional<int> OpenDemo(const std::string& dir, ZEUI_Options& options)
 {
+    // Only where nothing is yet does zetune build the setting: anything
+    // already there it refuses as zeui does, with the same message.
+    std::error_code ec;
+    const bool nothingThere = !std::filesystem::exists(std::filesystem::symlink_status(dir, ec));
     try {
         const std::string absolute = zetu_check_demo(dir);
         setenv("CVN_SERVICES", (absolute + "/services").c_str(), 1);
         zetu_check_services(absolute, {"repo"});
+        // The implementation files go where zetune writes its own, unless
+        // the settings name another directory.
+        ZEUI_ImplementLogic::SetDefaultDirectory(absolute);
     } catch (const ZEEX_Exception&) {
-        zemm_signal(ZEUI_MSG_NO_DEMO, dir.c_str(), zetu_shell_path(dir).c_str());
+        if (nothingThere)
+            zemm_signal(ZEUI_MSG_NO_DEMO, dir.c_str(), zetu_shell_path(dir).c_str());
         ZEMM_Message::DumpMessages(stderr);
         return ZEUI_EXIT_NO_DEMO;
     }
@@ -90,6 +103,9 @@ bool HasDisplay()
 
 int main(int argc, char** argv)
 {
+    // Every file the program writes (reports, exports, implementation
+    // files) is its user's alone from its creation on.
+    ::umask(S_IRWXG | S_IRWXO);
     zeut_apply_settings();
     ZEEX_CException::InstallTranslator("zeui");
     std::string dir;

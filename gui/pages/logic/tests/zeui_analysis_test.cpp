@@ -202,8 +202,9 @@ TEST_F(Analysis, ACancelLeavesTheSessionIncompleteAndSaysSo)
     EXPECT_EQ(ZEUI_RunningProcess::Depth(), 0u);
 }
 
-// A failed run offers Retry, which runs the whole analysis again from the
-// reset of the reject count; a given-up failure marks no page stale.
+// A failed run offers Retry, which runs the whole analysis again; the
+// failure keeps the last findings with their reject count, the run that
+// succeeds sets it back to 0; a given-up failure marks no page stale.
 TEST_F(Analysis, RetryRunsTheAnalysisAgainFromTheReset)
 {
     ZEUI_AnalysisLogic page(m_document);
@@ -221,7 +222,7 @@ TEST_F(Analysis, RetryRunsTheAnalysisAgainFromTheReset)
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0], "Analysing the session did not succeed.");
     EXPECT_EQ(m_frontend.shown[0].style, ZEUI_MB_ABORT | ZEUI_MB_RETRY | ZEUI_MB_IGNORE | ZEUI_MB_EXCLAMATION);
-    EXPECT_EQ(stateAtFailure, "1 0 0");
+    EXPECT_EQ(stateAtFailure, "1 0 2");
     EXPECT_EQ(AnalysisState(m_road), "2 1 0");
     EXPECT_EQ(AnalysisRows(m_road), m_reference);
 

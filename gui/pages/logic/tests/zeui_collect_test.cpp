@@ -37,26 +37,16 @@
 #include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_process.h"
+#include "zeui_reports.h"
 #include "zeui_ts_sheet.h"
 #include "zeut_workbench.h"
 
 namespace {
 
-// The key of the user who built the settings (the demo link's password is
-// sealed under it), read before any test moves the configuration.
-const std::string kBuildersKey = CVN_KeyFilePath();
-
 using RowSet = std::multiset<std::string>;
 
 class CollectTab : public PagesLogicTest {
 protected:
-    void SetUp() override
-    {
-        PagesLogicTest::SetUp();
-        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
-        std::filesystem::copy_file(kBuildersKey, CVN_KeyFilePath());
-    }
-
     static std::string DemoPassword()
     {
         const char* p = std::getenv("CVN_DEMO_PASSWORD");
@@ -403,6 +393,60 @@ TEST_F(CollectTab, AClassThatFailsHalfWayKeepsItsLastDate)
         std::stol(
             PagesRoadTest::Rows("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = " + instance).front()),
         10);
+}
+
+// ROAD_1 (collected, its workload analysed, as zetune left it) collected
+// again with the sheet's defaults (its schemas replaced), then the session
+// data report: the report is whole, and only the chosen file is left.
+TEST_F(CollectTab, TheSessionDataReportAfterACollectionWithTheDefaults)
+{
+    ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+    zeui_register_collect_schema();
+    ZEUI_CollectLogic tab(m_document);
+    tab.Init();
+    m_frontend.Answer({ZEUI_ID_YES});  // collect the analysed session again
+    tab.SetupCollection([](ZEUI_CollectSheet& sheet) {
+        for (int i = 0; i < sheet.PageCount(); ++i)
+            sheet.Page(i).Shown();
+        // The schemas as a user chooses them: Get Schemas, every
+        // application owner moved to Collect; the rest as the sheet offers.
+        auto& schema = static_cast<ZEUI_CollectSchema&>(*sheet.Slot(ZEUI_CollectSlot::Schema));
+        schema.SetCheck(ZEUI_CTL_GET_SCHEMAS, true);
+        schema.Clicked(ZEUI_CTL_GET_SCHEMAS);
+        for (const ZELI_ListEntry* e = sheet.Driver().TargetSchemas()->Head(); e; e = e->Next()) {
+            auto* owner = static_cast<ZECO_CollectItem*>(e->Element());
+            for (const char* name : {"HR", "OE", "SALES"}) {
+                if (owner->Name().View() == name) {
+                    schema.Choice().Selected(ZEUI_ChoiceTree::DoNotCollect, owner);
+                    schema.TreesChanged();
+                    schema.Clicked(ZEUI_CTL_MOVE_TO_COLLECT);
+                }
+            }
+        }
+        for (int i = 0; i < sheet.PageCount(); ++i)
+            EXPECT_TRUE(sheet.Page(i).Ready()) << sheet.Page(i).TemplateId() << " " << sheet.Page(i).StatusMessage();
+        EXPECT_TRUE(sheet.OkEnabled());
+        return sheet.Ok() == -1;
+    });
+    EXPECT_NE(Date(m_road, "ZE_SCHEMA_COLLDATE"), "never");
+    ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().text << m_frontend.shown.back().details;
+    m_frontend.shown.clear();
+
+    const std::string dir = m_scratch.Path("reports");
+    std::filesystem::create_directory(dir);
+    const std::string file = dir + "/ROAD_1.lis";
+    EXPECT_TRUE(zeui_session_data_report(
+        m_document.Session(), [&] { return std::optional<std::string>(file); }, [] { return 0x1FFL; }));
+    for (const auto& shown : m_frontend.shown)
+        ADD_FAILURE() << shown.text << "\n" << shown.details;
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* part : {"Schema report: HR", "Workload", "WHERE"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(dir))
+        files.push_back(f.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"ROAD_1.lis"});
 }
 
 TEST_F(CollectTab, RefusalsBeforeTheSheet)

@@ -111,6 +111,8 @@ inline constexpr long ZEUI_MSG_CTX_DELETE_OBJECT = 23173;
 inline constexpr long ZEUI_MSG_ANALYSIS_OUT_OF_DATE = 23097;
 inline constexpr long ZEUI_MSG_DELETE_OBJECT = 23110;
 inline constexpr long ZEUI_MSG_CTX_MODIFY = 23198;
+// Modify: the sheet's caption (the object's name).
+inline constexpr long ZEUI_MSG_MODIFY_CAPTION = 23038;
 inline constexpr long ZEUI_MSG_EDIT_AGAIN = 23202;
 inline constexpr long ZEUI_MSG_CTX_VALIDATE = 23199;
 inline constexpr long ZEUI_MSG_VALIDATE_FULLY = 23203;

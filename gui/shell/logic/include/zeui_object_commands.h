@@ -37,10 +37,12 @@ struct ZEUI_SheetAnswer {
     int ruleMarkChange = -1;
 };
 // Shows the object edit sheet of node over object (its descriptors filled
-// for editing) and answers how it closed.
-using ZEUI_ObjectSheetRunner = std::function<ZEUI_SheetAnswer(ZEDM_Directory& node, ZEOB_Base& object)>;
+// for editing) with the caption and answers how it closed.
+using ZEUI_ObjectSheetRunner =
+    std::function<ZEUI_SheetAnswer(ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String& caption)>;
 
-// Modifies the selected object: refused while a process runs (23020). One
+// Modifies the selected object: refused while a process runs (23020). The
+// sheet's caption is 23038 with the object's name. One
 // read-write transaction encloses the load, everything the sheet writes
 // (rule values) and the write-back, with the model's intermediate commits
 // held back; Cancel rolls it all back. A load that fails ends the command
@@ -63,6 +65,11 @@ bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, cons
 // the new statuses (after a full validation vanished nodes leave) and the
 // pages that show objects are marked stale. True when it ended clean.
 bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document);
+
+// Whether Add may make an object in folder: a folder of a kind the user
+// creates whose parent node is a stored object (the session, for the
+// top-level folders), which becomes the new object's parent.
+bool zeui_folder_takes_objects(const ZEDM_Directory* folder);
 
 // The name a new object is stored under: upper case, without any blank
 // outside quotes (also between words).
