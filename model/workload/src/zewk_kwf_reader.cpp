@@ -172,7 +172,7 @@ private:
         return Whole(clause);
     }
     // The last number read, cut to a whole one; one past what a figure
-    // holds is kept at the bound with warning 9191 naming the object and
+    // holds is kept at the bound with warning 9247 naming the object and
     // the item.
     long Whole(const zepr_tree* item);
     const ZEST_String& Text(zepr_tree* clause, long limit)

@@ -443,7 +443,7 @@ TEST_F(KwfWriterTest, StatisticsOfEveryWidthReadBack)
 // A request's text goes into the file only when the reader takes it back
 // as that request's statement and nothing more. A text that does not
 // parse, holds two statements, or has a line the reader takes apart (EXIT
-// ends the input, REMARK is skipped) is left out with 9190 naming the
+// ends the input, REMARK is skipped) is left out with 9246 naming the
 // request: read back, the file holds every other request and no statement
 // from inside a text. A text that ends in its own ";" gets no second one.
 TEST_F(KwfWriterTest, ATextIsWrittenOnlyWhenItReadsBackAsItsOneRequest)

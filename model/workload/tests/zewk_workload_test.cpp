@@ -486,7 +486,7 @@ REQUEST R3 BEGIN UPDATE APP.T SET A = 1 WHERE B = 2; END;
 
 // A stored request whose text does not parse (kept invalid) would, written
 // as it is, end its request at a ";" inside it and have the rest read as
-// statements of the file: the export leaves it out by name (9190), and the
+// statements of the file: the export leaves it out by name (9246), and the
 // file read back changes nothing of the other applications.
 TEST_F(WorkloadTest, ExportLeavesOutATextThatWouldBecomeStatements)
 {
@@ -558,7 +558,7 @@ TEST_F(WorkloadTest, ExportWritesNoTimeAnObjectDoesNotStore)
 // Whole numbers either side of 2^31 and 2^32 and beyond, as integers,
 // decimals and exponents: the reader keeps each value (no 32-bit wrap), the
 // export writes it, and the file reads back the same. A figure past what a
-// 64-bit count holds is kept at the bound with 9191 naming the request and
+// 64-bit count holds is kept at the bound with 9247 naming the request and
 // the item.
 TEST_F(WorkloadTest, FiguresKeepTheirValueThroughReaderAndWriter)
 {

@@ -646,9 +646,14 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         .call([&](QDialog& d) { Grab(d, "analysis-report-question"); })
         .click(ZEUI_ID_OK);
     script.step(0, "analysis report file").call([&](QDialog& d) {
-        Grab(d, "analysis-report");
+        // The name typed, then grabbed once the chooser lists the name's
+        // folder (it reads it in the background).
         auto& chooser = static_cast<QFileDialog&>(d);
         chooser.selectFile(QString::fromStdString(m_scratch.Path("GUI_ROAD_analysis.lis")));
+        auto* details = d.findChild<QTreeView*>("treeView");
+        ASSERT_NE(details, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }, 5000));
+        Grab(d, "analysis-report");
         static_cast<QDialog&>(chooser).accept();
     });
     // The session collected again with the Setup Collection defaults (its
