@@ -117,7 +117,8 @@ int main(int argc, char** argv)
             return *status;
     }
     if (!HasDisplay()) {
-        std::fprintf(stderr, "zeui: %s\n", zeui_message_text(ZEUI_MSG_NO_DISPLAY).Text());
+        zemm_signal(ZEUI_MSG_NO_DISPLAY);
+        ZEMM_Message::DumpMessages(stderr);
         return ZEUI_EXIT_NO_DISPLAY;
     }
     QApplication qt(argc, argv);

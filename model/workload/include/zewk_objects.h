@@ -198,8 +198,16 @@ public:
         long dropped = 0;  // invalid, not stored (bit 0x8000)
         long failed = 0;  // the request insert failed
         long invalid = 0;  // stored, marked invalid
-        // Taken into the workload (invalid ones included).
-        long Kept() const { return read - own - dropped - failed; }
+        // Requests beyond one per statement: a statement that several
+        // schemas parsed is a request per schema.
+        long more_schemas = 0;
+        // The server's reads of its own dictionary, left out (bit 0x8000).
+        long dictionary = 0;
+        // The instance object through which the same running instance was
+        // read already (empty: this one was read).
+        ZEST_String same_as{""};
+        // Requests taken into the workload (invalid ones included).
+        long Kept() const { return read + more_schemas - own - dictionary - dropped - failed; }
     };
     static const std::vector<Cache_count>& Cache_counts() { return s_cache_counts; }
 
@@ -608,8 +616,9 @@ public:
     // 0. A view request alone (without bit 0x100): 7067, nothing changed.
     void Update(long report);
     // Rewrites the request's rows (statistics when defined, the object row,
-    // the ZE_REQUEST row) and keeps its statement and view requests. A view
-    // request alone (without bit 0x100): 7067.
+    // the ZE_REQUEST row) and keeps its statement and view requests, which
+    // take its importance, frequency and absolutes. A view request alone
+    // (without bit 0x100): 7067.
     void Update_clauses();
     // Deletes the request with its view requests and theirs (to any depth),
     // its statistics, its statement reference, its object row and user
@@ -639,8 +648,8 @@ public:
     // Stats_defined is 1. The read-only ones have flag 1.
     void AttributesOnEdit(long adding) override;
     // Writes what a collapse changed: the object row, the ZE_REQUEST row
-    // (importance, frequency and the absolutes set to them) and, when
-    // defined, the statistics row.
+    // (importance, frequency and the absolutes set to them), the view
+    // requests' figures and, when defined, the statistics row.
     void Write_collapsed();
     static long HasContainers() { return 0; }
     static void Containers(long* kinds) { kinds[0] = 0; }
@@ -664,6 +673,9 @@ private:
     void Format_view(long view, ZEWK_Request& request);
     // Deletes the view requests made for this request, to any depth.
     void Delete_views(long progress);
+    // Gives the view requests made for this request (to any depth) its
+    // importance, frequency and absolutes; nothing for a view request.
+    void Update_views();
     stats_struct m_stats;
     ZEST_String m_stmt;
     ZEST_String m_stmt_edit;
@@ -680,8 +692,9 @@ private:
 
 // ---- Merging and the walks of the tree (zewk_request.cpp,
 // zewk_transaction.cpp).
-// Folds request into the first element of list with the same hash and
-// cache address (it needs a statement): the element's frequency becomes
+// Folds request into the first element of list with the same stored
+// statement (the same text: a hash alone collides) and cache address (it
+// needs a statement): the element's frequency becomes
 // the sum, its importance the larger, its statistics combined, Modified
 // set, the request's Duplicate set. Else the request is appended
 // (Duplicate 0).
