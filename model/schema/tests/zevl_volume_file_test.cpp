@@ -333,7 +333,7 @@ TEST_F(VolumeFileTest, TheDriversSqlFileStepReadsTheVolumeFileAfterTheDefinition
     driver.SessionId(session);
     driver.DatabaseId(database);
     driver.CollectSchemas(1);
-    driver.SetSchemaFlag(ZECO_S_SQL_FILE | ZECO_S_VOLUME_FILE | 0x10000);
+    driver.SetSchemaFlag(ZECO_S_SQL_FILE | ZECO_S_VOLUME_FILE | ZECO_S_TABLES);
     driver.CollSchemaSqlFilename(ZEST_String(Write("def.sql", kSchema).c_str()));
     driver.CollSchemaKwfFilename(ZEST_String(volumes.c_str()));
     driver.CollSchemaImportName(ZEST_String("VOL"));

@@ -203,11 +203,15 @@ public:
         long more_schemas = 0;
         // The server's reads of its own dictionary, left out (bit 0x8000).
         long dictionary = 0;
+        // Texts left out: as long as V$SQLAREA shows one (maybe cut), or
+        // larger than the statement size limit.
+        long cut = 0;
+        long too_large = 0;
         // The instance object through which the same running instance was
         // read already (empty: this one was read).
         ZEST_String same_as{""};
         // Requests taken into the workload (invalid ones included).
-        long Kept() const { return read + more_schemas - own - dictionary - dropped - failed; }
+        long Kept() const { return read + more_schemas - own - dictionary - cut - too_large - dropped - failed; }
     };
     static const std::vector<Cache_count>& Cache_counts() { return s_cache_counts; }
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zeco_collect.h"
@@ -51,6 +52,8 @@ constexpr unsigned long kFileOnly = 0x100000;
 constexpr long kImportRunning = 0x100;
 // The label of message 7783 in the file's header: the session.
 constexpr long kSessionLabel = 7783;
+// The characters of a text V$SQLAREA shows.
+constexpr long kAreaTextLimit = 1000;
 // The largest frequency a request holds.
 constexpr long kLargestFrequency = 2000000000;
 
@@ -397,6 +400,36 @@ ZEST_String Instance_name(long instance)
     return ZEST_String(hierarchy.names[hierarchy.count > 2 ? 2 : hierarchy.count - 1]);
 }
 
+// The name of the request numbered number (request_template, the command's
+// label as its subtype).
+ZEST_String Request_name(long number, long command)
+{
+    const ZEST_String none("");
+    ZEST_String name;
+    zete_format(name, 0, ZE_K_OBJ_REQUEST, number, number, none, none, Message_text(Command_label(command)), none,
+                none);
+    return name;
+}
+
+// The characters of a UTF-8 text (the bytes that start one).
+long Characters(const std::string& text)
+{
+    long n = 0;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+// The most bytes a request's statement may hold: the setting
+// statement_size_limit, 16 MiB when it is not set or below 1 (as the
+// request's own insert reads it).
+std::size_t Statement_size_limit()
+{
+    long limit = 0;
+    zeut_getenv(ZEST_String("statement_size_limit"), &limit);
+    return limit < 1 ? std::size_t{16} * 1024 * 1024 : static_cast<std::size_t>(limit);
+}
+
 // One instance's import: the objects, the counts and the statement in
 // the making.
 class Cache_instance {
@@ -426,6 +459,8 @@ private:
     void Read(Source source);
     Children Read_children(const Area_row& row);
     void Start(const Area_row& row, Children children);
+    void Append(std::string_view piece);
+    bool Left_out();
     void Finish();
     void Take(const Child& child, long number);
     long Frequency(double executions, const ZEST_String& name) const;
@@ -447,6 +482,9 @@ private:
     std::string m_text;
     Children m_children;
     bool m_parsing_schema = false;  // V$SQL names each child's parsing schema
+    bool m_area_alone = false;  // texts as V$SQLAREA shows them: cut at 1,000
+    std::size_t m_size = 0;  // the pending text's bytes, kept or not
+    std::size_t m_limit = 0;  // the most bytes a statement may hold
 };
 
 void Cache_instance::Write_tree()
@@ -520,6 +558,8 @@ void Cache_instance::Read(Source source)
     ZEST_String count_sql;
     ZEST_String stream_sql;
     Source_texts(source, count_sql, stream_sql);
+    m_area_alone = source == Source::kAreaAlone;
+    m_limit = Statement_size_limit();
     m_parsing_schema = source == Source::kTextViews &&
         Readable("SELECT PARSING_SCHEMA_NAME FROM " + std::string(Completed("V$SQL").View()) + " WHERE ROWNUM = 1");
     ZEDB_ReadOnlyTargetTxn txn;
@@ -536,7 +576,7 @@ void Cache_instance::Read(Source source)
         zeut_refresh();
         const long number = more ? row.number.Int() : -1;
         if (number > 0) {
-            m_text += row.piece.View();
+            Append(row.piece.View());
             continue;
         }
         Children children;
@@ -597,8 +637,41 @@ void Cache_instance::Start(const Area_row& row, Children children)
     m_request.Stat_req_sql_hash_id(static_cast<uint32_t>(row.hash.Int()));
     m_request.Stat_req_cmd_type(row.command.Int());
     m_children = std::move(children);
-    m_text.assign(row.piece.View());
+    m_text.clear();
+    m_size = 0;
+    Append(row.piece.View());
     m_pending = true;
+}
+
+// A piece joins the pending text while the text stays within the statement
+// size limit; past it the text is refused as it arrives (only its size is
+// counted on), so memory stays bounded by the limit.
+void Cache_instance::Append(std::string_view piece)
+{
+    m_size += piece.size();
+    if (m_size <= m_limit)
+        m_text += piece;
+}
+
+// Whether the pending text is left out, counted and named with a warning:
+// larger than the statement size limit, or as long as V$SQLAREA shows a
+// text (1,000 characters), so that its end may be cut off and what remains
+// is not the statement the application ran.
+bool Cache_instance::Left_out()
+{
+    const ZEST_String name(Request_name(m_count.read + m_count.more_schemas, m_request.Stat_req_cmd_type()));
+    if (m_size > m_limit) {
+        ++m_count.too_large;
+        zemm_signal(ZEWK_MSG_STATEMENT_TOO_LONG, name, static_cast<unsigned long>(m_size),
+                    static_cast<unsigned long>(m_limit));
+        return true;
+    }
+    if (m_area_alone && Characters(m_text) >= kAreaTextLimit) {
+        ++m_count.cut;
+        zemm_signal(ZEWK_MSG_CACHE_TEXT_CUT, name, m_count.instance, Number(kAreaTextLimit));
+        return true;
+    }
+    return false;
 }
 
 // The request's frequency for the executions: a count beyond the largest
@@ -622,7 +695,7 @@ void Cache_instance::Finish()
     m_pending = false;
     if (m_text.compare(0, kOwnPrefix.size(), kOwnPrefix) == 0) {
         ++m_count.own;
-    } else {
+    } else if (!Left_out()) {
         // Requests are numbered as statements are read; a further schema's
         // request takes the next number, and later statements follow it.
         for (std::size_t i = 0; i < m_children.size(); ++i)
@@ -637,10 +710,7 @@ void Cache_instance::Finish()
 // reading of it, its executions as the frequency.
 void Cache_instance::Take(const Child& child, long number)
 {
-    const ZEST_String none("");
-    ZEST_String name;
-    zete_format(name, 0, ZE_K_OBJ_REQUEST, number, number, none, none,
-                Message_text(Command_label(m_request.Stat_req_cmd_type())), none, none);
+    const ZEST_String name(Request_name(number, m_request.Stat_req_cmd_type()));
     m_request.Name(name);
     m_request.Status(0);
     m_request.SQL_stmt_id(0);

@@ -257,6 +257,9 @@ TEST_F(CacheImportTest, EachTargetVariantReadsItsSourceIntoOneRequestPerText)
         g_shown.clear();
         // The query of a table the repository lacks is kept invalid.
         EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+        std::string pending;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            pending += PendingText(i) + "\n";
         ClearMessages();
         std::vector<std::string> applications;
         const std::map<std::string, Imported> requests = Requests(m_schema.session, &applications);
@@ -265,13 +268,21 @@ TEST_F(CacheImportTest, EachTargetVariantReadsItsSourceIntoOneRequestPerText)
         std::map<std::string, long> frequencies;
         for (const auto& [text, r] : requests)
             frequencies[text.size() > 900 ? "long" : text] = r.frequency;
-        const std::map<std::string, long> expected = {{kLookup, 5},   {kOrders, 2}, {kNeverRun, c.never_run},
-                                                      {kUpdate, 1},   {kDelete, 1}, {kInsert, 1},
-                                                      {kProducts, 1}, {"long", 1}};
+        std::map<std::string, long> expected = {{kLookup, 5},  {kOrders, 2}, {kNeverRun, c.never_run},
+                                                {kUpdate, 1},  {kDelete, 1}, {kInsert, 1},
+                                                {kProducts, 1}};
+        // A text as long as V$SQLAREA shows one may be cut: it is left out,
+        // counted and named, never stored as a statement the application
+        // did not run.
+        if (c.whole_long)
+            expected["long"] = 1;
         EXPECT_EQ(frequencies, expected);
+        EXPECT_EQ(pending.find("fills the 1000 characters V$SQLAREA shows") == std::string::npos, c.whole_long)
+            << pending;
+        EXPECT_EQ(ZEWK_Workload::Cache_counts().at(0).cut, c.whole_long ? 0 : 1);
         for (const auto& [text, r] : requests) {
             if (text.size() > 900) {
-                EXPECT_EQ(text, c.whole_long ? long_text : long_text.substr(0, 1000));
+                EXPECT_EQ(text, long_text);
                 continue;
             }
             EXPECT_EQ(r.invalid, text == kProducts) << text;
@@ -282,7 +293,8 @@ TEST_F(CacheImportTest, EachTargetVariantReadsItsSourceIntoOneRequestPerText)
         EXPECT_EQ(requests.at(kLookup).command, 3);
         EXPECT_EQ(requests.at(kLookup).address.size(), 8u);
         // Nine texts of the four commands read, the tool's own skipped.
-        EXPECT_EQ(Shown(c.service).back(), std::string(c.service) + ": 9 of 9 statements read, 8 taken ...");
+        EXPECT_EQ(Shown(c.service).back(),
+                  std::string(c.service) + ": 9 of 9 statements read, " + (c.whole_long ? "8" : "7") + " taken ...");
         EXPECT_EQ(ZEWK_Workload::Cache_counts().size(), 1u);
     }
 }
@@ -677,6 +689,31 @@ TEST_F(CacheImportTest, OneRunningInstanceIsReadOnceWhicheverWayItIsReached)
                                std::to_string(c.read));
     EXPECT_EQ(read_through, std::vector<std::string>({"demo::9", "other::9", "linked:demo:0"}));
     EXPECT_EQ(Shown("linked reaches the same instance as demo").size(), 1u);
+}
+
+// A statement larger than the setting statement_size_limit is refused as
+// its pieces arrive: left out, counted and named with its size; the rest
+// of the area is imported.
+TEST_F(CacheImportTest, AStatementPastTheSizeLimitIsLeftOutAsItArrives)
+{
+    setenv("statement_size_limit", "600", 1);
+    Fill_area(m_dir + "/demo.db", "demo");
+    Instance("demo", "demo");
+    EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+    unsetenv("statement_size_limit");
+    std::string pending;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        pending += PendingText(i) + "\n";
+    ClearMessages();
+    const std::string size = std::to_string(Long_text().size());
+    EXPECT_NE(pending.find(" holds " + size + " bytes, more than the setting statement_size_limit allows (600)"),
+              std::string::npos)
+        << pending;
+    const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
+    EXPECT_EQ(std::vector<long>({count.read, count.own, count.too_large, count.Kept()}),
+              std::vector<long>({9, 1, 1, 7}));
+    for (const auto& [text, r] : Requests(m_schema.session))
+        EXPECT_LT(text.size(), 600u) << r.name;
 }
 
 // The demo workload run for real: each text cvnwork ran becomes one request
