@@ -25,20 +25,39 @@ const char kSchema[] = "CREATE TABLE FZ.ORDERS (ORDER_ID NUMBER(12), CUSTOMER_ID
                        "CREATE TABLE FZ.ITEMS (ORDER_ID NUMBER(12), QTY NUMBER, PRICE NUMBER(8,2));\n"
                        "CREATE INDEX FZ.ITEMS_ORDER ON FZ.ITEMS (ORDER_ID);\n";
 
-// The status of what body threw: 0 when nothing, -1 for an exception
-// without a number (which the import must not throw: a failure is numbered).
+// How a read ended: the status of what it threw (0 when nothing, -1 for
+// an exception without a number, which a read must not throw), and whether
+// that was a warning. A read that warns has stored what it could (requests
+// or objects kept marked invalid: 7092, 7042), but for a file cut inside a
+// statement (7066) and a cancel (7011), which store nothing, as a read that
+// fails.
+struct Ended {
+    long status = 0;
+    bool warning = false;
+    bool Stored() const { return status == 0 || (warning && status != 7066 && status != 7011); }
+};
+
 template <class Body>
-long Status(Body body)
+Ended Status(Body body)
 {
     try {
         body();
+    } catch (const ZEEX_Warning& e) {
+        return {e.Status() != 0 ? e.Status() : -1, true};
     } catch (const ZEEX_Exception& e) {
-        return e.Status() != 0 ? e.Status() : -1;
+        return {e.Status() != 0 ? e.Status() : -1, false};
     }
-    return 0;
+    return {};
 }
 
-long ImportKwf(const std::string& file)
+// After a read: one that failed changed nothing; one that stored something
+// is undone for the next input.
+void Checked(const std::string& before, const Ended& ended, const char* what)
+{
+    zess_fuzz::Check(before, ended.Stored() ? 0 : ended.status, what);
+}
+
+Ended ImportKwf(const std::string& file)
 {
     return Status([&] {
         ZEWK_Workload w;
@@ -62,31 +81,24 @@ std::string ExportKwf(const std::string& file)
     return body == std::string::npos ? text : text.substr(body);
 }
 
-// A kept statement with an error ends the import as warning 7092 after the
-// commit: what it kept is still a workload to write out.
-bool Accepted(long status)
-{
-    return status == 0 || status == 7092;
-}
-
 void Workload(const std::string& input)
 {
     const std::string before = zess_fuzz::Fingerprint();
-    const long status = ImportKwf(input);
+    const Ended ended = ImportKwf(input);
     if (std::getenv("ZESS_FUZZ_VERBOSE"))
-        std::fprintf(stderr, "the workload file: %ld, %s\n", status,
+        std::fprintf(stderr, "the workload file: %ld%s, %s\n", ended.status, ended.warning ? " (warning)" : "",
                      zess_fuzz::Fingerprint() == before ? "nothing read" : "read");
-    if (!Accepted(status)) {
-        zess_fuzz::Check(before, status, "the workload file");
+    if (!ended.Stored()) {
+        Checked(before, ended, "the workload file");
         return;
     }
     zess_fuzz::ClearMessages();
     const std::string first = ExportKwf(zess_fuzz::g_dir + "/first.kwf");
     zess_fuzz::Restore();
-    const long again = ImportKwf(zess_fuzz::g_dir + "/first.kwf");
+    const Ended again = ImportKwf(zess_fuzz::g_dir + "/first.kwf");
     zess_fuzz::ClearMessages();
-    if (!Accepted(again))
-        zess_fuzz::Fail("a written workload does not read back: status " + std::to_string(again));
+    if (!again.Stored())
+        zess_fuzz::Fail("a written workload does not read back: status " + std::to_string(again.status));
     const std::string second = ExportKwf(zess_fuzz::g_dir + "/second.kwf");
     if (second != first)
         zess_fuzz::Fail("a written workload reads back as another:\n--- first\n" + first + "--- second\n" + second);
@@ -96,7 +108,7 @@ void Workload(const std::string& input)
 void Volume(const std::string& input)
 {
     const std::string before = zess_fuzz::Fingerprint();
-    const long status = Status([&] {
+    const Ended ended = Status([&] {
         ZEVL_Volume volume;
         volume.Database(zess_fuzz::g_database);
         volume.Name(ZEST_String("FZ"));
@@ -104,21 +116,21 @@ void Volume(const std::string& input)
     });
     // A volume file changes cardinalities only, which the fingerprint does
     // not count: put them back whatever it did.
-    zess_fuzz::Check(before, status, "the volume file");
+    Checked(before, ended, "the volume file");
     zess_fuzz::Restore();
 }
 
 void Definitions(const std::string& input)
 {
     const std::string before = zess_fuzz::Fingerprint();
-    const long status = Status([&] {
+    const Ended ended = Status([&] {
         ZELS_Lschema schema;
         schema.Name(ZEST_String("FZ2"));
         schema.Database(zess_fuzz::g_database);
         schema.Flags(ZELS_K_KINDS);
         schema.Import(ZEST_String(input.c_str()));
     });
-    zess_fuzz::Check(before, status, "the definition file");
+    Checked(before, ended, "the definition file");
 }
 
 }  // namespace
@@ -130,7 +142,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // repository is put back to.
     const std::string file = zess_fuzz::g_dir + "/fz.sql";
     zess_fuzz::WriteFile(file, reinterpret_cast<const uint8_t*>(kSchema), sizeof kSchema - 1);
-    const long status = Status([&] {
+    const Ended ended = Status([&] {
         ZELS_Lschema schema;
         schema.Name(ZEST_String("FZ"));
         schema.Database(zess_fuzz::g_database);
@@ -138,8 +150,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         schema.Import(ZEST_String(file.c_str()));
         g_schema = schema.Id();
     });
-    if (status != 0)
-        zess_fuzz::Fail("the schema FZ could not be read: " + std::to_string(status));
+    if (ended.status != 0)
+        zess_fuzz::Fail("the schema FZ could not be read: " + std::to_string(ended.status));
     zess_fuzz::Keep();
     return 0;
 }
