@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_main.h"
@@ -91,11 +92,73 @@ public:
         return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
     }
     double ColumnReal(int c) const { return sqlite3_column_double(m_st, c); }
+    sqlite3_int64 ColumnInt(int c) const { return sqlite3_column_int64(m_st, c); }
     bool ColumnNull(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
 
 private:
     sqlite3_stmt* m_st = nullptr;
 };
+
+// A sequence drawn by the statements the call interface draws it with: the
+// first draw steps the row found by its name and reads the value and the
+// row id back; every later draw steps the row by that row id (the name
+// checked too) and reads the value by it.
+class BenchSequence {
+public:
+    explicit BenchSequence(sqlite3* db, std::string name = "ZE_REP_CONTROL_SEQUENCE")
+        : m_name(std::move(name)), m_step(db, Step("NAME = ?1")),
+          m_value(db, "SELECT LAST_VALUE, rowid FROM main.CVN_SEQUENCE WHERE NAME = ?1"),
+          m_stepRow(db, Step("rowid = ?2 AND NAME = ?1")),
+          m_valueRow(db, "SELECT LAST_VALUE FROM main.CVN_SEQUENCE WHERE rowid = ?1")
+    { }
+    // The next value.
+    sqlite3_int64 Next()
+    {
+        if (m_rowid != 0) {
+            m_stepRow.Text(1, m_name).Int(2, m_rowid).Run();
+            return m_valueRow.Int(1, m_rowid).Run();
+        }
+        m_step.Text(1, m_name).Run();
+        if (!m_value.Text(1, m_name).Step())
+            std::abort();
+        const sqlite3_int64 value = m_value.ColumnInt(0);
+        m_rowid = m_value.ColumnInt(1);
+        while (m_value.Step()) { }
+        return value;
+    }
+
+private:
+    // The step of the sequence's row, as the call interface writes it.
+    static std::string Step(const std::string& where)
+    {
+        return "UPDATE main.CVN_SEQUENCE SET LAST_VALUE = CASE"
+               " WHEN NOT CALLED THEN LAST_VALUE"
+               " WHEN (INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
+               " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE)"
+               " THEN CASE WHEN INCREMENT_BY > 0 THEN MIN_VALUE ELSE MAX_VALUE END"
+               " ELSE LAST_VALUE + INCREMENT_BY END, CALLED = 1 WHERE " +
+            where +
+            " AND (NOT CALLED"
+            " OR NOT ((INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
+            " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE))"
+            " OR (CYCLE_FLAG AND ((INCREMENT_BY > 0 AND MIN_VALUE IS NOT NULL)"
+            " OR (INCREMENT_BY < 0 AND MAX_VALUE IS NOT NULL))))";
+    }
+
+    std::string m_name;
+    BenchStmt m_step;
+    BenchStmt m_value;
+    BenchStmt m_stepRow;
+    BenchStmt m_valueRow;
+    sqlite3_int64 m_rowid = 0;
+};
+
+// A raw connection to the repository committing as the call interface's
+// log-on does: in write-ahead logging, without waiting for the disk.
+inline void BenchLogonSync(sqlite3* repo)
+{
+    sqlite3_exec(repo, "PRAGMA main.synchronous = NORMAL", nullptr, nullptr, nullptr);
+}
 
 // "?from,?from+1,..." count placeholders.
 inline std::string BenchPlaceholders(int from, int count)
@@ -132,10 +195,7 @@ class BenchObjectRows {
 public:
     explicit BenchObjectRows(sqlite3* repo)
         : m_exists(repo, "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = ?1 AND ZE_TYPE = ?2 AND ZE_NAME = ?3"),
-          m_next(repo,
-                 "UPDATE CVN_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY, CALLED = 1 "
-                 "WHERE NAME = 'ZE_REP_CONTROL_SEQUENCE' RETURNING LAST_VALUE"),
-          m_object(repo, InsertSql())
+          m_next(repo), m_object(repo, InsertSql())
     { }
     // Inserts the row (numbers into ZE_NUM_ATTR_01.., texts into
     // ZE_STR_ATTR_01..; the others 0 and NULL); its id, -1 for a duplicate.
@@ -144,7 +204,7 @@ public:
     {
         if (m_exists.Int(1, parent).Int(2, type).Text(3, name).Run() != -1)
             return -1;
-        const sqlite3_int64 id = m_next.Run();
+        const sqlite3_int64 id = m_next.Next();
         m_object.Int(1, id).Int(2, parent).Int(3, type).Text(4, name).Int(5, position).Int(6, status);
         for (int n = 7; n <= 23; ++n)
             m_object.Int(n, 0);
@@ -172,7 +232,9 @@ public:
 private:
     static std::string InsertSql() { return BenchObjectInsertSql(); }
 
-    BenchStmt m_exists, m_next, m_object;
+    BenchStmt m_exists;
+    BenchSequence m_next;
+    BenchStmt m_object;
 };
 
 // The main of a benchmark program whose heap is neither trimmed nor grown in

@@ -208,6 +208,7 @@ void BM_RawCollectIndexes(benchmark::State& state)
     sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_open_v2(Shared().target.c_str(), &dict, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_busy_timeout(repo, 30000);
+    BenchLogonSync(repo);
     Keys keys;
     {
         BenchStmt names(dict,
@@ -226,9 +227,7 @@ void BM_RawCollectIndexes(benchmark::State& state)
                           "AND A.TABLE_NAME = ?4 AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND "
                           "B.COLUMN_NAME = A.COLUMN_NAME ORDER BY A.COLUMN_POSITION");
         BenchStmt exists(repo, "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = ?1 AND ZE_TYPE = ?2 AND ZE_NAME = ?3");
-        BenchStmt next(repo,
-                       "UPDATE CVN_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY, CALLED = 1 "
-                       "WHERE NAME = 'ZE_REP_CONTROL_SEQUENCE' RETURNING LAST_VALUE");
+        BenchSequence next(repo);
         BenchStmt object(repo, BenchObjectInsertSql());
         BenchStmt indexRow(repo, "INSERT INTO ZE_INDEX VALUES (" + BenchPlaceholders(1, 46) + ")");
         BenchStmt keyRow(repo,
@@ -252,7 +251,7 @@ void BM_RawCollectIndexes(benchmark::State& state)
                 for (const std::string& name : found) {
                     if (exists.Int(1, d.schema).Int(2, ZE_K_OBJ_INDEX).Text(3, name).Run() != -1)
                         state.SkipWithError("duplicate");
-                    const sqlite3_int64 id = next.Run();
+                    const sqlite3_int64 id = next.Next();
                     // Definition and segment.
                     definition.Text(1, "APP").Text(2, name);
                     if (!definition.Step()) {

@@ -113,6 +113,7 @@ void BM_RawImport(benchmark::State& state)
     sqlite3* repo = nullptr;
     sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(repo, 30000);
+    BenchLogonSync(repo);
     {
         BenchObjectRows rows(repo);
         BenchStmt tablespaceRow(repo, "INSERT INTO ZE_TABLESPACE VALUES (" + BenchPlaceholders(1, 9) + ")");

@@ -17,10 +17,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "bench_repository.h"
+#include "bench_sqlite.h"
 #include "cvn_admin.h"
 #include "cvn_codes.h"
 #include "zedb_connection.h"
@@ -62,6 +64,7 @@ sqlite3* OpenRaw()
     sqlite3* db = nullptr;
     sqlite3_open_v2(Data().path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 30000);
+    BenchLogonSync(db);
     return db;
 }
 
@@ -96,14 +99,10 @@ void BM_RawInsert(benchmark::State& state)
     Data();
     sqlite3* db = OpenRaw();
     sqlite3_stmt* exists = nullptr;
-    sqlite3_stmt* next = nullptr;
     sqlite3_stmt* insert = nullptr;
+    auto next = std::make_unique<BenchSequence>(db);
     sqlite3_prepare_v2(db, "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = ?1 AND ZE_TYPE = ?2 AND ZE_NAME = ?3", -1,
                        &exists, nullptr);
-    sqlite3_prepare_v2(db,
-                       "UPDATE CVN_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY, CALLED = 1 "
-                       "WHERE NAME = 'ZE_REP_CONTROL_SEQUENCE' RETURNING LAST_VALUE",
-                       -1, &next, nullptr);
     std::string sql =
         "INSERT INTO ZE_OBJECT (ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,ZE_CRE_DATE,ZE_MOD_DATE,ZE_POSITION,ZE_STATUS,"
         "ZE_HIDDEN,ZE_NEW_OBJECT";
@@ -141,9 +140,7 @@ void BM_RawInsert(benchmark::State& state)
             if (sqlite3_step(exists) == SQLITE_ROW)
                 state.SkipWithError("duplicate");
             sqlite3_reset(exists);
-            sqlite3_step(next);
-            const sqlite3_int64 id = sqlite3_column_int64(next, 0);
-            sqlite3_reset(next);
+            const sqlite3_int64 id = next->Next();
             sqlite3_bind_int64(insert, 1, id);
             sqlite3_bind_int64(insert, 2, g_raw_parent);
             sqlite3_bind_int64(insert, 3, ZE_K_OBJ_TABLE);
@@ -168,7 +165,7 @@ void BM_RawInsert(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
     sqlite3_finalize(exists);
-    sqlite3_finalize(next);
+    next.reset();
     sqlite3_finalize(insert);
     sqlite3_close(db);
 }

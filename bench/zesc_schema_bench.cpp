@@ -137,6 +137,7 @@ struct Raw {
     {
         sqlite3_open_v2(Data().path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(db, 30000);
+        BenchLogonSync(db);
     }
     ~Raw() { sqlite3_close(db); }
     sqlite3* db = nullptr;
@@ -148,9 +149,7 @@ void BM_RawStore(benchmark::State& state)
     Raw raw;
     sqlite3* db = raw.db;
     Stmt exists(db, "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = ?1 AND ZE_TYPE = ?2 AND ZE_NAME = ?3");
-    Stmt next(db,
-              "UPDATE CVN_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY, CALLED = 1 "
-              "WHERE NAME = 'ZE_REP_CONTROL_SEQUENCE' RETURNING LAST_VALUE");
+    BenchSequence next(db);
     Stmt object(db, BenchObjectInsertSql());
     Stmt column(db,
                 "INSERT INTO ZE_COLUMN (ZE_COLUMN,ZE_UPD_MAX,ZE_UPD_AVG,ZE_UPD_SUM,ZE_CARD) VALUES (?1,?2,?3,?4,?5)");
@@ -167,7 +166,7 @@ void BM_RawStore(benchmark::State& state)
                             std::initializer_list<std::pair<int, std::string>> texts) {
         if (exists.Int(1, parent).Int(2, type).Text(3, name).Run() != -1)
             state.SkipWithError("duplicate");
-        const sqlite3_int64 id = next.Run();
+        const sqlite3_int64 id = next.Next();
         object.Int(1, id).Int(2, parent).Int(3, type).Text(4, name).Int(5, position);
         for (int n = 6; n <= 23; ++n)
             object.Int(n, 0);

@@ -113,6 +113,7 @@ void BM_RawCollectTablespace(benchmark::State& state)
     sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_open_v2(Shared().target.c_str(), &dict, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_busy_timeout(repo, 30000);
+    BenchLogonSync(repo);
     {
         BenchStmt tablespaces(dict,
                               "SELECT TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, "

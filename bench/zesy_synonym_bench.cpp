@@ -102,6 +102,7 @@ void BM_RawCollectSynonyms(benchmark::State& state)
     sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_open_v2(Shared().target.c_str(), &dict, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_busy_timeout(repo, 30000);
+    BenchLogonSync(repo);
     {
         BenchStmt synonyms(dict,
                            "SELECT OWNER, SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, DB_LINK FROM DBA_SYNONYMS WHERE "

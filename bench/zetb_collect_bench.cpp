@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -193,6 +194,36 @@ std::vector<long> StoredRows(long schema)
     return counts;
 }
 
+// The wall time of what it measures divided by the process's CPU time in
+// it: above 1 what the collection spent waiting (for the disk on its
+// commits, on a quiet machine).
+class WallPerCpu {
+public:
+    void Start()
+    {
+        m_wall = std::chrono::steady_clock::now();
+        m_cpu = Cpu();
+    }
+    void Stop()
+    {
+        m_wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count();
+        m_cpuSeconds += Cpu() - m_cpu;
+    }
+    double Ratio() const { return m_cpuSeconds > 0 ? m_wallSeconds / m_cpuSeconds : 0.0; }
+
+private:
+    static double Cpu()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    }
+    std::chrono::steady_clock::time_point m_wall;
+    double m_cpu = 0;
+    double m_wallSeconds = 0;
+    double m_cpuSeconds = 0;
+};
+
 void Report(benchmark::State& state, const std::vector<long>& rows)
 {
     state.counters["tables"] = static_cast<double>(rows[0]);
@@ -211,6 +242,7 @@ void BM_ObjectCollectTables(benchmark::State& state)
     ZECO_TargetSession target;
     target.Open(ZEST_String("bench/pw@target"));
     std::vector<long> rows;
+    WallPerCpu clocks;
     for (auto _ : state) {
         state.PauseTiming();
         const Design d = NewSchema("object");
@@ -225,7 +257,9 @@ void BM_ObjectCollectTables(benchmark::State& state)
         cursor.Flags(ZETB_K_DEFINITION);
         cursor.Mod(ZEOB_K_MOD_DEPENDENTS);
         try {
+            clocks.Start();
             cursor.CollectTargetTables();
+            clocks.Stop();
         } catch (const ZEEX_Exception& e) {
             ZEMM_Message::DumpMessages();
             state.SkipWithError("the collection failed");
@@ -236,6 +270,7 @@ void BM_ObjectCollectTables(benchmark::State& state)
         state.ResumeTiming();
     }
     Report(state, rows);
+    state.counters["wall_per_cpu"] = clocks.Ratio();
 }
 BENCHMARK(BM_ObjectCollectTables)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -274,10 +309,7 @@ struct Raw {
                        "AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND B.COLUMN_NAME = "
                        "A.COLUMN_NAME ORDER BY A.COLUMN_POSITION"),
           exists(repo, "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = ?1 AND ZE_TYPE = ?2 AND ZE_NAME = ?3"),
-          next(repo,
-               "UPDATE CVN_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY, CALLED = 1 "
-               "WHERE NAME = 'ZE_REP_CONTROL_SEQUENCE' RETURNING LAST_VALUE"),
-          object(repo, BenchObjectInsertSql()),
+          next(repo), object(repo, BenchObjectInsertSql()),
           tableRow(repo,
                    "INSERT INTO ZE_TABLE (ZE_DATABASE, ZE_LSCHEMA, ZE_TABLE, ZE_CARD, ZE_NUM_01, ZE_NUM_02, "
                    "ZE_NUM_03, ZE_NUM_04) VALUES (" +
@@ -302,7 +334,7 @@ struct Raw {
     {
         if (exists.Int(1, parent).Int(2, type).Text(3, name).Run() != -1)
             std::abort();
-        const sqlite3_int64 id = next.Run();
+        const sqlite3_int64 id = next.Next();
         object.Int(1, id).Int(2, parent).Int(3, type).Text(4, name).Int(5, position).Int(6, 0x800);
         for (int n = 7; n <= 23; ++n)
             object.Int(n, 0);
@@ -345,7 +377,9 @@ struct Raw {
     }
 
     BenchStmt names, table, segment, columns, keys, keyColumns, indexNames, index, indexColumns;
-    BenchStmt exists, next, object, tableRow, columnRow, keyRow, keyColumnRow, indexRow, indexKeyRow;
+    BenchStmt exists;
+    BenchSequence next;
+    BenchStmt object, tableRow, columnRow, keyRow, keyColumnRow, indexRow, indexKeyRow;
 };
 
 // The raw loops' own connections to the repository and the synthetic
@@ -357,6 +391,7 @@ struct Engine {
         sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_open_v2(Shared().target.c_str(), &dict, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_busy_timeout(repo, 30000);
+        BenchLogonSync(repo);
     }
     ~Engine()
     {
@@ -444,19 +479,23 @@ void BM_RawCollectTables(benchmark::State& state)
     sqlite3* repo = engine.repo;
     sqlite3* dict = engine.dict;
     std::vector<long> rows;
+    WallPerCpu clocks;
     {
         Raw raw(repo, dict);
         for (auto _ : state) {
             state.PauseTiming();
             const Design d = NewSchema("raw");
             state.ResumeTiming();
+            clocks.Start();
             RawCollect(raw, repo, d);
+            clocks.Stop();
             state.PauseTiming();
             rows = StoredRows(d.schema);
             state.ResumeTiming();
         }
     }
     Report(state, rows);
+    state.counters["wall_per_cpu"] = clocks.Ratio();
 }
 BENCHMARK(BM_RawCollectTables)->Unit(benchmark::kMillisecond)->Iterations(1);
 

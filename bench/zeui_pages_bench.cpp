@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -287,20 +288,49 @@ void BM_CollectionAsZetuneRunsIt(benchmark::State& state)
 }
 BENCHMARK(BM_CollectionAsZetuneRunsIt)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// Seals the demo's SYSTEM password (build-demo's) under the copy's own key,
+// made now in its configuration, in place of the sealed passwords the
+// copy's repository holds (the demo link's, the instances': all SYSTEM's).
+// False, with the reason on the standard error stream, when it cannot.
+bool SealWithOwnKey(const std::string& repository)
+{
+    const char* given = std::getenv("CVN_DEMO_PASSWORD");
+    std::string sealed;
+    std::string error;
+    if (CVN_Seal(given != nullptr && *given != '\0' ? given : "manager", &sealed, &error) != 0) {
+        std::fprintf(stderr, "zeui_pages_bench: %s\n", error.c_str());
+        return false;
+    }
+    sqlite3* db = nullptr;
+    bool done = sqlite3_open(repository.c_str(), &db) == SQLITE_OK;
+    for (const char* sql :
+         {"UPDATE CVN_LINK SET PASSWORD = ?1 WHERE PASSWORD LIKE 'sealed:%'",
+          "UPDATE ZE_OBJECT SET ZE_STR_ATTR_05 = ?1 WHERE ZE_TYPE = 200 AND ZE_STR_ATTR_05 LIKE 'sealed:%'"}) {
+        sqlite3_stmt* st = nullptr;
+        done = done && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(st, 1, sealed.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_finalize(st);
+    }
+    if (!done)
+        std::fprintf(stderr, "zeui_pages_bench: %s: %s\n", repository.c_str(), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return done;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // The demo instances' passwords are sealed under the key of the user
-    // who built the setting: the copy's configuration gets that key.
-    const std::string key = CVN_KeyFilePath();
     g_dir = BenchTempDir("zeui_pages_bench_");
     fs::copy(ZESHELL_ROAD, g_dir + "/demo", fs::copy_options::recursive);
     ::chmod((g_dir + "/demo").c_str(), 0700);
     setenv("CVN_SERVICES", (g_dir + "/demo/services").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (g_dir + "/config").c_str(), 1);
-    fs::create_directories(fs::path(CVN_KeyFilePath()).parent_path());
-    fs::copy_file(key, CVN_KeyFilePath());
+    if (!SealWithOwnKey(g_dir + "/demo/repo.db")) {
+        fs::remove_all(g_dir);
+        return 1;
+    }
     setenv("startlog", (g_dir + "/zestart.log").c_str(), 1);
     zeut_apply_settings();
     const int status = runQtBenchmarks(argc, argv);

@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "bench_repository.h"
+#include "bench_sqlite.h"
 #include "bench_workload.h"
 #include "zedb_txn.h"
 #include "zesm_lookup.h"
+#include "zesm_sql.h"
+#include "zest_utf8.h"
 #include "zewk_objects.h"
 
 namespace {
@@ -84,6 +87,7 @@ struct Fixture {
             ZEST_String("DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 704 OR (ZE_TYPE = 703 AND ZE_NAME LIKE 'C%')"), nullptr);
         txn.ExecuteSql(ZEST_String("DELETE FROM ZE_REQUEST"), nullptr);
         txn.ExecuteSql(ZEST_String("DELETE FROM ZE_SQL"), nullptr);
+        txn.ExecuteSql(ZEST_String("DELETE FROM ZE_SQL_SEG"), nullptr);
         txn.ExecuteSql(ZEST_String("DELETE FROM ZE_SQL_LAYOUT"), nullptr);
         txn.Commit();
     }
@@ -202,6 +206,95 @@ void BM_RawInsert(benchmark::State& state)
     state.counters["prepared"] = static_cast<double>(prepared) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond);
+
+// A statement of about `bytes` bytes: a select with a long IN list, a
+// two-byte character in every item so that the pieces' cuts fall between
+// characters of either length.
+std::string Long_text(long bytes)
+{
+    std::string text = "SELECT A FROM APP.ORDERS WHERE NAME IN (";
+    for (long i = 0; static_cast<long>(text.size()) < bytes; ++i)
+        text += "'\xC3\xA9" + std::to_string(i) + "', ";
+    return text + "'x')";
+}
+
+constexpr long kPiece = 2000;
+
+// Storing one long statement (ZESM_Sql::Insert: the hash looked up, the id
+// drawn, the ZE_SQL row with the first 2,000 characters and the rest in
+// ZE_SQL_SEG pieces of 2,000 characters) of 1, 4 and 16 MB: the time per
+// byte stays the same when the storing is linear in the length.
+void BM_StoreLongStatement(benchmark::State& state)
+{
+    Fixture& f = The_fixture();
+    const ZEST_String text(Long_text(state.range(0) * 1024 * 1024));
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.Clear();
+        state.ResumeTiming();
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZESM_Sql sql;
+        sql.Tune(f.session);
+        sql.Statement(text);
+        sql.Insert();
+        txn.Commit();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.View().size()));
+}
+BENCHMARK(BM_StoreLongStatement)->Unit(benchmark::kMillisecond)->Apply(BenchSizes<1, 1, 4, 16>);
+
+// The reference: the same rows written by the same statements, the text
+// cut into pieces of 2,000 characters from where the last piece ended.
+void BM_RawStoreLongStatement(benchmark::State& state)
+{
+    Fixture& f = The_fixture();
+    const std::string text = Long_text(state.range(0) * 1024 * 1024);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(f.repository.path.c_str(), &db) != SQLITE_OK)
+        std::abort();
+    BenchLogonSync(db);
+    {
+        BenchStmt find(db, "SELECT ZE_SQL_ID, ZE_LENGTH FROM ZE_SQL WHERE ZE_SQL_HASH_ID = ?1 AND ZE_ID = ?2");
+        BenchSequence next(db, "ZE_SQL_ID_SEQUENCE");
+        BenchStmt row(db,
+                      "INSERT INTO ZE_SQL (ZE_SQL_ID,ZE_LENGTH,ZE_REF_CNT,ZE_PARSED,ZE_CACHE_ADDR,ZE_SQL_HASH_ID,"
+                      "ZE_STATEMENT,ZE_ID,ZE_ORIGINAL_HASH_ID) VALUES (?1,?2,1,0,NULL,?3,?4,?5,?3)");
+        BenchStmt piece(db,
+                        "INSERT INTO ZE_SQL_SEG (ZE_SQL_ID,ZE_SEGMENT_ID,ZE_LENGTH,ZE_SEGMENT) VALUES "
+                        "(?1,?2,?3,?4)");
+        for (auto _ : state) {
+            state.PauseTiming();
+            f.Clear();
+            state.ResumeTiming();
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            const ZEST_String hashed(text);
+            const int64_t hash = static_cast<uint32_t>(hashed.ComputeHash());
+            find.Int(1, hash).Int(2, f.session).Read();
+            const sqlite3_int64 id = next.Next();
+            const std::size_t first = zest_utf8::Offset(text.data(), text.size(), kPiece);
+            row.Int(1, id)
+                .Int(2, static_cast<sqlite3_int64>(zest_utf8::Count(text.data(), text.size())))
+                .Int(3, hash)
+                .Text(4, text.substr(0, first))
+                .Int(5, f.session)
+                .Run();
+            long segment = 1;
+            for (std::size_t from = first; from < text.size();) {
+                const std::size_t size = zest_utf8::Offset(text.data() + from, text.size() - from, kPiece);
+                piece.Int(1, id)
+                    .Int(2, segment++)
+                    .Int(3, static_cast<sqlite3_int64>(zest_utf8::Count(text.data() + from, size)))
+                    .Text(4, text.substr(from, size))
+                    .Run();
+                from += size;
+            }
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_close(db);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_RawStoreLongStatement)->Unit(benchmark::kMillisecond)->Apply(BenchSizes<1, 1, 4, 16>);
 
 // Collapsing the requests of kCollapsed transactions (ZEWK_Transaction::Collapse,
 // keep 0) in one repository transaction.

@@ -13,6 +13,7 @@
 #include "zefl_file.h"
 #include "zefl_io_internal.h"
 #include "zefl_io_services.h"
+#include "zefl_line_limit.h"
 #include "zeli_list.h"
 #include "zeex_signal.h"
 #include "zemm_message.h"
@@ -66,6 +67,43 @@ std::size_t piece_length(const std::string& text, std::size_t from)
     return cut;
 }
 
+// The default of the setting line_size_limit, in bytes.
+constexpr long kDefaultLineLimit = 16L * 1024 * 1024;
+
+// "line" or "line of file FILE", as the line readers' messages name it.
+ZEST_String Line_position(unsigned long line, const ZEST_String* file)
+{
+    ZEST_String where;
+    where.Set(line, "%lu");
+    if (file != nullptr) {
+        ZEST_String of_file;
+        of_file.Format(ZEUT_MSG_OF_FILE);
+        where += of_file;
+        where += *file;
+    }
+    return where;
+}
+
+// Refuses the line being read into `rest` at its byte `c`: a zero byte
+// (7197, at its character) or the byte past the line limit (7198). A text
+// cannot hold a zero byte, and cutting the line there would lose the rest of
+// it without a word. The terminal's line is dropped to its end, so that its
+// next line reads as one; a file is refused as a whole and not read on.
+[[noreturn]] void Refuse_line(FILE* stream, std::string& rest, int c, long line_number, const ZEST_String* file)
+{
+    const unsigned long character = static_cast<unsigned long>(zest_utf8::Count(rest.data(), rest.size())) + 1;
+    const bool zero = c == '\0';
+    rest.clear();
+    if (file == nullptr) {
+        while (c != '\n' && c != EOF)
+            c = getc_unlocked(stream);
+    }
+    const ZEST_String where = Line_position(static_cast<unsigned long>(line_number), file);
+    if (zero)
+        zeex_signal_throw<ZEEX_FileError>(ZEUT_MSG_ZERO_BYTE, where, character);
+    zeex_signal_throw<ZEEX_FileError>(ZEFL_MSG_LINE_TOO_LONG, where, zefl_line_size_limit());
+}
+
 }  // namespace
 
 // ---- Shared helpers of the I/O code (zefl_io_internal.h).
@@ -91,8 +129,19 @@ bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, 
     if (position >= rest.size()) {
         rest.clear();
         position = 0;
+        // Checked as the bytes arrive: a zero byte or a line over the limit
+        // is refused before more of its line is held.
+        std::size_t limit = 0;
         int c;
         while ((c = getc_unlocked(stream)) != EOF) {
+            if (c == '\0')
+                Refuse_line(stream, rest, c, line_number, file);
+            if (c != '\n' && rest.size() >= kMaxPiece) {
+                if (limit == 0)
+                    limit = static_cast<std::size_t>(zefl_line_size_limit());
+                if (rest.size() >= limit)
+                    Refuse_line(stream, rest, c, line_number, file);
+            }
             rest.push_back(static_cast<char>(c));
             if (c == '\n')
                 break;
@@ -108,26 +157,21 @@ bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, 
     std::size_t n = piece_length(rest, position);
     const char* piece = rest.data() + position;
     position += n;
-    if (const void* zero = std::memchr(piece, '\0', n)) {
-        // A text cannot hold a zero byte, and cutting the line there would
-        // lose the rest of it without a word: the input is refused.
-        // The position counts from the start of the line, not of the piece,
-        // and the rest of the line is dropped with it.
-        const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(zero) - rest.data());
-        position = rest.size();
-        ZEST_String where;
-        where.Set(static_cast<unsigned long>(line_number), "%lu");
-        if (file != nullptr) {
-            ZEST_String of_file;
-            of_file.Format(ZEUT_MSG_OF_FILE);
-            where += of_file;
-            where += *file;
-        }
-        zeex_signal_throw<ZEEX_FileError>(ZEUT_MSG_ZERO_BYTE, where,
-                                          static_cast<unsigned long>(zest_utf8::Count(rest.data(), before)) + 1);
-    }
     line = ZEST_String(std::string_view(piece, n));
     return true;
+}
+
+long zefl_line_size_limit()
+{
+    const long limit = zefl_io_setting_long("line_size_limit");
+    if (limit < 1)
+        return kDefaultLineLimit;
+    return limit < static_cast<long>(kMaxPiece) ? static_cast<long>(kMaxPiece) : limit;
+}
+
+void zefl_refuse_long_line(unsigned long line, const ZEST_String* file, long limit)
+{
+    zeex_signal_throw<ZEEX_FileError>(ZEFL_MSG_LINE_TOO_LONG, Line_position(line, file), limit);
 }
 
 // ---- ZEFL_Hash

@@ -18,10 +18,12 @@ class ZEST_String;
 // kept) when its text is at most 1023 bytes, else pieces of at most 1023
 // bytes cut between characters. rest and position keep the unread part of
 // the line between calls. Returns false at the end of the stream, with
-// error_number set (nonzero) when the stream failed. A piece holding a zero
-// byte signals 7197 naming line_number (and file, when given) and the
-// character (counted from the start of the line), and throws
-// ZEEX_FileError 7197; the rest of the line is dropped.
+// error_number set (nonzero) when the stream failed. A zero byte signals
+// 7197 naming line_number (and file, when given) and the character (counted
+// from the start of the line), and throws ZEEX_FileError 7197; a line longer
+// than zefl_line_size_limit() bytes signals and throws 7198. Both are
+// refused as the byte arrives; the terminal's line (no file) is then dropped
+// to its end, a file's is not read on.
 bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line, int& error_number,
                         long line_number, const ZEST_String* file);
 

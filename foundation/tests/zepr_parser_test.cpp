@@ -715,6 +715,52 @@ TEST_F(ParserTest, AZeroByteInAFileIsRefusedWithItsPosition)
     }
 }
 
+TEST_F(ParserTest, ALineOverTheLineLimitIsRefusedAsItArrives)
+{
+    // The setting line_size_limit bounds a line in bytes, its line feed not
+    // counted: a line of the limit is read, one byte more is refused with
+    // 7198 naming the line and the file (a file error: nothing after it is
+    // read), and so is a line that never ends.
+    setenv("line_size_limit", "3000", 1);
+    struct Case {
+        std::string text;
+        long status;
+        Strings trees;
+    };
+    const std::string fits = "PRINT '" + std::string(3000 - 8, 'x') + "'";
+    const Case cases[] = {
+        {"PRINT 1\n" + fits + "\nPRINT 2\n", 0, {"10(1)", "10('" + std::string(3000 - 8, 'x') + "')", "10(2)"}},
+        {"PRINT 1\n" + fits + " \nPRINT 2\n", 7198, {"10(1)"}},
+        {"PRINT 1\nPRINT '" + std::string(100000, 'y'), 7198, {"10(1)"}},
+    };
+    ZEST_String of_file;
+    of_file.Format(7129);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        ZEMM_Message::Purge();
+        g_trees.clear();
+        const std::string file = dir.Write("long.txt", c.text);
+        ZEPR_Parser p(ZEPR_SRC_FILE);
+        Setup(p);
+        p.Error_cb(on_error);
+        p.Input_file(ZEST_String(file.c_str()));
+        long status = 0;
+        try {
+            p.Parse();
+        } catch (const ZEEX_FileError& e) {
+            status = e.Status();
+        }
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(g_trees, c.trees);
+        if (c.status != 0) {
+            ASSERT_EQ(PendingIds(), std::vector<long>({7198}));
+            EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(0).Text()), "2" + std::string(of_file.Text()) + file);
+            EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(1).Text(), "3000");
+        }
+    }
+    unsetenv("line_size_limit");
+}
+
 TEST_F(ParserTest, TokensAcrossByte1023OfALongLineStayWhole)
 {
     // The file reader hands out lines in pieces of at most 1023 bytes; the

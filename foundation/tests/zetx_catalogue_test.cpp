@@ -48,8 +48,10 @@ TEST(Catalogue, BuiltCatalogueIsWellFormedWithoutDuplicates)
 
 TEST(Catalogue, HasATextForEveryIdOfTheMessageIdHeader)
 {
-    const std::vector<std::pair<std::string, long>> ids = ze_message_ids(ZE_INCLUDE_DIR "/zeut_msgids.h");
+    std::vector<std::pair<std::string, long>> ids = ze_message_ids(ZE_INCLUDE_DIR "/zeut_msgids.h");
     ASSERT_FALSE(ids.empty());
+    for (const auto& entry : ze_message_ids(ZE_INCLUDE_DIR "/zefl_line_limit.h"))
+        ids.push_back(entry);
     for (const auto& [name, id] : ids)
         EXPECT_NE(ZETX_Catalogue::Text(id), nullptr) << name << " " << id;
     // The hardware faults between the first and the last.

@@ -3,7 +3,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <locale>
@@ -133,8 +135,14 @@ void nlsInitialize()
         omPrompt({"Could not get NLS Information", OMPromptButtons::Ok, OMPromptIcon::Information, OMPromptAnswer::Ok});
         omRaise(OM_MSG_NO_LANGUAGE, __FILE__, __LINE__);
     }
+    // The catalogue's file name has the language in lower case, as the
+    // task controls' view libraries do, whatever the case of the setting
+    // ("US" reads dpkdataus.txt).
+    std::string lower = s.language;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     std::string dir = textDirectory();
-    std::string first = dir + "/dpkdata" + s.language + ".txt";
+    std::string first = dir + "/dpkdata" + lower + ".txt";
     if (loadCatalogue(s, first))
         return;
     if (loadCatalogue(s, dir + "/dpkdataus.txt")) {

@@ -196,6 +196,16 @@ def at(path, marker, message):
     return (path, marker, message)
 
 
+# The tree compiled in unity batches, as the suite is: every library of two
+# sources or more compiles batch files of the build folder that include its
+# sources (the shell's logic gets a second source to make one).
+UNITY = [
+    replace("CMakeLists.txt", "ze_finish_message_catalogues()", "ze_finish_message_catalogues()\nze_finish_unity_batches()"),
+    replace("gui/shell/CMakeLists.txt", "ze_add_library(zeshell LINKS zeobj)",
+            "ze_add_library(zeshell SOURCES logic/src/zesh_more.cpp LINKS zeobj)"),
+    new_file("gui/shell/logic/src/zesh_more.cpp", '#include "zesh_logic.h"\nint zesh_more() { return zesh_logic(); }\n'),
+]
+
 # name -> (edits, expected lines); no expected line: the tree passes.
 CASES = {
     # The dialog layer used from gui/shell, gui/dpkocx, import and resources.
@@ -352,6 +362,23 @@ CASES = {
          new_file("build-asan/CMakeFiles/3.25.1/CompilerIdC/CMakeCCompilerId.c", "int main() { return 0; }\n"),
          new_file("build-other/CMakeFiles/3.25.1/CompilerIdCXX/CMakeCXXCompilerId.cpp", "int main() { return 0; }\n")],
         []),
+    # In unity batches a source is compiled through a batch file of the build
+    # folder: it is checked with that file's include paths, and an include
+    # its paths do not find is looked up on every include path of the build.
+    "the tree in unity batches passes": (UNITY, []),
+    "Qt in the shell's logic, in unity batches": (
+        UNITY + [add_line("gui/shell/logic/src/zesh_logic.cpp", "#include <QWidget>")],
+        [at("gui/shell/logic/src/zesh_logic.cpp", "<QWidget>",
+            "gui/shell/logic includes the Qt header QWidget: " + MAY_USE["gui/shell/logic"])]),
+    "Qt in gui/dpkocx/tables, in unity batches": (
+        UNITY + [add_line("gui/dpkocx/tables/src/dpk_table.cpp", "#include <QWidget>")],
+        [at("gui/dpkocx/tables/src/dpk_table.cpp", "<QWidget>",
+            "gui/dpkocx/tables includes the Qt header QWidget: " + MAY_USE["gui/dpkocx/tables"])]),
+    "a GUI header in the model, in unity batches": (
+        UNITY + [add_line("model/session/src/zeob_database.cpp", '#include "zesh_logic.h"', after='"zeob_base.h"')],
+        [at("model/session/src/zeob_database.cpp", '"zesh_logic.h"',
+            "model/session includes gui/shell/logic/include/zesh_logic.h of gui/shell/logic: "
+            + MAY_USE["model/session"])]),
     "an unknown platform folder": (
         [new_file("platform/newpart/src/newpart.cpp", "int newpart() { return 0; }\n")],
         [("platform/newpart/src/newpart.cpp", None,

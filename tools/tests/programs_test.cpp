@@ -73,23 +73,36 @@ struct Program {
     const char* path;
     std::vector<std::string> wrong;  // a wrong call
     const char* code;  // the numbered message it is refused with
+    const char* named;  // what the refusal names: the wrong word, or the missing argument
+    int status = 2;  // a wrong call's exit status
 };
 
+// A wrong call ends with status 2, but for catmgr, whose callers tell its
+// usage refusal (1) from a catalogue failure (2).
 const Program kPrograms[] = {
-    {ZETUNE, {"a", "b"}, "ZE-12190"},
-    {ZECOIN, {"3", "one", "5"}, "ZE-12182"},
-    {ZEKB, {"-Q"}, "ZE-08004"},
-    {CVNADM, {"frobnicate", "x.db"}, "CVNADM-1"},
-    {CVNADM, {"trace", "x.db", "start"}, "CVNADM-1"},
-    {CVNWORK, {"demo", "--seed", "-1"}, "CVNWORK-1"},
-    {KVCONSOLE, {"--timeout", "0", "DPK.DistPackCtrl.1"}, "KVC-7"},
-    {KVSQL, {"prod"}, "KVSQL-1"},
-    {CATMGR, {"--import", "--bogus"}, "CATMGR-1"},
-    {ZEPGEN, {"a.grammar", "--symbol"}, "ZEPGEN-1"},
-    {ZEMSG, {}, "ZE-07161"},
-    {ZEQTUI_RC, {"a", "b"}, "ZEQTUI_RC-1"},
-    {BUILD_DEMO, {"--newer"}, "BUILD-DEMO-1"},
-    {INSTANCE_BUILD_DEMO, {"a", "b"}, "BUILD-DEMO-1"},
+    {ZETUNE, {"a", "b"}, "ZE-12190", "not expected: b"},
+    {ZETUNE, {"--bogus"}, "ZE-12190", "not expected: --bogus"},
+    {ZECOIN, {"3", "one", "5"}, "ZE-12182", "\"one\""},
+    {ZECOIN, {"--bogus"}, "ZE-12182", "not expected: --bogus"},
+    {ZEKB, {"-Q"}, "ZE-08004", "-Q"},
+    {CVNADM, {"frobnicate", "x.db"}, "CVNADM-1", "unknown subcommand frobnicate"},
+    {CVNADM, {"trace", "x.db", "start"}, "CVNADM-1", "trace takes"},
+    {CVNWORK, {"demo", "--seed", "-1"}, "CVNWORK-1", "\"-1\""},
+    {KVCONSOLE, {"--timeout", "0", "DPK.DistPackCtrl.1"}, "KVC-7", "\"0\""},
+    {KVCONSOLE, {"--bogus"}, "KVC-7", "not expected: --bogus"},
+    {KVSQL, {"prod"}, "KVSQL-1", "USER is required"},
+    {KVSQL, {"--bogus"}, "KVSQL-1", "not expected: --bogus"},
+    {CATMGR, {"--import", "--bogus"}, "CATMGR-1", "not expected: --bogus", 1},
+    {ZEPGEN, {"a.grammar", "--symbol"}, "ZEPGEN-1", "--symbol"},
+    {ZEPGEN, {"--bogus"}, "ZEPGEN-1", "not expected: --bogus"},
+    {ZEMSG, {}, "ZE-07161", "ID is required"},
+    {ZEMSG, {"--bogus"}, "ZE-07161", "not expected: --bogus"},
+    {ZEQTUI_RC, {"a", "b"}, "ZEQTUI_RC-1", "OUTPUT-DIR is required"},
+    {ZEQTUI_RC, {"--bogus"}, "ZEQTUI_RC-1", "not expected: --bogus"},
+    {ZEUI_PICTURE, {"--bogus", "a.bmp"}, "ZEUI_PICTURE-1", "not expected: --bogus"},
+    {ZEUI_PICTURE, {"a.bmp", "b.bmp"}, "ZEUI_PICTURE-1", "not expected: b.bmp"},
+    {BUILD_DEMO, {"--newer"}, "BUILD-DEMO-1", "--newer"},
+    {INSTANCE_BUILD_DEMO, {"a", "b"}, "BUILD-DEMO-1", "b"},
 };
 
 TEST(Programs, HelpNeedsNoDisplayAndEndsWithStatusZero)
@@ -109,12 +122,36 @@ TEST(Programs, AWrongCallIsRefusedWithANumberedMessage)
     const std::regex numbered("(^|\\n|: )[A-Z_-]+-[0-9]+: ");
     for (const Program& p : kPrograms) {
         const Result r = RunProgram(p.path, p.wrong);
-        EXPECT_NE(r.status, 0) << p.path;
-        EXPECT_LT(r.status, 128) << p.path << " ended by a signal: " << r.err;
+        EXPECT_EQ(r.status, p.status) << p.path << ": " << r.err;
         EXPECT_NE(r.err.find(std::string(p.code) + ": "), std::string::npos) << p.path << ": " << r.err;
+        EXPECT_NE(r.err.find(p.named), std::string::npos) << p.path << ": " << r.err;
         EXPECT_TRUE(std::regex_search(r.err, numbered)) << p.path << ": " << r.err;
         EXPECT_EQ(r.out, "") << p.path;
     }
+}
+
+// zekb takes an option by the letter after its dash alone, in either case:
+// a longer word is the same option, and the statement text after it runs.
+TEST(Programs, ZekbCountsOnlyTheLetterAfterAnOptionsDash)
+{
+    for (const char* option : {"-C", "-c", "-Cmd", "-command", "-CX"}) {
+        const Result r = RunProgram(ZEKB, {option, "PRINTF ('ran %1%n', 'it');"});
+        EXPECT_EQ(r.status, 0) << option << ": " << r.err;
+        EXPECT_EQ(r.out, "ran it\n") << option << ": " << r.err;
+    }
+    // The rest of the word never makes another option of it, and a letter
+    // that is no option stays a wrong call however it goes on.
+    for (const std::vector<std::string>& wrong :
+         std::vector<std::vector<std::string>>{{"-Qmd", "x"}, {"-X"}, {"-Lx", "a", "-Z"}}) {
+        const Result r = RunProgram(ZEKB, wrong);
+        EXPECT_EQ(r.status, 2) << wrong.front() << ": " << r.err;
+        EXPECT_NE(r.err.find("ZE-08004"), std::string::npos) << wrong.front() << ": " << r.err;
+        EXPECT_EQ(r.out, "") << wrong.front();
+    }
+    // -L's words are ignored up to the next option, which counts again.
+    const Result l = RunProgram(ZEKB, {"-Lignore", "a", "b", "-Cx", "PRINTF ('ok%n');"});
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(l.out, "ok\n") << l.err;
 }
 
 // The demo builders on a directory they cannot build: one that exists

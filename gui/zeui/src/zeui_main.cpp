@@ -9,6 +9,7 @@
 // program ended (gui/shell/logic/include/zeui_exit.h).
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,12 +64,17 @@ std::optional<int> ParseCommandLine(int argc, char** argv, std::string& dir)
 // the services of the run.
 std::optional<int> OpenDemo(const std::string& dir, ZEUI_Options& options)
 {
+    // Only where nothing is yet does zetune build the setting: anything
+    // already there it refuses as zeui does, with the same message.
+    std::error_code ec;
+    const bool nothingThere = !std::filesystem::exists(std::filesystem::symlink_status(dir, ec));
     try {
         const std::string absolute = zetu_check_demo(dir);
         setenv("CVN_SERVICES", (absolute + "/services").c_str(), 1);
         zetu_check_services(absolute, {"repo"});
     } catch (const ZEEX_Exception&) {
-        zemm_signal(ZEUI_MSG_NO_DEMO, dir.c_str(), zetu_shell_path(dir).c_str());
+        if (nothingThere)
+            zemm_signal(ZEUI_MSG_NO_DEMO, dir.c_str(), zetu_shell_path(dir).c_str());
         ZEMM_Message::DumpMessages(stderr);
         return ZEUI_EXIT_NO_DEMO;
     }

@@ -125,28 +125,37 @@ TEST_F(Program, HelpAndWrongCallsNeedNoDisplay)
 TEST_F(Program, ADirectoryWithoutADemoSettingIsRefused)
 {
     std::string out;
-    // Each with the reason and the zetune command that builds it, as one
-    // line a shell takes as it stands.
+    // Each with the reason; where nothing is yet, the zetune command that
+    // builds it, as one line a shell takes as it stands. What is there
+    // already zetune refuses too: no advice to run it.
     std::filesystem::create_directory(m_scratch.Path("no demo"));
+    std::filesystem::create_directory(m_scratch.Path("shared"));
+    std::filesystem::copy(m_demo, m_scratch.Path("shared/demo"), std::filesystem::copy_options::recursive);
+    ::chmod(m_scratch.Path("shared/demo").c_str(), 0770);
     const struct {
         std::string dir;
         const char* reason;
-        std::string command;
+        std::string command;  // empty: no advice
     } cases[] = {
         {m_scratch.Path("none"), "ZE-12217: ", "zetune " + m_scratch.Path("none")},
-        {m_scratch.Path("runtime"), "ZE-12192: ", "zetune " + m_scratch.Path("runtime")},
-        {m_scratch.Path("no demo"), "ZE-12192: ", "zetune '" + m_scratch.Path("no demo") + "'"},
+        {m_scratch.Path("no dir"), "ZE-12217: ", "zetune '" + m_scratch.Path("no dir") + "'"},
+        {m_scratch.Path("runtime"), "ZE-12192: ", ""},
+        {m_scratch.Path("no demo"), "ZE-12192: ", ""},
+        {m_scratch.Path("shared/demo"), "ZE-12199: ", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run({c.dir}, Environment({"QT_QPA_PLATFORM=offscreen"}), out), ZEUI_EXIT_NO_DEMO) << c.dir;
         EXPECT_NE(out.find(c.reason + c.dir), std::string::npos) << out;
-        EXPECT_NE(out.find("ZE-23251"), std::string::npos) << out;
-        EXPECT_NE(out.find("\"" + c.command + "\""), std::string::npos) << out;
+        EXPECT_EQ(out.find("ZE-23251") != std::string::npos, !c.command.empty()) << out;
+        if (!c.command.empty()) {
+            EXPECT_NE(out.find("\"" + c.command + "\""), std::string::npos) << out;
+        }
     }
     // A half-built one (build-demo did not finish) says so too.
     std::filesystem::remove(m_demo + "/build-demo.done");
     EXPECT_EQ(Run({m_demo}, Environment({"QT_QPA_PLATFORM=offscreen"}), out), ZEUI_EXIT_NO_DEMO);
     EXPECT_NE(out.find("ZE-12198"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ZE-23251"), std::string::npos) << out;
 }
 
 // CPU time of a process in seconds (user and system).

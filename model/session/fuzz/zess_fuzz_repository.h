@@ -137,6 +137,15 @@ inline void Restore()
     Connect();
 }
 
+// The repository as it is now becomes the one Restore puts back (a target
+// that adds objects of its own at start-up).
+inline void Keep()
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::filesystem::copy_file(g_repo, g_pristine, std::filesystem::copy_options::overwrite_existing);
+    Connect();
+}
+
 // After an import that ended with status (0: it did not throw): restricted
 // mode is off again; a failed import changed nothing, one that changed
 // something is undone. With ZESS_FUZZ_VERBOSE set, the status and the first

@@ -175,6 +175,8 @@ private:
     // Seals a clear password held in the member (no-op when sealed/empty).
     void SealPassword();
     // The password in clear (empty when none is given); the caller wipes it.
+    // A sealed one that this user's key does not open (no key file, another
+    // user's key): 7159 naming the instance, a recoverable failure.
     std::string ClearPassword() const;
 
     long m_verify = 0;

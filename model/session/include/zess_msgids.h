@@ -89,6 +89,7 @@ enum : long {
     ZESS_MSG_INST_LINK_AND_LOGON = 7120,  // A database link and a direct log-on cannot both be given.
     ZESS_MSG_UNKNOWN_COMPUTER = 7157,  // (unknown computer) (the foundation's)
     ZESS_MSG_PASSWORD_SEAL = 7158,  // The password could not be protected: %1
+    ZESS_MSG_PASSWORD_UNSEAL = 7159,  // The stored password of instance %1 cannot be opened: %2 ...
     ZESS_MSG_DB_NV_REPORT = 11028,  // Reporting database name and version ...
     ZESS_MSG_DB_NV_TITLE = 11008,  // Database name and version
     ZESS_MSG_DB_COL_NAME = 11009,  // Database

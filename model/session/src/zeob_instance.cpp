@@ -134,7 +134,8 @@ std::string ZEOB_Instance::ClearPassword() const
     std::string error;
     if (CVN_Unseal(held.View(), buffer, sizeof buffer, &length, &error) != 0) {
         CVN_Wipe(buffer, sizeof buffer);
-        zeex_signal_throw<ZEEX_Error>(ZESS_MSG_PASSWORD_SEAL, ZEST_String(error.c_str()));
+        // No key, or another user's: the user can give the password again.
+        zeex_signal_throw<ZEEX_Exception>(ZESS_MSG_PASSWORD_UNSEAL, Name(), ZEST_String(error.c_str()));
     }
     std::string clear(buffer, length);
     CVN_Wipe(buffer, sizeof buffer);

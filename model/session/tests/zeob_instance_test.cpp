@@ -1,8 +1,10 @@
 // The instance: defaults and limits, names and connect strings, the sealed
 // password (legacy clear rows too), its children, replace and delete, the
 // system it runs on and its property-page rules.
+#include <filesystem>
 #include <string>
 
+#include "cvn_secret.h"
 #include "zedm_nodes.h"
 #include "zeob_database.h"
 #include "zeob_hwenvironment.h"
@@ -123,6 +125,29 @@ TEST_F(InstanceTest, PasswordIsSealedAtRestAndLegacyClearValuesAreResealed)
     ZEOB_Instance back;
     back.Id(i.Id());
     back.Select();
+    EXPECT_EQ(S(back.ConnectString()), "scott/tiger@svc");
+
+    // Without this user's key the stored password cannot be opened: a
+    // numbered failure naming the instance, one the user can recover from
+    // (the password given again), never the end of the program.
+    const std::string key = CVN_KeyFilePath();
+    std::filesystem::rename(key, key + ".away");
+    ClearMessages();
+    long status = 0;
+    bool fatal = false;
+    try {
+        back.ConnectString();
+    } catch (const ZEEX_Error& e) {
+        fatal = true;
+        status = e.Status();
+    } catch (const ZEEX_Exception& e) {
+        status = e.Status();
+    }
+    std::filesystem::rename(key + ".away", key);
+    EXPECT_FALSE(fatal);
+    EXPECT_EQ(status, 7159);
+    EXPECT_NE(PendingText(0).find("instance I1 cannot be opened"), std::string::npos) << PendingText(0);
+    ClearMessages();
     EXPECT_EQ(S(back.ConnectString()), "scott/tiger@svc");
 
     // A row written in clear: read as it is, sealed by the next write.

@@ -1,6 +1,7 @@
 // Parsing statement text with the statement grammar: the parser class, the
 // lexical settings, ZESM_Sql::Parse of a text and of a file, and the
 // conversion of a parse tree into the analysis tree.
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zefl_file.h"
+#include "zefl_line_limit.h"
 #include "zemm_message.h"
 #include "zeob_base.h"
 #include "zesm_grammar_tables.h"
@@ -26,10 +28,12 @@
 namespace {
 
 // Where a text first stops being what the scanner can read: a NUL byte
-// (the line reader would end the line there and drop the rest unseen) or
-// bytes that are no UTF-8. found is false for a sound text.
+// (the line reader would end the line there and drop the rest unseen),
+// bytes that are no UTF-8, or a line longer than the line limit. found is
+// false for a sound text.
 struct Bad_byte {
     bool found = false;
+    bool long_line = false;
     unsigned long line = 1;
     unsigned long character = 1;  // on its line, counted in characters
     unsigned char byte = 0;
@@ -69,27 +73,92 @@ std::size_t Utf8_length(const unsigned char* p, std::size_t n)
     return len;
 }
 
+// The bytes a sequence starting with lead claims (1 for a byte that starts
+// none: Utf8_length refuses it).
+std::size_t Claimed_length(unsigned char lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// The check of a text fed in pieces, so that a file is checked without
+// being held: stops at its first bad byte or at the first byte past the
+// line limit (0: none). A sequence cut at the end of a piece is completed
+// by the next one.
+class Byte_check {
+public:
+    explicit Byte_check(std::size_t line_limit) : m_limit(line_limit) { }
+
+    // Checks the next n bytes (last: nothing follows); false once the text
+    // is bad.
+    bool Feed(const char* text, std::size_t n, bool last)
+    {
+        if (!m_carry.empty()) {
+            // Completes the cut sequence with the bytes it still needs.
+            const std::size_t need = Claimed_length(static_cast<unsigned char>(m_carry[0])) - m_carry.size();
+            const std::size_t take = std::min(n, need);
+            m_carry.append(text, take);
+            if (take < need && !last)
+                return true;
+            const std::string joined = std::move(m_carry);
+            m_carry.clear();
+            Scan(joined.data(), joined.size(), true);
+            if (m_bad.found)
+                return false;
+            text += take;
+            n -= take;
+        }
+        Scan(text, n, last);
+        return !m_bad.found;
+    }
+    const Bad_byte& Bad() const { return m_bad; }
+
+private:
+    // Checks n bytes, keeping a sequence cut at their end unless last;
+    // returns the bytes checked.
+    std::size_t Scan(const char* text, std::size_t n, bool last)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(text);
+        std::size_t i = 0;
+        while (i < n) {
+            if (!last && p[i] >= 0xC0 && i + Claimed_length(p[i]) > n) {
+                m_carry.assign(text + i, n - i);
+                return n;
+            }
+            const std::size_t len = p[i] == 0 ? 0 : Utf8_length(p + i, n - i);
+            if (len == 0) {
+                m_bad.found = true;
+                m_bad.byte = p[i];
+                return i;
+            }
+            if (p[i] == '\n') {
+                ++m_bad.line;
+                m_bad.character = 1;
+                m_lineBytes = 0;
+            } else {
+                m_lineBytes += len;
+                if (m_limit != 0 && m_lineBytes > m_limit) {
+                    m_bad.found = true;
+                    m_bad.long_line = true;
+                    return i;
+                }
+                ++m_bad.character;
+            }
+            i += len;
+        }
+        return n;
+    }
+
+    std::size_t m_limit;
+    std::size_t m_lineBytes = 0;
+    std::string m_carry;
+    Bad_byte m_bad;
+};
+
 Bad_byte Find_bad_byte(const char* text, std::size_t n)
 {
-    Bad_byte bad;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    std::size_t i = 0;
-    while (i < n) {
-        const std::size_t len = p[i] == 0 ? 0 : Utf8_length(p + i, n - i);
-        if (len == 0) {
-            bad.found = true;
-            bad.byte = p[i];
-            return bad;
-        }
-        if (p[i] == '\n') {
-            ++bad.line;
-            bad.character = 1;
-        } else {
-            ++bad.character;
-        }
-        i += len;
-    }
-    return bad;
+    Byte_check check(0);
+    check.Feed(text, n, true);
+    return check.Bad();
 }
 
 // Refuses a text at its bad byte: a zero byte as the line reader does
@@ -106,6 +175,8 @@ Bad_byte Find_bad_byte(const char* text, std::size_t n)
         position += in_file;
         position += *file;
     }
+    if (bad.long_line)
+        zefl_refuse_long_line(bad.line, file, zefl_line_size_limit());
     if (bad.byte == 0)
         zeex_signal_throw<ZEEX_FileError>(ZEUT_MSG_ZERO_BYTE, position, bad.character);
     char token[8];
@@ -322,19 +393,22 @@ void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
     m_ownsTree = false;
 
     // The whole file is checked before any statement is handed over, so a
-    // file with a NUL byte or bytes that are no UTF-8 changes nothing.
+    // file with a NUL byte, bytes that are no UTF-8 or a line over the line
+    // limit changes nothing; it is checked as it is read, never held.
     // Opened as an input file: never a FIFO or a device, which would hang.
-    std::string bytes;
     {
         FILE* in = zefl_open_input(full);
+        Byte_check check(static_cast<std::size_t>(zefl_line_size_limit()));
         char buffer[8192];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-            bytes.append(buffer, n);
+        bool sound = true;
+        for (std::size_t n; sound && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            sound = check.Feed(buffer, n, false);
         std::fclose(in);
+        if (sound)
+            check.Feed(buffer, 0, true);
+        if (check.Bad().found)
+            Refuse_bytes(check.Bad(), &full);
     }
-    const Bad_byte bad = Find_bad_byte(bytes.data(), bytes.size());
-    if (bad.found)
-        Refuse_bytes(bad, &full);
 
     Setup_grammar(parser);
     parser.Set_remarks();

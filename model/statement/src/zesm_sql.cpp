@@ -10,6 +10,7 @@
 #include "zedb_txn.h"
 #include "zeex_signal.h"
 #include "zesm_msgids.h"
+#include "zest_utf8.h"
 
 namespace {
 
@@ -65,18 +66,23 @@ ZEST_String& Stored_text(Txn& txn, ZEVA_Int& id, long length, const ZEST_String&
 
 // Stores text in pieces of kPiece characters under statement id: the
 // first piece in segment 0 with the whole length, the rest in segments 1,
-// 2, ... with their own.
+// 2, ... with their own. Each piece is cut at the byte offset its last
+// character ends at, found from where the piece before ended, so storing
+// stays linear in the text's length.
 void Insert_pieces(ZEDB_ReadWriteRepositoryTxn& txn, const ZEDB_Statement& insert, ZEVA_Int& id,
                    const ZEST_String& text, long first_segment)
 {
-    const long n = static_cast<long>(text.CharCount());
+    const std::string_view bytes = text.View();
     ZEVA_Int segment(static_cast<int32_t>(first_segment)), length(0);
     ZEST_String piece;
-    for (long offset = first_segment == 0 ? 0 : kPiece; offset < n; offset += kPiece) {
-        piece = n > kPiece ? text.Mid(static_cast<int>(offset), static_cast<int>(kPiece)) : text;
-        length.Set(static_cast<int32_t>(offset == 0 ? n : piece.CharCount()));
+    std::size_t from = first_segment == 0 ? 0 : zest_utf8::Offset(bytes.data(), bytes.size(), kPiece);
+    while (from < bytes.size()) {
+        const std::size_t size = zest_utf8::Offset(bytes.data() + from, bytes.size() - from, kPiece);
+        piece = ZEST_String(bytes.substr(from, size));
+        length.Set(static_cast<int32_t>(from == 0 ? text.CharCount() : zest_utf8::Count(piece.Text(), size)));
         txn.ExecuteSql(insert, ZEDB_Values{&id, &segment, &length, &piece});
         segment.Set(segment.Int() + 1);
+        from += size;
     }
 }
 

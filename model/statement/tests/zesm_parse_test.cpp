@@ -287,6 +287,53 @@ TEST_F(ParseTest, HostileTextsEndInANumberedError)
     EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(1).View()), "9");
 }
 
+TEST_F(ParseTest, AFileIsCheckedInPiecesBeforeAnyStatementIsHandedOver)
+{
+    // The check reads the file 8 KiB at a time: a character cut at a
+    // piece's end is whole with the next piece, one cut by the file's end
+    // is refused, and a line over the setting line_size_limit is refused
+    // (7198 with its line) before any statement is handed over.
+    const std::string head = "SELECT A FROM T;\n-- " + std::string(8192 - 21, 'c');
+    struct Case {
+        const char* what;
+        std::string text;
+        long status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a character across 8 KiB", head + "\xC3\xA9\nSELECT B FROM U;\n", 0, ""},
+        {"a character cut by the end", "SELECT A FROM T;\nSELECT B FROM U; -- \xE2\x82", 7064, "2"},
+        {"a line over the limit", "SELECT A FROM T;\nSELECT B FROM U; -- " + std::string(12000, 'l') + "\n", 7198, "2"},
+    };
+    setenv("line_size_limit", "10000", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearMessages();
+        const std::string path = Write("pieces.sql", c.text);
+        ZESM_Sql sql;
+        g_trees.clear();
+        sql.Callback(Collect);
+        long status = 0;
+        try {
+            sql.Parse(ZEST_String("goal"), ZEST_String(path.c_str()));
+        } catch (const ZEEX_Exception& e) {
+            status = e.Status();
+        }
+        EXPECT_EQ(status, c.status);
+        if (status == 0) {
+            EXPECT_EQ(g_trees.size(), 2u);
+            continue;
+        }
+        EXPECT_TRUE(g_trees.empty());
+        ASSERT_EQ(PendingIds(), std::vector<long>({c.status}));
+        const std::string where = c.status == 7198 ? std::string(ZEMM_Message::Pending(0)->Arg(0).View())
+                                                   : std::string(ZEMM_Message::Pending(0)->Arg(1).View());
+        EXPECT_EQ(where, std::string(c.line) + " of file " + path);
+    }
+    unsetenv("line_size_limit");
+    ClearMessages();
+}
+
 TEST_F(ParseTest, AnExitStatementOnItsOwnLineIsAStatementNotTheEndOfInput)
 {
     // From text and from a file: the block's EXIT lines are read, and the

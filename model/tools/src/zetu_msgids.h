@@ -32,5 +32,6 @@ enum zetu_msgid_t : long {
     ZETU_MSG_VOLUMES = 12220,  // Volumes of schema %1: %2 (read back by a collection's SQL-file step ...)
     ZETU_MSG_NO_DIRECTORY = 12217,  // %1 does not exist.
     ZETU_MSG_SHARED_SQL = 12216,  // Shared SQL area of %1: %2 statements read, %3 kept, ...
+    ZETU_MSG_PASSWORD = 12229,  // The password was refused: set %1 to the password ...
     ZETU_MSG_OWNERS = 12209,  // Schemas collected: %1 (the dictionary's own owners, %2, are left out ...)
 };

@@ -363,6 +363,10 @@ void InstallSignalHandlers()
 
 // The repository of the run, for the message that says it is busy.
 std::string g_repository;
+// The setting that holds the password of the log-on under way: the
+// analyst's for the repository, then SYSTEM's for the demo instance. A
+// refused log-on names it, so that the user knows what to set.
+const char* g_password_setting = "ZE_DEMO_PASSWORD";
 
 void Run(const std::string& argument)
 {
@@ -375,7 +379,9 @@ void Run(const std::string& argument)
     std::string instance_file, error;
     CVN_ResolveService("demo", &instance_file, &error);
     LogoffOnFailure logoff;
+    g_password_setting = "ZE_DEMO_PASSWORD";
     Logon();
+    g_password_setting = "CVN_DEMO_PASSWORD";
     std::vector<std::string> lines;
     {
         // The session, its collection and its reports are kept together or
@@ -461,12 +467,16 @@ int main(int argc, char** argv)
     // The product the reports name in their headers and on their title page.
     zeut_register_product(ZEST_String(ZERC_PRODUCT_NAME), ZEST_String(ZERC_PRODUCT_VERSION), ZEST_String("ZE"));
     std::string directory = "demo";
-    zecl::CommandLine command("zetune", Text(ZETU_MSG_USAGE), {"", 1, [](const std::string& detail) {
+    zecl::CommandLine command("zetune", Text(ZETU_MSG_USAGE), {"", 2, [](const std::string& detail) {
                                                                    std::fprintf(stderr, "zetune: %s\n", detail.c_str());
                                                                    zemm_signal(ZETU_MSG_USAGE);
                                                                    ZEMM_Message::DumpMessages(stderr);
                                                                }});
-    command.Positional("DIRECTORY", &directory, "the demo setting's directory", false);
+    command.Positional("DIRECTORY", &directory, "the demo setting's directory", false)
+        .Footer("Environment: CVN_DEMO_PASSWORD, the password of the demo instance's SYSTEM (default: manager);\n"
+                "ZE_DEMO_PASSWORD, the demo analyst's password (default: analyst). Neither is ever printed.\n"
+                "Exit status: 0 the road ran and its files were written, 1 it stopped or was interrupted "
+                "(nothing of the new session kept), 2 a wrong call.");
     if (const auto status = command.Parse(argc, argv))
         return *status;
     zeut_set_wip(Progress);
@@ -484,6 +494,8 @@ int main(int argc, char** argv)
             ZEMM_Message::Purge();
             zemm_signal(ZETU_MSG_BUSY, g_repository.c_str());
         }
+        if (database != nullptr && database->HasReturnCode() && database->ReturnCode() == CVN_LOGON_DENIED)
+            zemm_signal(ZETU_MSG_PASSWORD, g_password_setting);
         // A signal ended it: say which. The cancel is reported here, so no
         // later poll (the dump's own) meets it again.
         zeut_disable_ctrl_c();

@@ -6,7 +6,7 @@
 // and statistics object, the local computer as a system), the collection
 // run of the collection driver (parameters and statistics directly and
 // through a database link, then the database's figures), as the console
-// program zetune takes them (ZETU_Road, src/zetu_road.h), the reports, and a
+// program zetune takes them (ZETU_Road, include/zetu_road.h), the reports, and a
 // target that fails in the middle of a collection step, which leaves the
 // repository as it was before the step, and the log-ons of one run. The
 // duration collector zecoin

@@ -885,8 +885,19 @@ TEST_F(ZetuneTest, FailuresEndWithANumberedMessageAndNoNewSession)
     setenv("ZE_DEMO_PASSWORD", kAnalystPassword, 1);
     EXPECT_EQ(logon.status, 1);
     EXPECT_NE(logon.err.find("ZE-07015"), std::string::npos) << logon.err;
+    EXPECT_NE(logon.err.find("ZE-12229: The password was refused: set ZE_DEMO_PASSWORD"), std::string::npos)
+        << logon.err;
     EXPECT_NE(logon.err.find("ZE-12197"), std::string::npos) << logon.err;
+    EXPECT_EQ(logon.err.find("wrong"), std::string::npos) << logon.err;
     EXPECT_EQ(logon.out, "");
+    // The same for the demo instance's SYSTEM, whose log-on comes later.
+    setenv("CVN_DEMO_PASSWORD", "wrong", 1);
+    const Result target = Run("'" + m_dir + "'");
+    setenv("CVN_DEMO_PASSWORD", kSystemPassword, 1);
+    EXPECT_EQ(target.status, 1);
+    EXPECT_NE(target.err.find("ZE-12229: The password was refused: set CVN_DEMO_PASSWORD"), std::string::npos)
+        << target.err;
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
 
     // The session data report fails after the collection (a control
     // parameter's rule is gone): neither the session nor any report stays.
@@ -944,9 +955,11 @@ TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
         const char* message;
     } cases[] = {
         {"'" + m_dir + "'", 1, "ZE-12192"},
-        {"a b", 1, "ZE-12190: Usage: zetune [DIRECTORY]"},
-        {"''", 1, "ZE-12190: Usage: zetune [DIRECTORY]"},
-        {"-x", 1, "ZE-12190: Usage: zetune [DIRECTORY]"},
+        {"a b", 2, "ZE-12190: Usage: zetune [DIRECTORY]"},
+        {"''", 2, "ZE-12190: Usage: zetune [DIRECTORY]"},
+        {"-x", 2, "ZE-12190: Usage: zetune [DIRECTORY]"},
+        {"-x", 2, "zetune: The following argument was not expected: -x"},
+        {"a b", 2, "zetune: The following argument was not expected: b"},
     };
     for (const auto& c : cases) {
         const Result r = Run(c.arguments);
@@ -958,6 +971,8 @@ TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
         const Result r = Run(help);
         EXPECT_EQ(r.status, 0) << help;
         EXPECT_EQ(r.out.rfind("Usage: zetune [DIRECTORY]", 0), 0u) << help << ": " << r.out;
+        for (const char* named : {"CVN_DEMO_PASSWORD", "ZE_DEMO_PASSWORD", "Exit status: 0", "2 a wrong call"})
+            EXPECT_NE(r.out.find(named), std::string::npos) << help << ": " << r.out;
         EXPECT_EQ(r.err, "") << help;
     }
     std::map<std::string, std::string> left;

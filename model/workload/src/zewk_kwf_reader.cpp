@@ -630,6 +630,10 @@ long Kwf_reader::Error(long status)
 void ZEWK_Workload::Work_import_kwf(const ZEST_String& file, long quiet)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
+    // One transaction: the deletions a replace makes would otherwise commit
+    // what the import has done so far, which a later failure (a cut file, a
+    // cancel) could then no longer take back.
+    const ZEOB_CommitHold hold;
     ZEWK_Workload copy(*this);
     ZEST_String spec;
     zeut_getenv(ZEST_String("default_kwf"), spec);

@@ -17,6 +17,7 @@
 #include "zeob_msgids.h"
 #include "zesm_sql.h"
 #include "zetb_table.h"
+#include "zeut_settings.h"
 #include "zeut_workbench.h"
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
@@ -74,6 +75,31 @@ std::vector<long> View_request_ids(long id)
     txn.Commit();
     walk.erase(walk.begin());
     return walk;
+}
+
+// The most bytes a request's statement may hold: the setting
+// statement_size_limit, 16 MiB when it is not set or below 1.
+std::size_t Statement_size_limit()
+{
+    long limit = 0;
+    zeut_getenv(ZEST_String("statement_size_limit"), &limit);
+    return limit < 1 ? std::size_t{16} * 1024 * 1024 : static_cast<std::size_t>(limit);
+}
+
+// A statement longer than the limit is never stored: 9170 names the
+// request, its size and the limit (ZEEX_Warning), before anything is
+// written.
+void Refuse_oversized_statement(const ZEWK_Request& request)
+{
+    const std::size_t limit = Statement_size_limit();
+    const std::size_t size = request.SQL_stmt().View().size();
+    if (size <= limit)
+        return;
+    ZEST_String path = Qualified_name(request.Parent());
+    path += ".";
+    path += request.Name();
+    zeex_signal_throw<ZEEX_Warning>(ZEWK_MSG_STATEMENT_TOO_LONG, path, static_cast<unsigned long>(size),
+                                    static_cast<unsigned long>(limit));
 }
 
 }  // namespace
@@ -149,6 +175,7 @@ void ZEWK_Request::Check_statement(ZESM_Sql& sql, ZELI_List& views)
 
 void ZEWK_Request::Insert()
 {
+    Refuse_oversized_statement(*this);
     ZEDB_ReadWriteRepositoryTxn txn;
     if (Importance() == 0)
         Importance(5);
@@ -211,6 +238,7 @@ void ZEWK_Request::Update(long report)
 {
     if (!Mod_is_set(ZEOB_K_MOD_CASCADE) && View_req_flag() != 0)
         zeex_signal_throw<ZEEX_Error>(ZEWK_MSG_VIEW_REQUEST_ALONE, Name());
+    Refuse_oversized_statement(*this);
     ZEDB_ReadWriteRepositoryTxn txn;
     if (Stats_defined() != 0 && View_req_flag() == 0)
         zewk_insert_stats(Id(), &m_stats);

@@ -360,6 +360,16 @@ TEST_F(WorkloadTest, AFailedImportChangesNothing)
             ClearMessages();
         }
     }
+
+    // Replacing an application deletes what it holds first, which commits
+    // on its own elsewhere: inside the import that commit is held, so a
+    // file cut further on still leaves the application and all below it.
+    ASSERT_EQ(Import("APPLICATION HELD;\nPROGRAM P;\nTRANSACTION T;\nTRANSACTION U;\n"), 0);
+    const std::string held = Tree(m_schema.session);
+    EXPECT_EQ(Import("APPLICATION HELD IMPORTANCE 3;\nPROGRAM Q;\nTRANSACTION V;\nREQUEST 'R"),
+              ZEUT_MSG_ENDS_INSIDE_STATEMENT);
+    EXPECT_EQ(Tree(m_schema.session), held);
+    ClearMessages();
 }
 
 // A file cut short wherever a statement goes on is refused whole as cut
@@ -411,6 +421,37 @@ TEST_F(WorkloadTest, AFileCutInsideAStatementIsToldAsCutWhereverItEnds)
     EXPECT_EQ(std::find(pending.begin(), pending.end(), ZEUT_MSG_ENDS_INSIDE_STATEMENT), pending.end());
     EXPECT_NE(Tree(m_schema.session).find("A NEXT"), std::string::npos) << Tree(m_schema.session);
     ClearMessages();
+}
+
+// A request whose statement is longer than the setting statement_size_limit
+// is left out by name with its size (9170), before anything of it is
+// stored; the requests around it are read and stored.
+TEST_F(WorkloadTest, ARequestOverTheStatementSizeLimitIsLeftOutByName)
+{
+    std::string in_list = "1";
+    for (int i = 2; i <= 60; ++i)
+        in_list += ", " + std::to_string(i);
+    const std::string big = "SELECT A FROM APP.T WHERE B IN (" + in_list + ")";
+    setenv("statement_size_limit", "200", 1);
+    const long status = Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST BIG " + big +
+                               ";\nREQUEST SMALL SELECT A FROM APP.T;\n");
+    unsetenv("statement_size_limit");
+    EXPECT_EQ(status, ZEWK_MSG_INVALID_REQUEST);
+    const std::vector<long> pending = PendingIds();
+    const auto refusal = std::find(pending.begin(), pending.end(), ZEWK_MSG_STATEMENT_TOO_LONG);
+    ASSERT_NE(refusal, pending.end());
+    const ZEMM_Message* message = ZEMM_Message::Pending(static_cast<int>(refusal - pending.begin()));
+    EXPECT_EQ(std::string(message->Arg(0).View()), "A.P.T.BIG");
+    EXPECT_GT(std::stol(std::string(message->Arg(1).View())), 200);
+    EXPECT_EQ(std::string(message->Arg(2).View()), "200");
+    const std::string tree = Tree(m_schema.session);
+    EXPECT_EQ(tree.find("BIG"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("SMALL"), std::string::npos) << tree;
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL WHERE ZE_LENGTH > 200"), 0);
+    ClearMessages();
+    // Without the setting the same request is stored.
+    EXPECT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST BIG " + big + ";\n"), 0);
+    EXPECT_NE(Tree(m_schema.session).find("BIG"), std::string::npos);
 }
 
 // ---- Export and round trip.

@@ -8,14 +8,13 @@
 //
 // Exit status: 0 when the run ended or was stopped, 1 when the repository
 // or the target failed (the messages go to the standard error stream), 2
-// for wrong arguments or a missing or malformed log-on (never shown: it
-// holds the password).
+// for wrong arguments or a missing, malformed or overlong log-on (never
+// shown: it holds the password).
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "zecl_command_line.h"
@@ -47,6 +46,23 @@ void Report(long id = 0, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = Z
     ZEMM_Message::DumpMessages(stderr);
 }
 
+// The most bytes the log-on line may hold: user/password@service never
+// comes near it. A longer line is refused with the usage message, neither
+// read on nor shown.
+constexpr std::size_t kLogonLimit = 4096;
+
+// Reads the log-on line from the standard input into line (its line feed
+// dropped); false when it is longer than kLogonLimit.
+bool Read_logon(std::string& line)
+{
+    for (int c; (c = std::getchar()) != EOF && c != '\n';) {
+        if (line.size() == kLogonLimit)
+            return false;
+        line.push_back(static_cast<char>(c));
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -72,7 +88,11 @@ int main(int argc, char** argv)
     if (const auto status = command.Parse(argc, argv))
         return *status;
     std::string line;
-    std::getline(std::cin, line);
+    if (!Read_logon(line)) {
+        line.assign(line.size(), ' ');
+        Report(ZESS_MSG_ZECOIN_USAGE);
+        return 2;
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (line.empty()) {

@@ -508,4 +508,30 @@ TEST_F(DurationTest, MalformedLogonIsRefusedWithoutShowingIt)
     }
 }
 
+// A log-on line longer than the collector takes is refused with the usage
+// message as it is read: never held whole, never echoed in a message (it
+// was, whole, in the repository's connect failure), whether it ends in a
+// line feed or not.
+TEST_F(DurationTest, AnOverlongLogonIsRefusedWithTheUsageMessageAndNotShown)
+{
+    const std::string program = std::string(ZE_BUILD_DIR) + "bin/zecoin";
+    const std::string service(300000, 'r');
+    const std::string input = WriteFile("logon.txt", "scott/tiger@" + service + "\n");
+    const std::string unended = WriteFile("unended.txt", "scott/tiger@" + service);
+    for (const std::string& file : {input, unended}) {
+        const std::string cmd = "'" + program + "' 0 0 " + std::to_string(m_session) + " < '" + file + "' 2>&1";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[512];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        const int rc = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 2) << out.substr(0, 300);
+        EXPECT_NE(out.find("12182"), std::string::npos) << out.substr(0, 300);
+        EXPECT_EQ(out.find("rrrrrrrr"), std::string::npos) << out.size();
+    }
+}
+
 }  // namespace

@@ -101,6 +101,20 @@ TEST_F(MessageText, CatalogueIsReadOnceAndMissingIdsRaise146)
     EXPECT_EQ(nlsLanguage(), "us");
 }
 
+// The setting's case does not matter: LANGUAGE = US reads the American
+// catalogue itself, without the fallback's notice.
+TEST_F(OmTest, TheLanguageSettingIsReadInEitherCase)
+{
+    for (const char* language : {"US", "Us", "us"}) {
+        Settings("");
+        std::ofstream(store) << "[SOFTWARE\\CORVAN]\nLANGUAGE = " << language << "\n";
+        nlsReset();
+        prompts.clear();
+        EXPECT_EQ(nlsString(87), "The object does not exist.") << language;
+        EXPECT_TRUE(prompts.empty()) << language << ": " << (prompts.empty() ? "" : prompts[0]);
+    }
+}
+
 TEST_F(OmTest, LanguageFallsBackToAmericanWithANotice)
 {
     Settings("");

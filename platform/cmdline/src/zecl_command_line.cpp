@@ -32,6 +32,60 @@ CLI::Validator DecimalIn(long low, long high)
 const CLI::Validator kNotEmpty(
     [](std::string& text) { return text.empty() ? std::string("the value must not be empty") : std::string(); }, "");
 
+// Is `name` ("-x", "--name") an option of `app` or of one of its
+// sub-commands (whose options may come anywhere after it)?
+const CLI::Option* KnownOption(const CLI::App& app, const std::string& name)
+{
+    if (const CLI::Option* option = app.get_option_no_throw(name))
+        return option;
+    for (const CLI::App* sub : app.get_subcommands({}))
+        if (const CLI::Option* option = KnownOption(*sub, name))
+            return option;
+    return nullptr;
+}
+
+// The option name of an option word: "--name=value" gives "--name", a
+// short option with its value or others attached ("-Kfile") its first two
+// characters.
+std::string OptionName(const std::string& word)
+{
+    if (word.starts_with("--"))
+        return word.substr(0, word.find('='));
+    return word.substr(0, 2);
+}
+
+// Why the words of a call are wrong, where a missing argument would hide it:
+// CLI11 checks what is required before it reports a word it does not know,
+// so "prog --bogus" would only say that an argument is missing. The first
+// option word no option takes, or, where a sub-command is required, the
+// first word before it that names none; empty when every word is known.
+std::string WrongWord(const CLI::App& app, int argc, const char* const* argv)
+{
+    const bool needsCommand = app.get_require_subcommand_min() > 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i] ? argv[i] : "";
+        if (word == "--")
+            break;
+        if (word.size() > 1 && word[0] == '-') {
+            const CLI::Option* option = KnownOption(app, OptionName(word));
+            if (option == nullptr)
+                return "The following argument was not expected: " + word;
+            // A value in the next word is not a sub-command's name.
+            if (option->get_expected_min() > 0 && word.find('=') == std::string::npos &&
+                word.size() == OptionName(word).size())
+                ++i;
+            continue;
+        }
+        if (!needsCommand)
+            continue;
+        for (const CLI::App* sub : app.get_subcommands({}))
+            if (sub->check_name(word))
+                return {};
+        return "unknown subcommand " + word;
+    }
+    return {};
+}
+
 }  // namespace
 
 CommandLine::CommandLine(std::string program, std::string summary, Refusal refusal)
@@ -165,10 +219,15 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, std::os
         out << text << (text.ends_with('\n') ? "" : "\n");
         return 0;
     } catch (const CLI::ParseError& e) {
+        std::string detail = e.what();
+        if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+            if (std::string wrong = WrongWord(*app_, argc, argv); !wrong.empty())
+                detail = std::move(wrong);
+        }
         if (refusal_.report) {
-            refusal_.report(e.what());
+            refusal_.report(detail);
         } else {
-            err << refusal_.code << ": " << program_ << ": " << e.what() << "\n"
+            err << refusal_.code << ": " << program_ << ": " << detail << "\n"
                 << "Run \"" << program_ << " --help\" for the usage.\n";
         }
         return refusal_.status;

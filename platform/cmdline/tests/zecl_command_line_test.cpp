@@ -112,6 +112,10 @@ TEST(CommandLine, AWrongCallIsRefusedWithTheNumberedMessage)
         {{"--set", "a=1", "f"}, "--set comes after a --step"},
         {{"--step", "1", "--set", "bad", "f"}, "bad is no value"},
         {{"-v=yes", "f"}, "not expected"},
+        // A word no option takes is named even where an argument is missing too.
+        {{"--bogus"}, "not expected: --bogus"},
+        {{"-q"}, "not expected: -q"},
+        {{"--name", "x", "--nonsense=1"}, "not expected: --nonsense=1"},
     };
     for (const auto& c : cases) {
         Demo d;
@@ -172,6 +176,14 @@ TEST(CommandLine, SubCommandsTakeTheirOwnArgumentsAndTheParentsOptions)
         EXPECT_EQ(parse(wrong, &text), 2);
         EXPECT_EQ(text.rfind("ADM-1: adm", 0), 0u) << text;
     }
+    // A word that names no sub-command is named as such, also after the
+    // parent's option and its value; a missing one is said as missing.
+    EXPECT_EQ(parse({"walk", "x.db"}, &text), 2);
+    EXPECT_NE(text.find("unknown subcommand walk"), std::string::npos) << text;
+    EXPECT_EQ(parse({"--schema", "OE", "walk"}, &text), 2);
+    EXPECT_NE(text.find("unknown subcommand walk"), std::string::npos) << text;
+    EXPECT_EQ(parse({"--schema", "OE"}, &text), 2);
+    EXPECT_NE(text.find("subcommand is required"), std::string::npos) << text;
 }
 
 }  // namespace

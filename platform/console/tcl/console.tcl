@@ -11,9 +11,11 @@
 # the agents that write to the channel is the console's duty.
 #
 # A report can neither end nor stall the console: one longer than the size
-# limit is refused before it is evaluated (it is never held whole), a
-# report's values and the variables it reads are bounded by the same size,
-# and Tcl's own limits end a report that runs too long or too many commands.
+# limit is refused before it is evaluated (it is never held whole), one that
+# nests command substitutions or array indexes deeper than the nesting limit
+# is refused before Tcl parses it, a report's values and the variables it
+# reads are bounded by the same size, and Tcl's own limits end a report that
+# runs too long or too many commands.
 # A refused report is written to standard error with the line it began on,
 # and the next one is read.
 
@@ -45,10 +47,13 @@ proc zask_limit {variable default} {
 #            its variable reads may bring
 #   time     KITVANE_REPORT_MILLISECONDS  how long one report may run (10 s)
 #   commands KITVANE_REPORT_COMMANDS      commands one report may run (10,000)
+#   nesting  KITVANE_REPORT_NESTING       command substitutions and array
+#            indexes open inside one another (1,000)
 proc zask_reportLimits {} {
     dict create size [zask_limit KITVANE_REPORT_SIZE_LIMIT 1048576] \
         time [zask_limit KITVANE_REPORT_MILLISECONDS 10000] \
-        commands [zask_limit KITVANE_REPORT_COMMANDS 10000]
+        commands [zask_limit KITVANE_REPORT_COMMANDS 10000] \
+        nesting [zask_limit KITVANE_REPORT_NESTING 1000]
 }
 
 # The console's output directory: the only place where a report may write
@@ -238,6 +243,190 @@ proc zask_variableRead {child name element operation} {
     }
 }
 
+# The nesting of a report. Tcl parses a command substitution ([...]) and an
+# array index ($name(...)) by recursion on the C stack, `info complete` as
+# much as the evaluation, so a report that opens them inside one another
+# thousands of times would end the console before any limit of evaluation
+# applies. The scanner follows the text as Tcl's parser reads it (commands,
+# comments, words, braces, quotes, backslashes, variable names) and counts
+# the substitutions and indexes open at each character; it is fed the report
+# as it arrives, and its state (a dict) is returned for the next piece.
+#
+# The state: `frames`, the frames open below the current one; `kind` and
+# `at`, the current frame: T the report's own script and S a command
+# substitution (at cmd, gap, word or comment), Q a quoted word, B a braced
+# word (at its brace level), I an array index, V a variable name (at start,
+# name, colon, colons or brace); `escaped`, a backslash before the next
+# character; `depth`, the S and I frames open; `deepest`.
+proc zask_nestingStart {} {
+    dict create frames {} kind T at cmd escaped 0 depth 0 deepest 0
+}
+
+# Scans `text` from `state`; returns the new state, where the scan stops
+# once the nesting is deeper than `limit`.
+proc zask_scanNesting {state text limit} {
+    dict with state {}
+    # In pieces, so that a refusal early in a long text splits little of it.
+    for {set from 0} {$from < [string length $text] && $deepest <= $limit} {incr from 4096} {
+        foreach c [split [string range $text $from [expr {$from + 4095}]] ""] {
+            while 1 {
+                if {$escaped} {
+                    set escaped 0
+                    if {$kind in {T S} && $at ne "comment"} {
+                        if {$c ne "\n"} {
+                            set at word
+                        } elseif {$at eq "word"} {
+                            set at gap
+                        }
+                    }
+                    break
+                }
+                switch -- $kind {
+                    T - S {
+                        if {$at eq "comment"} {
+                            if {$c eq "\\"} {
+                                set escaped 1
+                            } elseif {$c eq "\n"} {
+                                set at cmd
+                            }
+                        } elseif {$c eq "\\"} {
+                            set escaped 1
+                        } elseif {$c in {" " "\t" "\r" "\v" "\f"}} {
+                            if {$at eq "word"} {
+                                set at gap
+                            }
+                        } elseif {$c eq "\n" || $c eq ";"} {
+                            set at cmd
+                        } elseif {$c eq "\]" && $kind eq "S"} {
+                            lassign [lindex $frames end] kind at
+                            set frames [lreplace $frames[set frames {}] end end]
+                            incr depth -1
+                        } elseif {$at eq "word"} {
+                            if {$c eq "\["} {
+                                lappend frames [list $kind $at]
+                                set kind S
+                                set at cmd
+                                incr depth
+                            } elseif {$c eq "\$"} {
+                                lappend frames [list $kind $at]
+                                set kind V
+                                set at start
+                            }
+                        } elseif {$c eq "#" && $at eq "cmd"} {
+                            set at comment
+                        } elseif {$c eq "\{"} {
+                            lappend frames [list $kind gap]
+                            set kind B
+                            set at 1
+                        } elseif {$c eq "\""} {
+                            lappend frames [list $kind gap]
+                            set kind Q
+                            set at ""
+                        } else {
+                            # The first character of a bare word: taken as one.
+                            set at word
+                            continue
+                        }
+                    }
+                    B {
+                        if {$c eq "\\"} {
+                            set escaped 1
+                        } elseif {$c eq "\{"} {
+                            incr at
+                        } elseif {$c eq "\}" && [incr at -1] == 0} {
+                            lassign [lindex $frames end] kind at
+                            set frames [lreplace $frames[set frames {}] end end]
+                        }
+                    }
+                    Q - I {
+                        if {$c eq "\\"} {
+                            set escaped 1
+                        } elseif {($kind eq "Q" && $c eq "\"") || ($kind eq "I" && $c eq ")")} {
+                            if {$kind eq "I"} {
+                                incr depth -1
+                            }
+                            lassign [lindex $frames end] kind at
+                            set frames [lreplace $frames[set frames {}] end end]
+                        } elseif {$c eq "\["} {
+                            lappend frames [list $kind $at]
+                            set kind S
+                            set at cmd
+                            incr depth
+                        } elseif {$c eq "\$"} {
+                            lappend frames [list $kind $at]
+                            set kind V
+                            set at start
+                        }
+                    }
+                    V {
+                        # Tcl's variable names: letters, digits, underscores (of
+                        # a character's low byte) and runs of two colons or more;
+                        # ${...} up to the first close brace; a name (even an
+                        # empty one) followed by "(" opens an index.
+                        if {$at eq "brace"} {
+                            if {$c eq "\}"} {
+                                lassign [lindex $frames end] kind at
+                                set frames [lreplace $frames[set frames {}] end end]
+                            }
+                            break
+                        }
+                        if {$c eq "\{" && $at eq "start"} {
+                            set at brace
+                            break
+                        }
+                        if {$c eq ":"} {
+                            set at [expr {$at in {colon colons} ? "colons" : "colon"}]
+                            break
+                        }
+                        if {$at ne "colon"} {
+                            if {$c eq "("} {
+                                set kind I
+                                set at ""
+                                incr depth
+                                break
+                            }
+                            scan $c %c code
+                            if {[string match {[A-Za-z0-9_]} [format %c [expr {$code & 0xFF}]]]} {
+                                set at name
+                                break
+                            }
+                        }
+                        # The name ended before this character.
+                        lassign [lindex $frames end] kind at
+                        set frames [lreplace $frames[set frames {}] end end]
+                        continue
+                    }
+                }
+                break
+            }
+            if {$depth > $deepest} {
+                set deepest $depth
+                if {$deepest > $limit} {
+                    break
+                }
+            }
+        }
+    }
+    dict create frames $frames kind $kind at $at escaped $escaped depth $depth deepest $deepest
+}
+
+# Raises the refusal of a report whose deepest nesting is over the limit.
+proc zask_checkNesting {deepest} {
+    set nesting [dict get $::zask_report(limits) nesting]
+    if {$deepest > $nesting} {
+        error "the report nests substitutions deeper than $nesting levels"
+    }
+}
+
+# The nesting of the whole `text`, checked only when it holds more openers
+# than the limit (fewer cannot nest deeper).
+proc zask_checkTextNesting {text} {
+    set nesting [dict get $::zask_report(limits) nesting]
+    if {[regexp -all {[[(]} $text] > $nesting} {
+        zask_checkNesting [dict get [zask_scanNesting [zask_nestingStart] $text $nesting] deepest]
+    }
+}
+
 # Evaluates one report in the child under Tcl's limits (time and commands)
 # and returns its result, or raises the error that refused it.
 proc zask_evaluateReport {child text} {
@@ -246,6 +435,7 @@ proc zask_evaluateReport {child text} {
     if {[string length $text] > [dict get $limits size]} {
         error "the report is longer than [dict get $limits size] characters"
     }
+    zask_checkTextNesting $text
     set zask_report(read) 0
     set end [expr {[clock milliseconds] + [dict get $limits time]}]
     interp limit $child time -seconds [expr {$end / 1000}] -milliseconds [expr {$end % 1000}]
@@ -277,6 +467,8 @@ proc zask_resetReport {} {
     set zask_report(first) [expr {$zask_report(line) + 1}]
     set zask_report(scanned) 0
     set zask_report(checked) 0
+    set zask_report(openers) 0
+    set zask_report(nesting) {}
 }
 
 # True when the report being assembled is a complete command. A command
@@ -327,11 +519,35 @@ proc zask_takeLine {child line} {
         zask_resetReport
         return
     }
+    if {[catch {zask_followNesting $line} message]} {
+        zask_refuseReport $zask_report(first) $message
+        zask_resetReport
+        return
+    }
     set complete [zask_reportComplete $line 0]
     set zask_report(continued) [regexp {\\$} $line]
     if {$complete} {
         zask_runReport $child
     }
+}
+
+# Follows the nesting of the report being assembled, its `line` just added,
+# before anything parses it: nothing while the report holds no more "[" and
+# "(" than the limit; then its whole text once, and each later line as it
+# comes.
+proc zask_followNesting {line} {
+    global zask_report
+    set nesting [dict get $zask_report(limits) nesting]
+    if {$zask_report(nesting) eq ""} {
+        incr zask_report(openers) [regexp -all {[[(]} $line]
+        if {$zask_report(openers) <= $nesting} {
+            return
+        }
+        set zask_report(nesting) [zask_scanNesting [zask_nestingStart] $zask_report(command) $nesting]
+    } else {
+        set zask_report(nesting) [zask_scanNesting $zask_report(nesting) "$line\n" $nesting]
+    }
+    zask_checkNesting [dict get $zask_report(nesting) deepest]
 }
 
 proc zask_runReport {child} {

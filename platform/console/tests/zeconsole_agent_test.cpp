@@ -352,6 +352,12 @@ TEST_F(StandInAgent, AHostileReportIsRefusedAndTheConsoleGoesOn)
         commands += "set a 1; ";
     // "addHost " and the value fill the line, the newline included.
     const std::string fits = "addHost " + std::string(1048576 - 9, 'x') + "\n";
+    const auto nested = [](int levels) {
+        std::string report = "addHost ";
+        for (int i = 0; i < levels; ++i)
+            report += "[set a ";
+        return report + "deep" + std::string(levels, ']') + "\n";
+    };
     std::string leftOpen;
     for (int i = 0; i < 2000; ++i)
         leftOpen += "set f [open r.txt a]\n";
@@ -382,6 +388,9 @@ TEST_F(StandInAgent, AHostileReportIsRefusedAndTheConsoleGoesOn)
          "agent report at line 2 refused: the reports' variables may not hold more than 100 characters"},
         {"a variable of another namespace", "set ::tcl::kept [open r.txt a]\n", "", "addHost next\n",
          "agent report at line 1 refused: a report may set only its own variables, not ::tcl::kept"},
+        {"substitutions nested deeper than the stack holds", nested(50000), "", "addHost next\n",
+         "agent report at line 1 refused: the report nests substitutions deeper than 1000 levels"},
+        {"substitutions nested as deep as the limit", nested(1000), "", "addHost deep\naddHost next\n", ""},
         {"a report the channel ends inside", "addHost last {\n", "", "",
          "agent report at line 1 refused: the channel ended inside the report"},
         {"output files left open", leftOpen + "set f [open r.txt a]; puts $f ok; close $f\n", "", "addHost next\n", ""},
@@ -407,6 +416,30 @@ TEST_F(StandInAgent, AHostileReportIsRefusedAndTheConsoleGoesOn)
         EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), c.refusal);
     }
     EXPECT_EQ(Read("r.txt"), "ok\n");  // the last case: 2000 files left open, and the next report still opens one
+}
+
+// The nesting a report is refused for follows Tcl's parser: brackets and
+// array indexes count where they substitute, not inside braces, comments
+// or after a backslash, and a "]" or ")" that Tcl reads as a character
+// closes nothing.
+TEST_F(StandInAgent, TheNestingOfAReportIsCountedAsTclParsesIt)
+{
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"a [b [c]]", 2},       {"a {[[[} [b]", 1},     {"a \"[b \"]\"]\"", 1}, {"a [x {]} [y [z]]]", 3},
+        {"a [x \"]\" [y]]", 2}, {"[#]\n[x]]", 2},       {"# [[[\na", 0},        {"a \\[[b]", 1},
+        {"a $x([y $z(1)])", 3}, {"a $(x)", 1},          {"a $x:([b])", 1},      {"a $::x([b])", 2},
+        {"a ${x(}[b]", 1},      {"a $x([b )] [c])", 2}, {"{*}[a [b]]", 2},      {"a b\\\n[c]", 1},
+    };
+    std::string script = "source {" ZE_CONSOLE_TCL "}\n";
+    for (const auto& [text, depth] : cases)
+        script += "puts [dict get [zask_scanNesting [zask_nestingStart] {" + text + "} 100] deepest]\n";
+    std::string expected;
+    for (const auto& [text, depth] : cases)
+        expected += std::to_string(depth) + "\n";
+    std::filesystem::path file = Write("nesting.tcl", script);
+    const zeconsole::AgentRun run = zeconsole::RunTclShell(dir, {file.string()}, std::chrono::seconds(20));
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, expected);
 }
 
 // Tcl's own limits on a report: one that runs longer than its time (a

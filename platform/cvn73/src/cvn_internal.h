@@ -334,6 +334,14 @@ int cvn_admin_open_raw(const std::string& path, bool read_only, sqlite3** db, st
 // flushes the file once before it takes its name.
 bool cvn_no_sync();
 void cvn_apply_no_sync(sqlite3* db);
+// A connection in write-ahead logging commits without waiting for the disk
+// (the engine's synchronous NORMAL): each commit is written to the log, and
+// the log is synced at each checkpoint. A process that is killed loses
+// nothing it committed; a power loss or a crash of the system may take back
+// the commits since the last checkpoint, never the file's consistency. Not
+// applied without write-ahead logging (a rollback journal needs its syncs)
+// nor where cvn_no_sync() already turned the syncs off.
+void cvn_relax_wal_sync(sqlite3* db);
 class CvnNoSyncScope {
 public:
     CvnNoSyncScope();

@@ -205,6 +205,22 @@ void CVN_SetBusyTimeout(int milliseconds)
     g_busy_timeout.store(milliseconds < 0 ? 0 : milliseconds);
 }
 
+void cvn_relax_wal_sync(sqlite3* db)
+{
+    if (cvn_no_sync())
+        return;
+    sqlite3_stmt* st = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        wal = mode != nullptr && sqlite3_stricmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(st);
+    if (wal)
+        sqlite3_exec(db, "PRAGMA main.synchronous = NORMAL", nullptr, nullptr, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // CVN_Logon::Impl
 
@@ -375,6 +391,7 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
     // Write-ahead logging lets readers and one writer work at once; a file
     // made by the admin program has it already.
     ExecInternal("PRAGMA journal_mode = WAL");
+    cvn_relax_wal_sync(db);
     last_code = CVN_OK;
     last_detail.clear();
     return CVN_OK;

@@ -4,7 +4,8 @@
 // neither, reads statements at the prompt until EXIT or the end of input.
 // When the debugger stops, the buffer's name and the source line are shown
 // before the "kdebug> " prompt. Exit status 0 when the run succeeded, 1
-// otherwise (the messages are written out). A crash is reported on the
+// otherwise (the messages are written out), 2 for a wrong call (8004). Only
+// the letter after an option's dash counts: -Cmd is -C. A crash is reported on the
 // standard error stream (the foundation's fault reporter) before the
 // process ends.
 #include <cstdio>
@@ -57,6 +58,21 @@ void Refuse(const std::string& detail)
     ZEMM_Message::DumpMessages(stderr);
 }
 
+// An option is a dash and one letter; whatever follows the letter in the
+// same word does not count ("-Cmd" is "-C", "-kfile" is "-k"), so the word
+// is cut to the dash and its letter before the options are parsed. "--"
+// words (--help) and a lone dash stay as they are.
+std::vector<std::string> OptionWords(int argc, char** argv)
+{
+    std::vector<std::string> words(argv, argv + argc);
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        std::string& w = words[i];
+        if (w.size() > 2 && w[0] == '-' && w[1] != '-')
+            w.resize(2);
+    }
+    return words;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -71,7 +87,7 @@ int main(int argc, char** argv)
                            "The rule language at the console: runs the initialisation file (setting kb_init_file "
                            "or -I), then the statement text or the rule file or, with neither, reads statements at "
                            "the prompt until EXIT or the end of input.",
-                           {"", 1, Refuse});
+                           {"", 2, Refuse});
     bool statements = false;
     line.Each(
             "-C,-c",
@@ -86,12 +102,18 @@ int main(int argc, char** argv)
         .Option("-I,-i", &init, "the initialisation file", "FILE")
         .Flag("-L,-l", &ignoring, "the words that follow are ignored")
         .Rest("WORDS", &ignored, "words after -L")
-        .Footer("Exit status: 0 when the run succeeded, 1 otherwise (the messages are written out).");
-    if (const auto status = line.Parse(argc, argv))
+        .Footer("Only the letter after an option's dash counts, in either case (-Cmd is -C).\n"
+                "Exit status: 0 when the run succeeded, 1 otherwise (the messages are written out), 2 a wrong "
+                "call.");
+    const std::vector<std::string> option_words = OptionWords(argc, argv);
+    std::vector<const char*> parsed;
+    for (const std::string& w : option_words)
+        parsed.push_back(w.c_str());
+    if (const auto status = line.Parse(static_cast<int>(parsed.size()), parsed.data()))
         return *status;
     if (!ignored.empty() && !ignoring) {
         Refuse(ignored.front());
-        return 1;
+        return 2;
     }
     // The engine's own command line, from the options given.
     std::vector<const char*> words{argv[0]};

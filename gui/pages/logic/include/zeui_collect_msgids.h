@@ -65,3 +65,5 @@ inline constexpr long ZEUI_MSG_INST_NO_FILE = 23220;
 inline constexpr long ZEUI_MSG_WKLD_BAD_LOGON = 23221;
 inline constexpr long ZEUI_MSG_WKLD_NO_FILE = 23222;
 inline constexpr long ZEUI_MSG_PAGE_READY = 23228;
+// The sheet's line while Collect is disabled: the page's title, its status.
+inline constexpr long ZEUI_MSG_SHEET_NOT_READY = 23291;

@@ -11,9 +11,11 @@
 // the sheet adds it, whether or not its tab is ever opened, and no page ever
 // reads a window to apply its choices.
 //
-// The sheet's OK button follows the pages' readiness: every entry starts
-// "not ready", a page reports only once its window was shown (Shown), so OK
-// stays disabled until every page was shown once and all are ready. OK asks
+// The sheet's OK button follows the pages' readiness: each page's status,
+// computed when the sheet adds it, counts at once, whether or not its tab
+// is ever opened, so OK is enabled as soon as every page is ready; while it
+// is not, the sheet names the first page that is not ready and its status
+// line (NotReadyText). OK asks
 // the pages in slot order (Database, Instance, Schema, Environment,
 // Workload) to write their choices into the collection driver; the first
 // that refuses is activated and the pages after it are not asked.
@@ -110,8 +112,8 @@ public:
     // The user changed the selection of a list or combo box.
     virtual void Selected(int id, const std::vector<int>& selected);
 
-    // The page's window was shown: the first time its status starts to
-    // reach the sheet and the indicators follow it.
+    // The page's window was shown: the first time the indicators show the
+    // page's status.
     void Shown();
     bool WasShown() const { return m_shown; }
 
@@ -138,7 +140,7 @@ public:
 
     // ---- The status (the option pages' contract).
     // The page's readiness with its status line; with updateIndicators the
-    // indicators follow it. Reaches the sheet once the page was shown.
+    // indicators follow it. Reaches the sheet at once.
     void SetStatus(bool ready, long message, bool updateIndicators);
     // Ready, message 23228, indicators updated.
     void SetReady();
@@ -202,8 +204,9 @@ public:
     ZEUI_CollectSheet(const ZEUI_CollectSheet&) = delete;
     ZEUI_CollectSheet& operator=(const ZEUI_CollectSheet&) = delete;
 
-    // Adds the slot's page (its choices computed at once) with a readiness
-    // entry "not ready"; a slot has one page at most. Answers the page.
+    // Adds the slot's page (its choices and its status computed at once,
+    // its readiness entry that status); a slot has one page at most.
+    // Answers the page.
     ZEUI_CollectOptionsPage& AddPage(ZEUI_CollectSlot slot);
     ZEUI_CollectOptionsPage& AddDatabasePage() { return AddPage(ZEUI_CollectSlot::Database); }
     ZEUI_CollectOptionsPage& AddInstancePage() { return AddPage(ZEUI_CollectSlot::Instance); }
@@ -224,6 +227,13 @@ public:
     bool OkEnabled() const { return m_okEnabled; }
     // Told after OK's state changed.
     void OnOkChanged(std::function<void()> changed) { m_okChanged = std::move(changed); }
+    // Told after any page reported its readiness.
+    void OnReadinessChanged(std::function<void()> changed) { m_readinessChanged = std::move(changed); }
+    // The first page (the tabs' order) that is not ready; null when all are.
+    const ZEUI_CollectOptionsPage* FirstNotReady() const;
+    // Why OK is disabled: message 23291 with that page's title (as the
+    // view's tab shows it) and its status line; empty when all are ready.
+    std::string NotReadyText(const std::string& title) const;
 
     // OK: the pages apply their choices in slot order. Answers -1 when all
     // accepted (the sheet ends with OK), else the index (the tabs' order) of
@@ -241,4 +251,5 @@ private:
     std::vector<bool> m_readiness;
     bool m_okEnabled = false;
     std::function<void()> m_okChanged;
+    std::function<void()> m_readinessChanged;
 };

@@ -78,7 +78,6 @@ void ZEUI_CollectOptionsPage::Shown()
     // The indicators show the status the page computed before its window
     // existed (never both pictures on one spot).
     m_indicators = m_ready ? ZEUI_Indicators::Ready : ZEUI_Indicators::NotReady;
-    m_sheet.SetPageReady(*this, m_ready);
     Changed();
 }
 
@@ -112,8 +111,7 @@ void ZEUI_CollectOptionsPage::SetStatus(bool ready, long message, bool updateInd
     if (updateIndicators)
         m_indicators = ready ? ZEUI_Indicators::Ready : ZEUI_Indicators::NotReady;
     Ctl(ZEUI_CTL_STATUS_LINE).text = std::string(zeui_message_text(message).View());
-    if (m_shown)
-        m_sheet.SetPageReady(*this, ready);
+    m_sheet.SetPageReady(*this, ready);
 }
 
 void ZEUI_CollectOptionsPage::SetReady()
@@ -188,7 +186,8 @@ ZEUI_CollectOptionsPage& ZEUI_CollectSheet::AddPage(ZEUI_CollectSlot slot)
     m_readiness.push_back(false);
     held = Factories()[static_cast<int>(slot)](*this);
     m_order.push_back(held.get());
-    SetPageReady(*held, false);
+    // The status the page computed from the session counts at once.
+    SetPageReady(*held, held->Ready());
     return *held;
 }
 
@@ -219,7 +218,28 @@ bool ZEUI_CollectSheet::SetPageReady(const ZEUI_CollectOptionsPage& page, bool r
         if (m_okChanged)
             m_okChanged();
     }
+    if (m_readinessChanged)
+        m_readinessChanged();
     return all;
+}
+
+const ZEUI_CollectOptionsPage* ZEUI_CollectSheet::FirstNotReady() const
+{
+    for (std::size_t i = 0; i < m_order.size() && i < m_readiness.size(); ++i) {
+        if (!m_readiness[i])
+            return m_order[i];
+    }
+    return nullptr;
+}
+
+std::string ZEUI_CollectSheet::NotReadyText(const std::string& title) const
+{
+    const ZEUI_CollectOptionsPage* page = FirstNotReady();
+    if (page == nullptr)
+        return std::string();
+    const ZEUI_CollectControl& status = page->Control(ZEUI_CTL_STATUS_LINE);
+    return std::string(
+        zeui_message_text(ZEUI_MSG_SHEET_NOT_READY, title.c_str(), status.text ? status.text->c_str() : "").View());
 }
 
 int ZEUI_CollectSheet::Ok()

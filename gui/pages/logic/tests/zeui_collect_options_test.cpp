@@ -85,28 +85,34 @@ protected:
     std::optional<std::string> m_chosen;
 };
 
-TEST_F(CollectOptionsTest, OkFollowsEveryPageOnceShownAndTheFirstRefusalStops)
+TEST_F(CollectOptionsTest, OkFollowsEveryPagesStatusAndTheFirstRefusalStops)
 {
     ZEUI_CollectSheet sheet(Session(), m_driver);
     ZEUI_CollectOptionsPage& database = sheet.AddDatabasePage();
     ZEUI_CollectOptionsPage& workload = sheet.AddWorkloadPage();
-    // Both pages are ready from their defaults, but neither was shown.
+    // Both pages are ready from their defaults: OK is on before either
+    // was shown, and nothing is said against it.
     EXPECT_TRUE(database.Ready());
     EXPECT_TRUE(workload.Ready());
-    EXPECT_FALSE(sheet.OkEnabled());
-    database.Shown();
-    EXPECT_FALSE(sheet.OkEnabled()) << "the second page was never shown";
-    EXPECT_EQ(database.Indicators(), ZEUI_Indicators::Ready);
-    workload.Shown();
     EXPECT_TRUE(sheet.OkEnabled());
+    EXPECT_EQ(sheet.FirstNotReady(), nullptr);
+    EXPECT_EQ(sheet.NotReadyText("Workload"), "");
+    database.Shown();
+    workload.Shown();
+    EXPECT_EQ(database.Indicators(), ZEUI_Indicators::Ready);
 
-    // A page turning not ready disables OK at once; ready again enables it.
+    // A page turning not ready disables OK at once, and the sheet names it
+    // with its status line; ready again enables it.
     workload.Clicked(ZEUI_CollectWorkload::kFileSource);
     EXPECT_FALSE(sheet.OkEnabled());
     EXPECT_EQ(workload.StatusMessage(), ZEUI_MSG_WKLD_NO_FILE);
     EXPECT_EQ(workload.Indicators(), ZEUI_Indicators::NotReady);
+    EXPECT_EQ(sheet.FirstNotReady(), &workload);
+    EXPECT_EQ(sheet.NotReadyText("Workload"),
+              "Collect is not possible yet: the Workload page is not ready. " + Text(ZEUI_MSG_WKLD_NO_FILE));
     workload.Clicked(ZEUI_CollectWorkload::kSharedSqlSource);
     EXPECT_TRUE(sheet.OkEnabled());
+    EXPECT_EQ(sheet.FirstNotReady(), nullptr);
 
     // The Database page refuses (a SQL file that does not exist): it is the
     // one to activate, the Workload page is not asked.

@@ -33,10 +33,6 @@
 
 namespace {
 
-// The key of the user who built the settings (the demo link's password is
-// sealed under it), read before any test moves the configuration.
-const std::string kSchemaPageBuildersKey = CVN_KeyFilePath();
-
 using Page = ZEUI_CollectSchema;
 
 class SchemaPage : public PagesLogicTest {
@@ -45,8 +41,6 @@ protected:
     {
         PagesLogicTest::SetUp();
         zeui_register_collect_schema();
-        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
-        std::filesystem::copy_file(kSchemaPageBuildersKey, CVN_KeyFilePath());
         ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
         m_frontend.shown.clear();
     }

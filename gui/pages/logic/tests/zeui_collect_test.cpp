@@ -42,21 +42,10 @@
 
 namespace {
 
-// The key of the user who built the settings (the demo link's password is
-// sealed under it), read before any test moves the configuration.
-const std::string kBuildersKey = CVN_KeyFilePath();
-
 using RowSet = std::multiset<std::string>;
 
 class CollectTab : public PagesLogicTest {
 protected:
-    void SetUp() override
-    {
-        PagesLogicTest::SetUp();
-        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
-        std::filesystem::copy_file(kBuildersKey, CVN_KeyFilePath());
-    }
-
     static std::string DemoPassword()
     {
         const char* p = std::getenv("CVN_DEMO_PASSWORD");

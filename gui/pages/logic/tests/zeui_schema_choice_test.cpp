@@ -87,17 +87,11 @@ private:
     static std::string Name(ZEDM_Directory& node) { return std::string(node.Name().View()); }
 };
 
-// The key of the user who built the settings (the instances' passwords
-// are sealed under it), read before any test moves the configuration.
-const std::string kSchemaBuildersKey = CVN_KeyFilePath();
-
 class SchemaChoice : public PagesLogicTest {
 protected:
     void SetUp() override
     {
         PagesLogicTest::SetUp();
-        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
-        std::filesystem::copy_file(kSchemaBuildersKey, CVN_KeyFilePath());
         m_database = std::stol(
             Rows("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = " + std::to_string(m_road))[0]);
         m_direct = Id("direct", 200);

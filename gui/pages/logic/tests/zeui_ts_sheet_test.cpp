@@ -117,20 +117,11 @@ namespace {
 
 using Row = std::map<std::string, std::string>;
 
-// The key of the user who runs the tests (and built the settings), read
-// before any test moves the configuration.
-const std::string kBuildersKey = CVN_KeyFilePath();
-
 class NewSession : public ShellRoadTest {
 protected:
     void SetUp() override
     {
-        // The demo's link keeps its password sealed under the key of the
-        // user who built the setting: the copy's private configuration gets
-        // that key, so the link opens.
         ShellRoadTest::SetUp();
-        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
-        std::filesystem::copy_file(kBuildersKey, CVN_KeyFilePath());
         ASSERT_TRUE(LogOnAnalyst());
     }
 

@@ -63,13 +63,19 @@ public:
 
     ZEUI_CollectSheet& Logic() const { return m_logic; }
     ZEUI_CollectOptionsView* View(int index) const;
+    // The line above the buttons that says, while Collect is disabled,
+    // which page is not ready and why (empty otherwise).
+    QLabel* NotReadyLine() const { return m_notReady; }
 
 protected:
     // The pages apply in slot order; the first refusal is activated.
     void onOk() override;
 
 private:
+    void ShowReadiness();
+
     ZEUI_CollectSheet& m_logic;
+    QLabel* m_notReady = nullptr;
 };
 
 class ZEUI_CollectPage : public zeqtui::Page, public ZEUI_WorkPage {

@@ -263,14 +263,32 @@ ZEUI_CollectPropSheet::ZEUI_CollectPropSheet(ZEUI_CollectSheet& logic, QWidget* 
         }
     }
     tabs()->setMinimumSize(least + QSize(8, tabs()->tabBar()->sizeHint().height() + 8));
+    // Between the pages and the buttons: why Collect is disabled.
+    m_notReady = new QLabel(this);
+    m_notReady->setWordWrap(true);
+    m_notReady->setMinimumWidth(tabs()->minimumWidth());
+    // Two lines kept for it: the sheet does not jump as pages turn ready.
+    m_notReady->setMinimumHeight(2 * m_notReady->fontMetrics().lineSpacing());
+    m_notReady->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(1, m_notReady);
+    ShowReadiness();
+    logic.OnReadinessChanged([this] { ShowReadiness(); });
     adjustSize();
-    ok->setEnabled(logic.OkEnabled());
-    logic.OnOkChanged([ok, &logic] { ok->setEnabled(logic.OkEnabled()); });
 }
 
 ZEUI_CollectPropSheet::~ZEUI_CollectPropSheet()
 {
-    m_logic.OnOkChanged({});
+    m_logic.OnReadinessChanged({});
+}
+
+void ZEUI_CollectPropSheet::ShowReadiness()
+{
+    itemAs<QPushButton>(1)->setEnabled(m_logic.OkEnabled());
+    const ZEUI_CollectOptionsPage* page = m_logic.FirstNotReady();
+    const int index = page != nullptr ? m_logic.IndexOf(*page) : -1;
+    const QString title = index >= 0 ? tabs()->tabText(index).remove(QLatin1Char('&')) : QString();
+    m_notReady->setText(index >= 0 ? QtText(m_logic.NotReadyText(title.toStdString())) : QString());
 }
 
 ZEUI_CollectOptionsView* ZEUI_CollectPropSheet::View(int index) const

@@ -38,18 +38,11 @@ namespace ctl = zeres::ctl;
 namespace cmd = zeres::cmd;
 using zeqtui::test::ModalScript;
 
-// The key of the user who built the settings (the instances' passwords are
-// sealed under it: the Schema page's Get Schemas logs on), read before any
-// test moves the configuration.
-const std::string kCollectViewBuildersKey = CVN_KeyFilePath();
-
 class CollectView : public PagesRoadTest {
 protected:
     void SetUp() override
     {
         PagesRoadTest::SetUp();
-        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
-        std::filesystem::copy_file(kCollectViewBuildersKey, CVN_KeyFilePath());
         zeui_register_shell_pages();
         zeui_register_pages();
     }
@@ -96,20 +89,20 @@ TEST_F(CollectView, TheTabAndEveryPageOfSetupCollection)
         auto* ok = sheet.itemAs<QPushButton>(1);
         EXPECT_EQ(ok->text(), "Collect");
         EXPECT_EQ(sheet.windowTitle(), "Setup Collection");
-        const char* names[] = {"database", "instance", "schema", "environment", "workload"};
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_FALSE(ok->isEnabled()) << "page " << i << " not shown yet";
-            ASSERT_TRUE(sheet.setActivePage(i));
-            ZEUI_CollectOptionsView* page = sheet.View(i);
-            EXPECT_TRUE(page->Logic().WasShown());
-            // One indicator at a time, beside the status line.
-            EXPECT_NE(page->ReadyIcon()->isVisibleTo(page), page->NotReadyIcon()->isVisibleTo(page));
-            zeqtui::test::grabArtefact(d, QString("zeui_setup_collection_") + names[i]);
-        }
-        // The instances of ROAD_1 stand in Collect; the durations offered.
-        ZEUI_CollectOptionsView* instance = sheet.View(1);
-        EXPECT_EQ(instance->itemAs<QListWidget>(1186)->count(), 2);
-        EXPECT_EQ(instance->itemAs<QComboBox>(1163)->count(), 6);
+        // At once: Collect is off and the sheet says which page is not
+        // ready and why.
+        const QLabel* line = sheet.NotReadyLine();
+        auto lineNames = [&](int index) {
+            const std::string title = sheet.tabs()->tabText(index).remove('&').toStdString();
+            const std::string status = *sheet.View(index)->Logic().Control(ZEUI_CTL_STATUS_LINE).text;
+            EXPECT_EQ(line->text().toStdString(),
+                      "Collect is not possible yet: the " + title + " page is not ready. " + status);
+        };
+        EXPECT_FALSE(ok->isEnabled());
+        const ZEUI_CollectOptionsPage* first = sheet.Logic().FirstNotReady();
+        ASSERT_NE(first, nullptr);
+        lineNames(sheet.Logic().IndexOf(*first));
+        zeqtui::test::grabArtefact(d, "zeui_setup_collection_not_ready");
         // The Schema page is ready once the schemas are read: ROAD_1's
         // stand in Collect.
         sheet.setActivePage(2);
@@ -119,10 +112,30 @@ TEST_F(CollectView, TheTabAndEveryPageOfSetupCollection)
         ZEUI_CollectOptionsView* environment = sheet.View(3);
         EXPECT_FALSE(environment->Logic().Ready());
         EXPECT_FALSE(ok->isEnabled());
+        lineNames(3);
         sheet.setActivePage(3);
         QTest::keyClicks(environment->itemAs<QLineEdit>(ZEUI_CTL_KWF_FILE), QString::fromStdString(missing));
-        EXPECT_TRUE(ok->isEnabled());
         EXPECT_TRUE(environment->ReadyIcon()->isVisibleTo(environment));
+        // Every page ready: Collect is on, though the Instance and Workload
+        // tabs were never opened.
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_TRUE(line->text().isEmpty());
+        EXPECT_FALSE(sheet.View(1)->Logic().WasShown());
+        EXPECT_FALSE(sheet.View(4)->Logic().WasShown());
+        const char* names[] = {"database", "instance", "schema", "environment", "workload"};
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(sheet.setActivePage(i));
+            ZEUI_CollectOptionsView* page = sheet.View(i);
+            EXPECT_TRUE(page->Logic().WasShown());
+            // One indicator at a time, beside the status line.
+            EXPECT_NE(page->ReadyIcon()->isVisibleTo(page), page->NotReadyIcon()->isVisibleTo(page));
+            zeqtui::test::grabArtefact(d, QString("zeui_setup_collection_") + names[i]);
+        }
+        EXPECT_TRUE(ok->isEnabled());
+        // The instances of ROAD_1 stand in Collect; the durations offered.
+        ZEUI_CollectOptionsView* instance = sheet.View(1);
+        EXPECT_EQ(instance->itemAs<QListWidget>(1186)->count(), 2);
+        EXPECT_EQ(instance->itemAs<QComboBox>(1163)->count(), 6);
         // The file does not exist: OK refuses (the message step below) and
         // the Environment page is shown with the name selected.
         sheet.setActivePage(0);

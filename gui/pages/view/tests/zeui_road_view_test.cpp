@@ -69,10 +69,6 @@ namespace cmd = zeres::cmd;
 namespace fs = std::filesystem;
 using zeqtui::test::ModalScript;
 
-// The key of the user who built the settings (the demo's passwords are
-// sealed under it), read before any test moves the configuration.
-const std::string kRoadBuildersKey = CVN_KeyFilePath();
-
 class GuiRoad : public PagesRoadTest {
 protected:
     // The demo setting as zetune finds it before its first run.
@@ -81,8 +77,6 @@ protected:
     void SetUp() override
     {
         PagesRoadTest::SetUp();
-        fs::create_directories(fs::path(CVN_KeyFilePath()).parent_path());
-        fs::copy_file(kRoadBuildersKey, CVN_KeyFilePath());
         zeui_register_shell_pages();
         zeui_register_pages();
         zeui_register_session_commands();

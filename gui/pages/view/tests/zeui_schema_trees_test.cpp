@@ -29,17 +29,11 @@
 
 namespace {
 
-// The key of the user who built the settings (the instances' passwords are
-// sealed under it), read before any test moves the configuration.
-const std::string kTreesBuildersKey = CVN_KeyFilePath();
-
 class SchemaTreesView : public PagesLogicTest {
 protected:
     void SetUp() override
     {
         PagesLogicTest::SetUp();
-        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
-        std::filesystem::copy_file(kTreesBuildersKey, CVN_KeyFilePath());
         // The images, from the resource library as the program's start loads it.
         zeut_load_resource_dll(ZEST_String("ZERES"), ZEST_String());
         m_driver.SessionId(m_road);

@@ -37,17 +37,11 @@ namespace ctl = zeres::ctl;
 namespace cmd = zeres::cmd;
 using zeqtui::test::ModalScript;
 
-// The key of the user who built the settings (the demo link's password is
-// sealed under it), read before any test moves the configuration.
-const std::string kBuildersKey = CVN_KeyFilePath();
-
 class SessionSheet : public ShellRoadTest {
 protected:
     void SetUp() override
     {
         ShellRoadTest::SetUp();
-        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
-        std::filesystem::copy_file(kBuildersKey, CVN_KeyFilePath());
         zeui_register_shell_pages();
         zeui_register_session_commands();
     }

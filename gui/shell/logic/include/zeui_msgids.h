@@ -114,6 +114,8 @@ inline constexpr long ZEUI_MSG_DELETE_USED_TABLE = 23340;
 inline constexpr long ZEUI_MSG_OBJECT_GONE = 23341;
 inline constexpr long ZEUI_MSG_CHANGED_ELSEWHERE = 23342;
 inline constexpr long ZEUI_MSG_CTX_MODIFY = 23198;
+// Modify: the sheet's caption (the object's name).
+inline constexpr long ZEUI_MSG_MODIFY_CAPTION = 23038;
 inline constexpr long ZEUI_MSG_EDIT_AGAIN = 23202;
 inline constexpr long ZEUI_MSG_CTX_VALIDATE = 23199;
 inline constexpr long ZEUI_MSG_VALIDATE_FULLY = 23203;

@@ -141,7 +141,8 @@ private:
     // The model's reports while it loads: items made then are collected and
     // shown together when the load ends.
     class Batch;
-    void Reset();
+    // Drops the tree: a new root for session sessionId, nothing below it.
+    void Reset(long sessionId);
     void LoadNode(ZEDM_Directory* node);
     void RefreshNode(ZEDM_Directory* node, bool checkExists);
     void RemoveNode(ZEDM_Directory* node);

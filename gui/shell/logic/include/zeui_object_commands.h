@@ -41,21 +41,22 @@ struct ZEUI_SheetAnswer {
     int ruleMarkChange = -1;
 };
 // Shows the object edit sheet of node over object (its descriptors filled
-// for editing) and answers how it closed.
-using ZEUI_ObjectSheetRunner = std::function<ZEUI_SheetAnswer(ZEDM_Directory& node, ZEOB_Base& object)>;
+// for editing) with the caption and answers how it closed.
+using ZEUI_ObjectSheetRunner =
+    std::function<ZEUI_SheetAnswer(ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String& caption)>;
 
-// Modifies the selected object: refused while a process runs (23020). An
-// object another window or program deleted says so (23341) and leaves the
-// tree, before the sheet or at its OK. One read-write transaction encloses
-// the load, everything the sheet writes (rule values) and the write-back,
-// with the model's intermediate commits held back; Cancel rolls it all
-// back. A load that fails ends the command before any sheet shows (23163).
-// On OK the object's stored modification date is compared with the one
-// read with it: another window's change is said (23342), Yes reloads (the
-// sheet again with what is stored, nothing of this sheet kept), No
-// overwrites, Cancel goes back to the sheet. Then the question 23097 when
-// the stored analysis status is complete (No rolls everything back), then
-// in the transaction the
+// Modifies the selected object: refused while a process runs (23020). The
+// sheet's caption is 23038 with the object's name. An object another window
+// or program deleted says so (23341) and leaves the tree, before the sheet
+// or at its OK. One read-write transaction encloses the load, everything
+// the sheet writes (rule values) and the write-back, with the model's
+// intermediate commits held back; Cancel rolls it all back. A load that
+// fails ends the command before any sheet shows (23163). On OK the
+// object's stored modification date is compared with the one read with it:
+// another window's change is said (23342), Yes reloads (the sheet again
+// with what is stored, nothing of this sheet kept), No overwrites, Cancel
+// goes back to the sheet. Then the question 23097 when the stored analysis
+// status is complete (No rolls everything back), then in the transaction the
 // rule mark, the session's analysis status 3 and the object's UpdateFromUI
 // (23198). A failed write is never committed: everything is rolled back and
 // 23202 asks whether to edit again (the sheet shows again with the values
@@ -73,6 +74,11 @@ bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, cons
 // the new statuses (after a full validation vanished nodes leave) and the
 // pages that show objects are marked stale. True when it ended clean.
 bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document);
+
+// Whether Add may make an object in folder: a folder of a kind the user
+// creates whose parent node is a stored object (the session, for the
+// top-level folders), which becomes the new object's parent.
+bool zeui_folder_takes_objects(const ZEDM_Directory* folder);
 
 // The name a new object is stored under: upper case, without any blank
 // outside quotes (also between words).

@@ -1,7 +1,7 @@
 // File Open without its dialog: the tuning sessions of the repository and
-// the command's flow (refused while a process runs, message 23015 and no
-// dialog when there is no session, the chosen session opened by the
-// document).
+// the command's flow (refused while a process runs, ended by a failed
+// listing once its error was reported, message 23015 and no dialog when
+// there is no session, the chosen session opened by the document).
 #pragma once
 
 #include <functional>
@@ -16,7 +16,8 @@ struct ZEUI_SessionEntry {
 
 // The sessions in the repository's list order, read under the error
 // pattern (context 23186) with a wait cursor; none after a reported error.
-std::vector<ZEUI_SessionEntry> zeui_list_sessions();
+// read, when given, tells whether the list was read (false after the error).
+std::vector<ZEUI_SessionEntry> zeui_list_sessions(bool* read = nullptr);
 
 // Runs the Open Tuning Session dialog on the sessions: the chosen one, or
 // nothing for Cancel.

@@ -14,6 +14,7 @@
 #include "zeui_commands.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
+#include "zeui_object_commands.h"
 #include "zeui_process.h"
 #include "zeut_workbench.h"
 
@@ -134,7 +135,7 @@ ZEUI_TreeItem* ZEUI_Navigator::ItemOf(ZEDM_Directory* node)
     return node != nullptr ? static_cast<ZEUI_TreeItem*>(node->Handle()) : nullptr;
 }
 
-void ZEUI_Navigator::Reset()
+void ZEUI_Navigator::Reset(long sessionId)
 {
     m_selected = nullptr;
     m_trackSelection = false;
@@ -145,6 +146,10 @@ void ZEUI_Navigator::Reset()
     m_root = std::make_unique<ZEDM_DIR_Tunesession>();
     m_rootItem->node = m_root.get();
     m_root->Handle(m_rootItem.get());
+    // The new root is the session's: every object added below it gets the
+    // session as its parent.
+    m_root->Id(sessionId);
+    m_root->Type(ZE_K_OBJ_TUNE_SESSION);
     m_selectFirstInsert = true;
     if (m_listener)
         m_listener->EndReset();
@@ -153,14 +158,14 @@ void ZEUI_Navigator::Reset()
 void ZEUI_Navigator::Load(long sessionId, bool reload)
 {
     if (reload)
-        Reset();
+        Reset(sessionId);
     m_trackSelection = true;
     m_root->Id(sessionId);
     m_root->Type(ZE_K_OBJ_TUNE_SESSION);
     ZEDM_Directory::EditPage(this);
     ZEUI_Command(ZEUI_MSG_CTX_NAVIGATOR_LOAD)
-        .OnRetry([this] {
-            Reset();
+        .OnRetry([this, sessionId] {
+            Reset(sessionId);
             m_trackSelection = true;
         })
         .Run([&] {
@@ -453,7 +458,7 @@ void ZEUI_Navigator::FillContext(ZEUI_CommandContext& context) const
     context.folder = node->IsContainer() != 0;
     if (context.folder) {
         context.folderId = node->Id();
-        context.creatable = ZEDM_Directory::IsUserCreatable(node->Id()) != 0;
+        context.creatable = zeui_folder_takes_objects(node);
         return;
     }
     context.modifiable = node->IsUserModifiable() != 0;

@@ -221,9 +221,10 @@ bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, cons
         return false;
     }
     ZEOB_Tunesession& session = document.Session();
+    const ZEST_String caption = zeui_message_text(ZEUI_MSG_MODIFY_CAPTION, node->Name());
     bool committed = false;
     for (;;) {
-        const ZEUI_SheetAnswer answer = sheet(*node, *object);
+        const ZEUI_SheetAnswer answer = sheet(*node, *object, caption);
         if (!answer.ok)
             break;
         // What is stored now decides: the object's date, and the session's
@@ -354,9 +355,13 @@ bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
                     return;
                 }
                 navigator.BeginWait();
-                full = answer == ZEUI_ID_YES && node->Loaded() != 0;
+                full = answer == ZEUI_ID_YES;
             }
-            object->Validate();
+            auto* application = dynamic_cast<ZEWK_Application*>(object);
+            if (full && application != nullptr)
+                application->Validate(1, 1);  // every request again, failing ones deleted
+            else
+                object->Validate();
             txn->Commit();
             clean = true;
         } catch (const ZEEX_Error&) {
@@ -386,9 +391,19 @@ bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
     zeut_wip_message(ZEUI_MSG_DONE);
     if (clean)
         zeui_message(ZEUI_MSG_VALIDATION_CLEAN, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
-    navigator.RefreshAfterEdit(node, full);
+    // A full validation may have deleted requests: their nodes leave.
+    navigator.RefreshAfterEdit(node, full && node->Loaded() != 0);
     document.MarkPagesStale(ZEUI_PAGE_EDIT);
     return clean;
+}
+
+bool zeui_folder_takes_objects(const ZEDM_Directory* folder)
+{
+    // The folder's parent node is the object the new one belongs to (the
+    // session for the top-level folders): without a stored one there is no
+    // parent to give it.
+    return folder != nullptr && folder->IsContainer() && ZEDM_Directory::IsUserCreatable(folder->Id()) &&
+        folder->Parent() != nullptr && folder->Parent()->Id() > 0;
 }
 
 ZEST_String zeui_new_object_name(const ZEST_String& typed)
@@ -473,7 +488,7 @@ struct AddStore {
 bool zeui_add_object(ZEUI_Navigator& navigator, ZEUI_Document& document, const ZEUI_AddSheetRunner& sheet)
 {
     ZEDM_Directory* folder = navigator.Selected();
-    if (folder == nullptr || !folder->IsContainer() || !ZEDM_Directory::IsUserCreatable(folder->Id()))
+    if (!zeui_folder_takes_objects(folder))
         return false;
     if (ZEUI_Document::IsProcessRunning(true))
         return false;
@@ -494,7 +509,7 @@ bool zeui_add_object(ZEUI_Navigator& navigator, ZEUI_Document& document, const Z
                               object = node->LoadObject(1);
                               if (object == nullptr)
                                   return;
-                              object->Parent(folder->Parent() != nullptr ? folder->Parent()->Id() : 0);
+                              object->Parent(folder->Parent()->Id());
                               object->AttributesOnAdd();
                           });
     if (!made || object == nullptr) {

@@ -1,7 +1,6 @@
 // File Open's sessions and flow (see zeui_sessions.h).
 #include "zeui_sessions.h"
 
-#include "zeex_exception.h"
 #include "zeli_list.h"
 #include "zeob_tunesession.h"
 #include "zeui_command.h"
@@ -10,10 +9,10 @@
 #include "zeui_msgids.h"
 #include "zeui_process.h"
 
-std::vector<ZEUI_SessionEntry> zeui_list_sessions()
+std::vector<ZEUI_SessionEntry> zeui_list_sessions(bool* read)
 {
     std::vector<ZEUI_SessionEntry> sessions;
-    ZEUI_Command(ZEUI_MSG_CTX_SESSIONS).Run([&] {
+    const bool listed = ZEUI_Command(ZEUI_MSG_CTX_SESSIONS).Run([&] {
         sessions.clear();
         ZEUI_WaitCursor wait;
         ZELI_List list(ZELI_CLONE);
@@ -23,8 +22,10 @@ std::vector<ZEUI_SessionEntry> zeui_list_sessions()
             sessions.push_back({item->Id(), std::string(item->Name().View())});
         }
     });
-    if (!ZEEX_Exception::Success())
+    if (!listed)
         sessions.clear();
+    if (read != nullptr)
+        *read = listed;
     return sessions;
 }
 
@@ -33,7 +34,10 @@ bool zeui_file_open(const ZEUI_ChooseSession& choose)
     ZEUI_Document* document = ZEUI_Document::The();
     if (document == nullptr || ZEUI_Document::IsProcessRunning(true))
         return false;
-    const std::vector<ZEUI_SessionEntry> sessions = zeui_list_sessions();
+    bool read = false;
+    const std::vector<ZEUI_SessionEntry> sessions = zeui_list_sessions(&read);
+    if (!read)
+        return false;  // the error was reported: the command ends
     if (sessions.empty()) {
         zeui_message(ZEUI_MSG_NO_SESSIONS, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
         return false;

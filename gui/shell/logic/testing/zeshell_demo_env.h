@@ -6,7 +6,10 @@
 // services file as CVN_SERVICES, the start log and the configuration inside
 // the copy. The repository's password is build-demo's default, read as the
 // program reads it (ZE_DEMO_PASSWORD), never written on a command line.
-// Nothing outside the copy is changed; the copy goes with the test.
+// The passwords the setting keeps sealed (the demo link's, the instances')
+// are sealed again under a key of the test's own, made in the copy's
+// private configuration: the tests need no key of the user who built the
+// setting. Nothing outside the copy is changed; the copy goes with the test.
 #pragma once
 
 #include <sqlite3.h>
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cvn_secret.h"
 #include "ze_db_test_helpers.h"
 #include "ze_scratch_dir.h"
 #include "zedb_connection.h"
@@ -46,6 +50,7 @@ protected:
         setenv("XDG_CONFIG_HOME", m_scratch.Path("config").c_str(), 1);
         setenv("startlog", m_scratch.Path("zestart.log").c_str(), 1);
         unsetenv("ZE_DEMO_PASSWORD");
+        SealWithOwnKey();
         ZEMM_Message::Purge();
         zeut_clear_ctrl_c();
         ZEEX_Exception::SavedStatus(ZEEX_SUCCESS);
@@ -60,6 +65,35 @@ protected:
         }
         ZEMM_Message::Purge();
         zeut_clear_ctrl_c();
+    }
+
+    // The demo's SYSTEM password, as build-demo sets it.
+    static std::string DemoSystemPassword()
+    {
+        const char* p = std::getenv("CVN_DEMO_PASSWORD");
+        return p && *p ? p : "manager";
+    }
+
+    // Seals the SYSTEM password under the copy's own key (made now, in the
+    // copy's configuration) in place of every sealed password the copy's
+    // repository holds: the demo link's and the instances' are all SYSTEM's.
+    void SealWithOwnKey() const
+    {
+        std::string sealed;
+        std::string error;
+        ASSERT_EQ(CVN_Seal(DemoSystemPassword(), &sealed, &error), 0) << error;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_demo + "/repo.db").c_str(), &db), SQLITE_OK);
+        for (const char* sql :
+             {"UPDATE CVN_LINK SET PASSWORD = ?1 WHERE PASSWORD LIKE 'sealed:%'",
+              "UPDATE ZE_OBJECT SET ZE_STR_ATTR_05 = ?1 WHERE ZE_TYPE = 200 AND ZE_STR_ATTR_05 LIKE 'sealed:%'"}) {
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_bind_text(st, 1, sealed.c_str(), -1, SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << sqlite3_errmsg(db);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
     }
 
     // The demo's analyst.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zedb_fault.h"
 #include "zeole_dispatch.h"
 #include "zeole_objects.h"
 #include "zeshell_demo_env.h"
@@ -262,6 +263,24 @@ TEST_F(Document, FileOpenListsTheSessionsAndOpensTheChosenOne)
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(m_frontend.shown.back().text, "The repository holds no tuning session.");
     EXPECT_EQ(m_frontend.shown.back().style, 0x10000101u);
+}
+
+// A listing that fails and is given up (Ignore) ends File Open with its
+// error alone: no dialog, no word about an empty repository.
+TEST_F(Document, AFailedListingEndsFileOpenWithItsError)
+{
+    zedb_set_fault_hook([](ZEDB_Call call, int, void*) { return call == ZEDB_Call::Execute ? -1 : 0; });
+    m_frontend.Answer({ZEUI_ID_IGNORE});
+    int dialogs = 0;
+    EXPECT_FALSE(zeui_file_open([&](const std::vector<ZEUI_SessionEntry>&) {
+        ++dialogs;
+        return std::nullopt;
+    }));
+    zedb_set_fault_hook(nullptr);
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_NE(m_frontend.shown[0].text.find("did not succeed"), std::string::npos) << m_frontend.shown[0].text;
+    EXPECT_FALSE(m_document.HasSession());
 }
 
 // The reports written through the commands equal the ones zetune wrote for

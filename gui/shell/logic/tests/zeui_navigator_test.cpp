@@ -729,7 +729,7 @@ TEST_F(DeleteObject, ADeletedTablesIndexesLeaveTheSchemasOtherFolders)
         m_front.ClearAnswers();
         int sheets = 0;
         const bool done = modify ? zeui_modify_object(nav, *m_document,
-                                                      [&](ZEDM_Directory&, ZEOB_Base&) {
+                                                      [&](ZEDM_Directory&, ZEOB_Base&, const ZEST_String&) {
                                                           ++sheets;
                                                           return ZEUI_SheetAnswer{};
                                                       })
@@ -825,15 +825,16 @@ TEST_F(ModifyObject, CancelOrNoLeavesTheRepositoryAsItWas)
         for (long answer : c.answers)
             m_front.Answer({answer});
         int shown = 0;
-        EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base& object) {
-            ++shown;
-            EXPECT_EQ(object.Id(), node.Id());
-            ZEUI_SheetAnswer answer;
-            answer.ok = c.ok;
-            answer.ruleMarkChange = OwnRule(node);
-            EXPECT_EQ(answer.ruleMarkChange, 1);
-            return answer;
-        }));
+        EXPECT_FALSE(
+            zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String&) {
+                ++shown;
+                EXPECT_EQ(object.Id(), node.Id());
+                ZEUI_SheetAnswer answer;
+                answer.ok = c.ok;
+                answer.ruleMarkChange = OwnRule(node);
+                EXPECT_EQ(answer.ruleMarkChange, 1);
+                return answer;
+            }));
         EXPECT_EQ(shown, 1);
         EXPECT_TRUE(Repository() == before) << "the repository changed: " << c.ok;
         EXPECT_EQ(orders->image, zeui_image_index(401, 0));
@@ -849,7 +850,7 @@ TEST_F(ModifyObject, OkStoresTheRulesMarkAndTheStatus)
     ZEUI_TreeItem* orders = SelectOrders(nav);
     const long id = orders->node->Id();
     m_front.Answer({ZEUI_ID_YES});
-    EXPECT_TRUE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&) {
+    EXPECT_TRUE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&, const ZEST_String&) {
         ZEUI_SheetAnswer answer;
         answer.ok = true;
         answer.ruleMarkChange = OwnRule(node);
@@ -880,7 +881,7 @@ TEST_F(ModifyObject, AFailedWriteIsNeverCommitted)
     // Analysis question Yes, the failure, edit again Yes; then Cancel.
     m_front.Answer({ZEUI_ID_YES, ZEUI_ID_CONTINUE, ZEUI_ID_YES});
     int shown = 0;
-    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&) {
+    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&, const ZEST_String&) {
         ZEUI_SheetAnswer answer;
         answer.ok = ++shown == 1;
         answer.ruleMarkChange = shown == 1 ? OwnRule(node) : -1;
@@ -895,7 +896,7 @@ TEST_F(ModifyObject, AFailedWriteIsNeverCommitted)
     m_front.shown.clear();
     m_front.Answer({ZEUI_ID_YES, ZEUI_ID_CONTINUE, ZEUI_ID_NO});
     shown = 0;
-    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&) {
+    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&, const ZEST_String&) {
         ++shown;
         return ZEUI_SheetAnswer{true, OwnRule(node)};
     }));
@@ -936,20 +937,21 @@ TEST_F(ModifyObject, AChangeStoredByAnotherWindowIsNeverOverwrittenUnasked)
             m_front.Answer({ZEUI_ID_NO});
         int sheets = 0;
         long shownPosition = -1;
-        const bool stored = zeui_modify_object(nav, *m_document, [&](ZEDM_Directory&, ZEOB_Base& object) {
-            ++sheets;
-            shownPosition = object.Position();
-            if (sheets == 1) {
-                // The other window.
-                RepositorySql(
-                    {("UPDATE ZE_OBJECT SET ZE_POSITION = 77, ZE_MOD_DATE = SYSDATE WHERE ZE_ID = " + id).c_str(),
-                     ("UPDATE ZE_TUNING_SESSION SET ZE_ANALYSIS_STATUS = 3 WHERE ZE_TUNING_SESSION = " +
-                      std::to_string(m_session))
-                         .c_str()});
-            }
-            // A reload's sheet is cancelled.
-            return ZEUI_SheetAnswer{!(c.answer == ZEUI_ID_YES && sheets == 2), -1};
-        });
+        const bool stored =
+            zeui_modify_object(nav, *m_document, [&](ZEDM_Directory&, ZEOB_Base& object, const ZEST_String&) {
+                ++sheets;
+                shownPosition = object.Position();
+                if (sheets == 1) {
+                    // The other window.
+                    RepositorySql(
+                        {("UPDATE ZE_OBJECT SET ZE_POSITION = 77, ZE_MOD_DATE = SYSDATE WHERE ZE_ID = " + id).c_str(),
+                         ("UPDATE ZE_TUNING_SESSION SET ZE_ANALYSIS_STATUS = 3 WHERE ZE_TUNING_SESSION = " +
+                          std::to_string(m_session))
+                             .c_str()});
+                }
+                // A reload's sheet is cancelled.
+                return ZEUI_SheetAnswer{!(c.answer == ZEUI_ID_YES && sheets == 2), -1};
+            });
         EXPECT_EQ(stored, c.answer != ZEUI_ID_YES) << c.answer;
         EXPECT_EQ(sheets, c.sheets) << c.answer;
         ASSERT_GE(m_front.shown.size(), 1U);
@@ -974,7 +976,7 @@ TEST_F(ModifyObject, WhileACollectionRunsTheSheetOpensAfterANoticeAndStoresNothi
     ZEUI_RunningProcess collection(ZEUI_PROCESS_COLLECTION);
     m_front.Answer({ZEUI_ID_OK, ZEUI_ID_YES, ZEUI_ID_OK});
     int shown = 0;
-    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&) {
+    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&, const ZEST_String&) {
         ++shown;
         return ZEUI_SheetAnswer{true, OwnRule(node)};
     }));
@@ -994,7 +996,7 @@ TEST_F(ModifyObject, AnObjectThatCannotBeReadShowsNoSheet)
                    ("DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(orders->node->Id())).c_str()});
     m_front.Answer({ZEUI_ID_CANCEL});
     int shown = 0;
-    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory&, ZEOB_Base&) {
+    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory&, ZEOB_Base&, const ZEST_String&) {
         ++shown;
         return ZEUI_SheetAnswer{};
     }));
@@ -1037,6 +1039,58 @@ TEST_F(ValidateObject, ACleanSchemaEndsWithTheCleanMessage)
     EXPECT_EQ(RepositoryNumber("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE'") & 1, 0);
     EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
     EXPECT_FALSE(nav.Waiting());
+}
+
+// An application with a request that no longer validates: No marks the
+// request and the application invalid and keeps the request; Yes validates
+// every request again, deletes the failing one (its node leaves the opened
+// tree) and clears the application's mark.
+TEST_F(ValidateObject, NoMarksTheFailingRequestAndYesDeletesIt)
+{
+    const std::string request = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'DEPARTMENT_STAFF')";
+    const std::string application = "SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 701 AND ZE_NAME = 'HR'";
+    RepositorySql({("UPDATE ZE_SQL SET ZE_STATEMENT = 'SELECT EMPLOYEE_ID FROM HR.NO_SUCH_TABLE WHERE "
+                    "DEPARTMENT_ID = :1' WHERE ZE_SQL_ID = (SELECT ZE_SQL_ID FROM ZE_REQUEST WHERE ZE_REQUEST = " +
+                    request + ")")
+                       .c_str()});
+    ZEUI_Navigator nav;
+    nav.Load(m_session, false);
+    ZEUI_TreeItem* apps = Folder(nav.RootItem(), 701);
+    nav.Expanding(*apps, true);
+    ZEUI_TreeItem* hr = Child(*apps, "HR");
+    ASSERT_NE(hr, nullptr);
+    // Open the tree down to the requests.
+    ZEUI_TreeItem* transaction = hr;
+    while (!transaction->children.empty() || transaction->HasChildren()) {
+        nav.Expanding(*transaction, true);
+        if (Child(*transaction, "DEPARTMENT_STAFF") != nullptr)
+            break;
+        ASSERT_FALSE(transaction->children.empty());
+        transaction = transaction->children.front().get();
+    }
+    ASSERT_NE(Child(*transaction, "DEPARTMENT_STAFF"), nullptr);
+
+    nav.SelectionChanged(hr);
+    m_front.Answer({ZEUI_ID_NO});
+    EXPECT_FALSE(zeui_validate_object(nav, *m_document));
+    ASSERT_EQ(m_front.shown.size(), 2U);
+    EXPECT_NE(m_front.shown[1].text.find("found"), std::string::npos) << m_front.shown[1].text;
+    EXPECT_EQ(RepositoryNumber(("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + request).c_str()) & 1, 1);
+    EXPECT_EQ(RepositoryNumber(application.c_str()) & 1, 1);
+    EXPECT_EQ(hr->image, zeui_image_index(701, 0x1));
+    EXPECT_NE(Child(*transaction, "DEPARTMENT_STAFF"), nullptr);
+
+    nav.SelectionChanged(hr);
+    m_front.shown.clear();
+    m_front.Answer({ZEUI_ID_YES});
+    EXPECT_TRUE(zeui_validate_object(nav, *m_document));
+    ASSERT_EQ(m_front.shown.size(), 2U);
+    EXPECT_EQ(m_front.shown[1].text, "The validation found no problems.");
+    EXPECT_EQ(RepositoryNumber(("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = " + request).c_str()), 0);
+    EXPECT_EQ(RepositoryNumber("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'EMPLOYEE'"), 1);
+    EXPECT_EQ(RepositoryNumber(application.c_str()) & 1, 0);
+    EXPECT_EQ(hr->image, zeui_image_index(701, 0));
+    EXPECT_EQ(Child(*transaction, "DEPARTMENT_STAFF"), nullptr);
 }
 
 // A blank anywhere outside quotes goes, letters go upper case.
@@ -1190,6 +1244,58 @@ TEST_F(AddObject, AnInsertFailingInItsChildRowsKeepsNothing)
     EXPECT_TRUE(Repository() == before) << "the repository changed";
     EXPECT_EQ(instances->children.size(), count);
     EXPECT_FALSE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+}
+
+// A load whose first statement fails and is retried (the first load and a
+// stale reload alike) reads the open session again: its folders hold its
+// objects, and an application added from them is the session's. A tree
+// whose root is no stored object offers no Add and stores nothing.
+TEST_F(AddObject, ARetriedLoadKeepsTheSessionAsTheParentOfNewObjects)
+{
+    ZEUI_Navigator nav;
+    for (const bool reload : {false, true}) {
+        int executed = 0;
+        zedb_set_fault_hook(
+            [](ZEDB_Call call, int, void* user) {
+                return call == ZEDB_Call::Execute && ++*static_cast<int*>(user) == 1 ? -1 : 0;
+            },
+            &executed);
+        m_front.shown.clear();
+        m_front.Answer({ZEUI_ID_RETRY});
+        nav.Load(m_session, reload);
+        zedb_set_fault_hook(nullptr);
+        ASSERT_EQ(m_front.shown.size(), 1U) << reload;
+        EXPECT_EQ(nav.Root().Id(), m_session) << reload;
+        ZEUI_TreeItem* databases = Folder(nav.RootItem(), 100);
+        ASSERT_NE(databases, nullptr);
+        nav.Expanding(*databases, true);
+        EXPECT_NE(Child(*databases, "DEMO"), nullptr) << reload;
+    }
+    ZEUI_TreeItem* apps = SelectFolder(nav, nav.RootItem(), 701);
+    ZEUI_CommandContext context;
+    nav.FillContext(context);
+    EXPECT_TRUE(context.creatable);
+    m_front.shown.clear();
+    ASSERT_TRUE(zeui_add_object(nav, *m_document, Typing({"retried"})));
+    EXPECT_EQ(RepositoryNumber(("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_NAME = 'RETRIED' AND ZE_PARENT = " +
+                                std::to_string(m_session))
+                                   .c_str()),
+              1);
+    EXPECT_NE(apps, nullptr);
+
+    // A root without a stored session: no Add, no row.
+    const long objects = Objects();
+    ZEUI_Navigator orphan;
+    orphan.Load(0, false);
+    SelectFolder(orphan, orphan.RootItem(), 701);
+    context = {};
+    orphan.FillContext(context);
+    EXPECT_TRUE(context.folder);
+    EXPECT_FALSE(context.creatable);
+    m_shownNames.clear();
+    EXPECT_FALSE(zeui_add_object(orphan, *m_document, Typing({"stray"})));
+    EXPECT_TRUE(m_shownNames.empty());
+    EXPECT_EQ(Objects(), objects);
 }
 
 // An instance is not deleted while the session's duration collector runs

@@ -52,12 +52,11 @@ int FoundationBox(const ZEST_String& text, int ask)
     return answer == zeqtui::AnswerOk ? 1 : 0;
 }
 
-void ShowNoHelp(int context)
+// The window's help context is the program's own business: the user is
+// told only that there is no help.
+void ShowNoHelp(int)
 {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(context));
-    zeui_message(ZEUI_MSG_NO_HELP, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS, static_cast<long>(context),
-                 hex);
+    zeui_message(ZEUI_MSG_NO_HELP, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
 }
 
 }  // namespace

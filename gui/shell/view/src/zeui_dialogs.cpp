@@ -40,8 +40,12 @@ ZEUI_AboutDialog::ZEUI_AboutDialog(QWidget* parent) : Dialog(zeui_catalogue(), z
 void ZEUI_AboutDialog::onInitDialog()
 {
     const ZEST_String notice = zeui_message_text(ZEUI_MSG_ABOUT_NOTICE, qVersion());
-    itemAs<QLabel>(ctl::kAboutTitle)
-        ->setText(zeui_qt_message(ZEUI_MSG_ABOUT, ZERC_PRODUCT_NAME, ZERC_PRODUCT_VERSION, notice));
+    auto* title = itemAs<QLabel>(ctl::kAboutTitle);
+    title->setText(zeui_qt_message(ZEUI_MSG_ABOUT, ZERC_PRODUCT_NAME, ZERC_PRODUCT_VERSION, notice));
+    // The lines with room around them inside the frame: the box grows to
+    // the text, never the text squeezed into the box.
+    title->setMargin(title->fontMetrics().height() / 2);
+    title->setMinimumSize(title->sizeHint());
     zeui_fit_height(*this);
 }
 

@@ -112,7 +112,9 @@ ZEUI_EditListCtrl::ZEUI_EditListCtrl(QWidget* owner)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    header()->setStretchLastSection(false);
+    // The last column takes the room the others leave (its width is its
+    // least): no empty header beside it.
+    header()->setStretchLastSection(true);
     header()->setSectionsMovable(false);
     // A divider dragged while an editor is open: the editor follows its
     // cell.

@@ -217,15 +217,17 @@ void ZEUI_EditPage::RefreshIfStale()
 void ZEUI_EditPage::OnModify()
 {
     if (ZEUI_Document* document = ZEUI_Document::The()) {
-        zeui_modify_object(m_navigator, *document, [this](ZEDM_Directory& node, ZEOB_Base& object) {
-            ZEUI_SheetAnswer answer;
-            std::unique_ptr<ZEUI_UDR_BaseSheet> sheet = zeui_make_object_sheet(node, object, true, window());
-            answer.ok = zeqtui::runModal(*sheet) == ctl::kOk;
-            // The rules page decides the owner's rule mark.
-            if (answer.ok && sheet->pageCount() > 1)
-                answer.ruleMarkChange = sheet->Logic().GetRuleMarkChange();
-            return answer;
-        });
+        zeui_modify_object(
+            m_navigator, *document, [this](ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String& caption) {
+                ZEUI_SheetAnswer answer;
+                std::unique_ptr<ZEUI_UDR_BaseSheet> sheet = zeui_make_object_sheet(node, object, true, window());
+                sheet->setWindowTitle(zeui_qt(caption));
+                answer.ok = zeqtui::runModal(*sheet) == ctl::kOk;
+                // The rules page decides the owner's rule mark.
+                if (answer.ok && sheet->pageCount() > 1)
+                    answer.ruleMarkChange = sheet->Logic().GetRuleMarkChange();
+                return answer;
+            });
     }
     m_tree->setFocus();
     UpdateCommands();

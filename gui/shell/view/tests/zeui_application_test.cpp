@@ -210,14 +210,14 @@ TEST_F(Application, AnOlderRepositoryIsUpgraded)
 }
 
 // F1 and Help reach the help hook with the window's context; no help is
-// installed, and a numbered message says so.
+// installed, and a numbered message says so without the program's own ids.
 TEST_F(Application, HelpSaysThatNoneIsInstalled)
 {
     ModalScript script;
     script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kHelp).click(ctl::kCancel);
     script.step(zeres::dlg::kMessage, "no help")
         .call([](QDialog& d) {
-            EXPECT_EQ(MessageText(d), "No help is installed here: help context 131222 (0x20096) cannot be shown.");
+            EXPECT_EQ(MessageText(d), "No help is installed with this program, so there is no help for this window.");
             EXPECT_FALSE(zeqtui::Window::of(&d)->item(ctl::kMessageDetails)->isVisible());
             zeqtui::test::grabArtefact(d, "zeui_message_short");
         })

@@ -187,20 +187,23 @@ TEST_F(EditPage, TheTreeShowsRoad1AndTheMenuActsOnTheItemUnderTheMouse)
         ZEUI_EXIT_OK);
 }
 
-// Modify through the Edit menu on a table: the object sheet shows; Cancel
-// leaves the repository as it was.
+// Modify through the Edit menu on a table: the object sheet shows, captioned
+// with the table's name; Cancel leaves the repository as it was.
 TEST_F(EditPage, ModifyShowsTheObjectSheetAndCancelKeepsEverything)
 {
     ModalScript script;
     script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
     int pages = 0;
+    QString caption;
     script.step(ModalScript::kAny, "object sheet")
         .call([&](QDialog& d) {
             pages = dynamic_cast<zeqtui::PropertySheet&>(d).pageCount();
+            caption = d.windowTitle();
             zeqtui::test::grabArtefact(d, "zeui_modify_sheet");
         })
         .click(ctl::kCancel);
     const long rules = RepositoryNumber("SELECT COUNT(*) FROM ZE_USER_RULE");
+    QString table;
     ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
     PostInLoop(app, [&](ZEUI_Application& a) {
         ZEUI_EditPage* page = OpenRoad(a);
@@ -212,11 +215,14 @@ TEST_F(EditPage, ModifyShowsTheObjectSheetAndCancelKeepsEverything)
         const QModelIndex hr = zeui_open_node(*page, schemas, "HR");
         const QModelIndex tables = zeui_open_node(*page, hr, model.index(0, 0, hr).data().toString());
         page->Tree().setCurrentIndex(model.index(0, 0, tables));
+        table = model.index(0, 0, tables).data().toString();
         EXPECT_TRUE(a.MainFrame()->Enabled(cmd::kModifyObject));
         EXPECT_TRUE(a.MainFrame()->Command(cmd::kModifyObject));
     });
     EXPECT_EQ(app.Run(), ZEUI_EXIT_OK);
     EXPECT_EQ(pages, 2);
+    ASSERT_FALSE(table.isEmpty());
+    EXPECT_EQ(caption, QStringLiteral("Modify ") + table);
     EXPECT_EQ(RepositoryNumber("SELECT COUNT(*) FROM ZE_USER_RULE"), rules);
 }
 

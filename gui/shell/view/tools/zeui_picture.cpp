@@ -5,17 +5,24 @@
 //
 //   zeui_picture OUT.bmp
 #include <cstdio>
+#include <string>
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 
+#include "zecl_command_line.h"
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zeui_picture OUT.bmp\n");
-        return 2;
-    }
+    std::string out;
+    zecl::CommandLine commandLine("zeui_picture",
+                                  "Draws the product picture of the no-session page as an 8-bit BMP file.",
+                                  {"ZEUI_PICTURE-1", 2});
+    commandLine.Positional("OUT.bmp", &out, "the picture file to write")
+        .Footer("Exit status: 0, 1 when the file cannot be written, 2 for a wrong call.");
+    if (const auto status = commandLine.Parse(argc, argv))
+        return *status;
     QImage image(320, 200, QImage::Format_RGB32);
     image.fill(QColor(0xF0, 0xF0, 0xF0));
     QPainter p(&image);
@@ -46,8 +53,8 @@ int main(int argc, char** argv)
     }
     p.end();
     const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-    if (!indexed.save(QString::fromLocal8Bit(argv[1]), "BMP")) {
-        std::fprintf(stderr, "zeui_picture: cannot write %s\n", argv[1]);
+    if (!indexed.save(QString::fromLocal8Bit(out.c_str()), "BMP")) {
+        std::fprintf(stderr, "ZEUI_PICTURE-2: zeui_picture: cannot write %s\n", out.c_str());
         return 1;
     }
     return 0;
