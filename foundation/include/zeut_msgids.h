@@ -103,6 +103,7 @@ enum : long {
     ZEUT_MSG_NO_GOAL_SYMBOL = 7195,  // The grammar has no goal symbol %1.
     ZEUT_MSG_LIST_TOO_LONG = 7196,  // A list of %1 items on line %2 is longer than a statement can hold ...
     ZEUT_MSG_ZERO_BYTE = 7197,  // Line %1 holds a zero byte at character %2: the input must be text.
+    ZEUT_MSG_WAITING_FOR_WRITER = 7260,  // Waiting for the database: another window or program is writing ...
     ZEUT_MSG_CONTINUATION_PROMPT = 7801,  // more>
     ZEUT_MSG_CONTENTS_SUBTITLE = 7802,  // Table of Contents
     ZEUT_MSG_PAGE_NUMBER_LABEL = 7803,  // Page %1

@@ -34,6 +34,31 @@ constexpr std::size_t kMaxIdleCursors = 8;
 // Longest database link name accepted.
 constexpr std::size_t kMaxLinkName = 128;
 
+// While a write waits for the write lock another window or program holds:
+// says so (the progress message, at the wait's start and every five
+// seconds, with the seconds waited) and lets the windows paint (the
+// refresh callback, at every call). A cancel ends the wait.
+int WaitForWriter(int waited)
+{
+    // The calls of one wait come about 200 ms apart, so a waited time that
+    // has not grown by half of that starts another wait.
+    static int last = 0;
+    static int said = 0;
+    const bool fresh = waited < last + 100;
+    last = waited;
+    const int seconds = waited / 1000;
+    try {
+        if (fresh || seconds >= said + 5) {
+            said = seconds;
+            zeut_wip_message(ZEUT_MSG_WAITING_FOR_WRITER, ZEST_Arg(seconds));
+        }
+        zeut_refresh();
+    } catch (...) {
+        return 1;
+    }
+    return 0;
+}
+
 // "user@service" of a connect string "user/password@service".
 ZEST_String MaskedWho(std::string_view connect)
 {
@@ -183,6 +208,7 @@ void ZEDB_Connection::Open(ZEDB_Connection** slot, const ZEDB_Secret& logon)
     m_who = std::make_unique<ZEST_String>(logon.Who());
     // A statement of any log-on stops when an interrupt arrives.
     CVN_SetCancelFlag(zeut_statement_stop_flag());
+    CVN_SetWaitHook(WaitForWriter);
     int code = Fault(ZEDB_Call::LogOn);
     if (code == 0)
         code = logon.LogOn(*m_lda);

@@ -2,11 +2,14 @@
 // any repository; with one it opens the demo setting that `zetune DIRECTORY`
 // built there (its services, the analyst's user and service pre-filled in
 // the Connect Repository dialog, the password from ZE_DEMO_PASSWORD as
-// zetune reads it, never from the command line). A directory without a
+// zetune reads it, never from the command line; the implementation files
+// go into DIRECTORY unless the setting implement_directory names another). A directory without a
 // complete demo setting is refused before any window opens.
 //
 // --help and a wrong call need no display. The exit status says why the
 // program ended (gui/shell/logic/include/zeui_exit.h).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include "zeui_application.h"
 #include "zeui_collect.h"
 #include "zeui_exit.h"
+#include "zeui_implement.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_pages.h"
@@ -72,6 +76,9 @@ std::optional<int> OpenDemo(const std::string& dir, ZEUI_Options& options)
         const std::string absolute = zetu_check_demo(dir);
         setenv("CVN_SERVICES", (absolute + "/services").c_str(), 1);
         zetu_check_services(absolute, {"repo"});
+        // The implementation files go where zetune writes its own, unless
+        // the settings name another directory.
+        ZEUI_ImplementLogic::SetDefaultDirectory(absolute);
     } catch (const ZEEX_Exception&) {
         if (nothingThere)
             zemm_signal(ZEUI_MSG_NO_DEMO, dir.c_str(), zetu_shell_path(dir).c_str());
@@ -96,6 +103,9 @@ bool HasDisplay()
 
 int main(int argc, char** argv)
 {
+    // Every file the program writes (reports, exports, implementation
+    // files) is its user's alone from its creation on.
+    ::umask(S_IRWXG | S_IRWXO);
     zeut_apply_settings();
     ZEEX_CException::InstallTranslator("zeui");
     std::string dir;
@@ -107,7 +117,8 @@ int main(int argc, char** argv)
             return *status;
     }
     if (!HasDisplay()) {
-        std::fprintf(stderr, "zeui: %s\n", zeui_message_text(ZEUI_MSG_NO_DISPLAY).Text());
+        zemm_signal(ZEUI_MSG_NO_DISPLAY);
+        ZEMM_Message::DumpMessages(stderr);
         return ZEUI_EXIT_NO_DISPLAY;
     }
     QApplication qt(argc, argv);

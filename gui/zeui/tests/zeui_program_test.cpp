@@ -119,7 +119,9 @@ TEST_F(Program, HelpAndWrongCallsNeedNoDisplay)
     }
     // Started without any display: said before Qt could abort.
     EXPECT_EQ(Run({}, Environment(), out), ZEUI_EXIT_NO_DISPLAY);
+    EXPECT_NE(out.find("ZE-23253"), std::string::npos) << out;
     EXPECT_NE(out.find("zeui needs a display"), std::string::npos) << out;
+    EXPECT_EQ(out.find("zeui: zeui"), std::string::npos) << out;
 }
 
 TEST_F(Program, ADirectoryWithoutADemoSettingIsRefused)

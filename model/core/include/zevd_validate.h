@@ -115,7 +115,11 @@ public:
     void UpdateStatus();
     // Inserts this record as a new row.
     void Insert();
-    // Deletes every row of TuneSession (none: no error).
+    // Deletes every row of TuneSession (none: no error), and with them the
+    // objects those findings proposed: an index the analysis proposed to
+    // create (type 408, status 0x8 alone) lives only as long as the finding
+    // that names it, so that the index script holds exactly what the
+    // current analysis recommends.
     void Delete();
     // Whether the session has a row with this ObjectType / this ObjectId.
     ze_bool_t ExistsForType();

@@ -595,6 +595,8 @@ CREATE TABLE ZE_REQUEST (
 );
 CREATE INDEX ZE_REQUEST_TUNE ON ZE_REQUEST (ZE_TUNE);
 CREATE INDEX ZE_REQUEST_SQL ON ZE_REQUEST (ZE_SQL_ID);
+REM The session's statements in order, one step at a time (the analysis's walk).
+CREATE INDEX ZE_REQUEST_TUNE_SQL ON ZE_REQUEST (ZE_TUNE, ZE_SQL_ID);
 
 REM The session statistics a trace measured for a transaction or request
 REM (ZE_ID), at most one row each.
@@ -693,6 +695,8 @@ CREATE TABLE ZE_SQL_WHERE_COLUMN (
   ZE_RHS_FLAGS                    NUMBER DEFAULT 0
 );
 CREATE INDEX ZE_SQL_WHERE_COLUMN_SQL ON ZE_SQL_WHERE_COLUMN (ZE_SQL_ID);
+REM The statements that compare a column, and the compared columns in order.
+CREATE INDEX ZE_SQL_WHERE_COLUMN_COLUMN ON ZE_SQL_WHERE_COLUMN (ZE_OPERATOR, ZE_COLUMN, ZE_SQL_ID);
 
 REM A GROUP BY column.
 CREATE TABLE ZE_SQL_GROUP_BY_COLUMN (

@@ -157,7 +157,7 @@ void ZERC_RepControl::Update()
     ZEKB_Engine engine;
     if (ReposVersion() == 408) {
         zeut_wip_message(ZEOB_MSG_UPGRADING, ZEST_Arg(m_prodVersion), ZEST_Arg(ZEST_String(ZERC_PRODUCT_VERSION)),
-                         ZEST_Arg(), ZEST_Arg(), ZEST_Arg());
+                         ZEST_Arg(ReposVersion()), ZEST_Arg(ZERC_REPOS_VERSION), ZEST_Arg());
         ZEKB_Engine::Execute_buffer(kActivate);
         ZEKB_Engine::Execute_buffer(kUpgrade);
     }

@@ -2,6 +2,9 @@
 // ZE_VALIDATE, and the recommendation list section of the analysis report.
 #include "zevd_validate.h"
 
+#include <vector>
+
+#include "zeob_base.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeut_workbench.h"
@@ -14,6 +17,16 @@ const ZEDB_Statement
             "ZE_DETAILS_END,ZE_OBJECT_ID, ZE_OBJECT_TYPE, ZE_ATTRIBUTE_NAME, ZE_STATUS) VALUES "
             "(:1,:2,:3,:4,:5,:6,:7,:8,:9,:10)");
 const ZEDB_Statement kDelete("DELETE FROM ZE_VALIDATE WHERE ZE_ID = :1");
+// The proposed indexes the session's findings name: still a proposal to
+// create (status 0x8 alone), never a collected index.
+const ZEDB_Statement kProposals("SELECT DISTINCT O.ZE_ID FROM ZE_VALIDATE V, ZE_OBJECT O WHERE V.ZE_ID = :1 "
+                                "AND V.ZE_OBJECT_TYPE = 408 AND O.ZE_ID = V.ZE_OBJECT_ID AND O.ZE_TYPE = 408 "
+                                "AND O.ZE_STATUS = 8");
+// An index's rows, as the index's own deletion removes them.
+const char* const kProposalRows[] = {
+    "DELETE FROM ZE_INDEX_COLUMN WHERE ZE_INDEX = :1", "DELETE FROM ZE_SQL_INDEX WHERE ZE_INDEX = :1",
+    "DELETE FROM ZE_INDEX WHERE ZE_INDEX = :1", "DELETE FROM ZE_JOURNAL WHERE ZE_ID = :1",
+    "DELETE FROM ZE_OBJECT WHERE ZE_ID = :1"};
 const ZEDB_Statement
     kLoad("SELECT ZE_DETAILS_START, ZE_DETAILS_END, ZE_OBJECT_ID,ZE_OBJECT_TYPE, ZE_RECOMMENDATION, "
           "ZE_ATTRIBUTE_NAME, ZE_STATUS,ZE_LEVEL FROM ZE_VALIDATE WHERE ZE_ID = :1  AND ZE_PARENT_CONTAINER = :2 "
@@ -165,6 +178,20 @@ void ZEVD_Validate::Insert()
 void ZEVD_Validate::Delete()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
+    std::vector<long> proposals;
+    ZEVA_Int id(0);
+    ZEDB_Values binds{&m_tuneSession};
+    ZEDB_Values out{&id};
+    txn.OpenStream(kProposals, binds, out);
+    while (txn.Select() == ZEDB_K_ROW)
+        proposals.push_back(id.Int());
+    txn.CloseStream();
+    for (long proposal : proposals) {
+        ZEVA_Int bound(static_cast<int32_t>(proposal));
+        for (const char* sql : kProposalRows)
+            txn.DeleteIfExists(ZEST_String(sql), ZEDB_Values{&bound});
+        zeob_purge_user_rules(proposal);
+    }
     txn.DeleteIfExists(kDelete, ZEDB_Values{&m_tuneSession});
     txn.Commit();
 }

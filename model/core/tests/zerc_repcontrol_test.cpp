@@ -17,6 +17,7 @@
 #include "zeob_base.h"
 #include "zeob_test_env.h"
 #include "zerc_repcontrol.h"
+#include "zeut_workbench.h"
 
 namespace {
 
@@ -273,7 +274,17 @@ TEST_F(RepControlTest, UpgradeMakesObjectsUnique)
     const std::string widths = "SELECT MIN(DATA_LENGTH) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'ZE_OBJECT' AND "
                                "COLUMN_NAME IN ('ZE_STR_ATTR_03', 'ZE_STR_ATTR_05')";
     EXPECT_EQ(Text(widths), "30");
+    static std::vector<std::string> shown;
+    shown.clear();
+    zeut_set_wip([](const ZEST_String& text) { shown.emplace_back(text.View()); });
     ZERC_RepControl().Validate();
+    zeut_set_wip(nullptr);
+    // The progress says what the two version numbers are: the earlier
+    // product's, whose layout is upgraded, and this program's.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(),
+              "Upgrading the repository from layout 408 (written by the earlier product, version "
+              "4.0.8) to layout 409 (this program, version 1.2.0) ...");
     EXPECT_EQ(Text(widths), "255");
     Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (1, 0, 10, 'S')");
     EXPECT_NE(

@@ -166,6 +166,9 @@ public:
 
 protected:
     virtual ZECT_Constraint* MakeEmpty() const { return new ZECT_Constraint; }
+    // Insert after a Validate the caller made itself (one validation, one
+    // message for each column it misses).
+    void Insert_validated();
 
 private:
     // The foreign key's lookup statement stored; its id into Sql_id.

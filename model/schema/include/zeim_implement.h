@@ -6,22 +6,35 @@
 // ZEIM_ImplFileHeader each), GenerateFiles writes them through the writers
 // of their families.
 //
-// The files go only into the output directory the caller names: a file
-// name (from the name templates, which imported user rules can set) with a
-// path separator, "..", "$" or nothing in it is refused with 10251 and
-// nothing is written; an existing file is replaced only when the caller's
-// overwrite hook agrees (else it stays, with warning 10252). Nothing is
-// planned or written unless the session's analysis is complete (status 2).
+// The files go only into the output directory the caller names. The
+// database's name enters the default names in its safe form
+// (zeim_file_word). A file name (the name templates, which imported user
+// rules can set, may still give one) with a path separator, "..", "$" or
+// nothing in it is refused with 10251; a link, a directory or a device at
+// a file's place with 10254; an existing file is replaced only when the
+// caller's overwrite hook agrees (else it stays, with warning 10252). A
+// refused file is that file's failure alone: the others are written. Each
+// file is written beside its place and moved there once complete,
+// owner-only. Nothing is planned or written unless the session's analysis
+// is complete (status 2).
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_types.h"
 #include "zest_string.h"
 #include "zeva_int.h"
+
+// A word of a file name made from a name the target or a user chose (a
+// database's, a schema's owner): every character but a letter, a digit,
+// "_" and those of keep becomes "_", and such a name (or an empty one) gets
+// "_<id>" as well, so that no name reaches outside its directory or breaks
+// a line, and no two objects share one.
+std::string zeim_file_word(std::string_view name, long id, std::string_view keep);
 
 // One option of a planned file.
 class ZEIM_ImplOption {
@@ -121,22 +134,28 @@ public:
     // initial design, else 23077; its type's template; ".ora"); the
     // tablespace (23078, 804) and user (23079, 805) files (".sql") when a
     // tablespace or user of the database has a statement to write. Nothing
-    // unless the analysis status is 2. A refused file name: 10251 thrown.
+    // unless the analysis status is 2. A name is planned even when the
+    // output directory's check would refuse it: GenerateFiles refuses that
+    // file alone.
     void LoadFileHeaders();
     // Writes every planned file into the output directory (60 x 80, flag
     // 2): the parameter file in mode 1 (0 for an initial design), the
-    // others with Mod 0x4000. Nothing unless the analysis status is 2; every
-    // file name is checked before the first file is written (10251).
+    // others with Mod 0x4000. Nothing unless the analysis status is 2. A
+    // file refused (10251, 10254, or a file error of its own) leaves its
+    // message pending and the others are written; then the first refusal's
+    // status is thrown as ZEEX_Warning.
     void GenerateFiles();
     // Deletes every header and empties the list.
     void ClearFileHeaders();
 
     // The full path of a planned file name within directory; a name that
     // could leave it (empty, a path separator, "..", "$"): 10251 with the
-    // name, thrown as ZEEX_Error.
+    // name, thrown as ZEEX_Warning.
     static std::string ConfinedPath(const std::string& directory, const ZEST_String& name);
 
 private:
+    // Writes one planned file (see GenerateFiles); a refusal is thrown.
+    void WriteFile(const ZEIM_ImplFileHeader& header, long mode);
     void Append(long title, const ZEST_String& argument, const ZEST_String& location, ze_type_t type, long id);
 
     ZELI_List m_headers{ZELI_REFERENCE};

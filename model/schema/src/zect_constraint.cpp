@@ -164,6 +164,11 @@ void ZECT_Constraint::Store_lookup()
 void ZECT_Constraint::Insert()
 {
     Validate();
+    Insert_validated();
+}
+
+void ZECT_Constraint::Insert_validated()
+{
     ZEDB_ReadWriteRepositoryTxn txn;
     Sql_id(0);
     if (Constraint_type() == ZECT_FOREIGN)
@@ -380,7 +385,7 @@ void ZECT_CvnConstraint::Insert()
                 Create_explicit_index();
         }
     }
-    ZECT_Constraint::Insert();
+    Insert_validated();
     txn.Commit();
 }
 

@@ -13,6 +13,7 @@
 #include "zedb_values.h"
 #include "zedbu_dbuser.h"
 #include "zeex_exception.h"
+#include "zefl_beside.h"
 #include "zeex_signal.h"
 #include "zeid_index.h"
 #include "zeim_msgids.h"
@@ -164,13 +165,30 @@ void ZEIM_Implement::ClearFileHeaders()
     m_headers.Purge();
 }
 
+std::string zeim_file_word(std::string_view name, long id, std::string_view keep)
+{
+    std::string word(name);
+    bool changed = word.empty();
+    for (char& c : word) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+            keep.find(c) != std::string_view::npos;
+        if (!plain) {
+            c = '_';
+            changed = true;
+        }
+    }
+    if (changed)
+        word += "_" + std::to_string(id);
+    return word;
+}
+
 std::string ZEIM_Implement::ConfinedPath(const std::string& directory, const ZEST_String& name)
 {
     const std::string_view text = name.View();
     if (text.empty() || text.find_first_of("/\\$") != std::string_view::npos ||
         text.find("..") != std::string_view::npos || text == ".") {
         zemm_signal(ZEIM_MSG_BAD_FILE_NAME, ZEST_Arg(name));
-        throw ZEEX_Error(ZEIM_MSG_BAD_FILE_NAME);
+        throw ZEEX_Warning(ZEIM_MSG_BAD_FILE_NAME);
     }
     return (directory.empty() ? std::string(".") : directory) + "/" + std::string(text);
 }
@@ -191,7 +209,6 @@ void ZEIM_Implement::Append(long title, const ZEST_String& argument, const ZEST_
         const std::string extension(dot == std::string_view::npos ? std::string_view() : text.substr(dot));
         unique = ZEST_String((stem + "_" + std::to_string(n) + extension).c_str());
     }
-    ConfinedPath(m_directory, unique);
     auto* header = new ZEIM_ImplFileHeader;
     header->Description(Titled(title, argument));
     header->Location(unique);
@@ -222,9 +239,13 @@ void ZEIM_Implement::LoadFileHeaders()
         return name;
     };
     for (const Child& database : Children(m_sessionId, ZE_K_OBJ_DATABASE)) {
+        // The database's name as the target gives it is no file name: the
+        // names take its safe form ("$" too, which the output directory's
+        // check refuses).
+        const ZEST_String word(zeim_file_word(database.name.View(), database.id, "#").c_str());
         if (AnyNewIndex(database.id))
-            Append(ZEIM_MSG_INDEX_FILE, database.name, named(database.id, 803, database.name, empty, ".sql", 0),
-                   ZE_K_OBJ_INDEX, database.id);
+            Append(ZEIM_MSG_INDEX_FILE, database.name, named(database.id, 803, word, empty, ".sql", 0), ZE_K_OBJ_INDEX,
+                   database.id);
         long position = 0;
         for (const Child& instance : Children(database.id, ZE_K_OBJ_INSTANCE)) {
             ++position;  // the instance's place among the database's, from 1
@@ -232,15 +253,15 @@ void ZEIM_Implement::LoadFileHeaders()
             if (!probe.ExistsForId())
                 continue;
             Append(initial ? ZEIM_MSG_PARAM_FILE_INITIAL : ZEIM_MSG_PARAM_FILE, instance.name,
-                   named(instance.id, ZE_K_OBJ_INSTANCE, database.name, BaseName(instance.system), ".ora", position),
+                   named(instance.id, ZE_K_OBJ_INSTANCE, word, BaseName(instance.system), ".ora", position),
                    ZE_K_OBJ_INSTANCE, instance.id);
         }
         if (AnyAction(database.id, ZE_K_OBJ_TABLESPACE))
-            Append(ZEIM_MSG_TABLESPACE_FILE, database.name, named(database.id, 804, database.name, empty, ".sql", 0),
+            Append(ZEIM_MSG_TABLESPACE_FILE, database.name, named(database.id, 804, word, empty, ".sql", 0),
                    ZE_K_OBJ_TABLESPACE, database.id);
         if (AnyAction(database.id, ZE_K_OBJ_DB_USER))
-            Append(ZEIM_MSG_USER_FILE, database.name, named(database.id, 805, database.name, empty, ".sql", 0),
-                   ZE_K_OBJ_DB_USER, database.id);
+            Append(ZEIM_MSG_USER_FILE, database.name, named(database.id, 805, word, empty, ".sql", 0), ZE_K_OBJ_DB_USER,
+                   database.id);
     }
 }
 
@@ -252,53 +273,81 @@ void ZEIM_Implement::GenerateFiles()
     if (session.Analysis_status() != ZEOBTS_COMPLETE)
         return;
     const long mode = session.InitialDesign() == 0 ? 1 : 0;
-    // Every name is checked before the first file is written.
-    std::vector<std::string> paths;
-    for (const ZELI_ListEntry* e = m_headers.Head(); e != nullptr; e = e->Next())
-        paths.push_back(ConfinedPath(m_directory, static_cast<const ZEIM_ImplFileHeader*>(e->Element())->Location()));
-    ZEID_CvnIndex index;
-    ZEOB_InstanceParams params;
-    ZETS_CvnTablespace tablespace;
-    ZEDBU_CvnDbUser user;
-    std::size_t n = 0;
+    // A refused name or location, or a file that could not be made: that
+    // file is refused (its message stays pending) and the others are
+    // written all the same; the first refusal's status ends the run once
+    // they are. Anything else ends it at once.
+    long refused = 0;
+    const auto refuse = [&](const ZEEX_Exception& refusal) {
+        if (refused == 0)
+            refused = refusal.Status();
+    };
     for (const ZELI_ListEntry* e = m_headers.Head(); e != nullptr; e = e->Next()) {
         const auto* header = static_cast<const ZEIM_ImplFileHeader*>(e->Element());
-        const std::string& path = paths[n++];
         const ze_type_t type = header->Type();
         if (type != ZE_K_OBJ_INSTANCE && type != ZE_K_OBJ_INDEX && type != ZE_K_OBJ_TABLESPACE &&
             type != ZE_K_OBJ_DB_USER)
             continue;
-        struct stat st { };
-        if (lstat(path.c_str(), &st) == 0 && !(m_overwrite && m_overwrite(path))) {
-            zemm_signal(ZEIM_MSG_FILE_KEPT, ZEST_Arg(ZEST_String(path.c_str())));
-            continue;
+        try {
+            WriteFile(*header, mode);
+        } catch (const ZEEX_Warning& refusal) {
+            refuse(refusal);
+        } catch (const ZEEX_FileError& refusal) {
+            refuse(refusal);
         }
-        // A link in the directory would lead the file elsewhere.
-        if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            zemm_signal(ZEIM_MSG_BAD_FILE_NAME, ZEST_Arg(header->Location()));
-            throw ZEEX_Error(ZEIM_MSG_BAD_FILE_NAME);
-        }
-        ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 80, 0, 2);
-        switch (type) {
-        case ZE_K_OBJ_INSTANCE:
-            params.Instance(header->Id());
+    }
+    if (refused != 0)
+        throw ZEEX_Warning(refused);
+}
+
+void ZEIM_Implement::WriteFile(const ZEIM_ImplFileHeader& header, long mode)
+{
+    const std::string path = ConfinedPath(m_directory, header.Location());
+    struct stat st { };
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    // A link would lead the file elsewhere, a directory or a device is no
+    // file to replace: refused before anybody is asked.
+    if (exists && !S_ISREG(st.st_mode)) {
+        zemm_signal(ZEIM_MSG_NOT_A_FILE, ZEST_Arg(ZEST_String(path.c_str())));
+        throw ZEEX_Warning(ZEIM_MSG_NOT_A_FILE);
+    }
+    if (exists && !(m_overwrite && m_overwrite(path))) {
+        zemm_signal(ZEIM_MSG_FILE_KEPT, ZEST_Arg(ZEST_String(path.c_str())));
+        return;
+    }
+    ZEFL_BesideFile file(path);
+    {
+        ZEWR_Report_writer writer(ZEST_String(file.Path().c_str()), 0, 80, 0, 2);
+        switch (header.Type()) {
+        case ZE_K_OBJ_INSTANCE: {
+            ZEOB_InstanceParams params;
+            params.Instance(header.Id());
             params.Implement(writer, mode);
             break;
-        case ZE_K_OBJ_INDEX:
-            index.Database(header->Id());
+        }
+        case ZE_K_OBJ_INDEX: {
+            ZEID_CvnIndex index;
+            index.Database(header.Id());
             index.Mod(ZEOB_K_MOD_DEPENDENTS);
             index.Implement(writer);
             break;
-        case ZE_K_OBJ_TABLESPACE:
-            tablespace.Parent(header->Id());
+        }
+        case ZE_K_OBJ_TABLESPACE: {
+            ZETS_CvnTablespace tablespace;
+            tablespace.Parent(header.Id());
             tablespace.Mod(ZEOB_K_MOD_DEPENDENTS);
             tablespace.Implement(writer);
             break;
-        default:
-            user.Parent(header->Id());
+        }
+        default: {
+            ZEDBU_CvnDbUser user;
+            user.Parent(header.Id());
             user.Mod(ZEOB_K_MOD_DEPENDENTS);
             user.Implement(writer);
             break;
         }
+        }
+        writer.Close();
     }
+    file.Publish(exists);
 }

@@ -45,9 +45,10 @@ void ZETB_Table::ValidateRepositoryTables(long statusMask)
         table->Mod(Mod());
         table->Status(0);
         if (statusMask != 0) {
-            table->SelectStatus();
+            // The object row: the status, and the kind its message names.
+            table->SelectById();
             if ((table->Status() & statusMask) == 0) {
-                zeut_wip_message(ZESC_MSG_TABLE_VALIDATE, qualified);
+                zeut_wip_message(table->Is_table() ? ZESC_MSG_TABLE_VALIDATE : ZESC_MSG_VIEW_VALIDATE, qualified);
                 continue;
             }
         }

@@ -160,6 +160,11 @@ TEST_F(ConstraintSetupTest, ValidationNamesTheKeyAndBindsItsColumns)
     } catch (const ZEEX_Exception& e) {
         EXPECT_EQ(e.Status(), 7073);
     }
+    // One missing column, one message.
+    long missing = 0;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        missing += ZEMM_Message::Pending(i)->Id() == 7073 ? 1 : 0;
+    EXPECT_EQ(missing, 1);
     ClearMessages();
     EXPECT_EQ(wrong.Status() & 0x1, 0x1);
     EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_rows.table)) & 0x1, 1);
@@ -168,6 +173,10 @@ TEST_F(ConstraintSetupTest, ValidationNamesTheKeyAndBindsItsColumns)
     // Through the property page the message waits and nothing is stored.
     ZECT_CvnConstraint page = Stored("PAGE_PK", {"NO_SUCH"});
     EXPECT_THROW(page.AddFromUI(), ZEEX_Warning);
+    missing = 0;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        missing += ZEMM_Message::Pending(i)->Id() == 7073 ? 1 : 0;
+    EXPECT_EQ(missing, 1);
     ClearMessages();
     EXPECT_EQ(Count("ZE_OBJECT", "ZE_NAME = 'PAGE_PK'"), 0);
 }

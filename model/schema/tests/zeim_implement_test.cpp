@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -105,7 +106,7 @@ bool Exists(const std::string& path)
 
 TEST(ImplementMessageIds, EveryNamedIdHasATextAndOneName)
 {
-    ze_expect_message_ids(ZE_INCLUDE_DIR "/zeim_msgids.h", 8);
+    ze_expect_message_ids(ZE_INCLUDE_DIR "/zeim_msgids.h", 9);
 }
 
 TEST_F(ImplementTest, PlansPerDatabaseAndWritesIntoTheDirectory)
@@ -146,9 +147,14 @@ TEST_F(ImplementTest, PlansPerDatabaseAndWritesIntoTheDirectory)
     const std::string users = ReadFile(m_out + "/DB1_usr.sql");
     EXPECT_NE(users.find("Database user changes"), std::string::npos) << users;
     EXPECT_NE(users.find("\nCREATE USER NEWBIE\n"), std::string::npos) << users;
-    struct stat st { };
-    ASSERT_EQ(stat((m_out + "/DB1_usr.sql").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Every file owner-only, and nothing but the files left in the
+    // directory.
+    for (const char* file : {"DB1_usr.sql", "DB1_ts.sql", "init_DB1.ora", "init_DB1_2.ora"}) {
+        struct stat st { };
+        ASSERT_EQ(stat((m_out + "/" + file).c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_out), std::filesystem::directory_iterator()), 4);
     const std::string ts = ReadFile(m_out + "/DB1_ts.sql");
     EXPECT_NE(ts.find("\nALTER TABLESPACE USERS\n    TEMPORARY;\n"), std::string::npos) << ts;
     const std::string params = ReadFile(m_out + "/init_DB1.ora");
@@ -185,7 +191,8 @@ TEST_F(ImplementTest, FilesStayInsideTheDirectoryAndExistingOnesNeedConsent)
     }
     EXPECT_EQ(ZEIM_Implement::ConfinedPath(m_out, ZEST_String("DB1_ts.sql")), m_out + "/DB1_ts.sql");
 
-    // One hostile name among the planned files: none is written.
+    // One hostile name among the planned files: that file alone is
+    // refused, recoverably, the others are written.
     ZEIM_Implement generator;
     generator.SessionId(m_session);
     generator.OutputDirectory(m_out);
@@ -195,11 +202,21 @@ TEST_F(ImplementTest, FilesStayInsideTheDirectoryAndExistingOnesNeedConsent)
     hostile->Id(m_db1);
     hostile->Location(ZEST_String("../escaped.sql"));
     generator.Headers()->Append(hostile);
-    EXPECT_THROW(generator.GenerateFiles(), ZEEX_Exception);
-    EXPECT_FALSE(Exists(m_out + "/DB1_ts.sql"));
+    ZEMM_Message::Purge();
+    try {
+        generator.GenerateFiles();
+        ADD_FAILURE() << "no refusal";
+    } catch (const ZEEX_Warning& e) {
+        EXPECT_EQ(e.Status(), ZEIM_MSG_BAD_FILE_NAME);
+    }
+    EXPECT_EQ(ZEMM_Message::Count(), 1);
     EXPECT_FALSE(Exists(m_dir + "/escaped.sql"));
+    for (const char* file : {"DB1_ts.sql", "DB1_usr.sql", "init_DB1.ora"})
+        EXPECT_TRUE(Exists(m_out + "/" + file)) << file;
     generator.Headers()->Delete(hostile);
     delete hostile;
+    for (const char* file : {"DB1_ts.sql", "DB1_usr.sql", "init_DB1.ora", "init_DB1_2.ora"})
+        std::remove((m_out + "/" + file).c_str());
 
     // An existing file stays unless the hook agrees.
     {
@@ -220,9 +237,85 @@ TEST_F(ImplementTest, FilesStayInsideTheDirectoryAndExistingOnesNeedConsent)
     EXPECT_NE(ReadFile(m_out + "/DB1_ts.sql"), "mine\n");
     ZEMM_Message::Purge();
 
+    // A link or a directory at a file's place: that file is refused with a
+    // message naming its place, before anybody is asked, and the link's
+    // target stays untouched; the others are written.
+    for (const char* file : {"DB1_ts.sql", "DB1_usr.sql", "init_DB1.ora", "init_DB1_2.ora"})
+        std::remove((m_out + "/" + file).c_str());
+    const std::string target = m_dir + "/target.txt";
+    {
+        std::ofstream(target) << "target\n";
+    }
+    ASSERT_EQ(symlink(target.c_str(), (m_out + "/DB1_ts.sql").c_str()), 0);
+    ASSERT_EQ(mkdir((m_out + "/DB1_usr.sql").c_str(), 0700), 0);
+    asked.clear();
+    ZEMM_Message::Purge();
+    try {
+        generator.GenerateFiles();
+        ADD_FAILURE() << "no refusal";
+    } catch (const ZEEX_Warning& e) {
+        EXPECT_EQ(e.Status(), ZEIM_MSG_NOT_A_FILE);
+    }
+    EXPECT_EQ(asked, "");
+    EXPECT_EQ(ZEMM_Message::Count(), 2);
+    std::string messages;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        messages += std::string(ZEMM_Message::Pending(i)->Message().View()) + "\n";
+    EXPECT_NE(messages.find(m_out + "/DB1_ts.sql is not a regular file"), std::string::npos) << messages;
+    EXPECT_NE(messages.find(m_out + "/DB1_usr.sql is not a regular file"), std::string::npos) << messages;
+    EXPECT_EQ(ReadFile(target), "target\n");
+    struct stat link { };
+    ASSERT_EQ(lstat((m_out + "/DB1_ts.sql").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_TRUE(Exists(m_out + "/init_DB1.ora"));
+    EXPECT_TRUE(Exists(m_out + "/init_DB1_2.ora"));
+    std::remove((m_out + "/DB1_ts.sql").c_str());
+    rmdir((m_out + "/DB1_usr.sql").c_str());
+    ZEMM_Message::Purge();
+
     // An analysis made invalid afterwards writes nothing more.
     Complete(ZEOBTS_INVALID);
     std::remove((m_out + "/DB1_ts.sql").c_str());
     generator.GenerateFiles();
     EXPECT_FALSE(Exists(m_out + "/DB1_ts.sql"));
+}
+
+// A database's name from the target enters the default file names in its
+// safe form: a name that would leave the directory, expand a setting or
+// break a line is planned and written under its safe form, with the
+// database's id.
+TEST_F(ImplementTest, DatabaseNamesGiveSafeFileNames)
+{
+    Recommendations();
+    Complete();
+    const struct {
+        const char* name;
+        const char* file;  // the tablespace file, %d the database's id
+    } cases[] = {
+        {"DE/MO", "DE_MO_%d_ts.sql"},    {"..", "___%d_ts.sql"},        {"A$B", "A_B_%d_ts.sql"},
+        {"D\nab=1", "D_ab_1_%d_ts.sql"}, {"\x1b[2J", "__2J_%d_ts.sql"}, {"PLAIN#1", "PLAIN#1_ts.sql"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql("UPDATE ZE_OBJECT SET ZE_NAME = '" + std::string(c.name) + "' WHERE ZE_ID = " + std::to_string(m_db1));
+        ZEIM_Implement generator;
+        generator.SessionId(m_session);
+        generator.OutputDirectory(m_out);
+        generator.LoadFileHeaders();
+        std::string file(c.file);
+        const std::size_t id = file.find("%d");
+        if (id != std::string::npos)
+            file.replace(id, 2, std::to_string(m_db1));
+        std::string planned;
+        for (const ZELI_ListEntry* e = generator.Headers()->Head(); e != nullptr; e = e->Next()) {
+            const auto* h = static_cast<const ZEIM_ImplFileHeader*>(e->Element());
+            if (h->Type() == ZE_K_OBJ_TABLESPACE)
+                planned = std::string(h->Location().View());
+        }
+        EXPECT_EQ(planned, file);
+        EXPECT_NO_THROW(generator.GenerateFiles());
+        EXPECT_TRUE(Exists(m_out + "/" + file));
+        std::filesystem::remove_all(m_out);
+        mkdir(m_out.c_str(), 0700);
+    }
 }

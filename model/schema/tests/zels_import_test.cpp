@@ -4,6 +4,8 @@
 // file's directory, cancel) store nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -201,6 +203,9 @@ TEST_F(ImportTest, AnInvalidObjectIsMarkedAndTheRestIsStored)
     EXPECT_NE(messages.find("T_PK"), std::string::npos) << messages;
     EXPECT_NE(messages.find("MISSING"), std::string::npos) << messages;
     EXPECT_NE(messages.find("NEW_OE"), std::string::npos) << messages;
+    // The one missing key column is told once.
+    const std::vector<long> ids = PendingIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 7073L), 1) << messages;
 }
 
 // A hash cluster keyed by its own column whose name needs quotes is the

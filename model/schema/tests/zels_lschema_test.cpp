@@ -312,6 +312,35 @@ TEST_F(LschemaTest, ValidationChecksTheMarkedObjectsOfEveryKindWhenTheFlagsAreZe
     EXPECT_EQ(Catch([&] { v.Validate(); }).status, 7033);
 }
 
+namespace {
+std::vector<std::string> g_validating;  // the progress texts of a validation
+}
+
+// Each table and view a validation passes is announced with its own kind's
+// text, also the ones it leaves alone because they are not marked.
+TEST_F(LschemaTest, ValidationAnnouncesEachTableAndViewAsItsKind)
+{
+    ZELS_Lschema s = Schema("HR", {"JOBS", "JOBS_V", "STAFF_V"});
+    s.Insert();
+    Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = 2 WHERE ZE_TYPE = 401 AND ZE_NAME LIKE '%_V'");
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 1 WHERE ZE_ID = " + Id(s.Id()) + " OR ZE_NAME = 'JOBS_V'");
+    g_validating.clear();
+    zeut_set_wip([](const ZEST_String& text) { g_validating.emplace_back(text.View()); });
+    ZELS_Lschema v;
+    v.Id(s.Id());
+    v.Name(ZEST_String("HR"));
+    v.Database(m_rows.database);
+    v.Validate();
+    zeut_set_wip(nullptr);
+    std::vector<std::string> announced;
+    for (const std::string& text : g_validating)
+        if (text.starts_with("Validating"))
+            announced.push_back(text);
+    EXPECT_EQ(announced,
+              (std::vector<std::string>{"Validating schema HR ...", "Validating table HR.JOBS ...",
+                                        "Validating view HR.JOBS_V ...", "Validating view HR.STAFF_V ..."}));
+}
+
 TEST_F(LschemaTest, TheReportSectionWritesTablesIndexesClustersAndSynonymsUnderItsHeading)
 {
     ZELS_Lschema s = Schema("HR", {"JOBS"});

@@ -231,9 +231,13 @@ public:
     // its messages are pending (7043 for the database-wide group, 7042 for
     // a schema): the step is complete with warnings, its messages stay
     // pending after what earlier steps left pending, and the run goes on
-    // (the next schema, the step's end call, the later steps). Every other
-    // exception ends the run (later steps do not run; the failing step's
-    // end call and 23040 do not happen).
+    // (the next schema, the step's end call, the later steps). So does a
+    // workload import that kept requests marked invalid (7092, their
+    // messages pending). Every other exception ends the run (later steps
+    // do not run; the failing step's end call and 23040 do not happen).
+    // The workload step is one unit inside a caller's transaction: when its
+    // import fails or is cancelled, what it stored is rolled back (a
+    // savepoint before it) and the earlier steps' rows stay.
     void Collect();
     // Starts zecoin for SessionId with the chosen duration and frequency
     // and records its process id, start time and computer in the session
@@ -246,8 +250,15 @@ public:
     // (a caller's run included, which stays open for the record): zecoin
     // reads only committed rows, and its first sample must find the marks
     // and the begin rows however late the caller commits. Throws on
-    // failure; begin rows it took are then removed again (committed).
+    // failure; begin rows it took are then removed again (committed), and
+    // the instances' marks are put back as they stood when the instances
+    // were listed (what the run marked for the collector is taken back).
     void StartInstDurationCollection();
+    // An instance's mark for the duration collection (status 0x4000).
+    struct ChosenMark {
+        long instance;
+        bool marked;
+    };
     // An instance chosen for the duration collection and its database.
     struct DurationInstance {
         long instance;
@@ -322,6 +333,9 @@ private:
     }
     // Marks the chosen instances (status 0x4000) as the user chose them now.
     void MarkChosenInstances();
+    // The collector's program checked, the first samples, the commit that
+    // shares the marks (shared becomes true), the start and the record.
+    void StartCollector(ZEST_String& logon, bool& shared);
     // The first duration sample of each instance zecoin will sample that
     // has none from this run (nothing when the duration's sample mode is
     // not 2); returns the instances sampled.

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "zeob_instance.h"
 #include "zeob_instancestats.h"
 #include "zess_msgids.h"
+#include "zeut_settings.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -72,6 +74,47 @@ void DropBeginRows(const std::vector<long>& instances)
             remover.DeleteBstat(row);
         }
         txn.CheckpointCommit();
+        txn.Commit();
+    } catch (const ZEEX_Exception&) { }
+}
+
+// The collector's program file: bin/zecoin under the installation's home
+// when the setting corvan_home names one, else zecoin beside the running
+// program (where the build and the installation put it), never a name
+// taken relative to the working directory. A missing file: 7029.
+ZEST_String CollectorProgram()
+{
+    ZEST_String home;
+    zeut_getenv(ZEST_String("corvan_home"), home);
+    std::string name;
+    if (!home.IsMissing() && !home.View().empty()) {
+        name = "${corvan_home}bin/zecoin";
+    } else {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        name = ec ? std::string("zecoin") : (self.parent_path() / "zecoin").string();
+    }
+    ZEST_String program;
+    zefl_construct_filename(program, ZEST_String(name.c_str()), ZEST_String("*"), 0);
+    return program;
+}
+
+// Puts the instances' marks back as they were (a start that failed),
+// committed at once when the start had already committed them; a failure
+// here leaves the start's own to be reported.
+void RestoreMarks(const std::vector<ZECO_Collect::ChosenMark>& marks, bool committed)
+{
+    try {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZEOB_Base marker;
+        for (const ZECO_Collect::ChosenMark& mark : marks) {
+            if (mark.marked)
+                marker.Set_status(mark.instance, ZEOB_K_STATUS_COLLECT);
+            else
+                marker.Clear_status(mark.instance, ZEOB_K_STATUS_COLLECT);
+        }
+        if (committed)
+            txn.CheckpointCommit();
         txn.Commit();
     } catch (const ZEEX_Exception&) { }
 }
@@ -190,11 +233,29 @@ void ZECO_Collect::StartInstDurationCollection()
         logon.Copy(std::string(logon.View().size(), ' ').c_str());
         zeex_signal_throw<ZEEX_Exception>(ZESS_MSG_COLLECTOR_NO_LOGON);
     }
-    if (CollectInstance() == 0)
-        MarkChosenInstances();
+    // The marks as they stood before this setup chose: a start that fails
+    // takes back what the run marked for it.
+    std::vector<ChosenMark> before;
+    for (const ZELI_ListEntry* e = m_instances.Head(); e; e = e->Next()) {
+        auto* item = static_cast<ZEDM_Directory*>(e->Element());
+        before.push_back({item->Id(), item->CollectFlag() != 0});
+    }
+    bool shared = false;
+    try {
+        if (CollectInstance() == 0)
+            MarkChosenInstances();
+        StartCollector(logon, shared);
+    } catch (...) {
+        RestoreMarks(before, shared);
+        throw;
+    }
+    zeut_wip_message(ZESS_MSG_DURATION_STARTED);
+    CollectStatus(ZECO_K_STEP_INSTANCE, 0);
+}
 
-    ZEST_String program;
-    zefl_construct_filename(program, ZEST_String("${corvan_home}bin/zecoin"), ZEST_String("*"), 0);
+void ZECO_Collect::StartCollector(ZEST_String& logon, bool& shared)
+{
+    const ZEST_String program = CollectorProgram();
     if (!zeco_safe_executable(std::string(program.View())))
         zeex_signal_throw<ZEEX_FileError>(ZESS_MSG_COLLECTOR_UNSAFE, program);
 
@@ -215,6 +276,7 @@ void ZECO_Collect::StartInstDurationCollection()
     const std::vector<long> begun = TakeFirstDurationSamples();
     try {
         ShareWithCollector();
+        shared = true;
         int error = 0;
         const long pid = zeco_spawn_detached(std::string(program.View()), arguments, input, &error);
         input.assign(input.size(), ' ');
@@ -240,6 +302,4 @@ void ZECO_Collect::StartInstDurationCollection()
         DropBeginRows(begun);
         throw;
     }
-    zeut_wip_message(ZESS_MSG_DURATION_STARTED);
-    CollectStatus(ZECO_K_STEP_INSTANCE, 0);
 }

@@ -16,9 +16,7 @@ void zess_perform_analysis(long session)
     {
         // Until the rules have run to their end the findings may be half
         // rewritten: the session says so while they run and after a failure.
-        // The reject count goes back to 0 with it, in one commit.
         ZEDB_ReadWriteRepositoryTxn start;
-        tunesession.ZeroRejectCount();
         tunesession.Analysis_status(ZEOBTS_INCOMPLETE);
         tunesession.Update_analysis_status();
         start.Commit();
@@ -28,7 +26,10 @@ void zess_perform_analysis(long session)
     // of a new one.
     ZEDB_ReadWriteRepositoryTxn run;
     ZEOB_CommitHold hold;
-    // A new analysis replaces the findings and the audit text of the last.
+    // A new analysis replaces the findings and the audit text of the last,
+    // and with them their rejections: the count goes back to 0 in the run,
+    // so a failure or a cancel keeps it with the findings it counts.
+    tunesession.ZeroRejectCount();
     ZEAU_Audit previous;
     previous.Id(session);
     previous.Delete(0);

@@ -520,6 +520,52 @@ TEST_F(DriverTest, WorkloadFlagsChooseTheImportAndTheModificationBits)
     EXPECT_EQ(g_workload.OutputFile.View(), "out.kwf");
 }
 
+// In a caller's transaction the workload step is one unit: an import that
+// is cancelled or fails leaves none of its rows while the rows stored
+// before it stay; one that ends having kept requests marked invalid (7092)
+// is complete (its rows, the step's end, the run goes on).
+TEST_F(DriverTest, TheWorkloadImportIsOneUnitOfTheCallersTransaction)
+{
+    static long s_session = 0;
+    static long s_ends = 0;
+    s_session = m_session;
+    const struct {
+        long ends;  // the status the import ends with (0: none)
+        bool kept;  // its row stays
+    } cases[] = {{ZEEX_CANCELLED, false}, {7029, false}, {7092, true}, {0, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.ends);
+        s_ends = k.ends;
+        ZECO_Services s;
+        s.WorkloadImport = [](const ZECO_WorkloadRequest&) {
+            zeob_insert_row(s_session, ZE_K_OBJ_APPLICATION, "IMPORTED");
+            if (s_ends == ZEEX_CANCELLED || s_ends == 7092)
+                throw ZEEX_Warning(s_ends);
+            if (s_ends != 0)
+                throw ZEEX_FileError(s_ends);
+        };
+        zeco_install_services(s);
+        g_log.clear();
+        {
+            ZEDB_ReadWriteRepositoryTxn txn;
+            zeob_insert_row(m_session, ZE_K_OBJ_APPLICATION, "BEFORE");
+            ZECO_Collect c;
+            Prepare(c);
+            c.CollectWorkload(1);
+            c.SetWorkloadFlag(ZECO_W_KWF_FILE);
+            c.CollWkldKwfFilename(ZEST_String("w.kwf"));
+            const long status = Catch([&] { c.Collect(); }).status;
+            EXPECT_EQ(status, k.kept ? 0 : k.ends);
+            txn.Commit();
+        }
+        EXPECT_EQ(Rows("ZE_NAME = 'BEFORE' AND ZE_PARENT = " + std::to_string(m_session)), 1);
+        EXPECT_EQ(Rows("ZE_NAME = 'IMPORTED' AND ZE_PARENT = " + std::to_string(m_session)), k.kept ? 1 : 0);
+        EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "status 700 0"), k.kept ? 1 : 0);
+        Sql("DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 701");
+        ClearMessages();
+    }
+}
+
 class SchemaFlagsTest : public DriverTest {
 protected:
     void SetUp() override

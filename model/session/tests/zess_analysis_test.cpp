@@ -1,7 +1,8 @@
 // The analysis run: the bootstrap rules run with the session as master id
 // and the session is then analysed (status 2, a date); a failing rule file
-// leaves the session incomplete (status 1) with its date as it was and its
-// rejected count set to 0; inside a transaction that rolls back, as it was.
+// leaves the session incomplete (status 1) with its date and its rejected
+// count as they were (the findings they count are kept); inside a
+// transaction that rolls back, as it was.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -77,16 +78,18 @@ TEST_F(AnalysisRunTest, AFailingRunLeavesTheSessionIncomplete)
     zess_perform_analysis(m_session);
     const ZEST_String date = LoadSession(m_session).LastAnalysisDate();
     ASSERT_EQ(Analysis(), "2 1");
+    long rejected = 0;
     for (const std::string& body :
          {std::string("  this is no statement\n"),
           std::string("  ADD_PACKAGE ('nothing_here', 'zeglue');\n  ENABLE_PACKAGE ('*');\n")}) {
         RuleFile(body);
         LoadSession(m_session).IncrementRejectCount();
+        ++rejected;
         EXPECT_THROW(zess_perform_analysis(m_session), ZEEX_Exception) << body;
         EXPECT_EQ(Analysis(), "1 1") << body;
         const ZEOB_Tunesession after = LoadSession(m_session);
         EXPECT_EQ(after.LastAnalysisDate().View(), date.View()) << body;
-        EXPECT_EQ(after.RejectedRecommendationCount(), 0) << body;
+        EXPECT_EQ(after.RejectedRecommendationCount(), rejected) << body;
         ClearMessages();
     }
     // No rule file at all.

@@ -13,6 +13,8 @@ enum : long {
     ZESM_MSG_TOO_DEEP = 7063,  // The statement is nested too deeply.
     ZESM_MSG_SYNTAX = 7064,  // Syntax error at "%1" on line %2. Expected: %3
     ZESM_MSG_NAME_NOT_FOUND = 7073,  // %1, named in %2, is not in the repository.
+    ZESM_MSG_TOO_MANY_PREDICATES = 7164,  // The statement has more than %1 predicates ...
+    ZESM_MSG_REQUEST_LEFT_OUT = 7165,  // The analysis leaves out request %1: ...
     ZESM_MSG_STATEMENT = 7776,  // SQL statement
     ZESM_MSG_SESSION_STATEMENT = 7792,  // session statement
 };

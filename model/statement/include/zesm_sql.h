@@ -253,9 +253,10 @@ public:
     // transaction: parses Statement from "goal" when there is no tree (a
     // text that does not parse leaves with the parser's warning before any
     // row is deleted), deletes the old rows, validates unless validated,
-    // walks the analysis tree and stores the rows. An occurrence stack,
-    // predicate table or negation scope past 1,023 entries: 7063,
-    // ZESM_Error. On a failure the transaction rolls back.
+    // walks the analysis tree and stores the rows. An occurrence stack or
+    // negation scope past 1,023 entries: 7063, ZESM_Error. A predicate table
+    // past 1,023 entries: 7164, ZESM_Error, the statement's rows deleted.
+    // On a failure the transaction rolls back.
     void Analyze();
 
 private:

@@ -14,6 +14,9 @@
 // The file build-demo writes last, so that a directory holding it was
 // built completely.
 inline constexpr const char* ZETU_DEMO_DONE = "build-demo.done";
+// The file build-demo writes first into the setting: a directory without it
+// is no setting of build-demo's, whatever else it holds.
+inline constexpr const char* ZETU_DEMO_MARKER = "build-demo.building";
 
 // The demo setting in dir, as an absolute path:
 // - a dir that does not exist is built by build-demo (the script at
@@ -21,8 +24,9 @@ inline constexpr const char* ZETU_DEMO_DONE = "build-demo.done";
 //   stream): 12191 when it fails, unless another run built the directory
 //   in the meantime;
 // - an existing dir must be a directory holding the services file and
-//   repo.db (else 12192), and the file ZETU_DEMO_DONE (else 12198: a build
-//   that did not complete, to be removed); dir, services and repo.db must
+//   repo.db and the file ZETU_DEMO_DONE; without ZETU_DEMO_DONE, 12198 (a
+//   build that did not complete, to be removed) when it carries
+//   ZETU_DEMO_MARKER, else 12192 as for any other directory; dir, services and repo.db must
 //   belong to this user (else 12218, whatever their mode) and be writable
 //   by nobody else (12199), and dir and repo.db writable by their owner
 //   (12200).

@@ -8,14 +8,16 @@
 // recommendation compares with what the session collected and is made only
 // where the target differs, so that once the administrator has applied the
 // implementation files the next analysis finds nothing left to do:
-//  - open_cursors = 100 on every instance whose value differs and whose
+//  - open_cursors = 100 on every instance whose value differs, whose
+//    statistics samples measured the cursors open per session, and whose
 //    analyst has not kept the current value (an "override" rule of the
 //    instance, left by a rejected recommendation); the finding names the
 //    parameter's own kind, so that the Review page can reject it;
 //  - MINEXTENTS 2 and PCTINCREASE 10 for the tablespace USERS (each value
-//    only when it differs);
-//  - TOOLS as the default tablespace of the user HR, when TOOLS exists and
-//    HR has another one;
+//    only when it differs), when one of its segments has grown past its
+//    first extent;
+//  - TOOLS as the default tablespace of the user HR, when TOOLS exists, HR
+//    has another one and HR's segments there lie beside other schemas';
 //  - the indexes the workload asks for: its statements analysed, an index
 //    <table>_<column>_IX on each column the statements compare with "=" in
 //    a WHERE clause at least 10 times in all, on a table of neither SYS nor
@@ -24,8 +26,10 @@
 //    OE.ORDERS (CUSTOMER_ID, ORDER_DATE) and OE.ORDER_ITEMS (PRODUCT_ID)
 //    among them; a proposal whose name the schema has already is reported
 //    by zeglue and skipped). A session without a workload gets none.
-// Each recommendation is a finding with audit text that says why, which the
-// analysis report shows. Objects the collection did not bring are left
+// Each recommendation is a finding whose audit text repeats it and gives
+// the collected or measured figures it rests on, which the analysis report
+// shows under it; a rule without such figures recommends nothing, and an
+// analysis that recommends nothing says so and what it compared. Objects the collection did not bring are left
 // alone.
 
 // Object kinds: 100 database, 200 instance, 219 the instance parameter
@@ -58,22 +62,39 @@ RULE zetune_analysis ()
     ze_char_t *order = '';
     ze_char_t *index_name = '';
     ze_char_t *owner = '';
+    ze_char_t *setting = '';
+    ze_char_t *others = '';
+    ze_int_t peak = 0;
+    ze_int_t samples = 0;
+    ze_int_t segments = 0;
+    ze_int_t extents = 0;
+    ze_int_t grown = 0;
+    ze_int_t most = 0;
+    ze_int_t findings = 0;
+    ze_int_t statements = 0;
+    ze_int_t instances = 0;
+    // The walks below read one row per step through an index (the MIN of
+    // an indexed column past the last one), so that a workload of n
+    // statements costs n steps, not n times the workload.
     // The session's statements, the valid requests' only, by id.
     ze_char_t *next_statement =
-        'SELECT IFNULL(MIN(R.ZE_SQL_ID), 0) FROM ZE_REQUEST R, ZE_OBJECT O WHERE R.ZE_TUNE = :1 '
-        'AND R.ZE_SQL_ID > :2 AND O.ZE_ID = R.ZE_REQUEST AND (O.ZE_STATUS & 1) = 0';
-    // The WHERE "=" columns of the session's statements, by id: of tables
-    // (not views) of neither SYS nor SYSTEM, led by no index of their
-    // table, compared by statements that run at least 10 times.
+        'SELECT IFNULL((SELECT MIN(R.ZE_SQL_ID) FROM ZE_REQUEST R, ZE_OBJECT O WHERE R.ZE_TUNE = :1 '
+        'AND R.ZE_SQL_ID > :2 AND O.ZE_ID = R.ZE_REQUEST AND (O.ZE_STATUS & 1) = 0), 0)';
+    // The columns that WHERE clauses compare with "=" (operator 1), by id.
+    // A column belongs to one session's schemas, so only this session's
+    // statements compare it; the loop skips those its statements do not
+    // run (another session's).
     ze_char_t *next_column =
-        'SELECT IFNULL(MIN(C), 0) FROM (SELECT W.ZE_COLUMN C FROM ZE_REQUEST R, '
-        '(SELECT DISTINCT ZE_SQL_ID, ZE_COLUMN FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1) W, '
-        'ZE_OBJECT K, ZE_OBJECT T, ZE_OBJECT S WHERE R.ZE_TUNE = :1 AND W.ZE_SQL_ID = R.ZE_SQL_ID '
-        'AND K.ZE_ID = W.ZE_COLUMN AND T.ZE_ID = K.ZE_PARENT AND T.ZE_NUM_ATTR_01 = 1 AND S.ZE_ID = T.ZE_PARENT '
+        'SELECT IFNULL((SELECT MIN(ZE_COLUMN) FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 '
+        'AND ZE_COLUMN > :1), 0)';
+    // A column worth an index: of a table (not a view) of neither SYS nor
+    // SYSTEM, led by no index of its table.
+    ze_char_t *indexable =
+        'SELECT COUNT(*) FROM ZE_OBJECT K, ZE_OBJECT T, ZE_OBJECT S WHERE K.ZE_ID = :1 '
+        'AND T.ZE_ID = K.ZE_PARENT AND T.ZE_NUM_ATTR_01 = 1 AND S.ZE_ID = T.ZE_PARENT '
         "AND S.ZE_NAME NOT IN ('SYS', 'SYSTEM') AND NOT EXISTS (SELECT 1 FROM ZE_INDEX X, ZE_INDEX_COLUMN A "
         'WHERE X.ZE_LSCHEMA = S.ZE_ID AND X.ZE_TABLE_NAME = T.ZE_NAME AND A.ZE_INDEX = X.ZE_INDEX '
-        'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME) '
-        'GROUP BY W.ZE_COLUMN HAVING SUM(R.ZE_ABS_FREQ) >= 10) Z WHERE C > :2';
+        'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME)';
     // How often the session's statements that compare the column run.
     ze_char_t *column_frequency =
         'SELECT IFNULL(SUM(R.ZE_ABS_FREQ), 0) FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN '
@@ -94,39 +115,58 @@ RULE zetune_analysis ()
     common::init ();
     common::audit_open (session);
 
-    // The instances: open_cursors = 100 where the collected value differs
-    // and no rejected recommendation kept the current one.
+    // The instances: open_cursors = 100 where the collected value differs,
+    // a statistics sample measured the cursors open per session (without a
+    // measurement there is nothing to rest the change on) and no rejected
+    // recommendation kept the current value.
     instance = db::integer (next_instance, 200, database, 0);
     WHILE (instance > 0) {
+        instances = instances + 1;
         n = db::integer ('SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2 '
                          'AND (ZE_VALUE IS NULL OR ZE_VALUE <> :3)',
                          instance, 'open_cursors', '100');
+        samples = db::integer ('SELECT COUNT(ZE_MAX_OPEN_CURSORS) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1',
+                               instance);
+        IF (samples == 0) n = 0;
         IF (n > 0)
             n = 1 - db::integer ('SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_TYPE = :2 '
                                  'AND ZE_RULE_NAME = :3',
                                  instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'override');
         IF (n > 0) {
             name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', instance);
-            text = db::text ('SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2',
-                             instance, 'open_cursors');
-            SPRINTF (text, 'The instance %1 allows %2 open cursors per session. The order entry of the demo '
-                           'application keeps up to 70 cursors open in one session; 100 leaves room for them.',
-                     name, text);
+            setting = db::text ('SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2',
+                              instance, 'open_cursors');
+            peak = db::integer ('SELECT IFNULL(MAX(ZE_MAX_OPEN_CURSORS), 0) FROM ZE_INSTANCE_STATS '
+                                'WHERE ZE_INSTANCE = :1',
+                                instance);
+            SPRINTF (text, 'The instance %1 allows %2 open cursors per session (open_cursors as collected); '
+                           'the busiest session of its statistics samples had %3 cursors open (the peak of '
+                           '"opened cursors current"). 100 leaves the busiest sessions room to open more.',
+                     name, setting, peak);
             SPRINTF (name, 'Change open_cursors to 100 on the instance %1', name);
             common::finding_start (instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'open_cursors', name, true);
+            common::audit_write (ZEAU_K_BULLET, name);
             common::audit_write (ZEAU_K_PARAGRAPH, text);
             common::audit_blank ();
             common::finding_end ();
             instance::param_recommend (instance, 'open_cursors', '100');
+            findings = findings + 1;
         }
         instance = db::integer (next_instance, 200, database, instance);
     }
 
     // The tablespace USERS: MINEXTENTS 2 and PCTINCREASE 10, each where the
-    // collected default storage differs. Status 2064 (0x810): collected, to
-    // be altered; changed flags 0x2: the default storage.
+    // collected default storage differs, when its collected segments
+    // (type 501, extents in ZE_NUM_ATTR_04) show growth: one of them past
+    // its first extent. Status 2064 (0x810): collected, to be altered;
+    // changed flags 0x2: the default storage.
     tablespace = db::integer (child, 'USERS', 500, database);
-    IF (tablespace > 0) {
+    grown = 0;
+    IF (tablespace > 0)
+        grown = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 501 '
+                             'AND ZE_NUM_ATTR_04 > 1',
+                             tablespace);
+    IF (grown > 0) {
         minextents = db::integer ('SELECT ZE_NUM_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = :1', tablespace);
         pctincrease = db::integer ('SELECT ZE_NUM_ATTR_07 FROM ZE_OBJECT WHERE ZE_ID = :1', tablespace);
         recom_minextents = -999;
@@ -134,36 +174,67 @@ RULE zetune_analysis ()
         IF (minextents != 2) recom_minextents = 2;
         IF (pctincrease != 10) recom_pctincrease = 10;
         IF ((recom_minextents != -999) || (recom_pctincrease != -999)) {
-            common::finding_start (tablespace, 500, 'default storage',
-                                   'Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10');
-            SPRINTF (text, 'The tablespace USERS gives new segments MINEXTENTS %1 and PCTINCREASE %2. '
-                           'Its tables grow steadily: two extents at creation and extents growing by 10 '
-                           'percent keep the number of extents small without wasting space.',
-                     minextents, pctincrease);
+            segments = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 501',
+                                    tablespace);
+            extents = db::integer ('SELECT IFNULL(SUM(ZE_NUM_ATTR_04), 0) FROM ZE_OBJECT WHERE ZE_PARENT = :1 '
+                                   'AND ZE_TYPE = 501 AND ZE_NUM_ATTR_04 > 0',
+                                   tablespace);
+            most = db::integer ('SELECT IFNULL(MAX(ZE_NUM_ATTR_04), 0) FROM ZE_OBJECT WHERE ZE_PARENT = :1 '
+                                'AND ZE_TYPE = 501',
+                                tablespace);
+            name = 'Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10';
+            common::finding_start (tablespace, 500, 'default storage', name);
+            common::audit_write (ZEAU_K_BULLET, name);
+            SPRINTF (text, 'The tablespace USERS holds %1 segments with %2 extents collected; %3 of them have grown past '
+                           'their first extent, the largest to %4 extents. ',
+                     segments, extents, grown, most);
+            SPRINTF (text, '%1It gives new segments MINEXTENTS %2 and PCTINCREASE %3: two extents at creation '
+                           'and extents growing by 10 percent keep the number of extents small without wasting '
+                           'space.',
+                     text, minextents, pctincrease);
             common::audit_write (ZEAU_K_PARAGRAPH, text);
             common::audit_blank ();
             common::finding_end ();
             storage::tablespace_recommend (tablespace, 2064, 2, -999, -999, recom_pctincrease, recom_minextents,
                                            -999);
+            findings = findings + 1;
         }
     }
 
-    // The user HR: TOOLS as its default tablespace, when TOOLS exists and
-    // HR's collected default tablespace is another one.
+    // The user HR: TOOLS as its default tablespace, when TOOLS exists, HR's
+    // collected default tablespace is another one, and the collected
+    // segments show HR's objects there beside other schemas' (a segment's
+    // owner in ZE_STR_ATTR_02).
     user = db::integer (child, 'HR', 506, database);
     tablespace = db::integer (child, 'TOOLS', 500, database);
     IF ((user > 0) && (tablespace > 0)) {
         n = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = :1 '
                          'AND (ZE_STR_ATTR_01 IS NULL OR ZE_STR_ATTR_01 <> :2)',
                          user, 'TOOLS');
+        setting = db::text ('SELECT ZE_STR_ATTR_01 FROM ZE_OBJECT WHERE ZE_ID = :1', user);
+        tablespace = db::integer (child, setting, 500, database);
+        segments = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 501 '
+                                'AND ZE_STR_ATTR_02 = :2',
+                                tablespace, 'HR');
+        others = db::text ("SELECT GROUP_CONCAT(O, ', ') FROM (SELECT DISTINCT ZE_STR_ATTR_02 O FROM ZE_OBJECT "
+                           'WHERE ZE_PARENT = :1 AND ZE_TYPE = 501 AND ZE_STR_ATTR_02 <> :2 ORDER BY 1)',
+                           tablespace, 'HR');
+        grown = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 501 '
+                             'AND ZE_STR_ATTR_02 <> :2',
+                             tablespace, 'HR');
+        IF ((segments == 0) || (grown == 0)) n = 0;
         IF (n > 0) {
-            common::finding_start (user, 506, 'default tablespace', 'Change the default tablespace of HR to TOOLS');
-            common::audit_write (ZEAU_K_PARAGRAPH,
-                                 'The user HR creates its objects in the tablespace USERS, which the application '
-                                 "schemas share. TOOLS keeps HR's objects apart from theirs.");
+            name = 'Change the default tablespace of HR to TOOLS';
+            common::finding_start (user, 506, 'default tablespace', name);
+            common::audit_write (ZEAU_K_BULLET, name);
+            SPRINTF (text, 'The user HR creates its objects in the tablespace %1, which holds %2 segments of HR '
+                           'beside %3 of other schemas (%4). ' "TOOLS keeps HR's objects apart from theirs.",
+                     setting, segments, grown, others);
+            common::audit_write (ZEAU_K_PARAGRAPH, text);
             common::audit_blank ();
             common::finding_end ();
             storage::user_recommend (user, 2064, 2, 'TOOLS', '-999');
+            findings = findings + 1;
         }
     }
 
@@ -177,58 +248,73 @@ RULE zetune_analysis ()
     // of that table in the most frequent statement part comparing it.
     stmt = db::integer (next_statement, session, 0);
     WHILE (stmt > 0) {
+        statements = statements + 1;
         n = sql::analyze (stmt);
         stmt = db::integer (next_statement, session, stmt);
     }
-    column = db::integer (next_column, session, 0);
+    column = db::integer (next_column, 0);
     WHILE (column > 0) {
-        table = db::integer ('SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = :1', column);
-        name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', column);
         n = db::integer (column_frequency, session, column);
-        stmt = db::integer ('SELECT IFNULL(MIN(S), 0) FROM (SELECT R.ZE_SQL_ID S, SUM(R.ZE_ABS_FREQ) F '
-                            'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
-                            'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
-                            'GROUP BY R.ZE_SQL_ID) X WHERE F = (SELECT MAX(F) FROM (SELECT SUM(R.ZE_ABS_FREQ) F '
-                            'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
-                            'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
-                            'GROUP BY R.ZE_SQL_ID) Y)',
-                            session, column);
-        part = db::integer ('SELECT IFNULL(MIN(ZE_EXPRESSION), 0) FROM ZE_SQL_WHERE_COLUMN '
-                            'WHERE ZE_SQL_ID = :1 AND ZE_COLUMN = :2 AND ZE_OPERATOR = 1',
-                            stmt, column);
-        order = db::text ('SELECT K.ZE_NAME FROM ZE_SQL_ORDER_BY_COLUMN O, ZE_OBJECT K, ZE_OBJECT C '
-                          'WHERE O.ZE_SQL_ID = :1 AND O.ZE_EXPRESSION = :2 AND K.ZE_ID = O.ZE_COLUMN '
-                          'AND C.ZE_ID = :3 AND K.ZE_PARENT = C.ZE_PARENT AND K.ZE_ID <> C.ZE_ID '
-                          'ORDER BY O.ZE_POSITION',
-                          stmt, part, column);
-        index_name = db::text ("SELECT SUBSTR(T.ZE_NAME || '_' || K.ZE_NAME, 1, 27) || '_IX' "
-                               'FROM ZE_OBJECT K, ZE_OBJECT T WHERE K.ZE_ID = :1 AND T.ZE_ID = K.ZE_PARENT',
-                               column);
-        owner = db::text ("SELECT S.ZE_NAME || '.' || T.ZE_NAME FROM ZE_OBJECT T, ZE_OBJECT S "
-                          'WHERE T.ZE_ID = :1 AND S.ZE_ID = T.ZE_PARENT',
-                          table);
-        IF (order) {
-            index = schema::index_propose (table, index_name, name, order);
-            SPRINTF (text, 'Create the index %1 on %2 (%3, %4)', index_name, owner, name, order);
-        } ELSE {
-            index = schema::index_propose (table, index_name, name);
-            SPRINTF (text, 'Create the index %1 on %2 (%3)', index_name, owner, name);
-        }
-        IF (index > 0) {
-            common::finding_start (index, 408, 'columns', text);
-            SPRINTF (text, 'The workload compares %1 of %2 with "=" in statements that run %3 times, but no '
-                           'index of %2 starts with %1: each of them reads the whole table. An index on %1 '
-                           'finds the rows.', name, owner, n);
-            common::audit_write (ZEAU_K_PARAGRAPH, text);
+        IF (n >= 10)
+            IF (db::integer (indexable, column) == 0) n = 0;
+        IF (n >= 10) {
+            table = db::integer ('SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = :1', column);
+            name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', column);
+            stmt = db::integer ('SELECT IFNULL(MIN(S), 0) FROM (SELECT R.ZE_SQL_ID S, SUM(R.ZE_ABS_FREQ) F '
+                                'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
+                                'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
+                                'GROUP BY R.ZE_SQL_ID) X WHERE F = (SELECT MAX(F) FROM (SELECT SUM(R.ZE_ABS_FREQ) F '
+                                'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
+                                'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
+                                'GROUP BY R.ZE_SQL_ID) Y)',
+                                session, column);
+            part = db::integer ('SELECT IFNULL(MIN(ZE_EXPRESSION), 0) FROM ZE_SQL_WHERE_COLUMN '
+                                'WHERE ZE_SQL_ID = :1 AND ZE_COLUMN = :2 AND ZE_OPERATOR = 1',
+                                stmt, column);
+            order = db::text ('SELECT K.ZE_NAME FROM ZE_SQL_ORDER_BY_COLUMN O, ZE_OBJECT K, ZE_OBJECT C '
+                              'WHERE O.ZE_SQL_ID = :1 AND O.ZE_EXPRESSION = :2 AND K.ZE_ID = O.ZE_COLUMN '
+                              'AND C.ZE_ID = :3 AND K.ZE_PARENT = C.ZE_PARENT AND K.ZE_ID <> C.ZE_ID '
+                              'ORDER BY O.ZE_POSITION',
+                              stmt, part, column);
+            index_name = db::text ("SELECT SUBSTR(T.ZE_NAME || '_' || K.ZE_NAME, 1, 27) || '_IX' "
+                                   'FROM ZE_OBJECT K, ZE_OBJECT T WHERE K.ZE_ID = :1 AND T.ZE_ID = K.ZE_PARENT',
+                                   column);
+            owner = db::text ("SELECT S.ZE_NAME || '.' || T.ZE_NAME FROM ZE_OBJECT T, ZE_OBJECT S "
+                              'WHERE T.ZE_ID = :1 AND S.ZE_ID = T.ZE_PARENT',
+                              table);
             IF (order) {
-                SPRINTF (text, 'The most frequent of those statements orders the rows by %1: the index '
-                               'returns them in that order.', order);
-                common::audit_write (ZEAU_K_PARAGRAPH, text);
+                index = schema::index_propose (table, index_name, name, order);
+                SPRINTF (text, 'Create the index %1 on %2 (%3, %4)', index_name, owner, name, order);
+            } ELSE {
+                index = schema::index_propose (table, index_name, name);
+                SPRINTF (text, 'Create the index %1 on %2 (%3)', index_name, owner, name);
             }
-            common::audit_blank ();
-            common::finding_end ();
+            IF (index > 0) {
+                common::finding_start (index, 408, 'columns', text);
+                common::audit_write (ZEAU_K_BULLET, text);
+                SPRINTF (text, 'The workload compares %1 of %2 with "=" in statements that run %3 times, but no '
+                               'index of %2 starts with %1: each of them reads the whole table. An index on %1 '
+                               'finds the rows.', name, owner, n);
+                IF (order)
+                    SPRINTF (text, '%1 The most frequent of those statements orders the rows by %2: the index '
+                                   'returns them in that order.', text, order);
+                common::audit_write (ZEAU_K_PARAGRAPH, text);
+                common::audit_blank ();
+                common::finding_end ();
+                findings = findings + 1;
+            }
         }
-        column = db::integer (next_column, session, column);
+        column = db::integer (next_column, column);
+    }
+
+    // A converged analysis says so, with what it compared.
+    IF (findings == 0) {
+        SPRINTF (text, 'No recommendations: the open_cursors parameter of the instances (%1), the default '
+                       'storage of USERS, the default tablespace of HR and the statements of the workload (%2) '
+                       'already match what this analysis recommends, or give no evidence for a change.',
+                 instances, statements);
+        common::audit_write (ZEAU_K_PARAGRAPH, text);
+        common::audit_blank ();
     }
 
     common::audit_close ();

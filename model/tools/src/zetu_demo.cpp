@@ -76,14 +76,17 @@ void RemoveLeftovers(const std::string& directory, const std::string& prefix)
         zeut_wip_message(ZETU_MSG_REMOVED, leftover.c_str());
 }
 
-// The private directories of builds of dir beside it (build-demo's).
+// The private directories that builds which did not end left beside dir
+// (build-demo's, of any setting there: a killed build of another name is
+// as stale as one of this name once its lock is free).
 void RemoveBuildLeftovers(const std::string& dir)
 {
     fs::path path = fs::path(dir).lexically_normal();
     if (!path.has_filename())
         path = path.parent_path();
     const std::string parent = path.parent_path().empty() ? "." : path.parent_path().string();
-    RemoveLeftovers(parent, "." + path.filename().string() + ".building-");
+    for (const std::string& leftover : zetu_remove_leftovers(parent, zetu_is_build_scratch))
+        zeut_wip_message(ZETU_MSG_REMOVED, leftover.c_str());
 }
 
 // path belongs to this user and only its owner may write it (a link is
@@ -150,8 +153,13 @@ std::string zetu_check_demo(const std::string& dir)
     if (!fs::is_directory(dir, ec) || !fs::is_regular_file(fs::path(dir) / "services", ec) ||
         !fs::is_regular_file(fs::path(dir) / "repo.db", ec))
         zeex_signal_throw(ZETU_MSG_NOT_DEMO, dir.c_str());
-    if (!Exists(dir + "/" + ZETU_DEMO_DONE))
+    if (!Exists(dir + "/" + ZETU_DEMO_DONE)) {
+        // Removal is advised only for what build-demo made: another tool's
+        // directory holding files of the same names is left alone.
+        if (!Exists(dir + "/" + ZETU_DEMO_MARKER))
+            zeex_signal_throw(ZETU_MSG_NOT_DEMO, dir.c_str());
         zeex_signal_throw(ZETU_MSG_HALF_BUILT, dir.c_str(), zetu_shell_path(dir).c_str());
+    }
     const std::string absolute = fs::absolute(dir).lexically_normal().string();
     CheckPrivate(absolute);
     CheckPrivate(absolute + "/services");

@@ -248,19 +248,7 @@ std::vector<std::string> ZETU_Road::Implement(const std::string& directory)
 
 std::string zetu_definition_file_name(const std::string& session_name, long schema, const std::string& owner)
 {
-    std::string safe = owner;
-    bool changed = safe.empty();
-    for (char& c : safe) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-            c == '$' || c == '#';
-        if (!plain) {
-            c = '_';
-            changed = true;
-        }
-    }
-    if (changed)
-        safe += "_" + std::to_string(schema);
-    return session_name + "_" + safe + ".sql";
+    return session_name + "_" + zeim_file_word(owner, schema, "$#") + ".sql";
 }
 
 std::string zetu_volume_file_name(const std::string& session_name, long schema, const std::string& owner)

@@ -59,13 +59,32 @@ std::string zetu_make_scratch(const std::string& dir, const std::string& prefix,
 
 std::vector<std::string> zetu_remove_leftovers(const std::string& dir, const std::string& prefix)
 {
+    return zetu_remove_leftovers(dir, [&prefix](std::string_view name) { return name.starts_with(prefix); });
+}
+
+bool zetu_is_build_scratch(std::string_view name)
+{
+    static constexpr std::string_view kInfix = ".building-";
+    static constexpr std::size_t kRandom = 6;
+    if (name.size() < 2 + kInfix.size() + kRandom || name.front() != '.')
+        return false;
+    const std::size_t at = name.size() - kRandom - kInfix.size();
+    const std::string_view random = name.substr(name.size() - kRandom);
+    return at > 1 && name.substr(at, kInfix.size()) == kInfix &&
+        random.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") ==
+        std::string_view::npos;
+}
+
+std::vector<std::string> zetu_remove_leftovers(const std::string& dir,
+                                               const std::function<bool(std::string_view)>& matches)
+{
     std::vector<std::string> removed;
     DIR* entries = ::opendir(dir.c_str());
     if (entries == nullptr)
         return removed;
     std::vector<std::string> candidates;
     while (const dirent* e = ::readdir(entries)) {
-        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0)
+        if (matches(e->d_name))
             candidates.push_back(dir + "/" + e->d_name);
     }
     ::closedir(entries);

@@ -10,7 +10,9 @@
 // (another user's, a link, a file) is left alone.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The name prefix of zetune's staging directories.
@@ -28,3 +30,10 @@ std::string zetu_make_scratch(const std::string& dir, const std::string& prefix,
 // locked by no running program, with what it holds; returns the paths
 // removed. What cannot be read or removed is left as it is.
 std::vector<std::string> zetu_remove_leftovers(const std::string& dir, const std::string& prefix);
+// The same for every directory dir/<name> whose name matches.
+std::vector<std::string> zetu_remove_leftovers(const std::string& dir,
+                                               const std::function<bool(std::string_view)>& matches);
+
+// Whether name is that of build-demo's private directory of a setting:
+// ".<setting>.building-" and six characters of mktemp's.
+bool zetu_is_build_scratch(std::string_view name);

@@ -90,9 +90,11 @@ std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = 
     return std::string(text.View());
 }
 
+// A progress line: the names it carries come from the target, so its
+// control characters are made visible (one line, no terminal command).
 void Progress(const ZEST_String& text)
 {
-    std::fprintf(stderr, "zetune: %s\n", std::string(text.View()).c_str());
+    std::fprintf(stderr, "zetune: %s\n", zest_visible(text.View()).c_str());
 }
 
 std::string Setting(const char* name, const char* fallback)
@@ -280,8 +282,15 @@ std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, 
     lines.push_back(Text(ZETU_MSG_WORKLOAD, w.applications, w.programs, w.transactions, w.requests, w.view_requests));
     if (w.dropped > 0)
         lines.push_back(Text(ZETU_MSG_WORKLOAD_DROPPED, w.dropped));
-    for (const ZEWK_Workload::Cache_count& c : road.SharedSqlCounts())
-        lines.push_back(Text(ZETU_MSG_SHARED_SQL, zest_visible(c.instance), c.read, c.Kept(), c.own, c.dropped));
+    for (const ZEWK_Workload::Cache_count& c : road.SharedSqlCounts()) {
+        if (!c.same_as.View().empty()) {
+            lines.push_back(Text(ZETU_MSG_SHARED_SQL_SAME, zest_visible(c.instance), zest_visible(c.same_as)));
+            continue;
+        }
+        lines.push_back(Text(ZETU_MSG_SHARED_SQL, zest_visible(c.instance), c.read, c.Kept(), c.own, c.dictionary));
+        if (c.dropped > 0)
+            lines.push_back(Text(ZETU_MSG_SHARED_SQL_DROPPED, zest_visible(c.instance), c.dropped));
+    }
     return lines;
 }
 
@@ -420,6 +429,10 @@ void Run(const std::string& argument)
         road.ExportWorkload(output.Staged(workload));
         const auto definitions = WriteDefinitions(road.Database(), output, name);
         lines = Summary(road, dir, name, instances);
+        // A converged analysis says so beside the report that says what it
+        // compared.
+        if (Count("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1", road.Session()) == 0)
+            lines.push_back(Text(ZETU_MSG_NO_RECOMMENDATIONS));
         output.CheckStagedFree();
         // The last point at which an interrupt ends the run.
         if (zeut_poll_ctrl_c())

@@ -26,6 +26,7 @@
 #include "zeco_collect.h"
 #include "zeco_process.h"
 #include "zeco_services.h"
+#include "zeau_audit.h"
 #include "zedb_fault.h"
 #include "zedm_directory.h"
 #include "zeob_database.h"
@@ -613,6 +614,222 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = " + std::to_string(again->Session())), 0);
 }
 
+// A new analysis replaces the last one's proposals: analysed again with
+// nothing changed it proposes the same indexes once more, and once one
+// request on CUSTOMERS.CUST_EMAIL is all that runs the index script creates
+// that index alone. The proposed index objects live only
+// as long as the findings that name them.
+TEST_F(RoadTest, AReanalysisReplacesTheProposedIndexesOfTheLast)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        road = CollectedRoad("AGAIN", Target("demo"));
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportWorkload(ZETUNE_WORKLOAD);
+        txn.Commit();
+    });
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string session = std::to_string(road->Session());
+    const std::string database = std::to_string(road->Database());
+    // The proposed indexes, and those the findings name, by name.
+    const auto proposed = [&] {
+        return Text("SELECT GROUP_CONCAT(ZE_NAME, ',') FROM (SELECT O.ZE_NAME FROM ZE_INDEX X, ZE_OBJECT O "
+                    "WHERE X.ZE_DATABASE = " +
+                    database + " AND (X.ZE_FLAGS & 16) <> 0 AND O.ZE_ID = X.ZE_INDEX ORDER BY O.ZE_NAME)");
+    };
+    const auto named = [&] {
+        return Text("SELECT GROUP_CONCAT(ZE_NAME, ',') FROM (SELECT O.ZE_NAME FROM ZE_VALIDATE V, ZE_OBJECT O "
+                    "WHERE V.ZE_ID = " +
+                    session + " AND V.ZE_OBJECT_TYPE = 408 AND O.ZE_ID = V.ZE_OBJECT_ID ORDER BY O.ZE_NAME)");
+    };
+    const auto analyse = [&](const std::string& out) {
+        std::filesystem::create_directory(out);
+        const Thrown t = WithExampleRules([&] {
+            road->Analyse();
+            road->Implement(out);
+        });
+        EXPECT_EQ(t.status, 0) << PendingText(0);
+        return ReadFile(out + "/DEMO_idx.sql");
+    };
+    const std::string first = analyse(m_dir + "/first");
+    const std::string proposals = proposed();
+    ASSERT_NE(proposals.find("ORDERS_CUSTOMER_ID_IX"), std::string::npos) << proposals;
+    EXPECT_EQ(named(), proposals);
+
+    EXPECT_EQ(analyse(m_dir + "/second"), first);
+    EXPECT_EQ(proposed(), proposals);
+    EXPECT_EQ(named(), proposals);
+
+    const std::string kwf = m_dir + "/email.kwf";
+    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'AGAIN';\nAPPLICATION 'MAIL' IMPORTANCE 5;\n"
+                          "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'LOOKUP' FREQUENCY 20 IMPORTANCE 5;\n"
+                          "REQUEST 'BY_EMAIL' FREQUENCY 20 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUST_EMAIL = :1;\n";
+    const Thrown replaced = Catch([&] {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportWorkload(kwf);
+        txn.Commit();
+    });
+    ASSERT_EQ(replaced.status, 0) << PendingText(0);
+    // The earlier requests no longer run: only the new one is the workload.
+    Sql("UPDATE ZE_REQUEST SET ZE_ABS_FREQ = 0 WHERE ZE_TUNE = " + session +
+        " AND ZE_REQUEST NOT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'BY_EMAIL')");
+    const std::string third = analyse(m_dir + "/third");
+    EXPECT_EQ(proposed(), "CUSTOMERS_CUST_EMAIL_IX");
+    EXPECT_EQ(named(), "CUSTOMERS_CUST_EMAIL_IX");
+    EXPECT_NE(third.find("CREATE INDEX OE.CUSTOMERS_CUST_EMAIL_IX"), std::string::npos) << third;
+    EXPECT_EQ(third.find("ORDERS_CUSTOMER_ID_IX"), std::string::npos) << third;
+    // Nothing of the deleted proposals is left behind.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX_COLUMN C WHERE NOT EXISTS (SELECT 1 FROM ZE_INDEX X "
+                     "WHERE X.ZE_INDEX = C.ZE_INDEX)"),
+              0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT O WHERE O.ZE_TYPE = 408 AND NOT EXISTS (SELECT 1 FROM "
+                     "ZE_INDEX X WHERE X.ZE_INDEX = O.ZE_ID)"),
+              0);
+}
+
+// Every recommendation of the example analysis stands in the report with
+// the reason under it, and the reason gives the collected or measured
+// figures it rests on: the parameter's value and the peak of cursors open
+// per session, USERS' segments and extents, HR's segments and the schemas
+// beside them, the frequency of the compared column. Without those figures
+// (no statistics sample, no segments) the same rules recommend nothing, and
+// the report says "No recommendations" with what was analysed.
+TEST_F(RoadTest, EveryReasonGivesItsFiguresUnderItsRecommendation)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        road = CollectedRoad("REASONS", Target("demo"));
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportWorkload(ZETUNE_WORKLOAD);
+        txn.Commit();
+    });
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string session = std::to_string(road->Session());
+    const auto report = [&](const std::string& name) {
+        const std::string file = m_dir + "/" + name + ".lis";
+        const Thrown t = WithExampleRules([&] {
+            road->Analyse();
+            ZEAU_Audit audit;
+            audit.Id(road->Session());
+            audit.Report(ZEST_String(file.c_str()));
+        });
+        EXPECT_EQ(t.status, 0) << PendingText(0);
+        // The report's words, whatever its line breaks.
+        std::string text = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
+        return text;
+    };
+    const std::string first = report("first");
+    // Each recommendation again in the audit text, its reason right under it.
+    const std::string value = Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'open_cursors' AND "
+                                   "ZE_INSTANCE = " +
+                                   std::to_string(road->Instances().at(0)));
+    const std::string peak = std::to_string(Number("SELECT MAX(ZE_MAX_OPEN_CURSORS) FROM ZE_INSTANCE_STATS WHERE "
+                                                   "ZE_INSTANCE = " +
+                                                   std::to_string(road->Instances().at(0))));
+    const std::string database = std::to_string(road->Database());
+    const std::string users = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 500 AND ZE_NAME = 'USERS' AND "
+                              "ZE_PARENT = " +
+        database + ")";
+    const std::string segments =
+        std::to_string(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 501 AND ZE_PARENT = " + users));
+    const std::string extents = std::to_string(
+        Number("SELECT SUM(ZE_NUM_ATTR_04) FROM ZE_OBJECT WHERE ZE_TYPE = 501 AND ZE_NUM_ATTR_04 > 0 AND "
+               "ZE_PARENT = " +
+               users));
+    const std::string hr = std::to_string(Number(
+        "SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 501 AND ZE_STR_ATTR_02 = 'HR' AND ZE_PARENT = " + users));
+    for (const std::string& expected :
+         {"* Change open_cursors to 100 on the instance direct The instance direct allows " + value +
+              " open cursors per session (open_cursors as collected); the busiest session of its statistics "
+              "samples had " +
+              peak + " cursors open",
+          "* Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10 The tablespace USERS holds " +
+              segments + " segments with " + extents + " extents collected;",
+          "* Change the default tablespace of HR to TOOLS The user HR creates its objects in the tablespace USERS, "
+          "which holds " +
+              hr + " segments of HR beside",
+          std::string("(CUSTOMER_ID, ORDER_DATE) The workload compares CUSTOMER_ID of OE.ORDERS with \"=\" in "
+                      "statements that run"),
+          std::string("finds the rows. The most frequent of those statements orders the rows by ORDER_DATE")})
+        EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
+    EXPECT_NE(first.find("other schemas (OE"), std::string::npos) << first;
+    EXPECT_EQ(first.find("No recommendations"), std::string::npos);
+
+    // Without statistics samples, grown segments, other schemas beside HR or
+    // a workload the same rules find nothing to rest a change on.
+    Sql("DELETE FROM ZE_INSTANCE_STATS");
+    Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_04 = 1 WHERE ZE_TYPE = 501");
+    Sql("UPDATE ZE_OBJECT SET ZE_STR_ATTR_02 = 'HR' WHERE ZE_TYPE = 501");
+    Sql("UPDATE ZE_REQUEST SET ZE_ABS_FREQ = 0");
+    const std::string second = report("second");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = " + session), 0);
+    EXPECT_NE(second.find("No recommendations: the open_cursors parameter of the instances (1), the default storage "
+                          "of USERS, the default tablespace of HR and the statements of the workload (" +
+                          std::to_string(Number("SELECT COUNT(DISTINCT R.ZE_SQL_ID) FROM ZE_REQUEST R, ZE_OBJECT O "
+                                                "WHERE R.ZE_TUNE = " +
+                                                session +
+                                                " AND R.ZE_SQL_ID > 0 AND O.ZE_ID = R.ZE_REQUEST AND "
+                                                "(O.ZE_STATUS & 1) = 0")) +
+                          ")"),
+              std::string::npos)
+        << second;
+}
+
+// A statement with more predicates than its analysis holds (an ORM's chain
+// of 512 OR'ed comparisons) is left out of the analysis by its request's
+// name, without rows, and the rest of the workload is analysed.
+TEST_F(RoadTest, AStatementWithTooManyPredicatesIsLeftOutByName)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::string chain = "SELECT CUST_LAST_NAME FROM OE.CUSTOMERS WHERE CUSTOMER_ID = 0";
+    for (int i = 1; i < 512; ++i)
+        chain += " OR CUSTOMER_ID = " + std::to_string(i);
+    const std::string kwf = m_dir + "/orm.kwf";
+    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'ORM';\nAPPLICATION 'ORM' IMPORTANCE 5;\n"
+                          "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'FIND' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'OR_CHAIN' FREQUENCY 20 IMPORTANCE 5\n"
+                       << chain << ";\n";
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        road = CollectedRoad("ORM", Target("demo"));
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportWorkload(ZETUNE_WORKLOAD);
+        road->ImportWorkload(kwf);
+        txn.Commit();
+    });
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    ClearMessages();
+    const Thrown t = WithExampleRules([&] { road->Analyse(); });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    EXPECT_EQ(PendingIds(), std::vector<long>{7165});
+    EXPECT_NE(PendingText(0).find("OR_CHAIN"), std::string::npos) << PendingText(0);
+    EXPECT_NE(PendingText(0).find("predicates"), std::string::npos) << PendingText(0);
+    const std::string session = std::to_string(road->Session());
+    EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " + session), 2);
+    // No row of the chain is left; the other statements have theirs.
+    const std::string chain_id =
+        "(SELECT R.ZE_SQL_ID FROM ZE_REQUEST R, ZE_OBJECT O WHERE O.ZE_ID = R.ZE_REQUEST AND O.ZE_NAME = 'OR_CHAIN')";
+    for (const char* table : {"ZE_SQL_EXPRESSION", "ZE_SQL_CONTEXT", "ZE_SQL_WHERE_COLUMN", "ZE_SQL_SELECT_COLUMN"})
+        EXPECT_EQ(Number(std::string("SELECT COUNT(*) FROM ") + table + " WHERE ZE_SQL_ID = " + chain_id), 0) << table;
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_VALIDATE V, ZE_OBJECT O WHERE V.ZE_ID = " + session +
+                     " AND O.ZE_ID = V.ZE_OBJECT_ID AND O.ZE_NAME = 'ORDERS_CUSTOMER_ID_IX'"),
+              1);
+}
+
 // Names that need quoting reach the target as they are: a tablespace
 // recommended for creation with a blank in its name and a quote in its
 // datafile's, and a new user with a quota on it and an initial password
@@ -996,21 +1213,25 @@ TEST_F(RoadTest, TheSharedSqlAreaOfEachInstanceJoinsTheWorkload)
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME, ' ') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 701 AND "
                    "ZE_PARENT = " +
                    session + " ORDER BY ZE_NAME)"),
-              "HR ORDER_ENTRY direct linked");
+              "HR ORDER_ENTRY direct");
+    // Both instance objects reach the demo instance: its area is read once,
+    // through the first; the second says whose reading it shares.
     const auto& counts = m_road.SharedSqlCounts();
     ASSERT_EQ(counts.size(), 2u);
-    for (std::size_t i = 0; i < counts.size(); ++i) {
+    EXPECT_EQ(counts[1].instance.View(), "linked");
+    EXPECT_EQ(counts[1].same_as.View(), "direct");
+    EXPECT_EQ(counts[1].read, 0);
+    for (std::size_t i = 0; i < 1; ++i) {
         const auto& c = counts[i];
         SCOPED_TRACE(c.instance.View());
-        EXPECT_EQ(c.instance.View(), i == 0 ? "direct" : "linked");
+        EXPECT_EQ(c.instance.View(), "direct");
+        EXPECT_EQ(c.same_as.View(), "");
         EXPECT_EQ(c.read, c.total);
-        // The log-on sees the collection's reads; the link reads inside the
-        // repository's transaction, which sees the area as it was when the
-        // transaction first read through the link: the demo workload alone.
-        if (i == 0) {
-            EXPECT_GT(c.own, 0);
-            EXPECT_GT(c.dropped, 0);
-        }
+        // The log-on sees the collection's reads: the tool's own skipped,
+        // its reads of the dictionary left out as such.
+        EXPECT_GT(c.own, 0);
+        EXPECT_GT(c.dictionary, 0);
+        EXPECT_LE(c.dropped, 1);
         EXPECT_EQ(c.failed, 0);
         EXPECT_EQ(c.invalid, 0);
         EXPECT_GE(c.Kept(), 14);

@@ -398,22 +398,32 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     // The shipped workload, imported after the schema step and written as
     // the session's workload definition.
     const std::string workload =
-        "Workload: 4 applications, 6 programs, 9 transactions, 44 requests (and 1 view requests for the views "
+        "Workload: 3 applications, 5 programs, 8 transactions, 30 requests (and 1 view requests for the views "
         "they read)\n";
     EXPECT_NE(r.out.find(workload), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Requests dropped"), std::string::npos) << r.out;
-    // Then the shared SQL area of each instance: the demo workload kept, the
-    // tool's own statements skipped, the dictionary reads no collected
-    // schema holds dropped.
-    for (const char* instance : {"direct", "linked"}) {
-        std::smatch m;
-        const std::regex line("\nShared SQL area of " + std::string(instance) +
-                              ": (\\d+) statements read, (\\d+) kept, (\\d+) skipped \\(the tool's own\\), (\\d+) "
-                              "dropped as invalid\n");
-        ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
-        EXPECT_EQ(std::stol(m[1]), std::stol(m[2]) + std::stol(m[3]) + std::stol(m[4])) << m[0];
-        EXPECT_GE(std::stol(m[2]), 14) << m[0];
-    }
+    // Then the shared SQL area of the demo instance, read through the first
+    // instance object that reaches it: the demo workload kept, the tool's
+    // own statements skipped, the dictionary's own reads left out as such.
+    // The linked instance object reaches the same instance: not read again.
+    std::smatch m;
+    const std::regex line("\nShared SQL area of direct: (\\d+) statements read, (\\d+) kept, (\\d+) skipped \\(the "
+                          "tool's own\\), (\\d+) left out \\(the dictionary's own statements\\)\n");
+    ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
+    // What does not fit the collected schemas (the sequence read from DUAL)
+    // is dropped, and said so on a line of its own.
+    std::smatch d;
+    const std::regex dropped_line(
+        "\nShared SQL area of direct: statements dropped as they do not fit the collected schemas: (\\d+)\n");
+    const long dropped = std::regex_search(r.out, d, dropped_line) ? std::stol(d[1]) : 0;
+    EXPECT_EQ(std::stol(m[1]), std::stol(m[2]) + std::stol(m[3]) + std::stol(m[4]) + dropped) << m[0];
+    EXPECT_GE(std::stol(m[2]), 14) << m[0];
+    EXPECT_GT(std::stol(m[4]), 0) << m[0];
+    EXPECT_LE(dropped, 1) << r.out;
+    EXPECT_NE(r.out.find("\nShared SQL area of linked: not read again; linked reaches the same instance as direct, "
+                         "through which the area was read\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Workload definition: " + m_dir + "/ROAD_1.kwf "), std::string::npos) << r.out;
     const std::string kwf = ReadTextFile(m_dir + "/ROAD_1.kwf");
     EXPECT_NE(kwf.find("WORKLOAD FOR TUNING_SESSION 'ROAD_1';"), std::string::npos) << kwf;
@@ -438,16 +448,15 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     const std::string analysis = m_dir + "/ROAD_1_analysis.lis";
     EXPECT_NE(r.out.find("\nAnalysis report: " + analysis + " ("), std::string::npos) << r.out;
     const std::string why = std::regex_replace(ReadTextFile(analysis), std::regex("\n +"), " ");
-    for (const std::string& text :
-         std::vector<std::string>{"- Change open_cursors to 100 on the instance direct",
-                                  "- Change open_cursors to 100 on the instance linked",
-                                  "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
-                                  "- Change the default tablespace of HR to TOOLS",
-                                  "- Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
-                                  "- Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)",
-                                  "The instance linked allows " + current + " open cursors per session.",
-                                  "The tablespace USERS gives new segments MINEXTENTS 1 and PCTINCREASE 50.",
-                                  "no index of OE.ORDERS starts with CUSTOMER_ID"})
+    for (const std::string& text : std::vector<std::string>{
+             "- Change open_cursors to 100 on the instance direct",
+             "- Change open_cursors to 100 on the instance linked",
+             "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
+             "- Change the default tablespace of HR to TOOLS",
+             "- Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
+             "- Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)",
+             "The instance linked allows " + current + " open cursors per session (open_cursors as collected);",
+             "It gives new segments MINEXTENTS 1 and PCTINCREASE 50:", "no index of OE.ORDERS starts with CUSTOMER_ID"})
         EXPECT_NE(why.find(text), std::string::npos) << text << "\n" << why;
     std::vector<std::string> applications;  // the parameter files' commands
     for (const char* name : {"init_DEMO.ora", "init_DEMO_2.ora"}) {
@@ -580,26 +589,47 @@ TEST_F(ZetuneTest, KilledFirstBuildLeavesNothingAndAHalfBuiltDirectoryIsNamed)
     // which says so.
     const std::vector<std::string> building = Entries(m_tmp, ".demo.building-");
     ASSERT_EQ(building.size(), 1u);
+    // So does a killed build's of another name (its lock is free); a name
+    // build-demo does not make stays.
+    const std::string stale = m_tmp + "/.other.building-Ab12Cd", kept = m_tmp + "/.other.building-kept";
+    fs::create_directories(stale + "/demo");
+    fs::create_directory(kept);
     const Result built = RunOn(m_dir);
     ASSERT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
-    EXPECT_NE(built.err.find("Removed " + building.front() + ", left by a run that did not end."), std::string::npos)
-        << built.err;
+    for (const std::string& removed : {building.front(), stale})
+        EXPECT_NE(built.err.find("Removed " + removed + ", left by a run that did not end."), std::string::npos)
+            << built.err;
     EXPECT_EQ(Entries(m_tmp, ".demo.building-"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(kept));
 
-    // What an older build left when it was stopped before its end: the
-    // instance, the services and the repository, no link.
-    const std::string half = m_tmp + "/half";
-    fs::create_directory(half);
-    for (const char* file : {"services", "repo.db", "demo.db"})
-        fs::copy_file(m_dir + "/" + file, half + "/" + file);
-    const auto before = Contents(half);
-    const Result refused = RunOn(half);
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("ZE-12198: " + half + " holds a demo setting whose build did not complete"),
-              std::string::npos)
-        << refused.err;
-    EXPECT_EQ(Contents(half), before);
+    // A setting of build-demo's whose build did not complete: its marker,
+    // the instance, the services and the repository, no end mark. Removal
+    // is advised for it; another tool's directory holding files of the
+    // same names (no marker) is only left as it is.
+    const std::string half = m_tmp + "/half", other = m_tmp + "/other2";
+    for (const std::string& dir : {half, other}) {
+        fs::create_directory(dir);
+        for (const char* file : {"services", "repo.db", "demo.db"})
+            fs::copy_file(m_dir + "/" + file, dir + "/" + file);
+    }
+    fs::copy_file(m_dir + "/build-demo.building", half + "/build-demo.building");
+    for (const auto& [dir, message] : {std::pair{half,
+                                                 "ZE-12198: " + half +
+                                                     " holds a demo setting whose build did "
+                                                     "not complete; remove it (rm -r "},
+                                       std::pair{other,
+                                                 "ZE-12192: " + other +
+                                                     " exists but holds no demo setting of zetune's; it is left as "
+                                                     "it is."}}) {
+        const auto before = Contents(dir);
+        const Result refused = RunOn(dir);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.err.find("rm -r " + other), std::string::npos) << refused.err;
+        EXPECT_EQ(Contents(dir), before);
+    }
 }
 
 // A directory another user can write, a demo file another user can write, a
@@ -949,12 +979,20 @@ TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
 {
     fs::create_directory(m_dir);
     std::ofstream(m_dir + "/notes.txt") << "keep me\n";
+    // An empty directory and a regular file get the hint that helps.
+    fs::create_directory(m_tmp + "/empty");
+    std::ofstream(m_tmp + "/plain") << "x\n";
+    const std::string hint = "it is left as it is. To build one, give a DIRECTORY that does not exist yet.";
     const struct {
         std::string arguments;
         int status;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"'" + m_dir + "'", 1, "ZE-12192"},
+        {"'" + m_tmp + "/empty'", 1,
+         "ZE-12192: " + m_tmp + "/empty exists but holds no demo setting of zetune's; " + hint},
+        {"'" + m_tmp + "/plain'", 1,
+         "ZE-12192: " + m_tmp + "/plain exists but holds no demo setting of zetune's; " + hint},
         {"a b", 2, "ZE-12190: Usage: zetune [DIRECTORY]"},
         {"''", 2, "ZE-12190: Usage: zetune [DIRECTORY]"},
         {"-x", 2, "ZE-12190: Usage: zetune [DIRECTORY]"},
@@ -991,6 +1029,7 @@ TEST_F(ZetuneTest, CommandsInARefusalQuoteTheDirectory)
         fs::create_directory(dir);
         std::ofstream(dir + "/services") << "";
         std::ofstream(dir + "/repo.db") << "";
+        std::ofstream(dir + "/build-demo.building") << "";
     }
     std::ofstream(shared + "/build-demo.done") << "";
     fs::permissions(shared, fs::perms::others_write, fs::perm_options::add);
@@ -999,10 +1038,8 @@ TEST_F(ZetuneTest, CommandsInARefusalQuoteTheDirectory)
         std::string message;
     } cases[] = {
         {half,
-         "ZE-12198: " + half +
-             " holds a demo setting whose build did not complete (or one built before builds "
-             "were checked); remove it (rm -r '" +
-             half + "') and run"},
+         "ZE-12198: " + half + " holds a demo setting whose build did not complete; remove it (rm -r '" + half +
+             "') and run"},
         {shared, "(chmod go-w '" + shared + "')"},
     };
     for (const auto& c : cases) {

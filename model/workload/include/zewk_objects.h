@@ -7,11 +7,13 @@
 // editing operations come with the workload tree.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zemm_message.h"
 #include "zeob_base.h"
 #include "zewk_msgids.h"
 #include "zeob_attributes.h"
@@ -196,8 +198,20 @@ public:
         long dropped = 0;  // invalid, not stored (bit 0x8000)
         long failed = 0;  // the request insert failed
         long invalid = 0;  // stored, marked invalid
-        // Taken into the workload (invalid ones included).
-        long Kept() const { return read - own - dropped - failed; }
+        // Requests beyond one per statement: a statement that several
+        // schemas parsed is a request per schema.
+        long more_schemas = 0;
+        // The server's reads of its own dictionary, left out (bit 0x8000).
+        long dictionary = 0;
+        // Texts left out: as long as V$SQLAREA shows one (maybe cut), or
+        // larger than the statement size limit.
+        long cut = 0;
+        long too_large = 0;
+        // The instance object through which the same running instance was
+        // read already (empty: this one was read).
+        ZEST_String same_as{""};
+        // Requests taken into the workload (invalid ones included).
+        long Kept() const { return read + more_schemas - own - dictionary - cut - too_large - dropped - failed; }
     };
     static const std::vector<Cache_count>& Cache_counts() { return s_cache_counts; }
 
@@ -238,6 +252,23 @@ public:
     static long Dropped_count() { return s_dropped; }
     static long Dropped_count(long v) { return s_dropped = v; }
 
+    // The requests whose statements failed in the import in progress (or
+    // the last one), by the message id of each one's first failure: how
+    // many, and the first of them's failure message. Left out: not stored
+    // (modification bit 0x8000); kept invalid: stored, marked invalid.
+    // Import clears both; the request insert records each failure.
+    struct Request_failure {
+        long count = 0;
+        std::shared_ptr<ZEMM_Message> first;
+    };
+    using Request_failures = std::map<long, Request_failure>;
+    static const Request_failures& Left_out() { return s_left_out; }
+    static const Request_failures& Kept_invalid() { return s_kept_invalid; }
+    // Counts a request under the id of first (the failure's first message;
+    // null: the reason id alone), a copy of first kept for the first one.
+    static void Note_request_failure(bool kept, long reason, const ZEMM_Message* first);
+    static void Clear_request_failures();
+
 private:
     // Parses file (completed) from kwf_goal and applies its statements to
     // the session of this workload's id, with its modification word.
@@ -257,6 +288,8 @@ private:
     static inline long s_invalid = 0;
     static inline long s_syntax_errors = 0;
     static inline long s_dropped = 0;
+    static inline Request_failures s_left_out;
+    static inline Request_failures s_kept_invalid;
 };
 
 // An application: kind 701, names of at most 30 characters; Importance
@@ -587,8 +620,9 @@ public:
     // 0. A view request alone (without bit 0x100): 7067, nothing changed.
     void Update(long report);
     // Rewrites the request's rows (statistics when defined, the object row,
-    // the ZE_REQUEST row) and keeps its statement and view requests. A view
-    // request alone (without bit 0x100): 7067.
+    // the ZE_REQUEST row) and keeps its statement and view requests, which
+    // take its importance, frequency and absolutes. A view request alone
+    // (without bit 0x100): 7067.
     void Update_clauses();
     // Deletes the request with its view requests and theirs (to any depth),
     // its statistics, its statement reference, its object row and user
@@ -618,8 +652,8 @@ public:
     // Stats_defined is 1. The read-only ones have flag 1.
     void AttributesOnEdit(long adding) override;
     // Writes what a collapse changed: the object row, the ZE_REQUEST row
-    // (importance, frequency and the absolutes set to them) and, when
-    // defined, the statistics row.
+    // (importance, frequency and the absolutes set to them), the view
+    // requests' figures and, when defined, the statistics row.
     void Write_collapsed();
     static long HasContainers() { return 0; }
     static void Containers(long* kinds) { kinds[0] = 0; }
@@ -643,6 +677,9 @@ private:
     void Format_view(long view, ZEWK_Request& request);
     // Deletes the view requests made for this request, to any depth.
     void Delete_views(long progress);
+    // Gives the view requests made for this request (to any depth) its
+    // importance, frequency and absolutes; nothing for a view request.
+    void Update_views();
     stats_struct m_stats;
     ZEST_String m_stmt;
     ZEST_String m_stmt_edit;
@@ -659,8 +696,9 @@ private:
 
 // ---- Merging and the walks of the tree (zewk_request.cpp,
 // zewk_transaction.cpp).
-// Folds request into the first element of list with the same hash and
-// cache address (it needs a statement): the element's frequency becomes
+// Folds request into the first element of list with the same stored
+// statement (the same text: a hash alone collides) and cache address (it
+// needs a statement): the element's frequency becomes
 // the sum, its importance the larger, its statistics combined, Modified
 // set, the request's Duplicate set. Else the request is appended
 // (Duplicate 0).

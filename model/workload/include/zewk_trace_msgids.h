@@ -33,4 +33,5 @@ enum : long {
     ZEWK_TRC_MSG_EMPTY_TRANSACTION = 9154,  // A transaction without requests is bypassed:
     ZEWK_TRC_MSG_EMPTY_TRANSACTION_2 = 9155,
     ZEWK_TRC_MSG_STATEMENT_TEXT = 9156,  // Statement text:
+    ZEWK_TRC_MSG_ROW_COUNT_BOUND = 9192,  // An execution of statement %1 (address %2) counts %3 rows ...
 };

@@ -128,8 +128,9 @@ void Push(zesm_walk& w, zesm_node_s* node)
 
 int New_predicate(zesm_walk& w, int32_t op, int32_t mode)
 {
+    // A long chain of OR'ed comparisons fills the table without any depth.
     if (w.predicate + 1 >= ZESM_WALK_SLOTS)
-        Overflow();
+        zeex_signal_throw<ZESM_Error>(ZESM_MSG_TOO_MANY_PREDICATES, ZESM_WALK_SLOTS - 1);
     w.predicates[++w.predicate] = {op, mode};
     return w.predicate;
 }
@@ -568,7 +569,17 @@ void ZESM_Sql::Analyze()
         Validate();
     Node_tree tree;
     zesm_build_node_tree(&tree.root, m_tree, Read_object);
-    if (tree.root != nullptr)
-        ZESM_AnalysisAccess::Run_walk(*this, tree.root);
+    if (tree.root != nullptr) {
+        try {
+            ZESM_AnalysisAccess::Run_walk(*this, tree.root);
+        } catch (const ZESM_Error& failure) {
+            // The statement is left without rows rather than with the part
+            // stored before the table filled; the caller's transaction may
+            // go on with the next statement.
+            if (failure.Status() == ZESM_MSG_TOO_MANY_PREDICATES)
+                Delete_all_parsed();
+            throw;
+        }
+    }
     txn.Commit();
 }

@@ -4,13 +4,22 @@
 // request per statement text, in the repository, in a KWF file, or both.
 //
 // The statements come from one ordered stream per instance: V$SQLTEXT (the
-// text in pieces) with the executions summed over V$SQL per statement on
-// servers from 7.2 on; V$SQLAREA joined with V$SQLTEXT on older ones; and
-// V$SQLAREA alone (the text as one piece) where the text views cannot be
-// read. Every view name is completed with the target's link.
+// text in pieces) with the executions summed over V$SQL per statement and
+// parsing schema on servers from 7.2 on; V$SQLAREA joined with V$SQLTEXT on
+// older ones; and V$SQLAREA alone (the text as one piece) where the text
+// views cannot be read. Every view name is completed with the target's link.
+//
+// A text that several schemas parsed is a different statement in each: it
+// becomes one request per parsing schema, its unqualified table names
+// qualified with that schema where the schema holds the table, and its
+// frequency the executions of that schema's children.
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "zeco_collect.h"
 #include "zedb_txn.h"
@@ -20,7 +29,11 @@
 #include "zeob_base.h"
 #include "zeob_database.h"
 #include "zeob_hierarchy.h"
+#include "zepr_tree.h"
+#include "zesm_grammar_tables.h"
 #include "zesm_lookup.h"
+#include "zesm_lookup_cache.h"
+#include "zesm_names.h"
 #include "zesm_sql.h"
 #include "zete_template.h"
 #include "zeut_settings.h"
@@ -39,6 +52,10 @@ constexpr unsigned long kFileOnly = 0x100000;
 constexpr long kImportRunning = 0x100;
 // The label of message 7783 in the file's header: the session.
 constexpr long kSessionLabel = 7783;
+// The characters of a text V$SQLAREA shows.
+constexpr long kAreaTextLimit = 1000;
+// The largest frequency a request holds.
+constexpr long kLargestFrequency = 2000000000;
 
 const ZEDB_Statement kChildren("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2");
 
@@ -107,11 +124,12 @@ Source Choose_source()
                                                                                   : Source::kAreaJoined;
 }
 
-// The row of the statement stream: executions (the area's), hash, address,
-// command type, a piece of the text and its number.
+// The row of the statement stream: executions (the area's, a count that may
+// pass 32 bits), hash, address, command type, a piece of the text and its
+// number.
 struct Area_row {
     Area_row() { hash.DataType(ZEVA_K_UNSIGNED); }
-    ZEVA_Int executions{0};
+    ZEVAFloat executions{0.0};
     ZEVA_Int hash{0};
     ZEST_String address{""};
     ZEVA_Int command{0};
@@ -167,6 +185,251 @@ void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
         ZEMM_Message::Restore();
 }
 
+// A table name of one unqualified name that the schema holds (in one of
+// the session's databases, a synonym followed) gets the schema as owner: a
+// new node of two names in place of the old one. True when it did.
+bool Qualify_name(zepr_tree*& node, long session, const ZEST_String& schema)
+{
+    zepr_tree* name = node->Child(0);
+    if (node->count != 1 || !name->IsLeaf() || name->count != ZEPR_LEAF_STRING)
+        return false;
+    ZEST_String table(*name->string_value);
+    zesm_edit(table);
+    bool held = false;
+    for (const long database : zesm_lookup::Databases(session)) {
+        const long owner = zesm_lookup::Schema_id(database, schema);
+        if ((held = owner != 0 && zesm_lookup::Table(database, owner, table) != 0))
+            break;
+    }
+    if (!held)
+        return false;
+    zepr_tree* qualified = nullptr;
+    ZEPR_TreeOps::Build_node(&qualified, 2);
+    qualified->opcode = node->opcode;
+    qualified->line = node->line;
+    qualified->source_hash = node->source_hash;
+    ZEPR_TreeOps::Build_leaf(&qualified->Child(0), ZEPR_LEAF_STRING);
+    qualified->Child(0)->string_value->Copy(schema);
+    qualified->Child(1) = name;
+    node->count = 0;  // the name moved to the new node
+    ZEPR_TreeOps::Release_tree(node);
+    node = qualified;
+    return true;
+}
+
+// Qualifies the unqualified table names of a parsed statement with the
+// schema that parsed it, where that schema holds the table (a name it does
+// not hold resolves as before, as a public synonym would); a name read
+// through a database link is another database's and stays. True when a
+// name changed.
+bool Qualify_tree(zepr_tree* root, long session, const ZEST_String& schema)
+{
+    bool changed = false;
+    std::vector<zepr_tree*> pending{root};
+    while (!pending.empty()) {
+        zepr_tree* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr || node->IsLeaf())
+            continue;
+        for (unsigned i = 0; i < node->count; ++i) {
+            zepr_tree*& child = node->Child(i);
+            if (child->opcode == ZESM_OP_TABLE_NAME)
+                changed = Qualify_name(child, session, schema) || changed;
+            else
+                pending.push_back(child);
+        }
+    }
+    return changed;
+}
+
+// The text as the schema parsed it: its unqualified table names qualified
+// with the schema (laid out anew) when the text parses and a name changed;
+// else the text as it is. Nothing of the attempt stays pending.
+ZEST_String Qualified_text(const ZEST_String& text, long session, const ZEST_String& schema, ZESM_Sql& sql)
+{
+    if (schema.View().empty())
+        return text;
+    const long before = ZEMM_Message::Count();
+    const long saved = ZEMM_Message::Save();
+    ZEST_String out(text);
+    try {
+        sql.Statement(text);
+        sql.Parse(ZEST_String("kwf_req_goal"));
+        if (Qualify_tree(sql.Tree(), session, schema)) {
+            sql.Format(0, 0, 0);
+            out = sql.Statement();
+        }
+    } catch (const ZEEX_Exception&) {
+        out = text;
+    }
+    if (saved != 0)
+        ZEMM_Message::Restore();
+    else
+        Drop_messages_after(before);
+    return out;
+}
+
+// Whether a parsed statement reads the dictionary alone: it names tables,
+// and each is a dynamic view or table of the server (V$, X$) or belongs to
+// one of the dictionary's own owners.
+bool Reads_dictionary_only(zepr_tree* root)
+{
+    static const std::vector<std::string_view> kDictionaryOwners = {"SYS", "SYSTEM"};
+    long tables = 0;
+    std::vector<zepr_tree*> pending{root};
+    while (!pending.empty()) {
+        zepr_tree* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr || node->IsLeaf())
+            continue;
+        if (node->opcode != ZESM_OP_TABLE_NAME) {
+            for (unsigned i = 0; i < node->count; ++i)
+                pending.push_back(node->Child(i));
+            continue;
+        }
+        std::vector<ZEST_String> names;
+        for (unsigned i = 0; i < node->count && node->Child(i)->IsLeaf(); ++i)
+            if (node->Child(i)->count == ZEPR_LEAF_STRING)
+                names.push_back(*node->Child(i)->string_value);
+        if (names.empty())
+            continue;
+        ++tables;
+        for (ZEST_String& name : names)
+            zesm_edit(name);
+        const bool dictionary = zesm_is_system_entity(names.back()) != 0 ||
+            (names.size() == 2 &&
+             std::find(kDictionaryOwners.begin(), kDictionaryOwners.end(), names.front().View()) !=
+                 kDictionaryOwners.end());
+        if (!dictionary)
+            return false;
+    }
+    return tables > 0;
+}
+
+// Whether the text parses and reads the dictionary alone. Nothing of the
+// attempt stays pending.
+bool Dictionary_text(const ZEST_String& text, ZESM_Sql& sql)
+{
+    const long before = ZEMM_Message::Count();
+    const long saved = ZEMM_Message::Save();
+    bool dictionary = false;
+    try {
+        sql.Statement(text);
+        sql.Parse(ZEST_String("kwf_req_goal"));
+        dictionary = Reads_dictionary_only(sql.Tree());
+    } catch (const ZEEX_Exception&) {
+        dictionary = false;
+    }
+    if (saved != 0)
+        ZEMM_Message::Restore();
+    else
+        Drop_messages_after(before);
+    return dictionary;
+}
+
+// Whether the query runs on the target (a view or column it names may be
+// missing on another server version). The messages pending before stay,
+// the probe's do not.
+bool Readable(const std::string& sql)
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    const long before = ZEMM_Message::Count();
+    const long saved = ZEMM_Message::Save();
+    bool readable = true;
+    try {
+        ZEST_String value("");
+        txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&value});
+    } catch (const ZEEX_DatabaseException&) {
+        readable = false;
+    }
+    if (saved != 0)
+        ZEMM_Message::Restore();
+    else
+        Drop_messages_after(before);
+    txn.Commit();
+    return readable;
+}
+
+// The value of one key of the instance view; missing when none.
+double Instance_value(ZEDB_ReadOnlyTargetTxn& txn, const char* key)
+{
+    ZEVAFloat value(0.0);
+    value.SetMissing();
+    ZEST_String bound(key);
+    txn.Select(
+        ZEST_String(("SELECT VALUE FROM " + std::string(Completed("V$INSTANCE").View()) + " WHERE KEY = :1").c_str()),
+        ZEDB_Values{&bound}, ZEDB_Values{&value});
+    return value;
+}
+
+// What tells one running instance from another on the connected target:
+// its database's name and creation and the instance's start. Empty when the
+// target does not show them: the instance then counts as one of its own.
+// The messages pending before stay, the probe's do not.
+std::string Instance_identity()
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    const long before = ZEMM_Message::Count();
+    const long saved = ZEMM_Message::Save();
+    std::string identity;
+    try {
+        ZEST_String name("");
+        ZEST_String created("");
+        txn.Select(ZEST_String(("SELECT NAME, CREATED FROM " + std::string(Completed("V$DATABASE").View())).c_str()),
+                   nullptr, ZEDB_Values{&name, &created});
+        identity = std::string(name.View()) + "|" + std::string(created.View()) + "|" +
+            std::to_string(Instance_value(txn, "STARTUP TIME - JULIAN")) + "|" +
+            std::to_string(Instance_value(txn, "STARTUP TIME - SECONDS"));
+    } catch (const ZEEX_DatabaseException&) {
+        identity.clear();
+    }
+    if (saved != 0)
+        ZEMM_Message::Restore();
+    else
+        Drop_messages_after(before);
+    txn.Commit();
+    return identity;
+}
+
+// The name of an instance object: the third of its hierarchy (session,
+// database, instance).
+ZEST_String Instance_name(long instance)
+{
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(instance, &hierarchy);
+    return ZEST_String(hierarchy.names[hierarchy.count > 2 ? 2 : hierarchy.count - 1]);
+}
+
+// The name of the request numbered number (request_template, the command's
+// label as its subtype).
+ZEST_String Request_name(long number, long command)
+{
+    const ZEST_String none("");
+    ZEST_String name;
+    zete_format(name, 0, ZE_K_OBJ_REQUEST, number, number, none, none, Message_text(Command_label(command)), none,
+                none);
+    return name;
+}
+
+// The characters of a UTF-8 text (the bytes that start one).
+long Characters(const std::string& text)
+{
+    long n = 0;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+// The most bytes a request's statement may hold: the setting
+// statement_size_limit, 16 MiB when it is not set or below 1 (as the
+// request's own insert reads it).
+std::size_t Statement_size_limit()
+{
+    long limit = 0;
+    zeut_getenv(ZEST_String("statement_size_limit"), &limit);
+    return limit < 1 ? std::size_t{16} * 1024 * 1024 : static_cast<std::size_t>(limit);
+}
+
 // One instance's import: the objects, the counts and the statement in
 // the making.
 class Cache_instance {
@@ -184,13 +447,25 @@ public:
     const ZEST_String& Application_name() const { return m_application.Name(); }
 
 private:
+    // The children of a statement that one schema parsed: that schema
+    // (empty where the source does not say) and their executions.
+    struct Child {
+        ZEST_String schema;
+        double executions;
+    };
+    using Children = std::vector<Child>;
+
     void Write_tree();
     void Read(Source source);
-    void Start(const Area_row& row, long executions);
+    Children Read_children(const Area_row& row);
+    void Start(const Area_row& row, Children children);
+    void Append(std::string_view piece);
+    bool Left_out();
     void Finish();
+    void Take(const Child& child, long number);
+    long Frequency(double executions, const ZEST_String& name) const;
     void Store();
     void Progress();
-    long Skipped() const { return m_count.own + m_count.dropped + m_count.failed; }
 
     ZEWK_Workload& m_workload;
     ZEWR_Report_writer* m_writer;
@@ -205,6 +480,11 @@ private:
     ZEWK_Request m_request;
     ZESM_Sql m_sql;
     std::string m_text;
+    Children m_children;
+    bool m_parsing_schema = false;  // V$SQL names each child's parsing schema
+    bool m_area_alone = false;  // texts as V$SQLAREA shows them: cut at 1,000
+    std::size_t m_size = 0;  // the pending text's bytes, kept or not
+    std::size_t m_limit = 0;  // the most bytes a statement may hold
 };
 
 void Cache_instance::Write_tree()
@@ -278,6 +558,10 @@ void Cache_instance::Read(Source source)
     ZEST_String count_sql;
     ZEST_String stream_sql;
     Source_texts(source, count_sql, stream_sql);
+    m_area_alone = source == Source::kAreaAlone;
+    m_limit = Statement_size_limit();
+    m_parsing_schema = source == Source::kTextViews &&
+        Readable("SELECT PARSING_SCHEMA_NAME FROM " + std::string(Completed("V$SQL").View()) + " WHERE ROWNUM = 1");
     ZEDB_ReadOnlyTargetTxn txn;
     ZEVA_Int total(0);
     txn.Select(count_sql, nullptr, ZEDB_Values{&total});
@@ -286,51 +570,124 @@ void Cache_instance::Read(Source source)
     ZEDB_Values results = source == Source::kTextViews
         ? ZEDB_Values{&row.hash, &row.address, &row.command, &row.piece, &row.number}
         : ZEDB_Values{&row.executions, &row.hash, &row.address, &row.command, &row.piece, &row.number};
-    const ZEDB_Statement& sum_sql =
-        Kept_statement("SELECT SUM(EXECUTIONS) FROM " + std::string(Completed("V$SQL").View()) +
-                       " WHERE HASH_VALUE = :1 AND ADDRESS =:2");
     txn.OpenStream(stream_sql, nullptr, results);
     for (;;) {
         const bool more = txn.Select() == ZEDB_K_ROW;
         zeut_refresh();
         const long number = more ? row.number.Int() : -1;
         if (number > 0) {
-            m_text += row.piece.View();
+            Append(row.piece.View());
             continue;
         }
-        long executions = row.executions.Int();
-        if (number == 0 && source == Source::kTextViews) {
-            ZEVA_Int sum(0);
-            sum.SetMissing();
-            txn.Select(sum_sql, ZEDB_Values{&row.hash, &row.address}, ZEDB_Values{&sum});
-            executions = sum.Int() <= 0 ? 1 : sum.Int();
-        }
+        Children children;
+        if (number == 0)
+            children = source == Source::kTextViews
+                ? Read_children(row)
+                : Children{{ZEST_String(""),
+                            row.executions.IsMissing() != 0 ? HUGE_VAL : static_cast<double>(row.executions)}};
         if (m_pending)
             Finish();
         if (number < 0)
             break;
-        Start(row, executions);
+        Start(row, std::move(children));
     }
     txn.CloseStream();
     txn.Commit();
 }
 
-void Cache_instance::Start(const Area_row& row, long executions)
+// The children of the statement of row per parsing schema, in the order of
+// the schemas' names, with their executions summed over V$SQL; none listed
+// gives one child of no schema run once, as does a sum of 0 or less.
+Cache_instance::Children Cache_instance::Read_children(const Area_row& row)
+{
+    // A V$SQL that does not name the parsing schema gives one sum, of no
+    // schema.
+    const std::string view(Completed("V$SQL").View());
+    const ZEDB_Statement& statement = m_parsing_schema
+        ? Kept_statement("SELECT PARSING_SCHEMA_NAME, SUM(EXECUTIONS) FROM " + view +
+                         " WHERE HASH_VALUE = :1 AND ADDRESS = :2 GROUP BY PARSING_SCHEMA_NAME "
+                         "ORDER BY PARSING_SCHEMA_NAME")
+        : Kept_statement("SELECT '', SUM(EXECUTIONS) FROM " + view + " WHERE HASH_VALUE = :1 AND ADDRESS = :2");
+    Children children;
+    ZEST_String schema("");
+    ZEVAFloat sum(0.0);
+    ZEVA_Int hash(row.hash);
+    hash.DataType(ZEVA_K_UNSIGNED);
+    ZEST_String address(row.address);
+    ZEDB_Values binds{&hash, &address};
+    ZEDB_Values results{&schema, &sum};
+    ZEDB_ReadOnlyTargetTxn txn;
+    txn.OpenStream(statement, binds, results);
+    while (txn.Select() == ZEDB_K_ROW) {
+        const double executions = sum.IsMissing() != 0 ? HUGE_VAL : static_cast<double>(sum);
+        children.push_back({schema.IsMissing() != 0 ? ZEST_String("") : schema, executions <= 0 ? 1.0 : executions});
+    }
+    txn.CloseStream();
+    txn.Commit();
+    if (children.empty())
+        children.push_back({ZEST_String(""), 1.0});
+    return children;
+}
+
+void Cache_instance::Start(const Area_row& row, Children children)
 {
     ++m_count.read;
-    const ZEST_String none("");
-    ZEST_String name;
-    zete_format(name, 0, ZE_K_OBJ_REQUEST, m_count.read, m_count.read, none, none,
-                Message_text(Command_label(row.command.Int())), none, none);
-    m_request.Frequency(executions);
-    m_request.Name(name);
     m_request.Status(0);
     m_request.Stat_req_lib_cache_addr(row.address);
     m_request.Stat_req_sql_hash_id(static_cast<uint32_t>(row.hash.Int()));
     m_request.Stat_req_cmd_type(row.command.Int());
-    m_request.SQL_stmt_id(0);
-    m_text.assign(row.piece.View());
+    m_children = std::move(children);
+    m_text.clear();
+    m_size = 0;
+    Append(row.piece.View());
     m_pending = true;
+}
+
+// A piece joins the pending text while the text stays within the statement
+// size limit; past it the text is refused as it arrives (only its size is
+// counted on), so memory stays bounded by the limit.
+void Cache_instance::Append(std::string_view piece)
+{
+    m_size += piece.size();
+    if (m_size <= m_limit)
+        m_text += piece;
+}
+
+// Whether the pending text is left out, counted and named with a warning:
+// larger than the statement size limit, or as long as V$SQLAREA shows a
+// text (1,000 characters), so that its end may be cut off and what remains
+// is not the statement the application ran.
+bool Cache_instance::Left_out()
+{
+    const ZEST_String name(Request_name(m_count.read + m_count.more_schemas, m_request.Stat_req_cmd_type()));
+    if (m_size > m_limit) {
+        ++m_count.too_large;
+        zemm_signal(ZEWK_MSG_STATEMENT_TOO_LONG, name, static_cast<unsigned long>(m_size),
+                    static_cast<unsigned long>(m_limit));
+        return true;
+    }
+    if (m_area_alone && Characters(m_text) >= kAreaTextLimit) {
+        ++m_count.cut;
+        zemm_signal(ZEWK_MSG_CACHE_TEXT_CUT, name, m_count.instance, Number(kAreaTextLimit));
+        return true;
+    }
+    return false;
+}
+
+// The request's frequency for the executions: a count beyond the largest
+// frequency (or beyond any count) is kept at that bound with a warning
+// naming the request.
+long Cache_instance::Frequency(double executions, const ZEST_String& name) const
+{
+    if (executions <= static_cast<double>(kLargestFrequency))
+        return static_cast<long>(executions);
+    ZEST_String shown;
+    if (std::isfinite(executions) && executions < 1e18)
+        shown.Set(static_cast<long>(executions), "%ld");
+    else
+        shown = ZEST_String(std::isfinite(executions) ? std::to_string(executions).c_str() : "?");
+    zemm_signal(ZEWK_MSG_EXECUTIONS_BOUND, name, m_count.instance, shown, Number(kLargestFrequency));
+    return kLargestFrequency;
 }
 
 void Cache_instance::Finish()
@@ -338,18 +695,34 @@ void Cache_instance::Finish()
     m_pending = false;
     if (m_text.compare(0, kOwnPrefix.size(), kOwnPrefix) == 0) {
         ++m_count.own;
-    } else {
-        m_request.SQL_stmt(ZEST_String(m_text.c_str()));
-        m_request.Validated(0);
-        if (!m_file_only)
-            Store();
-        if (m_writer != nullptr) {
-            Reformat(m_request, m_sql);
-            zeutwk_write_req(*m_writer, m_request, 0);
-        }
+    } else if (!Left_out()) {
+        // Requests are numbered as statements are read; a further schema's
+        // request takes the next number, and later statements follow it.
+        for (std::size_t i = 0; i < m_children.size(); ++i)
+            Take(m_children[i], m_count.read + m_count.more_schemas + static_cast<long>(i));
+        m_count.more_schemas += static_cast<long>(m_children.size()) - 1;
     }
     if (m_count.read % m_step == 0 || m_count.read == 1)
         Progress();
+}
+
+// One request of the pending text, numbered number: the child's schema's
+// reading of it, its executions as the frequency.
+void Cache_instance::Take(const Child& child, long number)
+{
+    const ZEST_String name(Request_name(number, m_request.Stat_req_cmd_type()));
+    m_request.Name(name);
+    m_request.Status(0);
+    m_request.SQL_stmt_id(0);
+    m_request.Frequency(Frequency(child.executions, name));
+    m_request.SQL_stmt(Qualified_text(ZEST_String(m_text.c_str()), m_workload.Id(), child.schema, m_sql));
+    m_request.Validated(0);
+    if (!m_file_only)
+        Store();
+    if (m_writer != nullptr) {
+        Reformat(m_request, m_sql);
+        zeutwk_write_req(*m_writer, m_request, 0);
+    }
 }
 
 // The request into the repository. A statement that does not fit is kept
@@ -368,7 +741,12 @@ void Cache_instance::Store()
             throw;
         if (strict) {
             Drop_messages_after(before);
-            ++m_count.dropped;
+            // The server's own reads of its dictionary are no statements
+            // of the application: counted apart, as such.
+            if (Dictionary_text(m_request.SQL_stmt(), m_sql))
+                ++m_count.dictionary;
+            else
+                ++m_count.dropped;
         }
     } catch (const ZEEX_Exception&) {
         if (strict)
@@ -387,7 +765,7 @@ void Cache_instance::Progress()
 {
     zeob_checkpoint_commit();
     zeut_wip_message(ZEWK_MSG_CACHE_PROGRESS, m_count.instance, Number(m_count.read), Number(m_count.total),
-                     Number(m_count.read - Skipped()), ZEST_String(""));
+                     Number(m_count.Kept()), ZEST_String(""));
 }
 
 }  // namespace
@@ -442,9 +820,7 @@ void ZEWK_Workload::Import_cache(ZEWR_Report_writer* writer, long instance, long
 {
     // The requests' checks look the session's schemas up once per name.
     const ZESM_LookupScope lookups;
-    zeob_hier_t hierarchy;
-    zeob_load_hierarchy(instance, &hierarchy);
-    Cache_instance import(*this, writer, ZEST_String(hierarchy.names[hierarchy.count > 2 ? 2 : hierarchy.count - 1]));
+    Cache_instance import(*this, writer, Instance_name(instance));
     try {
         import.Run();
     } catch (...) {
@@ -461,10 +837,27 @@ void ZEWK_Workload::Work_import_cache(const ZEST_String& file)
     ZECO_Collect collect;
     std::unique_ptr<ZEWR_Report_writer> writer = Open_cache_file(file);
     bool failed = false;
+    // The instance object through which each running instance was read: an
+    // instance reached a second way (directly and through a link, say) is
+    // read once, so that each execution counts once.
+    std::map<std::string, ZEST_String> read_through;
     for (const long database : zewk_child_ids(Id(), ZE_K_OBJ_DATABASE, &kChildren)) {
         for (const long instance : zewk_child_ids(database, ZE_K_OBJ_INSTANCE, &kChildren)) {
             collect.InstanceId(instance);
             collect.ConnectTarget();
+            const std::string identity = Instance_identity();
+            const auto first = identity.empty() ? read_through.end() : read_through.find(identity);
+            if (first != read_through.end()) {
+                Cache_count same;
+                same.instance = Instance_name(instance);
+                same.same_as = first->second;
+                zeut_wip_message(ZEWK_MSG_CACHE_SAME_INSTANCE, same.instance, same.same_as);
+                s_cache_counts.push_back(same);
+                collect.DisconnectTarget();
+                continue;
+            }
+            if (!identity.empty())
+                read_through.emplace(identity, Instance_name(instance));
             StatusClear(ZEOB_K_STATUS_INVALID);
             Import_cache(writer.get(), instance, writer != nullptr);
             failed = failed || Status_is_set(ZEOB_K_STATUS_INVALID) != 0;

@@ -36,12 +36,21 @@ ZEST_String Text(long id)
     return text;
 }
 
+const ZEDB_Statement kName("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1");
+
+// The name of the table or column an analysis row names; "" when that
+// object is no longer in the repository: the rows of a statement analysed
+// before its schema was collected again name the tables and columns the
+// new collection replaced (the statement's next analysis names the new
+// ones). The report goes on without the name.
 ZEST_String Name_of(long id)
 {
-    ZEOB_Base object;
-    object.Id(id);
-    object.SelectName();
-    ZEST_String name(object.Name());
+    ZEVA_Int key(static_cast<int32_t>(id));
+    ZEST_String name("");
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    if (txn.Select(kName, ZEDB_Values{&key}, ZEDB_Values{&name}) != ZEDB_K_ROW)
+        name.Copy("");
+    txn.Commit();
     name.TrimTrailing();
     return name;
 }
@@ -185,6 +194,9 @@ void ZEWK_Workload::Workload_summary(ZEWR_Report_writer& w)
         if (table_id == 0)
             continue;
         ZEST_String table_name = Name_of(table_id);
+        // A table replaced since the statement's analysis: its rows go.
+        if (table_name.View().empty())
+            continue;
         if (table_id != previous) {
             if (!first)
                 w.Blank_line();

@@ -4,6 +4,7 @@
 // statistics, the view requests made for the views their statement reads,
 // and the merge of equal requests.
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <set>
 #include <string_view>
@@ -186,10 +187,15 @@ void ZEWK_Request::Insert()
     long failure = 0;
     if (m_stmt_len != 0) {
         ZEMM_OptionalScope scope;
+        // The first message the check signals is the failure's own.
+        const long first = ZEMM_Message::Count();
         try {
             Check_statement(sql, views);
         } catch (const ZEEX_Exception& e) {
-            if (Mod_is_set(ZEWK_MOD_STRICT)) {
+            const bool strict = Mod_is_set(ZEWK_MOD_STRICT) != 0;
+            if (e.Status() != ZEEX_CANCELLED)
+                ZEWK_Workload::Note_request_failure(!strict, e.Status(), ZEMM_Message::Pending(first));
+            if (strict) {
                 scope.DropFailure(e);
                 zeex_signal_throw<ZEEX_Warning>(ZEWK_MSG_INVALID_REQUEST, Name());
             }
@@ -201,7 +207,16 @@ void ZEWK_Request::Insert()
         Stat_req_sql_hash_id(0);
         Stat_req_lib_cache_addr(ZEST_String(""));
     }
-    ZEOB_Base::Insert();
+    try {
+        ZEOB_Base::Insert();
+    } catch (const ZEEX_Exception&) {
+        // Refused (a taken name): the reference just added to the statement
+        // goes again, since a caller's transaction (an import's) goes on
+        // and commits.
+        if (SQL_stmt_id() != 0)
+            sql.Delete();
+        throw;
+    }
     Abs_imp(static_cast<double>(Importance()));
     Abs_freq(static_cast<double>(Frequency()));
     ZEVA_Int id(static_cast<int32_t>(Id()));
@@ -212,7 +227,9 @@ void ZEWK_Request::Insert()
     if (View_req_flag() == 0 && Mod_is_set(ZEWK_MOD_STRICT)) {
         try {
             Commit_deferred(views);
-        } catch (const ZEEX_Exception&) {
+        } catch (const ZEEX_Exception& e) {
+            if (e.Status() != ZEEX_CANCELLED)
+                ZEWK_Workload::Note_request_failure(false, e.Status(), nullptr);
             Delete(1);
             txn.Commit();
             zeex_signal_throw<ZEEX_Warning>(ZEWK_MSG_INVALID_REQUEST, Name());
@@ -287,7 +304,27 @@ void ZEWK_Request::Update_clauses()
     ZEVA_Int id(static_cast<int32_t>(Id()));
     ZEDB_Values binds{&id, &m_tune, Addr_imp(), Addr_freq(), &m_abs_imp, &m_abs_freq, Addr_SQL_id()};
     txn.Update(kUpdateRequest, binds);
+    Update_views();
     txn.Commit();
+}
+
+void ZEWK_Request::Update_views()
+{
+    if (View_req_flag() != 0)
+        return;
+    ZEWK_Request view;
+    for (const long id : View_request_ids(Id())) {
+        view.Id(id);
+        view.Mod(0);
+        view.Select(0);
+        assert(view.View_req_flag() != 0 && view.Stats_defined() == 0);
+        view.Importance(Importance());
+        view.Frequency(Frequency());
+        view.Abs_imp(Abs_imp());
+        view.Abs_freq(Abs_freq());
+        view.Mod(ZEOB_K_MOD_CASCADE);
+        view.Update_clauses();
+    }
 }
 
 void ZEWK_Request::Delete(long progress)
@@ -466,7 +503,10 @@ void zewk_merge_req(ZEWK_Request* request, ZELI_List* list)
     if (request->SQL_stmt_id() != 0) {
         for (const ZELI_ListEntry* e = list->Head(); e != nullptr; e = e->Next()) {
             auto* kept = static_cast<ZEWK_Request*>(e->Element());
-            if (kept->Stat_req_sql_hash_id() != request->Stat_req_sql_hash_id() ||
+            // The same stored statement is the same text (a session's
+            // statements are shared by their whole text): a hash alone
+            // would merge different statements whose hashes collide.
+            if (kept->SQL_stmt_id() != request->SQL_stmt_id() ||
                 kept->Stat_req_lib_cache_addr().View() != request->Stat_req_lib_cache_addr().View())
                 continue;
             kept->Modified(1);
@@ -505,6 +545,7 @@ void ZEWK_Request::Write_collapsed()
     txn.Update(kUpdateMerged, binds);
     if (Stats_defined() != 0)
         zewk_insert_stats(Id(), &m_stats);
+    Update_views();
     txn.Commit();
 }
 

@@ -13,11 +13,14 @@
 // import, never half (the intermediate commits here are held).
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zeob_base.h"
 #include "zeob_hierarchy.h"
@@ -26,6 +29,7 @@
 #include "zete_template.h"
 #include "zeut_msgids.h"
 #include "zeut_workbench.h"
+#include "zeva_float.h"
 #include "zeva_int.h"
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
@@ -54,6 +58,30 @@ std::string Text(const ZEST_String& s)
 long Number(const ZEVA_Int& v)
 {
     return v.IsMissing() ? 0 : v.Int();
+}
+
+// The row count of an execution: one beyond what a request holds (a
+// 32-bit count) is kept at the nearer bound with a warning naming the
+// statement; the import goes on.
+long Row_count(const ZEVAFloat& rows, uint32_t hash, const std::string& address)
+{
+    // No value (a NULL column) counts no rows, as before.
+    if (rows.IsMissing() != 0)
+        return 0;
+    const double count = rows;
+    if (count >= static_cast<double>(INT32_MIN) && count <= static_cast<double>(INT32_MAX))
+        return static_cast<long>(count);
+    ZEST_String value;
+    if (!std::isfinite(count) || count >= 1e18 || count < 0)
+        value = ZEST_String(std::to_string(count).c_str());
+    else
+        value.Set(static_cast<long>(static_cast<double>(rows)), "%ld");
+    ZEST_String statement;
+    statement.Set(static_cast<long>(hash), "%ld");
+    const long bound = count < 0 ? INT32_MIN : INT32_MAX;
+    zemm_signal(ZEWK_TRC_MSG_ROW_COUNT_BOUND, statement, Z(address.empty() ? "-" : address), value,
+                ZEST_String(std::to_string(bound).c_str()));
+    return bound;
 }
 
 ZEST_String Name_from(ze_type_t kind, long subcount, long count, const char* parent1, const char* parent2,
@@ -452,15 +480,18 @@ void ZEWK_TraceExtractor::Translate_requests(ZEWK_TraceTransaction* t, const std
         ZEVA_Int to_nano(t->orphan ? kLastNano : static_cast<int32_t>(t->nano_end));
         ZEDB_Values binds{&index, &serial, &from, &from_nano, &to, &to_nano};
         ZEVA_RowId row;
-        ZEVA_Int cursor(0), depth(0), missed(0), rows(0), nano_start(0), nano_end(0), hash(0);
+        ZEVA_Int cursor(0), depth(0), missed(0), nano_start(0), nano_end(0), hash(0);
+        // A row count may pass 32 bits: read as a floating number.
+        ZEVAFloat rows(0.0);
         hash.DataType(ZEVA_K_UNSIGNED);
         ZEST_String address;
         ZEDB_Values results{&row, &cursor, &depth, &missed, &rows, &nano_start, &nano_end, &hash, &address};
         txn.OpenStream(m_statements->executions, binds, results);
         while (txn.Select() == ZEDB_K_ROW) {
+            const uint32_t h = static_cast<uint32_t>(hash.Int());
             executions.push_back(Execution{*static_cast<const ze_rowid_t*>(row.Data()), Number(cursor), Number(depth),
-                                           Number(missed), Number(rows), Number(nano_start), Number(nano_end),
-                                           static_cast<uint32_t>(hash.Int()), Text(address)});
+                                           Number(missed), Row_count(rows, h, Text(address)), Number(nano_start),
+                                           Number(nano_end), h, Text(address)});
         }
         txn.CloseStream();
         txn.Commit();

@@ -101,8 +101,22 @@ void ZEWK_Workload::LoadCycleTypes(ZEUI_Attribute* attribute)
     Load_cycles(attribute, ZEWK_LABEL_WORKLOAD_CYCLE_HOUR);
 }
 
+void ZEWK_Workload::Note_request_failure(bool kept, long reason, const ZEMM_Message* first)
+{
+    Request_failure& failure = (kept ? s_kept_invalid : s_left_out)[first != nullptr ? first->Id() : reason];
+    if (failure.count++ == 0 && first != nullptr)
+        failure.first.reset(static_cast<ZEMM_Message*>(first->Clone()));
+}
+
+void ZEWK_Workload::Clear_request_failures()
+{
+    s_left_out.clear();
+    s_kept_invalid.clear();
+}
+
 void ZEWK_Workload::Import(const ZEST_String& file, ZEST_String& connect)
 {
+    Clear_request_failures();
     switch (Import_type()) {
     case ZEWK_IMPORT_KWF: Work_import_kwf(file, 0); break;
     case ZEWK_IMPORT_TRACE: Work_import_trace(file, connect); break;

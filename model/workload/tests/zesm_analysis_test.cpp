@@ -428,8 +428,9 @@ TEST_F(AnalysisTest, AFailedValidationRollsTheDeletesBack)
     EXPECT_EQ(Rows(id), first);
 }
 
-// The walk's tables hold 1,023 entries: one more fails the analysis with
-// 7063 (a warning, never a bare number) and leaves no row.
+// The walk's tables hold 1,023 entries: one more fails the analysis (a
+// warning, never a bare number: 7063 for the occurrence stack, 7164 for
+// the predicate table) and leaves no row.
 TEST_F(AnalysisTest, TheWalksLimitsAre1023EntriesAndTheNextFailsCleanly)
 {
     const auto select_list = [](int n) {
@@ -449,15 +450,15 @@ TEST_F(AnalysisTest, TheWalksLimitsAre1023EntriesAndTheNextFailsCleanly)
     EXPECT_NO_THROW(Analyzed(select_list(1023)));
     EXPECT_NO_THROW(Analyzed(ors(511)));
     const long rows = Number("SELECT COUNT(*) FROM ZE_SQL_EXPRESSION");
-    for (const std::string& text : {select_list(1024), ors(512)}) {
+    for (const auto& [text, status] : {std::pair{select_list(1024), 7063L}, std::pair{ors(512), 7164L}}) {
         ClearMessages();
         try {
             Analyzed(text);
             ADD_FAILURE() << "no limit";
         } catch (const ZESM_Error& e) {
-            EXPECT_EQ(e.Status(), 7063);
+            EXPECT_EQ(e.Status(), status);
         }
-        EXPECT_EQ(PendingIds(), std::vector<long>({7063}));
+        EXPECT_EQ(PendingIds(), std::vector<long>({status}));
     }
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL_EXPRESSION"), rows);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL_WHERE_COLUMN"), 511);
@@ -526,10 +527,10 @@ TEST_F(AnalysisTest, The1024thPredicateAndNegationScopeFail)
 {
     ClearMessages();
     EXPECT_EQ(Walk_status(Or_of_comparisons(1021)), 0);
-    EXPECT_EQ(Walk_status(Or_of_comparisons(1022)), 7063);
+    EXPECT_EQ(Walk_status(Or_of_comparisons(1022)), 7164);
     EXPECT_EQ(Walk_status(Nested_wheres(1023)), 0);
     EXPECT_EQ(Walk_status(Nested_wheres(1024)), 7063);
-    EXPECT_EQ(PendingIds(), std::vector<long>({7063, 7063}));
+    EXPECT_EQ(PendingIds(), std::vector<long>({7164, 7063}));
 }
 
 // The package sql of zeglue: a rule analyses a stored statement as the

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -256,6 +257,9 @@ TEST_F(CacheImportTest, EachTargetVariantReadsItsSourceIntoOneRequestPerText)
         g_shown.clear();
         // The query of a table the repository lacks is kept invalid.
         EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+        std::string pending;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            pending += PendingText(i) + "\n";
         ClearMessages();
         std::vector<std::string> applications;
         const std::map<std::string, Imported> requests = Requests(m_schema.session, &applications);
@@ -264,13 +268,21 @@ TEST_F(CacheImportTest, EachTargetVariantReadsItsSourceIntoOneRequestPerText)
         std::map<std::string, long> frequencies;
         for (const auto& [text, r] : requests)
             frequencies[text.size() > 900 ? "long" : text] = r.frequency;
-        const std::map<std::string, long> expected = {{kLookup, 5},   {kOrders, 2}, {kNeverRun, c.never_run},
-                                                      {kUpdate, 1},   {kDelete, 1}, {kInsert, 1},
-                                                      {kProducts, 1}, {"long", 1}};
+        std::map<std::string, long> expected = {{kLookup, 5},  {kOrders, 2}, {kNeverRun, c.never_run},
+                                                {kUpdate, 1},  {kDelete, 1}, {kInsert, 1},
+                                                {kProducts, 1}};
+        // A text as long as V$SQLAREA shows one may be cut: it is left out,
+        // counted and named, never stored as a statement the application
+        // did not run.
+        if (c.whole_long)
+            expected["long"] = 1;
         EXPECT_EQ(frequencies, expected);
+        EXPECT_EQ(pending.find("fills the 1000 characters V$SQLAREA shows") == std::string::npos, c.whole_long)
+            << pending;
+        EXPECT_EQ(ZEWK_Workload::Cache_counts().at(0).cut, c.whole_long ? 0 : 1);
         for (const auto& [text, r] : requests) {
             if (text.size() > 900) {
-                EXPECT_EQ(text, c.whole_long ? long_text : long_text.substr(0, 1000));
+                EXPECT_EQ(text, long_text);
                 continue;
             }
             EXPECT_EQ(r.invalid, text == kProducts) << text;
@@ -281,7 +293,8 @@ TEST_F(CacheImportTest, EachTargetVariantReadsItsSourceIntoOneRequestPerText)
         EXPECT_EQ(requests.at(kLookup).command, 3);
         EXPECT_EQ(requests.at(kLookup).address.size(), 8u);
         // Nine texts of the four commands read, the tool's own skipped.
-        EXPECT_EQ(Shown(c.service).back(), std::string(c.service) + ": 9 of 9 statements read, 8 taken ...");
+        EXPECT_EQ(Shown(c.service).back(),
+                  std::string(c.service) + ": 9 of 9 statements read, " + (c.whole_long ? "8" : "7") + " taken ...");
         EXPECT_EQ(ZEWK_Workload::Cache_counts().size(), 1u);
     }
 }
@@ -531,6 +544,138 @@ TEST_F(CacheImportTest, ALinkNameThatIsNoIdentifierIsRefused)
     ClearMessages();
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 701"), 0);
     EXPECT_FALSE(ZEDB_ConnectionMgr::LinkUsedFlag());
+}
+
+// The area of a copy planted with children of the given parsing schemas
+// and executions: per text its children (schema, executions as text).
+struct Planted {
+    const char* text;
+    std::vector<std::pair<const char*, const char*>> children;
+};
+
+// A text that two schemas ran is a request per schema, read in that schema:
+// its unqualified names qualified with the schema that holds the table, its
+// frequency the executions of that schema's children. A count beyond the
+// largest frequency is kept at that bound with a warning naming the
+// request, and the import goes on.
+TEST_F(CacheImportTest, EachParsingSchemaGetsItsOwnRequestReadInThatSchema)
+{
+    m_schema.ids["SALES"] = WorkloadSchema::Row(m_schema.database, ZE_K_OBJ_LSCHEMA, "SALES");
+    m_schema.Table("OE", "REGIONS", {{"REGION_ID", 4}, {"REGION_NAME", 4}}, 4);
+    m_schema.Table("SALES", "REGIONS", {{"REGION_ID", 9}, {"REGION_NAME", 9}, {"MANAGER_ID", 9}}, 9);
+    const Planted planted[] = {
+        {"SELECT REGION_NAME FROM REGIONS WHERE REGION_ID = 1", {{"OE", "1"}, {"OE", "1"}, {"SALES", "1"}}},
+        {"SELECT MANAGER_ID FROM REGIONS WHERE REGION_ID = 1", {{"SALES", "4"}}},
+        {"SELECT REGION_NAME FROM REGIONS WHERE REGION_ID = 2", {{"SALES", "3"}}},
+        // A name the parsing schema does not hold is left as it is.
+        {"SELECT CUST_LAST_NAME FROM CUSTOMERS WHERE CUSTOMER_ID = 3", {{"SALES", "2"}}},
+        {"SELECT REGION_ID FROM OE.REGIONS WHERE REGION_NAME = 'x'", {{"OE", "3000000000"}}},
+        {"SELECT REGION_ID FROM SALES.REGIONS WHERE REGION_NAME = 'y'", {{"SALES", "1e30"}}},
+    };
+    std::string error;
+    ASSERT_EQ(CVN_ClearSqlArea(m_dir + "/demo.db", &error), CVN_OK) << error;
+    std::string script;
+    long hash = 1000;
+    for (const Planted& p : planted) {
+        ++hash;
+        const std::string key = std::to_string(hash) + ", 'A" + std::to_string(hash) + "'";
+        script += "INSERT INTO SYS.CVN_SQLAREA VALUES (" + key + ", 3, '" +
+            std::regex_replace(p.text, std::regex("'"), "''") + "', '2026-01-01 00:00:00');\n";
+        long child = 0;
+        for (const auto& [schema, executions] : p.children) {
+            script += "INSERT INTO SYS.CVN_SQL_CHILD VALUES (" + key + ", " + std::to_string(child) + ", '" + schema +
+                "', 'MODE" + std::to_string(child) + "', 1, 1, " + executions + ", 0, 0, 0, 0, 0);\n";
+            ++child;
+        }
+    }
+    Script(m_dir + "/demo.db", script);
+    Instance("demo", "demo");
+    const std::string file = m_dir + "/schemas.kwf";
+    EXPECT_EQ(Import(file), 0);
+    std::vector<std::string> pending;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        pending.push_back(PendingText(i));
+    ClearMessages();
+
+    // Each request by its text laid out on one line, with its frequency and
+    // whether it fits the schema.
+    std::map<std::string, std::pair<long, bool>> got;
+    for (const auto& [text, r] : Requests(m_schema.session))
+        got[std::regex_replace(text, std::regex("\\s+"), " ")] = {r.frequency, r.invalid};
+    const std::map<std::string, std::pair<long, bool>> expected = {
+        {"SELECT REGION_NAME FROM OE.REGIONS WHERE REGION_ID = 1", {2, false}},
+        {"SELECT REGION_NAME FROM SALES.REGIONS WHERE REGION_ID = 1", {1, false}},
+        {"SELECT MANAGER_ID FROM SALES.REGIONS WHERE REGION_ID = 1", {4, false}},
+        {"SELECT REGION_NAME FROM SALES.REGIONS WHERE REGION_ID = 2", {3, false}},
+        {"SELECT CUST_LAST_NAME FROM CUSTOMERS WHERE CUSTOMER_ID = 3", {2, false}},
+        {"SELECT REGION_ID FROM OE.REGIONS WHERE REGION_NAME = 'x'", {2000000000, false}},
+        {"SELECT REGION_ID FROM SALES.REGIONS WHERE REGION_NAME = 'y'", {2000000000, false}},
+    };
+    EXPECT_EQ(got, expected);
+    const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
+    EXPECT_EQ(std::vector<long>({count.read, count.more_schemas, count.Kept()}), std::vector<long>({6, 1, 7}));
+    // Both counts beyond the bound named, with the instance.
+    long bounded = 0;
+    for (const std::string& text : pending)
+        bounded +=
+            text.find("of demo ran") != std::string::npos && text.find("frequency 2000000000") != std::string::npos;
+    EXPECT_EQ(bounded, 2) << ::testing::PrintToString(pending);
+    // The file carries each schema's reading.
+    const std::string kwf = std::regex_replace(Slurp(file), std::regex("\\s+"), " ");
+    EXPECT_EQ(Occurrences(kwf, "FROM SALES.REGIONS WHERE REGION_ID = 1;"), 2) << kwf;
+    EXPECT_EQ(Occurrences(kwf, "FROM OE.REGIONS WHERE REGION_ID = 1;"), 1) << kwf;
+}
+
+// An instance reached a second way (through a link) is read once, through
+// the first instance object that reaches it; the second's count names the
+// first. A copy started at another time is an instance of its own.
+TEST_F(CacheImportTest, OneRunningInstanceIsReadOnceWhicheverWayItIsReached)
+{
+    const std::string copy = CopyDemo("t_other");
+    Script(copy, "UPDATE SYS.V$INSTANCE SET VALUE = VALUE + 1 WHERE KEY = 'STARTUP TIME - SECONDS';\n");
+    Fill_area(m_dir + "/demo.db", "demo");
+    Fill_area(copy, "t_other");
+    Instance("demo", "demo");
+    Instance("other", "t_other");
+    Instance("linked", "", "DEMOLINK");
+    EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+    ClearMessages();
+    std::vector<std::string> applications;
+    Requests(m_schema.session, &applications);
+    EXPECT_EQ(applications, std::vector<std::string>({"demo", "other"}));
+    const auto& counts = ZEWK_Workload::Cache_counts();
+    ASSERT_EQ(counts.size(), 3u);
+    std::vector<std::string> read_through;
+    for (const ZEWK_Workload::Cache_count& c : counts)
+        read_through.push_back(std::string(c.instance.View()) + ":" + std::string(c.same_as.View()) + ":" +
+                               std::to_string(c.read));
+    EXPECT_EQ(read_through, std::vector<std::string>({"demo::9", "other::9", "linked:demo:0"}));
+    EXPECT_EQ(Shown("linked reaches the same instance as demo").size(), 1u);
+}
+
+// A statement larger than the setting statement_size_limit is refused as
+// its pieces arrive: left out, counted and named with its size; the rest
+// of the area is imported.
+TEST_F(CacheImportTest, AStatementPastTheSizeLimitIsLeftOutAsItArrives)
+{
+    setenv("statement_size_limit", "600", 1);
+    Fill_area(m_dir + "/demo.db", "demo");
+    Instance("demo", "demo");
+    EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+    unsetenv("statement_size_limit");
+    std::string pending;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        pending += PendingText(i) + "\n";
+    ClearMessages();
+    const std::string size = std::to_string(Long_text().size());
+    EXPECT_NE(pending.find(" holds " + size + " bytes, more than the setting statement_size_limit allows (600)"),
+              std::string::npos)
+        << pending;
+    const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
+    EXPECT_EQ(std::vector<long>({count.read, count.own, count.too_large, count.Kept()}),
+              std::vector<long>({9, 1, 1, 7}));
+    for (const auto& [text, r] : Requests(m_schema.session))
+        EXPECT_LT(text.size(), 600u) << r.name;
 }
 
 // The demo workload run for real: each text cvnwork ran becomes one request

@@ -179,6 +179,25 @@ TEST_F(RequestTest, OneTextOneStatementAndTheHashHandedOver)
     EXPECT_EQ(h.Stat_req_lib_cache_addr().View(), "0A1B2C3D");
 }
 
+// A request refused for a taken name (7058) inside a transaction that goes
+// on and commits, as an import's does, leaves no reference to its
+// statement behind: a new text is not stored, a shared one keeps its count.
+TEST_F(RequestTest, ARequestRefusedForItsNameReleasesItsStatement)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    Inserted("A", "SELECT A FROM T");
+    for (const char* text : {"SELECT B FROM T", "SELECT A FROM T"}) {
+        long status = 0;
+        Inserted("A", text, 0, &status);
+        EXPECT_EQ(status, 7058) << text;
+        ClearMessages();
+    }
+    txn.Commit();
+    EXPECT_EQ(Statements(), 1);
+    EXPECT_EQ(Number("SELECT ZE_REF_CNT FROM ZE_SQL WHERE ZE_ID <> 0"), 1);
+    EXPECT_EQ(Count("ZE_REQUEST"), 1);
+}
+
 // A request that stores a statement keeps the statement laid out as the
 // export lays out the stored text; none when the stored text (its ";"
 // removed) would reach the parser otherwise than the text laid out, or
@@ -327,6 +346,28 @@ TEST_F(RequestTest, AStrictRequestWhoseViewFailsIsRemoved)
     EXPECT_EQ(Requests(), "R2: ZE$VIEW_01_R2:R2");
 }
 
+// New figures of a request (an UPDATE REQUEST's clauses, a collapse) reach
+// its view requests to any depth, which weight the views' tables with them.
+TEST_F(RequestTest, TheViewRequestsTakeTheRequestsNewFigures)
+{
+    const auto figures = [this] {
+        return Text(
+            "SELECT GROUP_CONCAT(N, ' ') FROM (SELECT O.ZE_NAME || '=' || R.ZE_IMP || '/' || R.ZE_FREQ || '/' || "
+            "R.ZE_ABS_FREQ N FROM ZE_OBJECT O JOIN ZE_REQUEST R ON R.ZE_REQUEST = O.ZE_ID WHERE O.ZE_PARENT = " +
+            std::to_string(m_txn) + " ORDER BY O.ZE_ID)");
+    };
+    ZEWK_Request r = Inserted("R1", "SELECT A FROM V2");
+    ASSERT_EQ(Requests(), "R1: ZE$VIEW_01_R1:R1 ZE$VIEW_02_R1:ZE$VIEW_01_R1");
+    r.Importance(8);
+    r.Frequency(40);
+    r.Abs_freq(40);
+    r.Update_clauses();
+    EXPECT_EQ(figures(), "R1=8/40/40 ZE$VIEW_01_R1=8/40/40 ZE$VIEW_02_R1=8/40/40");
+    r.Frequency(55);
+    r.Write_collapsed();
+    EXPECT_EQ(figures(), "R1=8/55/55 ZE$VIEW_01_R1=8/55/55 ZE$VIEW_02_R1=8/55/55");
+}
+
 // Update: statistics replaced, the statement released and stored again,
 // the status bit cleared or set (the warning only with report), view
 // requests made again from 01; a view request alone is refused (7067).
@@ -424,8 +465,9 @@ TEST_F(RequestTest, TheRequestIdsOfATransaction)
     EXPECT_EQ(ids.Head()->Owned(), 1);
 }
 
-// The merge: equal hash and address fold into the first (frequencies
-// summed, the larger importance, statistics summed); another address, or
+// The merge: the same statement and address fold into the first (frequencies
+// summed, the larger importance, statistics summed); another statement (even
+// with the same hash), another address, or
 // no statement, is appended.
 TEST(RequestMerge, EqualRequestsFoldIntoTheFirst)
 {
@@ -447,17 +489,19 @@ TEST(RequestMerge, EqualRequestsFoldIntoTheFirst)
                                       make(1, 7, "B", 9, 1, 0), make(0, 7, "A", 1, 1, 0)};
     for (ZEWK_Request* r : all)
         zewk_merge_req(r, &list);
-    ASSERT_EQ(list.Count(), 3);
+    // The third has another statement with the same hash: it stays apart.
+    ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list[0], all[0]);
-    EXPECT_EQ(list[1], all[3]);
-    EXPECT_EQ(list[2], all[4]);
-    EXPECT_EQ(all[0]->Frequency(), 9);
+    EXPECT_EQ(list[1], all[2]);
+    EXPECT_EQ(list[2], all[3]);
+    EXPECT_EQ(list[3], all[4]);
+    EXPECT_EQ(all[0]->Frequency(), 5);
     EXPECT_EQ(all[0]->Importance(), 8);
     EXPECT_EQ(all[0]->Modified(), 1);
     EXPECT_EQ(all[0]->Stats_defined(), 1);
-    EXPECT_EQ(all[0]->Req_stats().uga_memory, 15);
+    EXPECT_EQ(all[0]->Req_stats().uga_memory, 10);
     EXPECT_EQ(std::vector<long>({all[1]->Duplicate(), all[2]->Duplicate(), all[3]->Duplicate(), all[4]->Duplicate()}),
-              std::vector<long>({1, 1, 0, 0}));
+              std::vector<long>({1, 0, 0, 0}));
     for (ZEWK_Request* r : all)
         delete r;
 }

@@ -488,6 +488,35 @@ struct Fault {
     }
 };
 
+// A row count beyond 32 bits (ordinary on a busy server) is kept at the
+// bound with a warning naming the statement; the import goes on and keeps
+// every request.
+TEST_F(TraceTranslateTest, ARowCountBeyond32BitsIsKeptAtTheBound)
+{
+    Trace t;
+    t.Session(1, 1, 100)
+        .Txn(1, "01", "09")
+        .Exec(1, 11, "A1", "01.1", "01.2")
+        .Exec(1, 12, "A2", "02.1", "02.2")
+        .Stmt(1, 11, "A1", 3, kSelect)
+        .Stmt(1, 12, "A2", 6, kUpdate);
+    Load(t);
+    TraceSql("UPDATE V_ACME_F_5_E_9_7_3_2 SET ROW_COUNT_END = 3000000000 WHERE SQL_TEXT_HASH_END = 11");
+    EXPECT_EQ(Import(0x20000000), 0);
+    std::string pending;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        pending += PendingText(i) + "\n";
+    ClearMessages();
+    EXPECT_NE(pending.find("An execution of statement 11 (address A1) counts 3000000000 rows, more than a request "
+                           "holds: it is kept with 2147483647 rows."),
+              std::string::npos)
+        << pending;
+    EXPECT_EQ(
+        Text("SELECT GROUP_CONCAT(ZE_NUM_ATTR_10, ' ') FROM (SELECT ZE_NUM_ATTR_10 FROM ZE_OBJECT WHERE ZE_TYPE = "
+             "704 ORDER BY ZE_NAME)"),
+        "2147483647 1");
+}
+
 TEST_F(TraceTranslateTest, AFailedRequestIsCountedAndAFailedRunStoresNothing)
 {
     Trace t;

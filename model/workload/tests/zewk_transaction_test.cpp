@@ -133,7 +133,7 @@ TEST_F(TransactionTest, StoredReplacedAndDeletedWithEverythingBelow)
     }
 }
 
-// The request collapse: equal hash and address fold into the first
+// The request collapse: equal texts and address fold into the first
 // (frequency summed, importance the larger, its rows rewritten), the
 // others are gone with their statements; another address stays; a request
 // without a statement stays; view requests are untouched; keep 0 leaves no
@@ -171,6 +171,25 @@ TEST_F(TransactionTest, TheRequestCollapseWritesTheMergedRequest)
     ASSERT_NE(t.Req_list(), nullptr);
     EXPECT_EQ(t.Req_list()->Count(), 4);
     EXPECT_EQ(Requests(txn), after);
+}
+
+// Two different statements whose hashes are equal (two characters 32
+// places apart swapped) are two requests: only equal texts merge.
+TEST_F(TransactionTest, TheRequestCollapseMergesOnlyEqualTexts)
+{
+    const std::string filler(31, 'z');
+    const std::string first = "SELECT A FROM T WHERE C = 'p" + filler + "q'";
+    const std::string second = "SELECT A FROM T WHERE C = 'q" + filler + "p'";
+    ASSERT_EQ(ZEST_String(first.c_str()).ComputeHash(), ZEST_String(second.c_str()).ComputeHash());
+    const long txn = Transaction("T1");
+    Request(txn, "A", first.c_str(), 3, 10);
+    Request(txn, "B", second.c_str(), 7, 20);
+    Request(txn, "C", first.c_str(), 4, 30);
+    ZEWK_Transaction t;
+    t.Id(txn);
+    t.Select();
+    t.Collapse(0);
+    EXPECT_EQ(Requests(txn), "A 4 40 4 40 4 40, B 7 20 7 20 7 20");
 }
 
 // The transaction collapse of a program: A and A' (same statements in the

@@ -244,15 +244,16 @@ TEST_F(DurationTest, AStartThatFailsLeavesTheSessionUnchanged)
         EXPECT_EQ(Recorded(3), 0);
         EXPECT_EQ(Samples(), 0);
         EXPECT_EQ(BeginRows(), 0);
+        // The mark set for the start is taken back, also once committed
+        // for the collector (the spawn that failed).
+        EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_instance)) & 0x4000, 0);
     }
     // The system's error code is named: the program's format is not one
     // the system runs.
     ASSERT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_SPAWN_FAILED});
     EXPECT_NE(PendingText(0).find("(system error " + std::to_string(ENOEXEC) + ")"), std::string::npos);
     // No log-on, or one the collector could not read: refused before the
-    // program is looked at or an instance marked. (A spawn that failed
-    // leaves the marks it committed for the collector: the choice stands.)
-    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 0 WHERE ZE_ID = " + std::to_string(m_instance));
+    // program is looked at or an instance marked.
     const std::string home = StubHome("#!/bin/sh\necho started > \"$0.ran\"\n", 0755);
     for (const zeco_logon_fn logon : {static_cast<zeco_logon_fn>(nullptr), MalformedLogon}) {
         ClearMessages();

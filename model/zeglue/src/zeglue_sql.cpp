@@ -6,21 +6,25 @@
 //                                 (ZESM_Sql::Analyze) against the schemas of
 //                                 the tuning session that stores it, inside
 //                                 the caller's transaction; returns the
-//                                 number of statement parts stored
+//                                 number of statement parts stored, or -1
+//                                 for a statement left out
 //
 // A statement that names a table or column the session's schemas no longer
 // hold (one deleted after the workload was imported) is left out of the
 // analysis as an invalid request is: its old analysis rows go, the call
-// returns 0, and message 9181 stays pending for each valid request that
+// returns -1, and message 9181 stays pending for each valid request that
 // runs it, naming the request, what is missing and what to do. A statement
-// that is missing or does not parse ends the rule with the statement
-// model's message.
+// with more predicates than its analysis holds (an ORM's chain of OR'ed
+// comparisons) is left out without rows, with warning 7165 naming its
+// request, and the rule goes on with the next. A statement that is missing
+// or does not parse ends the rule with the statement model's message.
 // The package is not among those an imported user-rule script may load,
 // and its procedure refuses to run in restricted mode besides.
 #include <vector>
 
 #include "zedb_txn.h"
 #include "zedb_values.h"
+#include "zeex_signal.h"
 #include "zeglue.h"
 #include "zemm_message.h"
 #include "zeob_types.h"
@@ -48,15 +52,33 @@ long Read_number(const char* sql, long id)
     return value.Int();
 }
 
+// The request of the session that sends the statement, by name (the first
+// by id when several do).
+ZEST_String Request_name(long sql_id, long session)
+{
+    ZEVA_Int key(static_cast<int32_t>(sql_id)), tune(static_cast<int32_t>(session));
+    ZEST_String name;
+    ZEDB_Values binds{&key, &tune};
+    ZEDB_Values results{&name};
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.OpenStream(ZEST_String("SELECT O.ZE_NAME FROM ZE_REQUEST R, ZE_OBJECT O WHERE R.ZE_SQL_ID = :1 "
+                               "AND R.ZE_TUNE = :2 AND O.ZE_ID = R.ZE_REQUEST ORDER BY R.ZE_REQUEST"),
+                   binds, results);
+    txn.Select();
+    txn.CloseStream();
+    txn.Commit();
+    return name;
+}
+
 // The valid requests that run stored statement id, each as its path
 // (request 'APPLICATION.PROGRAM.TRANSACTION.REQUEST') and its
 // application's name.
-struct Request_name {
+struct Request_path {
     ZEST_String path;
     ZEST_String application;
 };
 
-std::vector<Request_name> Valid_requests(long id)
+std::vector<Request_path> Valid_requests(long id)
 {
     ZEVA_Int key(static_cast<int32_t>(id));
     ZEST_String request, transaction, program, application;
@@ -69,9 +91,9 @@ std::vector<Request_name> Valid_requests(long id)
                                "T.ZE_PARENT AND A.ZE_ID = P.ZE_PARENT ORDER BY A.ZE_NAME, P.ZE_NAME, T.ZE_NAME, "
                                "Q.ZE_NAME"),
                    binds, results);
-    std::vector<Request_name> out;
+    std::vector<Request_path> out;
     while (txn.Select() == ZEDB_K_ROW) {
-        Request_name name;
+        Request_path name;
         zeut_format_path(name.path, ZE_K_OBJ_REQUEST, application, program, transaction, request);
         name.application = application;
         out.push_back(name);
@@ -81,9 +103,10 @@ std::vector<Request_name> Valid_requests(long id)
     return out;
 }
 
-// Analyses the statement; one that names what the session's schemas do
-// not hold is left out: false, and message 9181 pending for each valid
-// request that runs it.
+// Analyses the statement, or leaves it out (false): one with more
+// predicates than its analysis holds, with warning 7165 naming its request;
+// one that names what the session's schemas do not hold, with message 9181
+// pending for each valid request that runs it.
 bool Analyze_or_leave_out(ZESM_Sql& sql)
 {
     ZEMM_OptionalScope scope;
@@ -91,6 +114,11 @@ bool Analyze_or_leave_out(ZESM_Sql& sql)
         sql.Analyze();
         return true;
     } catch (const ZESM_Error& e) {
+        if (e.Status() == ZESM_MSG_TOO_MANY_PREDICATES) {
+            scope.DropFailure(e);
+            zemm_signal(ZESM_MSG_REQUEST_LEFT_OUT, Request_name(sql.Id(), sql.Tune()), 1023L);
+            return false;
+        }
         if (e.Status() != ZESM_MSG_NAME_NOT_FOUND)
             throw;
         // The first argument of the 7073 the statement model signalled names
@@ -104,7 +132,7 @@ bool Analyze_or_leave_out(ZESM_Sql& sql)
             }
         }
         scope.DropFailure(e);
-        for (const Request_name& request : Valid_requests(sql.Id())) {
+        for (const Request_path& request : Valid_requests(sql.Id())) {
             ZEMM_Message* message = ZEMM_Message::NewMessage(ZEWK_MSG_REQUEST_LEFT_OUT);
             message->AddArg(request.path);
             message->AddArg(missing);
@@ -124,7 +152,7 @@ void Analyze(ZEKB_Link& link)
     sql.Select();
     sql.Tune(Read_number("SELECT ZE_ID FROM ZE_SQL WHERE ZE_SQL_ID = :1", sql.Id()));
     if (!Analyze_or_leave_out(sql)) {
-        link.Set_return(ZEKB_Engine::Alloc_tmp_int(0));
+        link.Set_return(ZEKB_Engine::Alloc_tmp_int(-1));
         return;
     }
     link.Set_return(ZEKB_Engine::Alloc_tmp_int(

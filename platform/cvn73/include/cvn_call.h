@@ -335,3 +335,14 @@ void CVN_SetCancelFlag(const volatile std::sig_atomic_t* flag);
 // another process's write lock before CVN_BUSY. Default 30000, or the
 // environment variable CVN_BUSY_TIMEOUT when it holds a number.
 void CVN_SetBusyTimeout(int milliseconds);
+
+// Process-wide wait hook: while a write waits for the write lock that
+// another log-on holds (another program's, or another log-on of this
+// process), the layer calls hook(waited) about every 200 ms with the
+// milliseconds waited so far, between its attempts and never inside an
+// engine call, so that the caller can keep its windows painted and say
+// why it waits. A non-zero answer ends the wait at once (CVN_BUSY). The
+// wait still ends at the log-on's busy timeout. The hook must not use the
+// log-on that waits; it must not throw. Null: the write waits without calls.
+using CVN_WaitHook = int (*)(int waited);
+void CVN_SetWaitHook(CVN_WaitHook hook);

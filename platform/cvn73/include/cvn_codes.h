@@ -11,7 +11,7 @@
 enum CVN_ReturnCode : int {
     CVN_OK = 0,
     CVN_UNIQUE_VIOLATED = 1,  // unique constraint violated
-    CVN_BUSY = 54,  // resource busy: another process holds the write lock
+    CVN_BUSY = 54,  // resource busy: another window or program is writing (holds the write lock)
     CVN_INTERNAL = 600,  // internal error of the engine (I/O, corruption, memory)
     CVN_INVALID_SQL = 900,  // statement text not understood
     CVN_INVALID_IDENTIFIER = 904,  // unknown column

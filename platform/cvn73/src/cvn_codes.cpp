@@ -15,7 +15,8 @@ const char* CodeText(int code)
     switch (code) {
     case CVN_OK: return "normal, successful completion";
     case CVN_UNIQUE_VIOLATED: return "unique constraint violated";
-    case CVN_BUSY: return "resource busy: another session holds the write lock";
+    case CVN_BUSY:
+        return "resource busy: another window or program is writing to the database (it holds the write lock)";
     case CVN_INTERNAL: return "internal error of the database engine";
     case CVN_INVALID_SQL: return "invalid SQL statement";
     case CVN_INVALID_IDENTIFIER: return "invalid column name";

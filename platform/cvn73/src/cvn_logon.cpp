@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -20,6 +21,9 @@ namespace {
 
 std::atomic<const volatile std::sig_atomic_t*> g_cancel_flag{nullptr};
 std::atomic<int> g_busy_timeout{-1};
+std::atomic<CVN_WaitHook> g_wait_hook{nullptr};
+// How long one attempt at the write lock waits when a wait hook is set.
+constexpr int kWaitSlice = 200;
 
 // The engine's page caches take their pages one at a time instead of
 // starting with a block of twenty. A statement that builds a temporary table
@@ -198,6 +202,11 @@ void cvn_apply_no_sync(sqlite3* db)
 {
     if (cvn_no_sync())
         sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+}
+
+void CVN_SetWaitHook(CVN_WaitHook hook)
+{
+    g_wait_hook.store(hook);
 }
 
 void CVN_SetBusyTimeout(int milliseconds)
@@ -470,7 +479,23 @@ int CVN_Logon::Impl::BeginWrite(CVN_Cursor::Impl* except)
         return CVN_OK;
     // The write lock is taken now, at the first write, waiting for another
     // process's writer up to the busy timeout.
-    return ExecInternal("BEGIN IMMEDIATE");
+    const CVN_WaitHook hook = g_wait_hook.load();
+    if (hook == nullptr || busy_timeout <= kWaitSlice)
+        return ExecInternal("BEGIN IMMEDIATE");
+    // With a hook the wait is cut into slices and the hook runs between
+    // them, outside the engine.
+    sqlite3_busy_timeout(db, kWaitSlice);
+    const auto start = std::chrono::steady_clock::now();
+    int code = CVN_OK;
+    for (;;) {
+        code = ExecInternal("BEGIN IMMEDIATE");
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (code != CVN_BUSY || waited.count() >= busy_timeout || hook(static_cast<int>(waited.count())) != 0)
+            break;
+    }
+    sqlite3_busy_timeout(db, busy_timeout);
+    return code;
 }
 
 int CVN_Logon::Impl::EndTransaction(bool commit, bool by_client)

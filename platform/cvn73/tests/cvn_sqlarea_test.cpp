@@ -517,6 +517,8 @@ TEST_F(SqlAreaTest, CvnadmListsAndEmptiesTheArea)
         CVN_Logon logon;
         LogOn(logon);
         Calls(logon, "SELECT COUNT(*)\nFROM OE.REGIONS", 3);
+        // A text with a terminal command and a bidirectional override.
+        Calls(logon, "SELECT COUNT(*) FROM OE.REGIONS WHERE REGION_NAME <> '\x1b[2J\xe2\x80\xae'", 1);
     }
     const std::string log = env_.dir + "/sqlarea.txt";
     ASSERT_EQ(RunWithInput({CVNADM_PATH, "sqlarea", demo_}, "", log), 0);
@@ -524,6 +526,8 @@ TEST_F(SqlAreaTest, CvnadmListsAndEmptiesTheArea)
     EXPECT_NE(listing.find("EXECUTIONS"), std::string::npos) << listing;
     EXPECT_NE(listing.find(" 3 "), std::string::npos) << listing;
     EXPECT_NE(listing.find("SELECT COUNT(*) FROM OE.REGIONS\n"), std::string::npos) << listing;  // on one line
+    EXPECT_NE(listing.find("REGION_NAME <> '\\x1B[2J\\u202E'\n"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find('\x1b'), std::string::npos) << listing;
     ASSERT_EQ(RunWithInput({CVNADM_PATH, "sqlarea", demo_, "clear"}, "", log), 0);
     std::vector<CVN_SqlAreaRow> rows;
     std::string error;

@@ -100,9 +100,70 @@ bool ReadScript(const std::string& name, std::string* text)
     return false;
 }
 
+// The length of the UTF-8 sequence at text[i] and its code point; 0 when
+// the byte starts no well-formed sequence.
+std::size_t Utf8At(const std::string& text, std::size_t i, unsigned* code)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned first = byte(i);
+    const std::size_t n = first < 0x80 ? 1
+        : (first & 0xE0) == 0xC0       ? 2
+        : (first & 0xF0) == 0xE0       ? 3
+        : (first & 0xF8) == 0xF0       ? 4
+                                       : 0;
+    if (n == 0 || i + n > text.size())
+        return 0;
+    unsigned c = n == 1 ? first : first & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    static constexpr unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    *code = c;
+    return n;
+}
+
+// A statement text on one line a terminal shows as it is: line breaks and
+// tabs become blanks, every other control character (C0, DEL, C1), a byte
+// of no well-formed UTF-8 sequence ("\xHH"), and the line separators and
+// bidirectional controls ("\uHHHH") are written as visible escapes, so a
+// text can never send a terminal command or reorder the listing.
+std::string VisibleLine(const std::string& text)
+{
+    std::string out;
+    char escape[12];
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned code = 0;
+        const std::size_t n = Utf8At(text, i, &code);
+        if (n == 0) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[i]));
+            out += escape;
+            ++i;
+            continue;
+        }
+        if (code == '\n' || code == '\r' || code == '\t')
+            out += ' ';
+        else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", code);
+            out += escape;
+        } else if (code == 0x2028 || code == 0x2029 || (code >= 0x202A && code <= 0x202E) ||
+                   (code >= 0x2066 && code <= 0x2069)) {
+            std::snprintf(escape, sizeof escape, "\\u%04X", code);
+            out += escape;
+        } else {
+            out.append(text, i, n);
+        }
+        i += n;
+    }
+    return out;
+}
+
 // One line per text: executions, parse calls, loads, rows, buffer gets,
 // disk reads, sorts, children, hash value, address, command type, the text
-// on one line.
+// on one line, its control characters visible.
 int ListSqlArea(const std::string& path)
 {
     std::vector<CVN_SqlAreaRow> rows;
@@ -113,10 +174,7 @@ int ListSqlArea(const std::string& path)
     std::printf("%10s %8s %6s %10s %12s %10s %6s %4s %10s %-8s %4s  %s\n", "EXECUTIONS", "PARSES", "LOADS", "ROWS",
                 "BUFFER_GETS", "DISK_READS", "SORTS", "VERS", "HASH_VALUE", "ADDRESS", "TYPE", "SQL_TEXT");
     for (const CVN_SqlAreaRow& r : rows) {
-        std::string text = r.sql_text;
-        for (char& c : text)
-            if (c == '\n' || c == '\r' || c == '\t')
-                c = ' ';
+        const std::string text = VisibleLine(r.sql_text);
         std::printf("%10lld %8lld %6lld %10lld %12lld %10lld %6lld %4lld %10llu %-8s %4d  %s\n", r.executions,
                     r.parse_calls, r.loads, r.rows_processed, r.buffer_gets, r.disk_reads, r.sorts, r.version_count,
                     r.hash_value, r.address.c_str(), r.command_type, text.c_str());

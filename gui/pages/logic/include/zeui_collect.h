@@ -10,7 +10,11 @@
 //
 // Decisions:
 // - Only a class that ended records its date: a class that failed (or was
-//   cancelled) keeps its last date, whatever is kept of its rows.
+//   cancelled) keeps its last date, whatever is kept of its rows. With a
+//   duration the instance class ends when the duration collector started.
+// - The workload class is one unit: a failure or a cancel keeps nothing of
+//   it (the question says so); an import that kept requests marked invalid
+//   ended, and says how many it kept invalid or left out and why.
 // - Setup Collection ends when the session's database or first instance
 //   cannot be read (no sheet with ids missing).
 // - Refused while any process runs, not only an analysis.
@@ -65,12 +69,15 @@ std::array<bool, ZEUI_COLLECT_CLASSES> zeui_collect_classes(const ZEUI_Focus& fo
 // pair after a cancel) and its style (Yes and No while something is left to
 // go on with, else the one button 5024), from whether a schema was being
 // collected, whether schemas are left and whether more than one class is
-// left (the failed one counted).
+// left (the failed one counted). A class that is one unit (unit: the
+// workload, whose import is rolled back whole) says that nothing of it is
+// kept.
 struct ZEUI_CollectQuestion {
     long message;
     uint32_t style;
 };
-ZEUI_CollectQuestion zeui_collect_question(bool cancelled, bool inSchema, bool schemasLeft, bool moreClasses);
+ZEUI_CollectQuestion zeui_collect_question(bool cancelled, bool inSchema, bool schemasLeft, bool moreClasses,
+                                           bool unit = false);
 
 class ZEUI_CollectLogic {
 public:
@@ -128,6 +135,11 @@ private:
     // The classes begun and not ended: no date (they did not finish), their
     // last date shown, each counted off; the target closed.
     void FinishStartedClasses();
+    // After a run whose workload class ended with requests kept marked
+    // invalid or left out: how many and why (the session without a schema
+    // said so), the details a count per reason with the first request's
+    // failure in place of every request's messages.
+    void ReportWorkloadOutcome();
     // The driver's run in the transaction, with the questions and retries.
     // True when it ended with what was collected committed.
     bool Run();
@@ -140,6 +152,11 @@ private:
     std::array<bool, ZEUI_COLLECT_CLASSES> m_started{};
     std::array<std::string, ZEUI_COLLECT_CLASSES> m_labels;
     long m_remaining = 0;
+    // The instance class's ends still to come in the driver's run (its
+    // step, then the duration collector's start).
+    long m_instanceEnds = 0;
+    // The workload class ended in the last Setup Collection.
+    bool m_workloadEnded = false;
     ZEST_String m_classText{""};
     bool m_buttonEnabled = true;
     std::function<void()> m_changed;

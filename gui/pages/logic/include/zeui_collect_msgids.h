@@ -22,6 +22,18 @@ inline constexpr long ZEUI_MSG_SCHEMA_FAILED_MORE = 23069;
 inline constexpr long ZEUI_MSG_SCHEMA_FAILED_LAST = 23070;
 inline constexpr long ZEUI_MSG_CLASS_FAILED_MORE = 23071;
 inline constexpr long ZEUI_MSG_CLASS_FAILED_LAST = 23072;
+// The same for a class that is one unit (the workload): a cancel or a
+// failure keeps nothing of it.
+inline constexpr long ZEUI_MSG_UNIT_CANCELLED_MORE = 23340;
+inline constexpr long ZEUI_MSG_UNIT_CANCELLED_LAST = 23341;
+inline constexpr long ZEUI_MSG_UNIT_FAILED_MORE = 23342;
+inline constexpr long ZEUI_MSG_UNIT_FAILED_LAST = 23343;
+// The workload import's outcome: %1 requests kept marked invalid / left
+// out; the session has no schema; the count of one reason in the details.
+inline constexpr long ZEUI_MSG_WKLD_KEPT_INVALID = 23344;
+inline constexpr long ZEUI_MSG_WKLD_LEFT_OUT = 23345;
+inline constexpr long ZEUI_MSG_WKLD_NO_SCHEMA = 23346;
+inline constexpr long ZEUI_MSG_WKLD_REASON_COUNT = 23347;
 // A class never collected (the same text as a session never analysed).
 inline constexpr long ZEUI_MSG_NEVER_COLLECTED = 23083;
 // A class's label while it runs (shared with the Analyze page's label).

@@ -5,11 +5,16 @@
 // generator writing them.
 //
 // Where the files go: the directory the setting implement_directory names
-// (the working directory when unset); a location is a plain file name in
-// it. A typed location the generator could not write to (empty, a path, a
-// "$" or "..") is refused when the edit ends (23270, the editor stays
-// open), so Generate never fails on one; an existing file is replaced only
-// after the user agreed (23271), and a link is never followed.
+// (unset: the program's default directory, the demo setting's with
+// `zeui DIR`, else the working directory); the Location column's heading
+// names it and the status bar says it after Generate Files. A location is
+// a plain file name in it. A typed location the generator could not write
+// to (empty, a path, a "$" or "..") or that another row already holds is
+// refused when the edit ends (23270, 23275; the editor stays open); a
+// default name the generator would refuse is that row's failure alone. An
+// existing file is replaced only after the user agreed (23271); a link, a
+// directory or a device at a file's place is refused for that file (the
+// others are written), and every file is owner-only.
 //
 // GUI thread only.
 #pragma once
@@ -42,7 +47,7 @@ public:
     const ZEIM_ImplFileHeader& Header(int row) const;
     // The end of an edit of row's location: a name the files can take is
     // stored in the row's header and cell (true); another is refused with
-    // 23270 (false).
+    // 23270, one that another row holds with 23275 (false).
     bool SetLocation(int row, const std::string& text);
     // Generate Files: refused while any process runs (23020) and for an
     // incomplete analysis (23115); with rejected recommendations the
@@ -51,6 +56,9 @@ public:
     bool GenerateFiles();
     // The directory the files go to.
     static std::string OutputDirectory();
+    // The directory used when the setting names none ("" or never set: the
+    // working directory).
+    static void SetDefaultDirectory(const std::string& directory);
 
 private:
     ZEUI_Document& m_document;

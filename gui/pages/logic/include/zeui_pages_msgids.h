@@ -37,3 +37,8 @@ inline constexpr long ZEUI_MSG_CTX_PLANNING = 23230;
 // that Generate would replace.
 inline constexpr long ZEUI_MSG_BAD_LOCATION = 23270;
 inline constexpr long ZEUI_MSG_REPLACE_IMPLEMENTATION_FILE = 23271;
+// A location another row holds; the Location column's heading and the
+// status after Generate Files, each naming the directory.
+inline constexpr long ZEUI_MSG_LOCATION_TAKEN = 23275;
+inline constexpr long ZEUI_MSG_LOCATION_IN = 23276;
+inline constexpr long ZEUI_MSG_FILES_WRITTEN_TO = 23277;

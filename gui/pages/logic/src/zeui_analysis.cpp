@@ -119,8 +119,8 @@ void ZEUI_AnalysisLogic::PerformAnalysis()
         ZEUI_RunningProcess analysis(ZEUI_PROCESS_ANALYSIS);
         const long id = session.Id();
         long leftOut = 0;
-        // Retry runs the whole analysis again: its first statement sets the
-        // reject count back to 0.
+        // Retry runs the whole analysis again; a failure or a cancel keeps
+        // the last findings with their reject count.
         outcome = zeui_guarded_step(ZEUI_MSG_CTX_ANALYSIS, [&] {
             const std::shared_ptr<void> rules = Scope() ? Scope()() : nullptr;
             ZEMM_Message::Purge();

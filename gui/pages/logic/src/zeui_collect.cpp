@@ -20,6 +20,7 @@
 #include "zeui_pages_msgids.h"
 #include "zeui_process.h"
 #include "zeut_workbench.h"
+#include "zewk_objects.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr long kCancelled = 7011;
 constexpr uint32_t kGoOnStyle = ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_EXCLAMATION;
 constexpr uint32_t kLastStyle = ZEUI_MB_CONTINUE | ZEUI_MB_EXCLAMATION;
 constexpr int kSchema = 2;
+constexpr int kWorkload = 4;
 
 // The Collect tab that receives the driver's reports (the one alive).
 ZEUI_CollectLogic* g_theCollectPage = nullptr;
@@ -37,9 +39,9 @@ ZEUI_CollectLogic::LogonSource& Logon()
     return *source;
 }
 
-std::string CollectText(long id)
+std::string CollectText(long id, const ZEST_Arg& a1 = ZEST_Arg())
 {
-    return std::string(zeui_message_text(id).View());
+    return std::string(zeui_message_text(id, a1).View());
 }
 
 int ClassIndex(long code)
@@ -64,8 +66,12 @@ std::array<bool, ZEUI_COLLECT_CLASSES> zeui_collect_classes(const ZEUI_Focus& f)
     };
 }
 
-ZEUI_CollectQuestion zeui_collect_question(bool cancelled, bool inSchema, bool schemasLeft, bool moreClasses)
+ZEUI_CollectQuestion zeui_collect_question(bool cancelled, bool inSchema, bool schemasLeft, bool moreClasses, bool unit)
 {
+    if (unit) {
+        const long base = cancelled ? ZEUI_MSG_UNIT_CANCELLED_MORE : ZEUI_MSG_UNIT_FAILED_MORE;
+        return moreClasses ? ZEUI_CollectQuestion{base, kGoOnStyle} : ZEUI_CollectQuestion{base + 1, kLastStyle};
+    }
     // The cancelled forms come six ids before the others.
     const long shift = cancelled ? 0 : 6;
     if (!inSchema)
@@ -196,6 +202,7 @@ void ZEUI_CollectLogic::SetupCollection(const SheetRunner& runSheet)
 
     ZEUI_CollectSheet sheet(session, *m_collector);
     m_started.fill(false);
+    m_workloadEnded = false;
     for (int i = 0; i < ZEUI_COLLECT_CLASSES; ++i) {
         if (m_checked[i] && m_enabled[i])
             sheet.AddPage(static_cast<ZEUI_CollectSlot>(i));
@@ -212,7 +219,51 @@ void ZEUI_CollectLogic::SetupCollection(const SheetRunner& runSheet)
     m_document.MarkPagesStale(ZEUI_PAGE_COLLECT);
     m_buttonEnabled = true;
     Changed();
+    if (m_workloadEnded)
+        ReportWorkloadOutcome();
     m_document.PurgeIncompleteObjects();
+}
+
+void ZEUI_CollectLogic::ReportWorkloadOutcome()
+{
+    // The shared SQL area and the trace leave out what they always leave
+    // out (the dictionary's and the tool's own statements) and say so
+    // themselves: only a KWF file's requests left out are reported here.
+    const bool file = (m_collector->WorkloadFlags() & ZECO_W_KWF_FILE) != 0;
+    static const ZEWK_Workload::Request_failures none;
+    const ZEWK_Workload::Request_failures& leftOut = file ? ZEWK_Workload::Left_out() : none;
+    long kept = 0;
+    long left = 0;
+    for (const auto& [reason, failure] : ZEWK_Workload::Kept_invalid())
+        kept += failure.count;
+    for (const auto& [reason, failure] : leftOut)
+        left += failure.count;
+    if (kept == 0 && left == 0)
+        return;
+    // The details are a summary: per reason the count and the first
+    // request's failure, in place of the messages of every request.
+    ZEMM_Message::Purge();
+    for (const ZEWK_Workload::Request_failures* failures : {&ZEWK_Workload::Kept_invalid(), &leftOut}) {
+        for (const auto& [reason, failure] : *failures) {
+            ZEMM_Message* count = ZEMM_Message::NewMessage(ZEUI_MSG_WKLD_REASON_COUNT);
+            count->AddArg(failure.count);
+            count->Signal();
+            if (failure.first)
+                static_cast<ZEMM_Message*>(failure.first->Clone())->Signal();
+            else
+                ZEMM_Message::InitSignal(reason);
+        }
+    }
+    std::string text;
+    if (kept != 0)
+        text = CollectText(ZEUI_MSG_WKLD_KEPT_INVALID, kept);
+    if (left != 0)
+        text += (text.empty() ? "" : " ") + CollectText(ZEUI_MSG_WKLD_LEFT_OUT, left);
+    const ZEST_String& schemas = m_document.Session().SchemaCollDate();
+    if (schemas.IsMissing() || schemas.View() == ZEDT_Date::MissingDateText().View())
+        text += " " + CollectText(ZEUI_MSG_WKLD_NO_SCHEMA);
+    ZEUI_MessageBox(ZEST_String(std::string_view(text)),
+                    ZEUI_MB_OK | (left != 0 ? ZEUI_MB_EXCLAMATION : ZEUI_MB_INFORMATION));
 }
 
 bool ZEUI_CollectLogic::Run()
@@ -242,6 +293,7 @@ bool ZEUI_CollectLogic::Run()
         std::optional<long> failed;
         // Only what ends the program reaches the pattern: the driver's
         // other failures are the questions below.
+        m_instanceEnds = (m_collector->CollectInstance() != 0 ? 1 : 0) + (m_collector->IsFlag(ZECO_F_DURATION) ? 1 : 0);
         const bool ran = ZEUI_Command(ZEUI_MSG_CTX_COLLECTION).Run([&] {
             try {
                 ZEUI_RunningProcess collection(ZEUI_PROCESS_COLLECTION);
@@ -288,6 +340,11 @@ bool ZEUI_CollectLogic::Run()
 void ZEUI_CollectLogic::OnCollectStatus(long classCode, long started)
 {
     ZEOB_Tunesession& session = m_document.Session();
+    // With a duration the instance class ends only once the collector has
+    // started: the instance step's end before that start is not the
+    // class's end (a start that fails leaves the class without a date).
+    if (classCode == ZEUI_COLLECT_CLASS[1].code && started == 0 && --m_instanceEnds > 0)
+        return;
     if (started == 0) {
         zeui_guarded_step(ZEUI_MSG_CTX_COLLECT_DATE, [&] {
             ZEDB_ReadWriteRepositoryTxn txn;
@@ -300,6 +357,8 @@ void ZEUI_CollectLogic::OnCollectStatus(long classCode, long started)
     const int i = ClassIndex(classCode);
     if (i < 0)
         return;
+    if (i == kWorkload)
+        m_workloadEnded = started == 0;
     m_classText = zeui_message_text(ZEUI_COLLECT_CLASS[i].name);
     m_started[i] = started != 0;
     m_labels[i] = started != 0 ? CollectText(ZEUI_MSG_RUNNING) : DateText(i);
@@ -324,8 +383,11 @@ uint32_t ZEUI_CollectLogic::FormatCollectFailure(long status, ZEST_String& text)
     ZEST_String schema("");
     m_collector->CollCurrentSchema(schema);
     const bool inSchema = !schema.IsMissing() && !schema.View().empty();
+    // The workload's import is one unit: a failure or a cancel keeps
+    // nothing of it.
     const ZEUI_CollectQuestion q =
-        zeui_collect_question(status == kCancelled, inSchema, m_collector->CollSchemaCount() != 0, m_remaining > 1);
+        zeui_collect_question(status == kCancelled, inSchema, m_collector->CollSchemaCount() != 0, m_remaining > 1,
+                              !inSchema && m_started[kWorkload]);
     text = inSchema ? zeui_message_text(q.message, schema, m_classText) : zeui_message_text(q.message, m_classText);
     return q.style;
 }

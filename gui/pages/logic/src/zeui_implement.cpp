@@ -1,7 +1,9 @@
 // The Implement page's logic (see zeui_implement.h).
 #include "zeui_implement.h"
 
+#include <algorithm>
 #include <cassert>
+#include <filesystem>
 
 #include "zeex_exception.h"
 #include "zeim_implement.h"
@@ -20,6 +22,22 @@
 namespace {
 
 constexpr int kColumnWidth = 240;
+// Room beside a heading's text (its margins and the divider).
+constexpr int kHeadingMargin = 16;
+
+std::string& DefaultDirectory()
+{
+    static std::string* directory = new std::string(".");
+    return *directory;
+}
+
+// The directory as the user reads it: absolute, without "." parts.
+std::string Shown(const std::string& directory)
+{
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(directory, ec);
+    return ec ? directory : absolute.lexically_normal().string();
+}
 
 }  // namespace
 
@@ -30,7 +48,9 @@ ZEUI_ImplementLogic::ZEUI_ImplementLogic(ZEUI_Document& document, ZEUI_EditList&
     // titles name their database or instance at their end.
     m_list.InsertColumn(std::string(zeui_message_text(ZEUI_MSG_FILE_COLUMN).View()), kColumnWidth, ZEUI_EDIT_READONLY,
                         true, false);
-    m_list.InsertColumn(std::string(zeui_message_text(ZEUI_MSG_LOCATION_COLUMN).View()), kColumnWidth, ZEUI_EDIT_SINGLE,
+    // The location's heading names the directory the files go to, whole.
+    const std::string location(zeui_message_text(ZEUI_MSG_LOCATION_IN, Shown(OutputDirectory()).c_str()).View());
+    m_list.InsertColumn(location, std::max(kColumnWidth, m_list.TextWidth(location) + kHeadingMargin), ZEUI_EDIT_SINGLE,
                         false, false);
 }
 
@@ -40,7 +60,12 @@ std::string ZEUI_ImplementLogic::OutputDirectory()
 {
     ZEST_String dir;
     zeut_getenv(ZEST_String("implement_directory"), dir);
-    return dir.View().empty() ? std::string(".") : std::string(dir.View());
+    return dir.View().empty() ? DefaultDirectory() : std::string(dir.View());
+}
+
+void ZEUI_ImplementLogic::SetDefaultDirectory(const std::string& directory)
+{
+    DefaultDirectory() = directory.empty() ? std::string(".") : directory;
 }
 
 void ZEUI_ImplementLogic::Init()
@@ -88,6 +113,13 @@ const ZEIM_ImplFileHeader& ZEUI_ImplementLogic::Header(int row) const
 bool ZEUI_ImplementLogic::SetLocation(int row, const std::string& text)
 {
     const ZEST_String name(text.c_str());
+    // Each file its own location: the second would replace the first.
+    for (int other = 0; other < m_list.RowCount(); ++other) {
+        if (other != row && Header(other).Location().View() == name.View()) {
+            zeui_message(ZEUI_MSG_LOCATION_TAKEN, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS, text.c_str());
+            return false;
+        }
+    }
     try {
         ZEIM_Implement::ConfinedPath(OutputDirectory(), name);
     } catch (const ZEEX_Exception&) {
@@ -125,6 +157,10 @@ bool ZEUI_ImplementLogic::GenerateFiles()
         });
         m_generator->GenerateFiles();
     });
-    zeut_wip_message(ZEUI_MSG_DONE);
+    // The status bar says where the files went.
+    if (outcome == ZEUI_StepOutcome::Succeeded)
+        zeut_wip_message(ZEUI_MSG_FILES_WRITTEN_TO, Shown(OutputDirectory()).c_str());
+    else
+        zeut_wip_message(ZEUI_MSG_DONE);
     return outcome == ZEUI_StepOutcome::Succeeded;
 }

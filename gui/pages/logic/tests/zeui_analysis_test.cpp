@@ -3,6 +3,7 @@
 // writes the rows zetune's analysis wrote; the question before analysing
 // again; the duration collector still running; a cancel (the session stays
 // incomplete and the label says so) and a retry after a failure.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "cvn_call.h"
 #include "zeco_process.h"
 #include "zedb_txn.h"
+#include "zedb_connection.h"
 #include "zedt_date.h"
 #include "zeex_exception.h"
 #include "zepages_logic_env.h"
@@ -205,8 +208,9 @@ TEST_F(Analysis, ACancelLeavesTheSessionIncompleteAndSaysSo)
     EXPECT_EQ(ZEUI_RunningProcess::Depth(), 0u);
 }
 
-// A failed run offers Retry, which runs the whole analysis again from the
-// reset of the reject count; a given-up failure marks no page stale.
+// A failed run offers Retry, which runs the whole analysis again; the
+// failure keeps the last findings with their reject count, the run that
+// succeeds sets it back to 0; a given-up failure marks no page stale.
 TEST_F(Analysis, RetryRunsTheAnalysisAgainFromTheReset)
 {
     ZEUI_AnalysisLogic page(m_document);
@@ -224,7 +228,7 @@ TEST_F(Analysis, RetryRunsTheAnalysisAgainFromTheReset)
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0], "Analysing the session did not succeed.");
     EXPECT_EQ(m_frontend.shown[0].style, ZEUI_MB_ABORT | ZEUI_MB_RETRY | ZEUI_MB_IGNORE | ZEUI_MB_EXCLAMATION);
-    EXPECT_EQ(stateAtFailure, "1 0 0");
+    EXPECT_EQ(stateAtFailure, "1 0 2");
     EXPECT_EQ(AnalysisState(m_road), "2 1 0");
     EXPECT_EQ(AnalysisRows(m_road), m_reference);
 
@@ -311,4 +315,60 @@ TEST_F(Analysis, TheRebuiltPageShowsTheCollectionDatesStoredNow)
     page.PerformAnalysis();
     ASSERT_EQ(AnalysisState(m_road), "2 1 0");
     EXPECT_NE(page.StatusText().find("2031"), std::string::npos) << page.StatusText();
+}
+
+// Another window or program writes the repository while the analysis
+// starts: the window keeps being painted while the analysis waits for the
+// write lock, and the status bar says why; once the other writer is done
+// the analysis runs. A writer that stays past the wait's limit ends it
+// with a message that says another window or program is writing.
+TEST_F(Analysis, WaitingForAnotherWriterKeepsTheWindowPaintedAndSaysWhy)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((m_demo + "/repo.db").c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string waiting = "Waiting for the database: another window or program is writing to it";
+    int waitingPumps = 0;
+    m_frontend.onPump = [&] {
+        if (other == nullptr || m_frontend.status.rfind(waiting, 0) != 0)
+            return;
+        if (++waitingPumps == 5) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            other = nullptr;
+        }
+    };
+    ZEUI_AnalysisLogic page(m_document);
+    page.Init();
+    page.PerformAnalysis();
+    if (other != nullptr)
+        sqlite3_close(other);
+    EXPECT_GE(waitingPumps, 5);
+    EXPECT_TRUE(Shown().empty()) << Shown().front();
+    EXPECT_EQ(AnalysisState(m_road), "2 1 0");
+
+    // A writer that does not finish within a second's limit.
+    CVN_SetBusyTimeout(1000);
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const bool logged = LogOnAnalyst();
+    CVN_SetBusyTimeout(30000);
+    ASSERT_TRUE(logged);
+    ASSERT_EQ(sqlite3_open((m_demo + "/repo.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    m_frontend.onPump = nullptr;
+    m_frontend.Answer({ZEUI_ID_YES, ZEUI_ID_IGNORE});
+    page.PerformAnalysis();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[1], "Analysing the session did not succeed.");
+    // The details fold long lines: their words compared on one line.
+    std::string details = m_frontend.shown[1].details;
+    std::replace(details.begin(), details.end(), '\n', ' ');
+    details.erase(std::unique(details.begin(), details.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+                  details.end());
+    EXPECT_NE(details.find("CVN-00054: resource busy: another window or program is writing to the database"),
+              std::string::npos)
+        << m_frontend.shown[1].details;
 }

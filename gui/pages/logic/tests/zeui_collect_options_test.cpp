@@ -467,14 +467,16 @@ TEST(CollectTables, FailureQuestions)
         bool inSchema, schemasLeft, more;
         long cancelled, other;
         uint32_t style;
+        bool unit = false;  // the workload: nothing of it kept
     } cases[] = {
-        {false, false, true, 23065, 23071, goOn}, {false, true, false, 23066, 23072, last},
-        {true, true, true, 23061, 23067, goOn},   {true, true, false, 23062, 23068, goOn},
-        {true, false, true, 23063, 23069, goOn},  {true, false, false, 23064, 23070, last},
+        {false, false, true, 23065, 23071, goOn},       {false, true, false, 23066, 23072, last},
+        {true, true, true, 23061, 23067, goOn},         {true, true, false, 23062, 23068, goOn},
+        {true, false, true, 23063, 23069, goOn},        {true, false, false, 23064, 23070, last},
+        {false, false, true, 23340, 23342, goOn, true}, {false, false, false, 23341, 23343, last, true},
     };
     for (const Case& c : cases) {
         for (const bool cancelled : {true, false}) {
-            const ZEUI_CollectQuestion q = zeui_collect_question(cancelled, c.inSchema, c.schemasLeft, c.more);
+            const ZEUI_CollectQuestion q = zeui_collect_question(cancelled, c.inSchema, c.schemasLeft, c.more, c.unit);
             EXPECT_EQ(q.message, cancelled ? c.cancelled : c.other);
             EXPECT_EQ(q.style, c.style) << q.message;
         }

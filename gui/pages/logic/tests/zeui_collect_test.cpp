@@ -37,8 +37,10 @@
 #include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_process.h"
+#include "zeui_reports.h"
 #include "zeui_ts_sheet.h"
 #include "zeut_workbench.h"
+#include "zewk_objects.h"
 
 namespace {
 
@@ -394,6 +396,60 @@ TEST_F(CollectTab, AClassThatFailsHalfWayKeepsItsLastDate)
         10);
 }
 
+// ROAD_1 (collected, its workload analysed, as zetune left it) collected
+// again with the sheet's defaults (its schemas replaced), then the session
+// data report: the report is whole, and only the chosen file is left.
+TEST_F(CollectTab, TheSessionDataReportAfterACollectionWithTheDefaults)
+{
+    ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+    zeui_register_collect_schema();
+    ZEUI_CollectLogic tab(m_document);
+    tab.Init();
+    m_frontend.Answer({ZEUI_ID_YES});  // collect the analysed session again
+    tab.SetupCollection([](ZEUI_CollectSheet& sheet) {
+        for (int i = 0; i < sheet.PageCount(); ++i)
+            sheet.Page(i).Shown();
+        // The schemas as a user chooses them: Get Schemas, every
+        // application owner moved to Collect; the rest as the sheet offers.
+        auto& schema = static_cast<ZEUI_CollectSchema&>(*sheet.Slot(ZEUI_CollectSlot::Schema));
+        schema.SetCheck(ZEUI_CTL_GET_SCHEMAS, true);
+        schema.Clicked(ZEUI_CTL_GET_SCHEMAS);
+        for (const ZELI_ListEntry* e = sheet.Driver().TargetSchemas()->Head(); e; e = e->Next()) {
+            auto* owner = static_cast<ZECO_CollectItem*>(e->Element());
+            for (const char* name : {"HR", "OE", "SALES"}) {
+                if (owner->Name().View() == name) {
+                    schema.Choice().Selected(ZEUI_ChoiceTree::DoNotCollect, owner);
+                    schema.TreesChanged();
+                    schema.Clicked(ZEUI_CTL_MOVE_TO_COLLECT);
+                }
+            }
+        }
+        for (int i = 0; i < sheet.PageCount(); ++i)
+            EXPECT_TRUE(sheet.Page(i).Ready()) << sheet.Page(i).TemplateId() << " " << sheet.Page(i).StatusMessage();
+        EXPECT_TRUE(sheet.OkEnabled());
+        return sheet.Ok() == -1;
+    });
+    EXPECT_NE(Date(m_road, "ZE_SCHEMA_COLLDATE"), "never");
+    ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().text << m_frontend.shown.back().details;
+    m_frontend.shown.clear();
+
+    const std::string dir = m_scratch.Path("reports");
+    std::filesystem::create_directory(dir);
+    const std::string file = dir + "/ROAD_1.lis";
+    EXPECT_TRUE(zeui_session_data_report(
+        m_document.Session(), [&] { return std::optional<std::string>(file); }, [] { return 0x1FFL; }));
+    for (const auto& shown : m_frontend.shown)
+        ADD_FAILURE() << shown.text << "\n" << shown.details;
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* part : {"Schema report: HR", "Workload", "WHERE"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(dir))
+        files.push_back(f.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"ROAD_1.lis"});
+}
+
 TEST_F(CollectTab, RefusalsBeforeTheSheet)
 {
     ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
@@ -683,6 +739,59 @@ TEST_F(DurationFromThePage, TheCollectorLogsOnWithTheProgramsLogonFromItsInputOn
         EXPECT_EQ(ReadAll(file).find(password), std::string::npos) << file;
 }
 
+// The collector is found beside the running program when no setting names
+// an installation's home, whatever the working directory.
+TEST_F(DurationFromThePage, TheCollectorIsFoundBesideTheProgramFromAnyWorkingDirectory)
+{
+    unsetenv("corvan_home");
+    setenv("zecoin_time_unit", "1", 1);
+    zeui_register_collector_logon();
+    const long gui = GuiSession("GUI_CWD", false);
+    ASSERT_NE(gui, -999);
+    ASSERT_TRUE(m_document.Open(gui, "GUI_CWD"));
+    ZEUI_CollectLogic tab(m_document);
+    const std::filesystem::path home = std::filesystem::current_path();
+    const std::string elsewhere = m_scratch.Path("elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::current_path(elsewhere);
+    CollectForAnHour(tab);
+    std::filesystem::current_path(home);
+    EXPECT_TRUE(m_frontend.shown.empty()) << m_frontend.shown.front().details;
+    m_pid = Recorded(gui, 3);
+    ASSERT_GT(m_pid, 0);
+    std::string cmdline = ReadAll("/proc/" + std::to_string(m_pid) + "/cmdline");
+    cmdline = cmdline.substr(0, cmdline.find('\0'));
+    EXPECT_EQ(std::filesystem::canonical(cmdline),
+              std::filesystem::canonical(std::string(ZEPAGES_RULES_DIR) + "/zecoin"));
+    EXPECT_NE(Date(gui, "ZE_INSTANCE_COLLDATE"), "never");
+}
+
+// A collector that cannot be started: the instance class did not end (its
+// date stays), and the marks the run set for the collector are taken back.
+TEST_F(DurationFromThePage, AStartThatFailsKeepsTheDateAndTakesBackTheMarks)
+{
+    setenv("corvan_home", (m_scratch.Path("nowhere") + "/").c_str(), 1);
+    zeui_register_collector_logon();
+    const long gui = GuiSession("GUI_NOCOIN", false);
+    ASSERT_NE(gui, -999);
+    ASSERT_TRUE(m_document.Open(gui, "GUI_NOCOIN"));
+    const std::string marks = "SELECT SUM((i.ZE_STATUS & 16384) != 0) FROM ZE_OBJECT i JOIN ZE_OBJECT d ON "
+                              "i.ZE_PARENT = d.ZE_ID WHERE i.ZE_TYPE = 200 AND d.ZE_PARENT = " +
+        std::to_string(gui);
+    ASSERT_EQ(Number(marks), 0);
+    ZEUI_CollectLogic tab(m_document);
+    CollectForAnHour(tab);
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text, "Collecting the instances failed. What was collected before it is kept.");
+    EXPECT_NE(m_frontend.shown[0].details.find("ZE-07029:"), std::string::npos) << m_frontend.shown[0].details;
+    EXPECT_EQ(Recorded(gui, 3), 0);
+    EXPECT_EQ(Date(gui, "ZE_INSTANCE_COLLDATE"), "never");
+    EXPECT_EQ(tab.DateLabel(1), "Never");
+    EXPECT_EQ(Number(marks), 0);
+    EXPECT_EQ(tab.RemainingClasses(), 0);
+    EXPECT_TRUE(tab.ButtonEnabled());
+}
+
 class CollectWorkload : public CollectTab {
 protected:
     // The workload of a session: each request by its application, program,
@@ -823,4 +932,128 @@ TEST_F(WorkloadThroughThePage, TheTraceOfTheDemoWorkload)
     EXPECT_EQ(m_traceConnect, "SYSTEM/" + DemoPassword() + "@demo_trace");
     // The page's import replaced the driver's with the same tree.
     EXPECT_EQ(Workload(m_road), road);
+}
+
+// The workload class is one unit of the run: a Cancel Process while its KWF
+// import runs leaves nothing of it (the workload as before, its date kept)
+// while the class collected before it keeps its rows and its date, and the
+// question says so.
+TEST_F(CollectWorkload, ACancelledKwfImportKeepsNothingOfTheWorkload)
+{
+    ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+    const std::vector<std::string> before = Workload(m_road);
+    ASSERT_GT(before.size(), 10u);
+    const std::string workloadDate = Date(m_road, "ZE_WORKLOAD_COLLDATE");
+    const std::string instanceDate = Date(m_road, "ZE_INSTANCE_COLLDATE");
+    ZEUI_CollectLogic tab(m_document);
+    tab.Init();
+    for (const int i : {0, 2, 3})
+        tab.SetClassChecked(i, false);
+    // The import's progress reaches the window, which pumps.
+    zeut_set_wip(ZEUI_StatusTextCallback);
+    zeut_set_refresh(ZEUI_PumpMessages);
+    struct Quiet {
+        ~Quiet()
+        {
+            zeut_set_wip(nullptr);
+            zeut_set_refresh(nullptr);
+        }
+    } quiet;
+    const std::string running(zeui_message_text(ZEUI_MSG_RUNNING).View());
+    long importedAtCancel = 0;
+    m_frontend.onPump = [&] {
+        if (importedAtCancel == 0 && tab.DateLabel(4) == running && ZEWK_Workload::Req_count() >= 5) {
+            importedAtCancel = ZEWK_Workload::Req_count();
+            zeut_set_ctrl_c();
+        }
+    };
+    m_frontend.Answer({ZEUI_ID_YES});
+    tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
+        EXPECT_EQ(sheet.PageCount(), 2);
+        for (int i = 0; i < sheet.PageCount(); ++i)
+            sheet.Page(i).Shown();
+        ZEUI_CollectOptionsPage& workload = *sheet.Slot(ZEUI_CollectSlot::Workload);
+        workload.Clicked(ZEUI_CollectWorkload::kFileSource);
+        workload.Edited(ZEUI_CTL_KWF_FILE, std::string(ZEPAGES_RULES_DIR) + "/zetune_workload.kwf",
+                        ZEUI_EditNotice::None);
+        return sheet.Ok() == -1;
+    });
+    m_frontend.onPump = nullptr;
+    EXPECT_GE(importedAtCancel, 5);
+    ASSERT_EQ(m_frontend.shown.size(), 2u);
+    EXPECT_EQ(m_frontend.shown[1].text,
+              "Collecting the workload was cancelled; nothing of it is kept. What was collected before it is kept.");
+    EXPECT_EQ(m_frontend.shown[1].style, ZEUI_MB_CONTINUE | ZEUI_MB_EXCLAMATION);
+    EXPECT_EQ(Workload(m_road), before);
+    EXPECT_EQ(Date(m_road, "ZE_WORKLOAD_COLLDATE"), workloadDate);
+    EXPECT_NE(Date(m_road, "ZE_INSTANCE_COLLDATE"), instanceDate);
+    EXPECT_EQ(tab.DateLabel(1), std::string(m_document.Session().InstanceCollDate().View()));
+    EXPECT_TRUE(tab.ButtonEnabled());
+    EXPECT_EQ(zeut_ctrl_c_pressed(), 0);
+}
+
+// A KWF import into a session without a schema, where no statement can be
+// checked: with Save Invalid Requests the class ends and says how many
+// requests it kept marked invalid; without, it says how many it left out;
+// both say why (the session has no schema), with a count per reason in
+// the details in place of every request's messages.
+TEST_F(CollectWorkload, ImportOutcomesSayWhatWasKeptInvalidOrLeftOut)
+{
+    const std::string file = std::string(ZEPAGES_RULES_DIR) + "/zetune_workload.kwf";
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "saved invalid" : "left out");
+        m_frontend.shown.clear();
+        const std::string name = save ? "GUI_SAVE" : "GUI_DROP";
+        const long gui = GuiSession(name.c_str(), false);
+        ASSERT_NE(gui, -999);
+        ASSERT_TRUE(m_document.Open(gui, name));
+        ZEUI_CollectLogic tab(m_document);
+        tab.Init();
+        for (const int i : {0, 1, 2, 3})
+            tab.SetClassChecked(i, false);
+        tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
+            ZEUI_CollectOptionsPage& page = sheet.Page(0);
+            page.Shown();
+            page.Clicked(ZEUI_CollectWorkload::kFileSource);
+            page.Edited(ZEUI_CTL_KWF_FILE, file, ZEUI_EditNotice::None);
+            page.SetCheck(ZEUI_CollectWorkload::kSaveInvalid, save);
+            page.Clicked(ZEUI_CollectWorkload::kSaveInvalid);
+            // Like requests kept apart: each request of the file stored.
+            page.SetCheck(ZEUI_CollectWorkload::kCollapse, false);
+            page.Clicked(ZEUI_CollectWorkload::kCollapse);
+            return sheet.Ok() == -1;
+        });
+        ASSERT_EQ(m_frontend.shown.size(), 1u);
+        const FakeFrontend::Shown& shown = m_frontend.shown[0];
+        const std::vector<std::string> stored = Workload(gui);
+        const long requests = 16;
+        const std::string count = std::to_string(requests);
+        if (save) {
+            EXPECT_EQ(stored.size(), static_cast<size_t>(requests));
+            EXPECT_EQ(
+                shown.text.rfind("The workload was imported; " + count + " of its requests are kept marked invalid", 0),
+                0u)
+                << shown.text;
+            EXPECT_EQ(shown.style, ZEUI_MB_OK | ZEUI_MB_INFORMATION);
+            EXPECT_NE(Date(gui, "ZE_WORKLOAD_COLLDATE"), "never");
+        } else {
+            EXPECT_TRUE(stored.empty());
+            EXPECT_EQ(shown.text.rfind("The workload import left out " + count + " requests", 0), 0u) << shown.text;
+            EXPECT_EQ(shown.style, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
+        }
+        EXPECT_NE(shown.text.find("The session has no schema collected"), std::string::npos) << shown.text;
+        // The details: one count and one example per reason, all the
+        // requests counted.
+        EXPECT_EQ(shown.details.find("ZE-"), shown.details.find("ZE-23347: Requests for the reason below: "))
+            << shown.details;
+        EXPECT_NE(shown.details.find("ZE-07073:"), std::string::npos) << shown.details;
+        EXPECT_EQ(shown.details.find("ZE-07092:"), std::string::npos) << shown.details;
+        long counted = 0;
+        const std::regex reason("Requests for the reason below: ([0-9]+)\\.");
+        for (std::sregex_iterator m(shown.details.begin(), shown.details.end(), reason), end; m != end; ++m)
+            counted += std::stol((*m)[1]);
+        EXPECT_EQ(counted, requests);
+        EXPECT_EQ(tab.DateLabel(4), std::string(m_document.Session().WorkloadCollDate().View()));
+        m_document.Close();
+    }
 }

@@ -1,11 +1,16 @@
 // The Implement page's logic on a copy of the setting zetune ran on: the
 // files listed and written are the ones zetune wrote for ROAD_1 (byte for
 // byte apart from the dates); an incomplete analysis lists nothing and is
-// refused; rejected recommendations ask first; typed locations that could leave the directory are refused; an
-// existing file is replaced only when the user agrees; a new analysis
-// brings the default locations back.
-#include <algorithm>
+// refused; rejected recommendations ask first; typed locations that could
+// leave the directory or that another row holds are refused; an existing
+// file is replaced only when the user agrees; a database name that is no
+// file name and a link or a directory in the way fail only their files; a
+// new analysis brings the default locations back.
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +33,7 @@
 #include "zeui_process.h"
 #include "zeui_recommendations.h"
 #include "zeui_startup.h"
+#include "zeut_workbench.h"
 #include "zevd_validate.h"
 
 namespace {
@@ -236,6 +242,16 @@ TEST_F(Implement, TypedLocationsAreChecked)
         EXPECT_EQ(m_list.CellText(0, 1), first);
         EXPECT_EQ(std::string(page.Header(0).Location().View()), first);
     }
+    // A location another row holds: its file would replace that row's.
+    m_frontend.shown.clear();
+    EXPECT_FALSE(page.SetLocation(0, m_list.CellText(3, 1)));
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text,
+              m_list.CellText(3, 1) +
+                  " is the location of another file of the list already: give each file a "
+                  "location of its own.");
+    EXPECT_EQ(m_list.CellText(0, 1), first);
+    EXPECT_TRUE(page.SetLocation(0, first));  // its own location stays its own
     m_frontend.shown.clear();
     EXPECT_TRUE(page.SetLocation(0, "my_indexes.sql"));
     EXPECT_EQ(std::string(page.Header(0).Location().View()), "my_indexes.sql");
@@ -263,6 +279,79 @@ TEST_F(Implement, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
     m_frontend.Answer({ZEUI_ID_YES});
     ASSERT_TRUE(page.GenerateFiles());
     EXPECT_NE(FileText(path), "mine\n");
+}
+
+// A database whose name is no file name (as the target or an initial
+// design names it) gets safe default names, and the program goes on; a
+// link and a directory at two planned places refuse those two files, by
+// place and why, while the others are written, owner-only, and the status
+// bar says where they went.
+TEST_F(Implement, UnsafeNamesAndThingsInTheWayFailOnlyTheirFiles)
+{
+    zeut_set_wip(ZEUI_StatusTextCallback);
+    m_frontend.statusBar = true;
+    const std::string database =
+        Rows("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = " + std::to_string(m_road)).front();
+    Raw("UPDATE ZE_OBJECT SET ZE_NAME = 'DE/MO$..' WHERE ZE_ID = " + database);
+    ZEUI_ImplementLogic page(m_document, m_list);
+    page.Init();
+    EXPECT_TRUE(m_frontend.shown.empty()) << m_frontend.shown.front().text;
+    EXPECT_TRUE(m_frontend.quits.empty());
+    const std::string safe = "DE_MO____" + database;
+    EXPECT_EQ(Locations(),
+              (std::vector<std::string>{safe + "_idx.sql", "init_" + safe + ".ora", "init_" + safe + "_2.ora",
+                                        safe + "_ts.sql", safe + "_usr.sql"}));
+    EXPECT_EQ(m_list.Column(1).title, "Location in " + m_out);
+
+    const std::string target = m_scratch.Path("elsewhere.sql");
+    std::ofstream(target) << "elsewhere\n";
+    ASSERT_EQ(symlink(target.c_str(), (m_out + "/" + Locations()[0]).c_str()), 0);
+    std::filesystem::create_directory(m_out + "/" + Locations()[3]);
+    m_frontend.Answer({ZEUI_ID_IGNORE});
+    EXPECT_FALSE(page.GenerateFiles());
+    EXPECT_TRUE(m_frontend.quits.empty());
+    ASSERT_EQ(m_frontend.shown.size(), 1u);  // no question before either
+    const FakeFrontend::Shown& refused = m_frontend.shown[0];
+    EXPECT_EQ(refused.text, "Writing the implementation files did not succeed.");
+    EXPECT_NE(refused.style & ZEUI_MB_RETRY, 0u);
+    for (const int row : {0, 3})
+        EXPECT_NE(refused.details.find(m_out + "/" + Locations()[row] + " is not a regular file"), std::string::npos)
+            << refused.details;
+    EXPECT_EQ(FileText(target), "elsewhere\n");
+    for (const int row : {1, 2, 4}) {
+        struct stat st { };
+        ASSERT_EQ(stat((m_out + "/" + Locations()[row]).c_str(), &st), 0) << Locations()[row];
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << Locations()[row];
+    }
+
+    // Out of the way, the files are written and the status bar says where.
+    std::filesystem::remove(m_out + "/" + Locations()[0]);
+    std::filesystem::remove(m_out + "/" + Locations()[3]);
+    m_frontend.shown.clear();
+    m_frontend.Answer({ZEUI_ID_YES, ZEUI_ID_YES, ZEUI_ID_YES});  // the three written before
+    EXPECT_TRUE(page.GenerateFiles());
+    EXPECT_EQ(m_frontend.shown.size(), 3u);
+    EXPECT_EQ(m_frontend.status, "The implementation files are in " + m_out + ".");
+    EXPECT_EQ(Written().size(), 5u);
+    zeut_set_wip(nullptr);
+}
+
+// With no setting, the files go to the program's default directory (the
+// demo setting's with "zeui DIR"); the setting wins over it.
+TEST_F(Implement, TheDefaultDirectoryComesAfterTheSetting)
+{
+    const std::string demo = m_scratch.Path("demo-dir");
+    std::filesystem::create_directory(demo);
+    ZEUI_ImplementLogic::SetDefaultDirectory(demo);
+    EXPECT_EQ(ZEUI_ImplementLogic::OutputDirectory(), m_out);
+    unsetenv("implement_directory");
+    EXPECT_EQ(ZEUI_ImplementLogic::OutputDirectory(), demo);
+    ZEUI_ImplementLogic page(m_document, m_list);
+    page.Init();
+    ASSERT_TRUE(page.GenerateFiles());
+    EXPECT_TRUE(std::filesystem::exists(demo + "/DEMO_idx.sql"));
+    ZEUI_ImplementLogic::SetDefaultDirectory("");
+    EXPECT_EQ(ZEUI_ImplementLogic::OutputDirectory(), ".");
 }
 
 // Refused while a process runs.

@@ -181,7 +181,7 @@ TEST_F(Recommendations, ViewDetailAsksFirstAndShowsTheAuditRows)
     EXPECT_TRUE(page.ConfirmDetail());
     EXPECT_TRUE(m_frontend.shown.empty());
     const std::string details = zeui_recommendation_details(*page.TopLevel()[0]);
-    EXPECT_NE(details.find("The instance direct allows 50 open cursors per session."), std::string::npos) << details;
+    EXPECT_NE(details.find("The instance direct allows 50 open cursors per session"), std::string::npos) << details;
     EXPECT_EQ(details.find("The instance linked"), std::string::npos) << details;
 
     m_document.Session().Analysis_status(ZEOBTS_INCOMPLETE);

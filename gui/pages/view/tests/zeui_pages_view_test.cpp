@@ -178,8 +178,7 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
         .expectText(1076, "Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10")
         .call([](QDialog& d) {
             auto* box = zeqtui::Window::of(&d)->itemAs<QPlainTextEdit>(1077);
-            EXPECT_TRUE(box->toPlainText().contains("The tablespace USERS gives new segments"))
-                << box->toPlainText().toStdString();
+            EXPECT_TRUE(box->toPlainText().contains("The tablespace USERS holds")) << box->toPlainText().toStdString();
             EXPECT_TRUE(box->isReadOnly());
             EXPECT_TRUE(QFontInfo(box->font()).fixedPitch());
             EXPECT_EQ(d.windowTitle().toStdString(), "Recommendation Detail");

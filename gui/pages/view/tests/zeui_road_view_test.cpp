@@ -4,9 +4,11 @@
 // with every class (every application schema, the workload from the shared
 // SQL area), the navigator on the collected objects, one table's attribute
 // changed and stored, Analyze, one recommendation rejected, Generate Files,
-// the session data report and the analysis report, Close, Exit. After each
-// step the repository holds what the step writes; each window passed
-// through is grabbed into artefacts/road/, numbered in road order.
+// the session data report and the analysis report, the session collected
+// again with the Setup Collection defaults and its session data report
+// again, Close, Exit. After each step the repository holds what the step
+// writes; each window passed through is grabbed into artefacts/road/,
+// numbered in road order.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -454,17 +456,32 @@ protected:
         sqlite3_close(db);
         return out;
     }
-    // The rows only one side has ("" when none).
-    static std::string Difference(const RowSet& gui, const RowSet& zetune)
+    // The tables whose rows are compared as distinct rows only, by name,
+    // with the reason their counts differ: the GUI's duration run writes
+    // the instance's statistics and sort statistics once per sample
+    // (twelve intervals in the road's hour and its start), zetune's single
+    // sample once.
+    static const std::map<std::string, std::string>& CountsAside()
     {
+        static const std::map<std::string, std::string> aside{
+            {"ZE_INSTANCE_STATS", "one row per interval of the GUI's duration run, one for zetune's sample"},
+            {"ZE_INSTANCE_SORT_STATS", "one row per sample of the GUI's duration run, one for zetune's sample"}};
+        return aside;
+    }
+    // Each distinct row whose count differs between the sides, with both
+    // counts ("" when none): a row twice on one side and once on the other
+    // differs. The tables set aside compare their distinct rows only.
+    static std::string Difference(const std::string& table, const RowSet& gui, const RowSet& zetune)
+    {
+        const bool distinctOnly = CountsAside().count(table) != 0;
+        std::set<std::string> rows(gui.begin(), gui.end());
+        rows.insert(zetune.begin(), zetune.end());
         std::string out;
-        for (const std::string& r : gui) {
-            if (!zetune.count(r))
-                out += "gui only:    " + r + "\n";
-        }
-        for (const std::string& r : zetune) {
-            if (!gui.count(r))
-                out += "zetune only: " + r + "\n";
+        for (const std::string& r : rows) {
+            const std::size_t g = gui.count(r), z = zetune.count(r);
+            if (g == z || (distinctOnly && g != 0 && z != 0))
+                continue;
+            out += "gui " + std::to_string(g) + ", zetune " + std::to_string(z) + ": " + r + "\n";
         }
         return out;
     }
@@ -500,8 +517,23 @@ protected:
                                   std::regex("\\.\\. +[0-9]+\n"), ".. <n>\n");
     }
 
+    // A copy of the repository as it is now (the copy's own consistent
+    // snapshot, taken beside the program's open connection).
+    void RepositorySnapshot()
+    {
+        m_snapshot = m_scratch.Path("road-repo.db");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((m_demo + "/repo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, ("VACUUM INTO '" + m_snapshot + "'").c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+
     std::string m_zetune;
     std::string m_files;
+    std::string m_snapshot;
     long m_session = -999;
     int m_grabs = 0;
     std::string m_rejected;
@@ -614,11 +646,47 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         .call([&](QDialog& d) { Grab(d, "analysis-report-question"); })
         .click(ZEUI_ID_OK);
     script.step(0, "analysis report file").call([&](QDialog& d) {
-        Grab(d, "analysis-report");
+        // The name typed, then grabbed once the chooser lists the name's
+        // folder (it reads it in the background).
         auto& chooser = static_cast<QFileDialog&>(d);
         chooser.selectFile(QString::fromStdString(m_scratch.Path("GUI_ROAD_analysis.lis")));
+        auto* details = d.findChild<QTreeView*>("treeView");
+        ASSERT_NE(details, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }, 5000));
+        Grab(d, "analysis-report");
         static_cast<QDialog&>(chooser).accept();
     });
+    // The session collected again with the Setup Collection defaults (its
+    // schemas replaced), then its session data report again.
+    script.step(zeres::dlg::kMessage, "collect the analysed session again").click(ZEUI_ID_YES);
+    script.step(ModalScript::kAny, "setup collection with the defaults").call([&](QDialog& d) {
+        auto& sheet = dynamic_cast<ZEUI_CollectPropSheet&>(d);
+        for (int i = 0; i < sheet.pageCount(); ++i)
+            ASSERT_TRUE(sheet.setActivePage(i));
+        // The schemas the user chooses (the page's one choice without a
+        // default): Get Schemas, the application owners moved to Collect.
+        ASSERT_TRUE(sheet.setActivePage(2));
+        auto* schemaPage = dynamic_cast<ZEUI_CollectSchemaView*>(sheet.View(2));
+        ASSERT_NE(schemaPage, nullptr);
+        zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(ZEUI_CTL_GET_SCHEMAS));
+        QTreeWidget* left = schemaPage->Trees().Tree(ZEUI_ChoiceTree::DoNotCollect);
+        for (const char* owner : {"HR", "OE", "SALES"}) {
+            const QList<QTreeWidgetItem*> found = left->findItems(owner, Qt::MatchExactly);
+            if (found.empty())
+                continue;  // (listed under Collect already)
+            left->setFocus();
+            left->setCurrentItem(found.front());
+            zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(ZEUI_CTL_MOVE_TO_COLLECT));
+        }
+        EXPECT_GE(schemaPage->Trees().Tree(ZEUI_ChoiceTree::Collect)->topLevelItemCount(), 3);
+        Grab(d, "setup-collection-defaults");
+        auto* ok = sheet.itemAs<QPushButton>(1);
+        ASSERT_TRUE(ok->isEnabled());
+        zeqtui::test::clickButton(ok);
+    });
+    script.step(zeres::dlg::kReportFile, "session data report after the defaults")
+        .call(InScratch("GUI_ROAD_again.lis"))
+        .click(ctl::kOk);
 
     ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
     zeui_post_in_loop(app, [&](ZEUI_Application& a) {
@@ -741,6 +809,13 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         ASSERT_TRUE(frame.Command(cmd::kSessionDataReport));
         ASSERT_TRUE(frame.Command(cmd::kAnalysisReport));
 
+        // The repository as the road left it, compared with zetune's
+        // below; then the collection with the defaults and the report
+        // after it.
+        RepositorySnapshot();
+        zeqtui::test::clickButton(ShowPage<ZEUI_CollectPage>(a, 0)->itemAs<QPushButton>(ZEUI_CTL_SETUP_COLLECTION));
+        ASSERT_TRUE(frame.Command(cmd::kSessionDataReport));
+
         // Close.
         ASSERT_TRUE(frame.Command(cmd::kFileClose));
         EXPECT_FALSE(a.Document()->HasSession());
@@ -767,6 +842,13 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         EXPECT_NE(report.find(std::string("Schema report: ") + schema), std::string::npos) << schema;
     const std::string analysis = FileText(m_scratch.Path("GUI_ROAD_analysis.lis"));
     EXPECT_NE(analysis.find("ORDERS_CUSTOMER_ID_IX"), std::string::npos) << analysis;
+    // The report after the collection with the defaults is whole, down to
+    // the workload's columns, and alone in its directory.
+    const std::string again = FileText(m_scratch.Path("GUI_ROAD_again.lis"));
+    for (const char* part : {"Schema report: HR", "Schema report: SALES", "Requests", "WHERE"})
+        EXPECT_NE(again.find(part), std::string::npos) << part;
+    for (const auto& f : fs::directory_iterator(m_scratch.Path()))
+        EXPECT_EQ(f.path().filename().string().rfind(".zefl-", 0), std::string::npos) << f.path();
 
     // zetune's road with the same choices on the other copy: the same rows,
     // table by table, and the same files and reports, the rejected
@@ -774,7 +856,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
     const std::string zetuneFiles = m_scratch.Path("zetune-files");
     fs::create_directory(zetuneFiles);
     ZetuneRoad(zetuneFiles);
-    std::map<std::string, RowSet> gui = SessionRows(m_demo + "/repo.db", "GUI_ROAD", m_rejected);
+    std::map<std::string, RowSet> gui = SessionRows(m_snapshot, "GUI_ROAD", m_rejected);
     std::map<std::string, RowSet> zetune = SessionRows(m_zetune + "/repo.db", "GUI_ROAD", m_rejected);
     EXPECT_GT(gui["ZE_OBJECT"].size(), 100u);
     EXPECT_GT(gui["ZE_REQUEST"].size(), 5u);
@@ -784,8 +866,11 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         tables.insert(table);
     for (const auto& [table, rows] : zetune)
         tables.insert(table);
-    for (const std::string& table : tables)
-        EXPECT_EQ(Difference(gui[table], zetune[table]), "") << table;
+    for (const std::string& table : tables) {
+        const auto aside = CountsAside().find(table);
+        EXPECT_EQ(Difference(table, gui[table], zetune[table]), "")
+            << table << (aside != CountsAside().end() ? " (counts aside: " + aside->second + ")" : "");
+    }
     for (const char* file : {"DEMO_idx.sql", "DEMO_ts.sql", "DEMO_usr.sql", "init_DEMO.ora"})
         EXPECT_EQ(Comparable(FileText(m_files + "/" + file), "open_cursors"),
                   Comparable(FileText(zetuneFiles + "/" + file), "open_cursors"))
@@ -808,9 +893,10 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
     // The files run on zetune's copy of the instance with cvnadm; a second
     // collection finds the index, the storage and the user's tablespace
     // changed, and open_cursors (rejected) as it was.
-    const long database =
-        std::stol(Value(SessionSql("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = :session")));
-    const std::vector<std::string> before = Changed(m_demo + "/repo.db", database);
+    const long database = std::stol(
+        RowsIn(m_snapshot, SessionSql("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = :session"))
+            .front());
+    const std::vector<std::string> before = Changed(m_snapshot, database);
     ASSERT_EQ(before.size(), 4u) << ::testing::PrintToString(before);
     EXPECT_EQ(before[0], "ORDERS_CUSTOMER_ID_IX|16|CUSTOMER_ID, ORDER_DATE");
     const std::string log = m_scratch.Path("cvnadm.log");

@@ -63,6 +63,9 @@ class ZEUI_EditList {
 public:
     explicit ZEUI_EditList(ZEUI_TextWidth width);
 
+    // The width of a text as the list measures its cells' texts.
+    int TextWidth(const std::string& text) const { return m_width(text); }
+
     // ---- Columns. Calls with a column outside the list do nothing.
     int InsertColumn(const std::string& title, int nominal, unsigned flags, bool autoSize, bool fitToText);
     void SetColumnSizing(int column, bool autoSize, bool fitToText);

@@ -1,6 +1,8 @@
 // The navigator's exports (see zeui_export.h).
 #include "zeui_export.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "zedm_directory.h"
@@ -97,8 +99,17 @@ void ExportSchemaVolumes(ZELS_Lschema& schema, const std::string& file)
     volume.Export(ZEST_String(file.c_str()));
 }
 
+// A written file (and its rules file, when one was written) for its owner
+// alone, as every file the program writes.
+void OwnerOnly(const std::string& file, bool rules)
+{
+    ::chmod(file.c_str(), S_IRUSR | S_IWUSR);
+    if (rules)
+        ::chmod(RulesFile(file).c_str(), S_IRUSR | S_IWUSR);
+}
+
 // Writes the files of the plan with the loaded object.
-void Write(ZEOB_Base& object, const std::vector<ZEUI_ExportFile>& files)
+void Write(ZEOB_Base& object, const std::vector<ZEUI_ExportFile>& files, bool rules)
 {
     for (const ZEUI_ExportFile& f : files) {
         switch (f.write) {
@@ -108,6 +119,7 @@ void Write(ZEOB_Base& object, const std::vector<ZEUI_ExportFile>& files)
             break;
         case ZEUI_ExportWrite::SchemaVolumes: ExportSchemaVolumes(dynamic_cast<ZELS_Lschema&>(object), f.file); break;
         }
+        OwnerOnly(f.file, rules);
     }
 }
 
@@ -126,6 +138,7 @@ bool ExportSession(long title, const ZEUI_ExportDialog& dialog,
             return;
         ZEUI_RunningProcess process(ZEUI_PROCESS_EXPORT);
         write(choice->path, choice->rules);
+        OwnerOnly(choice->path, choice->rules);
         zeut_wip_message(ZEUI_MSG_DONE);
         written = true;
     });
@@ -215,7 +228,7 @@ bool zeui_export_object(ZEUI_Navigator& navigator, const ZEUI_ExportDialog& dial
             object->ModOr(kModDataExport);
             dynamic_cast<ZEOB_Database&>(*object).Flags(ZELS_K_DATABASE_WIDE);
         }
-        Write(*object, files);
+        Write(*object, files, choice->rules);
         node->UnloadObject();
         zeut_wip_message(ZEUI_MSG_DONE);
         written = true;

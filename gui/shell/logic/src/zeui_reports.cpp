@@ -2,6 +2,7 @@
 #include "zeui_reports.h"
 
 #include "zeau_audit.h"
+#include "zefl_beside.h"
 #include "zeob_tunesession.h"
 #include "zeui_command.h"
 #include "zeui_document.h"
@@ -10,6 +11,9 @@
 #include "zeui_process.h"
 #include "zeut_workbench.h"
 
+// Each report is written beside the chosen file and takes its place only
+// once complete, owner-only: a failed report leaves no file, and the file
+// chooser has asked before an existing file is replaced.
 namespace {
 
 constexpr uint32_t kQuestion = ZEUI_MB_OK | ZEUI_MB_CANCEL | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS;
@@ -48,7 +52,9 @@ bool zeui_analysis_report(ZEOB_Tunesession& session, const ZEUI_ChooseFile& choo
         ZEAU_Audit audit;
         audit.Id(session.Id());
         zeut_wip_message(ZEUI_MSG_ANALYSIS_REPORT_PROGRESS, file->c_str());
-        audit.Report(ZEST_String(file->c_str()));
+        ZEFL_BesideFile out(*file);
+        audit.Report(ZEST_String(out.Path().c_str()));
+        out.Publish(true);
         zeut_wip_message(ZEUI_MSG_DONE);
         written = true;
     });
@@ -67,7 +73,9 @@ bool zeui_session_data_report(ZEOB_Tunesession& session, const ZEUI_ChooseFile& 
             return;
         ZEUI_RunningProcess report(ZEUI_PROCESS_SESSION_REPORT);
         zeut_wip_message(ZEUI_MSG_SESSION_REPORT_PROGRESS, file->c_str());
-        session.Session_Data_Report(ZEST_String(file->c_str()), sections());
+        ZEFL_BesideFile out(*file);
+        session.Session_Data_Report(ZEST_String(out.Path().c_str()), sections());
+        out.Publish(true);
         zeut_wip_message(ZEUI_MSG_DONE);
         written = true;
     });

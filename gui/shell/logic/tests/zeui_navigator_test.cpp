@@ -1582,6 +1582,10 @@ TEST_F(ExportObject, TheDatabaseWritesBothFilesAndAnInstanceItsDefinition)
     EXPECT_EQ(m_dataOptions, std::vector<bool>{false});
     EXPECT_TRUE(fs::is_regular_file(m_scratch.Path("inst.kwf")));
     EXPECT_FALSE(fs::exists(m_scratch.Path("inst.sql")));
+    // Every file the exports wrote is for its owner alone.
+    for (const char* file : {"db.kwf", "db.sql", "inst.kwf"})
+        EXPECT_EQ(fs::status(m_scratch.Path(file)).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+            << file;
 }
 
 // The environment and the workload go to the path as chosen, as the
@@ -1609,6 +1613,10 @@ TEST_F(ExportObject, TheSessionsExportsUseThePathAsChosen)
     EXPECT_EQ(Undated(FileText(m_scratch.Path("work.load"))), Undated(model));
     EXPECT_GT(model.size(), 100U);
     EXPECT_TRUE(fs::is_regular_file(m_scratch.Path("work.kr")));
+    // For their owner alone, the rules file too.
+    for (const char* file : {"env.txt", "work.load", "work.kr"})
+        EXPECT_EQ(fs::status(m_scratch.Path(file)).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+            << file;
 
     ZEUI_RunningProcess collection(ZEUI_PROCESS_COLLECTION);
     m_titles.clear();

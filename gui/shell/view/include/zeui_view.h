@@ -102,11 +102,13 @@ private:
 
 // The report file dialogs, run through the dialog layer: a file name or
 // nothing for Cancel; an existing file is replaced only when the user says
-// so (23258), otherwise the dialog shows again.
-std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent);
+// so (23258), otherwise the dialog shows again. They offer the report files
+// (".lis", the extension a name without one gets) and start with the name
+// zetune gives the report: <session>_analysis.lis, <session>.lis.
+std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent, const std::string& session);
 // The session data report's dialog (template 5029) with its section boxes,
 // all ticked at first; *sections gets their word.
-std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, long* sections);
+std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, const std::string& session, long* sections);
 // The export dialog (template 5028) with its title: the rules box and the
 // Tunivar data box ticked at first, the SQL data box too when the data
 // boxes apply; otherwise both data boxes are disabled. Answers the file

@@ -257,13 +257,15 @@ void ZEUI_View::OnSessionDataReport()
 {
     long sections = 0;
     zeui_session_data_report(
-        m_document.Session(), [&] { return zeui_choose_session_report_file(&m_frame, &sections); },
+        m_document.Session(),
+        [&] { return zeui_choose_session_report_file(&m_frame, m_document.SessionName(), &sections); },
         [&] { return sections; });
 }
 
 void ZEUI_View::OnAnalysisReport()
 {
-    zeui_analysis_report(m_document.Session(), [&] { return zeui_choose_analysis_report_file(&m_frame); });
+    zeui_analysis_report(m_document.Session(),
+                         [&] { return zeui_choose_analysis_report_file(&m_frame, m_document.SessionName()); });
 }
 
 void ZEUI_View::OnExportEnvironment()
@@ -320,7 +322,7 @@ std::optional<ZEUI_ExportChoice> zeui_choose_export_file(QWidget* parent, const 
     return choice;
 }
 
-std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent)
+std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent, const std::string& session)
 {
     for (;;) {
         QFileDialog dialog(parent, zeui_qt_message(ZEUI_MSG_ANALYSIS_REPORT_TITLE));
@@ -328,7 +330,8 @@ std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent)
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(zeui_qt_message(ZEUI_MSG_REPORT_FILTER));
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        dialog.setDefaultSuffix(QStringLiteral("lis"));
+        dialog.selectFile(QString::fromStdString(session + "_analysis.lis"));
         if (zeqtui::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         const std::string file = zeui_std(dialog.selectedFiles().front());
@@ -337,7 +340,7 @@ std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent)
     }
 }
 
-std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, long* sections)
+std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, const std::string& session, long* sections)
 {
     for (;;) {
         zeqtui::Dialog dialog(zeui_catalogue(), zeres::dlg::kReportFile, parent);
@@ -345,7 +348,8 @@ std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, long
         QFileDialog* chooser = dialog.fileChooser();
         chooser->setAcceptMode(QFileDialog::AcceptSave);
         chooser->setNameFilter(zeui_qt_message(ZEUI_MSG_REPORT_FILTER));
-        chooser->setDefaultSuffix(QStringLiteral("txt"));
+        chooser->setDefaultSuffix(QStringLiteral("lis"));
+        chooser->selectFile(QString::fromStdString(session + ".lis"));
         for (const ZEUI_ReportSection& s : ZEUI_REPORT_SECTIONS)
             dialog.itemAs<QCheckBox>(s.box)->setChecked(true);
         // Two buttons fit beside the name and the types, three are squeezed:

@@ -13,6 +13,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <regex>
 
 #include "zeqtui_test.h"
@@ -184,12 +187,35 @@ TEST_F(SessionView, ADoubleClickOpens)
               ZEUI_EXIT_OK);
 }
 
+// What a report's file chooser offers: the report files first, and the
+// name zetune gives the report.
+void ExpectReportChooser(QFileDialog& chooser, const char* name)
+{
+    ASSERT_FALSE(chooser.nameFilters().isEmpty());
+    EXPECT_EQ(chooser.nameFilters().front().toStdString(), "Report files (*.lis)");
+    EXPECT_EQ(chooser.defaultSuffix().toStdString(), "lis");
+    auto* edit = chooser.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text().toStdString(), name);
+}
+
+// A report file as the program leaves it: for its owner alone, and nothing
+// else beside it in the directory.
+void ExpectOwnerOnlyAndAlone(const std::string& file)
+{
+    struct stat st { };
+    ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".zefl-", 0), std::string::npos) << entry.path();
+}
+
 // The session data report through its dialog: the sections chosen in its
-// boxes, the file as zetune writes it; writing it again asks first, and No
-// shows the dialog again.
+// boxes, the file as zetune writes it, owner-only; writing it again asks
+// first, and No shows the dialog again.
 TEST_F(SessionView, TheSessionDataReportThroughItsDialog)
 {
-    const std::string file = m_scratch.Path("report.txt");
+    const std::string file = m_scratch.Path("report.lis");
     ModalScript script;
     Logon(script);
     script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
@@ -197,12 +223,13 @@ TEST_F(SessionView, TheSessionDataReportThroughItsDialog)
         .call([](QDialog& d) {
             for (int box : {5012, 5013, 5014, 5015, 5016, 5017, 5019, 1236, 1237})
                 EXPECT_TRUE(zeqtui::Window::of(&d)->itemAs<QCheckBox>(box)->isChecked()) << box;
+            ExpectReportChooser(*zeqtui::Window::of(&d)->fileChooser(), "ROAD_1.lis");
             zeqtui::test::grabArtefact(d, "zeui_report_file");
         })
-        .call(InScratch("report.txt"))
+        .call(InScratch("report.lis"))
         .click(ctl::kOk);
     // (Chosen, not typed: typing a name that exists opens the completer.)
-    script.step(zeres::dlg::kReportFile, "again").call(InScratch("report.txt")).click(ctl::kOk);
+    script.step(zeres::dlg::kReportFile, "again").call(InScratch("report.lis")).click(ctl::kOk);
     script.step(zeres::dlg::kMessage, "replace?")
         .expectText(ctl::kMessageText, QString::fromStdString(file + " exists already. Replace it?"))
         .click(ZEUI_ID_NO);
@@ -214,18 +241,20 @@ TEST_F(SessionView, TheSessionDataReportThroughItsDialog)
               }),
               ZEUI_EXIT_OK);
     EXPECT_EQ(Undated(FileText(file)), Undated(FileText(m_demo + "/ROAD_1.lis")));
+    ExpectOwnerOnlyAndAlone(file);
 }
 
-// The analysis report through the plain file dialog.
+// The analysis report through the plain file dialog, owner-only.
 TEST_F(SessionView, TheAnalysisReportThroughItsDialog)
 {
-    const std::string file = m_scratch.Path("analysis.txt");
+    const std::string file = m_scratch.Path("analysis.lis");
     ModalScript script;
     Logon(script);
     script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
     script.step(0, "analysis report file").call([&](QDialog& d) {
         auto& chooser = static_cast<QFileDialog&>(d);
         EXPECT_EQ(chooser.windowTitle().toStdString(), "Analysis Report");
+        ExpectReportChooser(chooser, "ROAD_1_analysis.lis");
         chooser.selectFile(QString::fromStdString(file));
         static_cast<QDialog&>(chooser).accept();
     });
@@ -235,6 +264,7 @@ TEST_F(SessionView, TheAnalysisReportThroughItsDialog)
               }),
               ZEUI_EXIT_OK);
     EXPECT_EQ(Undated(FileText(file)), Undated(FileText(m_demo + "/ROAD_1_analysis.lis")));
+    ExpectOwnerOnlyAndAlone(file);
 }
 
 // Delete Session from the File menu, and a report refused while a

@@ -1,0 +1,43 @@
+// A file written beside its final name and moved there only once it is
+// complete: the writer writes a temporary file (owner-only, made in the final
+// name's directory, so the move is a rename and never a copy); Publish makes
+// it owner-only and renames it to the final name. A file that was never
+// published is removed when the object goes, so a write that fails half-way
+// leaves nothing behind and never harms a file of the final name.
+//
+// The final name is completed as the report writer completes a name (its
+// ${setting} references expanded, ".lis" when it has no extension), so the
+// file lands where a writer given that name would have written it.
+#pragma once
+
+#include <string>
+
+class ZEFL_BesideFile {
+public:
+    // Makes the temporary file beside final_name (a hidden name with the
+    // extension ".tmp", mode 0600). Failure: the mapped message of the
+    // system error with the name, ZEEX_FileError.
+    explicit ZEFL_BesideFile(const std::string& final_name);
+    // Removes the temporary file unless it was published.
+    ~ZEFL_BesideFile();
+    ZEFL_BesideFile(const ZEFL_BesideFile&) = delete;
+    ZEFL_BesideFile& operator=(const ZEFL_BesideFile&) = delete;
+
+    // The temporary file the writer writes.
+    const std::string& Path() const { return m_temp; }
+    // The completed final name.
+    const std::string& Final() const { return m_final; }
+
+    // Moves the temporary file to the final name, owner-only. With replace
+    // an existing regular file of that name is replaced (the caller asked
+    // the user); anything else at the final name (without replace: anything
+    // at all, a link included) stays as it is and the file is refused: the
+    // mapped message of the system error with the final name,
+    // ZEEX_FileError.
+    void Publish(bool replace);
+
+private:
+    std::string m_final;
+    std::string m_temp;
+    bool m_published = false;
+};
