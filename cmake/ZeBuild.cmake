@@ -43,9 +43,11 @@ option(ZE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" 
 if(ZE_SANITIZE)
   # -g1: line tables only, enough for the sanitizers' stack traces and a
   # fifth quicker to compile than full debug information.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer -O1 -g1)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow: a double converted to an integer it does not fit
+  # (a figure read from a file), which "undefined" leaves out.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                      -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer -O1 -g1)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 # The environment of the build's own steps that run our programs (grammar
 # tables, resources, rule files, the test templates, the demo instance and

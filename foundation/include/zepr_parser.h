@@ -72,6 +72,7 @@ public:
         kHints = 0x100,
         kXlateControls = 0x200,
         kNumberTexts = 0x400,
+        kStringLineBreaks = 0x800,
     };
     // Most operator entries open at once (a statement nested deeper fails
     // with 7063), and most entries of the expected-token list.
@@ -157,6 +158,9 @@ public:
     // integer. The trees are otherwise the same either way.
     void Set_number_texts() { m_options |= kNumberTexts; }
     void Set_nonumber_texts() { m_options &= ~kNumberTexts; }
+    // A single-quoted string that goes on on the next line keeps the line
+    // break (and each blank line) in its value; off: the break adds nothing.
+    void Set_string_line_breaks() { m_options |= kStringLineBreaks; }
     long Allow_abbreviations() const { return m_options & kAbbreviations; }
     long Allow_release_tree() const { return (m_options & kNorelease) == 0 ? 1 : 0; }
     long Allow_single_line() const { return m_options & kSingleLine; }
@@ -384,6 +388,8 @@ private:
     uint32_t m_line_no = 0;
     uint32_t m_line_hash = 0;
     bool m_in_comment = false;
+    // Empty lines Get_line passed over inside a string or comment.
+    std::size_t m_blank_lines = 0;
     bool m_input_available = false;
     bool m_continue = false;
     bool m_ended_inside = false;

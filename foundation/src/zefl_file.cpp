@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "zeex_exception.h"
+#include "zefl_io_internal.h"
 #include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zeut_convert.h"
@@ -545,6 +546,47 @@ FILE* zefl_open_input(const ZEST_String& path)
     }
     const int flags = ::fcntl(fd, F_GETFL);
     FILE* stream = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 ? nullptr : ::fdopen(fd, "r");
+    if (stream == nullptr) {
+        const int e = errno;
+        ::close(fd);
+        FileError(e, path);
+    }
+    return stream;
+}
+
+FILE* zefl_open_output(const ZEST_String& path, int32_t append)
+{
+    // Cannot write %1: it is not a regular file ...
+    constexpr long kNotRegularOutput = 7236;
+    const auto not_regular = [&] {
+        zemm_signal(kNotRegularOutput, path);
+        throw ZEEX_FileError(kNotRegularOutput);
+    };
+    const int fd =
+        ::open(path.Text(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append != 0 ? O_APPEND : 0), 0666);
+    if (fd < 0) {
+        // A FIFO without a reader refuses a non-blocking open (ENXIO), a
+        // directory any open for writing: told as what they are.
+        const int e = errno;
+        struct stat st { };
+        if (::stat(path.Text(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+            not_regular();
+        FileError(e, path);
+    }
+    struct stat st { };
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        FileError(e, path);
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+        ::close(fd);
+        not_regular();
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool ready = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 &&
+        (append != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0);
+    FILE* stream = ready ? ::fdopen(fd, append != 0 ? "a" : "w") : nullptr;
     if (stream == nullptr) {
         const int e = errno;
         ::close(fd);

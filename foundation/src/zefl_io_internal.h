@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -44,3 +45,12 @@ enum zefl_line_kind {
 // Classifies line (trailing white space already removed) into a kind, a
 // name and, for DEFINE, a value. The line itself is not changed.
 zefl_line_kind zefl_classify_line(const ZEST_String& line, ZEST_String& name, ZEST_String& value);
+
+// Opens path for writing a report or workload file (created when missing;
+// emptied, or with append nonzero written at its end): the open never waits
+// (a FIFO without a reader), and what exists there must be a regular file
+// or a character device (a terminal, /dev/null), else message 7236 with the
+// name and ZEEX_FileError 7236. A file that
+// cannot be opened: the mapped message with the name, ZEEX_FileError. The
+// caller closes the stream.
+FILE* zefl_open_output(const ZEST_String& path, int32_t append);

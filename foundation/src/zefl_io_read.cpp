@@ -248,6 +248,9 @@ long ZEFL_IO_Channel::Read(const ZEST_String& prompt, ZEST_String& line)
         }
 
         trim_trailing(line);
+        // A byte order mark that starts a file is no part of its text.
+        if (c->m_line == 0 && c->Is_file() && line.View().substr(0, 3) == "\xEF\xBB\xBF")
+            line = ZEST_String(line.View().substr(3));
         ++c->m_line;
         if (!c->Is_tty() && c->m_line % Wip_interval() == 0)
             zefl_io_progress(c->Open_file(), c->m_line);

@@ -404,8 +404,11 @@ void ZEPR_Parser::Get_line()
                     continue;
             }
         }
-        if (n == 0)
+        if (n == 0) {
+            if (m_in_comment)
+                ++m_blank_lines;
             continue;
+        }
         Take_line(static_cast<std::size_t>(p - m_read_text.Text()), n);
         return;
     }
@@ -569,6 +572,7 @@ void ZEPR_Parser::Scan_quoted_string()
             // nothing.
             m_prompt = m_cont_prompt;
             m_in_comment = true;
+            m_blank_lines = 0;
             try {
                 Get_line();
             } catch (const ZEPR_End_of_file&) {
@@ -583,6 +587,8 @@ void ZEPR_Parser::Scan_quoted_string()
                 throw;
             }
             m_in_comment = false;
+            if ((m_options & kStringLineBreaks) != 0 && quote == '\'')
+                m_text.append(m_blank_lines + 1, '\n');
             continue;
         }
         const char c = m_lp[m_cursor];
@@ -686,13 +692,15 @@ bool ZEPR_Parser::Scan_numeric_string()
         m_leaf_type = ZEPR_LEAF_INT;
         m_int_value = truncate_to_int(value);
         m_token = m_integer;
-    } else if (value > 4294967295.0 || value != std::floor(value)) {
+    } else if (value > 2147483647.0 || value != std::floor(value)) {
+        // A whole number past 32 signed bits keeps its value in a
+        // floating-point leaf: an integer leaf would read back negative.
         m_leaf_type = ZEPR_LEAF_FLOAT;
         m_double_value = value;
         m_token = m_intconst;
     } else {
         m_leaf_type = ZEPR_LEAF_INT;
-        m_int_value = static_cast<int32_t>(static_cast<uint32_t>(value));
+        m_int_value = static_cast<int32_t>(value);
         m_token = m_intconst;
     }
     return true;

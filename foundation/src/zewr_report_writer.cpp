@@ -11,6 +11,7 @@
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zefl_file.h"
+#include "zefl_io_internal.h"
 #include "zemm_message.h"
 #include "zeut_utility.h"
 
@@ -135,13 +136,12 @@ void ZEWR_Report_writer::Open()
             mode = "a";
         }
     }
-    m_stream = std::fopen(m_body_file.Text(), mode);
-    if (m_stream == nullptr) {
-        const int saved = errno;
-        const ZEST_String body(m_body_file.Text());
+    // Never waits on a FIFO, never writes into a device or the like.
+    try {
+        m_stream = zefl_open_output(ZEST_String(m_body_file.Text()), mode[0] == 'a' ? 1 : 0);
+    } catch (...) {
         Discard_temporaries();
-        errno = saved;
-        Log_file_error(body);
+        throw;
     }
     std::setvbuf(m_stream, nullptr, _IOFBF, kStreamBuffer);
     m_open = 1;

@@ -2,6 +2,7 @@
 // output operations, the layout of styles (wrapping, fill characters,
 // justification, bottom alignment), buffer mode and write errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -214,6 +215,42 @@ TEST_F(ZewrLayout, AppendKeepsTheFile)
         w.Close();
     }
     EXPECT_EQ(Read_file(path), "line\nline\n");
+}
+
+// A report is written into a regular file or a character device (a
+// terminal, /dev/null): a FIFO without a reader or a directory is refused
+// at once with 7236 naming it (the open never waits), and a link to a
+// regular file is written through.
+TEST_F(ZewrLayout, OnlyARegularFileIsWrittenAndNothingWaits)
+{
+    const std::string fifo = scratch.Path("report.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string linked = scratch.Path("fifo_link.lis");
+    ASSERT_EQ(::symlink(fifo.c_str(), linked.c_str()), 0);
+    const std::string folder = scratch.Path("folder.lis");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, linked, folder}) {
+        for (long flags : {0L, static_cast<long>(ZEWR_FLAG_APPEND)}) {
+            ZEWR_Report_writer w(ZEST_String(path.c_str()), 60, 20, 0, flags);
+            try {
+                w.Open();
+                ADD_FAILURE() << path << " was opened";
+            } catch (const ZEEX_FileError& e) {
+                EXPECT_EQ(e.Status(), 7236) << path;
+            }
+            EXPECT_EQ(Pending_id(0), 7236) << path;
+            EXPECT_EQ(Pending_arg(0), path);
+            ZEMM_Message::Purge();
+        }
+    }
+    const std::string plain = scratch.Path("plain.lis");
+    const std::string link = scratch.Path("link.lis");
+    ASSERT_EQ(::symlink(plain.c_str(), link.c_str()), 0);
+    ZEWR_Report_writer w(ZEST_String(link.c_str()), 60, 20, 0, 0);
+    w.Open();
+    w.Writeln(ZEST_String("through"));
+    w.Close();
+    EXPECT_EQ(Read_file(plain), "through\n");
 }
 
 TEST_F(ZewrLayout, FileNameIsCompleted)

@@ -20,6 +20,7 @@
 // One thread: the GUI's.
 #pragma once
 
+#include "zeco_schema_flags.h"
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_base.h"
@@ -29,34 +30,6 @@ class ZELI_List;
 class ZESG_CvnSegment;
 class ZEWR_Report_writer;
 struct zepr_tree;
-
-// Collect flags (Flags).
-enum : long {
-    ZELS_K_CLUSTERS = 0x2,
-    ZELS_K_INDEXES = 0x8,
-    ZELS_K_TABLES = 0x10,
-    ZELS_K_SEQUENCES = 0x40,
-    ZELS_K_FUNCTIONS = 0x80,
-    ZELS_K_SYNONYMS = 0x100,
-    ZELS_K_KINDS = 0x3ff,  // every kind of a schema
-    ZELS_K_DB_USERS = 0x800,
-    ZELS_K_PUBLIC_SYNONYMS = 0x2000,
-    ZELS_K_TABLESPACES = 0x4000,
-    ZELS_K_RBS = 0x8000,
-    ZELS_K_DATABASE_WIDE = 0xfc00,  // any of these: the database-wide group
-    ZELS_K_OWN_STATS = 0x20000,
-    ZELS_K_ANALYZE = 0x40000,
-    ZELS_K_TABLE_COMPUTE = 0x80000,
-    ZELS_K_TABLE_ESTIMATE = 0x100000,
-    ZELS_K_TABLE_OPTION_1 = 0x200000,
-    ZELS_K_TABLE_OPTION_2 = 0x400000,
-    ZELS_K_CLUSTER_COMPUTE = 0x2000000,
-    ZELS_K_CLUSTER_ESTIMATE = 0x4000000,
-    ZELS_K_CLUSTER_OPTION = 0x8000000,
-};
-
-// Mod bit of a schema collected again: its existing tables are replaced.
-constexpr unsigned long ZELS_K_MOD_REPLACE_TABLES = 0x200000;
 
 class ZELS_Lschema : public ZEOB_Base, public ZEEL_Element {
 public:

@@ -29,17 +29,17 @@ long ZELS_Lschema::Cluster_stats(long f)
 {
     long s = 0;
     if (f & ZELS_K_ANALYZE)
-        s |= 0x2;
+        s |= ZELS_W_ANALYZE;
     else if (f & ZELS_K_OWN_STATS)
-        s |= 0x1;
+        s |= ZELS_W_OWN_STATS;
     if (f & ZELS_K_CLUSTER_ESTIMATE)
-        s |= 0x8;
+        s |= ZELS_W_ESTIMATE;
     else if (f & ZELS_K_CLUSTER_COMPUTE)
-        s |= 0x4;
+        s |= ZELS_W_COMPUTE;
     if (f & ZELS_K_CLUSTER_OPTION)
-        s |= 0x10;
+        s |= ZELS_W_CLUSTER_OPTION;
     if (f & ZELS_K_CLUSTERS)
-        s |= 0x20;
+        s |= ZELS_W_CLUSTERS;
     return s;
 }
 
@@ -47,19 +47,19 @@ long ZELS_Lschema::Table_stats(long f)
 {
     long s = 0;
     if (f & ZELS_K_ANALYZE)
-        s |= 0x2;
+        s |= ZELS_W_ANALYZE;
     else if (f & ZELS_K_OWN_STATS)
-        s |= 0x1;
+        s |= ZELS_W_OWN_STATS;
     if (f & ZELS_K_TABLE_ESTIMATE)
-        s |= 0x8;
+        s |= ZELS_W_ESTIMATE;
     else if (f & ZELS_K_TABLE_COMPUTE)
-        s |= 0x4;
+        s |= ZELS_W_COMPUTE;
     if (f & ZELS_K_TABLE_OPTION_2)
-        s |= 0x10;
+        s |= ZELS_W_TABLE_OPTION_2;
     if (f & ZELS_K_TABLE_OPTION_1)
-        s |= 0x20;
+        s |= ZELS_W_TABLE_OPTION_1;
     if (f & ZELS_K_TABLES)
-        s |= 0x40;
+        s |= ZELS_W_TABLES;
     return s;
 }
 

@@ -240,7 +240,9 @@ void ZEVL_Volume::Export(const ZEST_String& file)
     writer.Standard_header(ZESC_MSG_VOLUME_FILE_TITLE, 0, ZEST_String("--"), 7125, hierarchy.names[0], 7126,
                            hierarchy.names[1], ZESC_MSG_LABEL_SCHEMA, hierarchy.names[2]);
     writer.Open();
-    writer.Blank_line();
+    // The line end that separates the header is written as text: a blank
+    // line that starts the page would be dropped.
+    writer.Write(0, ZEST_String(""), 1);
     ZEST_String line;
     line.Format(ZEST_String("VOLUME FOR SCHEMA %1;"), ZEST_Arg(schema_name));
     writer.Write(0, line, 1);

@@ -42,20 +42,20 @@ TEST(SchemaStatistics, TheWordsHandedToClustersAndTables)
         long flags, cluster, table;
     } cases[] = {
         {0, 0, 0},
-        {0x40000, 0x2, 0x2},
-        {0x20000, 0x1, 0x1},
-        {0x60000, 0x2, 0x2},  // ANALYZE wins over the own scan
-        {0x4000000, 0x8, 0},
-        {0x2000000, 0x4, 0},
-        {0x6000000, 0x8, 0},  // estimate wins over the full scan
-        {0x8000000, 0x10, 0},
-        {0x2, 0x20, 0},
-        {0x100000, 0, 0x8},
-        {0x80000, 0, 0x4},
-        {0x180000, 0, 0x8},
-        {0x400000, 0, 0x10},
-        {0x200000, 0, 0x20},
-        {0x10, 0, 0x40},
+        {ZELS_K_ANALYZE, ZELS_W_ANALYZE, ZELS_W_ANALYZE},
+        {ZELS_K_OWN_STATS, ZELS_W_OWN_STATS, ZELS_W_OWN_STATS},
+        {ZELS_K_OWN_STATS | ZELS_K_ANALYZE, ZELS_W_ANALYZE, ZELS_W_ANALYZE},  // ANALYZE wins over the own scan
+        {ZELS_K_CLUSTER_ESTIMATE, ZELS_W_ESTIMATE, 0},
+        {ZELS_K_CLUSTER_COMPUTE, ZELS_W_COMPUTE, 0},
+        {ZELS_K_CLUSTER_COMPUTE | ZELS_K_CLUSTER_ESTIMATE, ZELS_W_ESTIMATE, 0},  // estimate wins over the full scan
+        {ZELS_K_CLUSTER_OPTION, ZELS_W_CLUSTER_OPTION, 0},
+        {ZELS_K_CLUSTERS, ZELS_W_CLUSTERS, 0},
+        {ZELS_K_TABLE_ESTIMATE, 0, ZELS_W_ESTIMATE},
+        {ZELS_K_TABLE_COMPUTE, 0, ZELS_W_COMPUTE},
+        {ZELS_K_TABLE_COMPUTE | ZELS_K_TABLE_ESTIMATE, 0, ZELS_W_ESTIMATE},
+        {ZELS_K_TABLE_OPTION_2, 0, ZELS_W_TABLE_OPTION_2},
+        {ZELS_K_TABLE_OPTION_1, 0, ZELS_W_TABLE_OPTION_1},
+        {ZELS_K_TABLES, 0, ZELS_W_TABLES},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZELS_Lschema::Cluster_stats(c.flags), c.cluster) << std::hex << c.flags;

@@ -269,7 +269,8 @@ TEST_F(DefinitionRoundTrip, CollectedWrittenReadIntoAFreshRepositoryAndWrittenAg
     driver.SessionId(m_fresh_session);
     driver.DatabaseId(driver_db);
     driver.CollectSchemas(1);
-    driver.SetSchemaFlag(ZECO_S_SQL_FILE | 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000 | 0x200000);
+    driver.SetSchemaFlag(ZECO_S_SQL_FILE | ZECO_S_TABLES | ZECO_S_INDEXES | ZECO_S_CLUSTERS | ZECO_S_SYNONYMS |
+                         ZECO_S_SEQUENCES | ZECO_S_FUNCTIONS);
     driver.CollSchemaSqlFilename(ZEST_String((m_out / "oe.sql").c_str()));
     driver.CollSchemaImportName(ZEST_String("OE"));
     driver.Collect();

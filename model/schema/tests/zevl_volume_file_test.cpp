@@ -146,6 +146,8 @@ TEST_F(VolumeFileTest, ExportWritesEveryTableAndImportReproducesItInAnotherDatab
     EXPECT_NE(text.find("S1"), std::string::npos) << text;
     const std::size_t start = text.find("VOLUME FOR SCHEMA");
     ASSERT_NE(start, std::string::npos) << text;
+    // A blank line between the header and the statements.
+    EXPECT_EQ(text.substr(start - 2, 2), "\n\n") << text;
     // Each statement after a line break at the left margin of 4; the
     // columns at 7, then 8; K is a keyword, so quoted.
     EXPECT_EQ(text.substr(start),
@@ -256,6 +258,50 @@ TEST_F(VolumeFileTest, ImportRulesAndFailures)
     EXPECT_NE(PendingText(0).find("line 4"), std::string::npos) << PendingText(0);
 }
 
+// Cardinalities either side of 2^31 and 2^32, written as integers,
+// decimals and exponents, keep their value (none wraps to a negative
+// number read as 0), and go out and back unchanged; a byte order mark that
+// starts the file is skipped.
+TEST_F(VolumeFileTest, LargeCardinalitiesKeepTheirValueAndAByteOrderMarkIsSkipped)
+{
+    const long schema = MakeSchema(m_rows.database);
+    const struct {
+        const char* literal;
+        std::string stored;
+    } cases[] = {
+        {"2147483647", "2147483647"},    {"2147483648", "2147483648"}, {"3000000000", "3000000000"},
+        {"3000000000.00", "3000000000"}, {"3e9", "3000000000"},        {"4294967295", "4294967295"},
+        {"4294967296", "4294967296"},    {"5000000000", "5000000000"},
+    };
+    const auto card = [&] {
+        for (const std::string& row : Cards(schema))
+            if (row.rfind("EMPTY_T=", 0) == 0)
+                return row.substr(8, row.find_first_not_of("0123456789", 8) - 8);
+        return std::string();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal);
+        ASSERT_EQ(Import(m_rows.database, "VOL",
+                         "\xEF\xBB\xBF"
+                         "VOLUME FOR SCHEMA VOL;\nTABLE EMPTY_T CARDINALITY (" +
+                             std::string(c.literal) + ");"),
+                  0)
+            << PendingText(0);
+        EXPECT_EQ(card(), c.stored);
+        ZEVL_Volume out;
+        out.Lschema(schema);
+        const std::string file = (m_dir / "big.vol").string();
+        std::filesystem::remove(file);
+        out.Export(ZEST_String(file.c_str()));
+        EXPECT_NE(FileText(file).find("CARDINALITY (" + c.stored + ")"), std::string::npos) << FileText(file);
+        SetCard(schema, "EMPTY_T", "", 0);
+        ZEVL_Volume in;
+        in.Database(m_rows.database);
+        in.Import(ZEST_String(file.c_str()));
+        EXPECT_EQ(card(), c.stored);
+    }
+}
+
 TEST_F(VolumeFileTest, AnIncompleteSchemaIsNotExported)
 {
     const long schema = MakeSchema(m_rows.database);
@@ -287,7 +333,7 @@ TEST_F(VolumeFileTest, TheDriversSqlFileStepReadsTheVolumeFileAfterTheDefinition
     driver.SessionId(session);
     driver.DatabaseId(database);
     driver.CollectSchemas(1);
-    driver.SetSchemaFlag(ZECO_S_SQL_FILE | ZECO_S_VOLUME_FILE | 0x10000);
+    driver.SetSchemaFlag(ZECO_S_SQL_FILE | ZECO_S_VOLUME_FILE | ZECO_S_TABLES);
     driver.CollSchemaSqlFilename(ZEST_String(Write("def.sql", kSchema).c_str()));
     driver.CollSchemaKwfFilename(ZEST_String(volumes.c_str()));
     driver.CollSchemaImportName(ZEST_String("VOL"));

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "zeco_schema_flags.h"
 #include "zeco_target.h"
 #include "zedm_directory.h"
 #include "zeli_list.h"
@@ -56,11 +57,6 @@ constexpr long ZECO_F_DURATION = 0x4000;
 constexpr long ZECO_F_ENV_REPLACE = 0x800000;
 constexpr long ZECO_F_ENV_SYSTEMS = 0x1000000;
 constexpr long ZECO_F_ENV_DISKS = 0x2000000;
-
-// Bits of the schema flags (SchemaFlags) the driver itself reads.
-constexpr long ZECO_S_SHARE_CONNECTION = 0x1;
-constexpr long ZECO_S_VOLUME_FILE = 0x2;
-constexpr long ZECO_S_SQL_FILE = 0x4;
 
 // Bits of the workload flags (WorkloadFlags) that choose the import.
 constexpr long ZECO_W_KWF_FILE = 0x2;

@@ -24,7 +24,8 @@ struct FlagMap {
 
 // The kinds to collect.
 constexpr FlagMap kKinds[] = {
-    {0x10000, 0x10}, {0x20000, 0x8}, {0x40000, 0x2}, {0x80000, 0x100}, {0x100000, 0x40}, {0x200000, 0x80},
+    {ZECO_S_TABLES, ZELS_K_TABLES},     {ZECO_S_INDEXES, ZELS_K_INDEXES},     {ZECO_S_CLUSTERS, ZELS_K_CLUSTERS},
+    {ZECO_S_SYNONYMS, ZELS_K_SYNONYMS}, {ZECO_S_SEQUENCES, ZELS_K_SEQUENCES}, {ZECO_S_FUNCTIONS, ZELS_K_FUNCTIONS},
 };
 
 // Stores the row limit of estimated statistics for one object kind as the
@@ -57,39 +58,39 @@ void ZECO_Collect::SetSchemaCollectFlags(ZECO_SchemaRequest* schema)
         if (s & k.schema_flag)
             f |= k.collect_flag;
     unsigned long m = schema->Mod;
-    if (s & 0x8)
+    if (s & ZECO_S_REPLACE_SCHEMA)
         m |= ZEOB_K_MOD_REPLACE;
-    if (s & 0x10)
-        m |= 0x200000;
+    if (s & ZECO_S_REPLACE_TABLES)
+        m |= ZELS_K_MOD_REPLACE_TABLES;
     m |= ZEOB_K_MOD_ADDED;
-    if (s & 0x40)
-        f |= 0x40000;
-    else if (s & 0x20)
-        f |= 0x20000;
-    if (s & 0x80) {
-        f |= 0x100000;
+    if (s & ZECO_S_ANALYZE)
+        f |= ZELS_K_ANALYZE;
+    else if (s & ZECO_S_OWN_STATS)
+        f |= ZELS_K_OWN_STATS;
+    if (s & ZECO_S_TABLE_ESTIMATE) {
+        f |= ZELS_K_TABLE_ESTIMATE;
         StoreRowLimit(schema->Database, ZE_K_OBJ_TABLE, limit);
-    } else if (s & 0x100) {
-        f |= 0x80000;
+    } else if (s & ZECO_S_TABLE_COMPUTE) {
+        f |= ZELS_K_TABLE_COMPUTE;
     }
-    if (s & 0x200)
-        f |= 0x200000;
-    if (s & 0x400)
-        f |= 0x400000;
-    if (s & 0x1000) {
-        f |= 0x1000000;
+    if (s & ZECO_S_TABLE_OPTION_1)
+        f |= ZELS_K_TABLE_OPTION_1;
+    if (s & ZECO_S_TABLE_OPTION_2)
+        f |= ZELS_K_TABLE_OPTION_2;
+    if (s & ZECO_S_INDEX_ESTIMATE) {
+        f |= ZELS_K_INDEX_ESTIMATE;
         StoreRowLimit(schema->Database, ZE_K_OBJ_INDEX, limit);
-    } else if (s & 0x800) {
-        f |= 0x800000;
+    } else if (s & ZECO_S_INDEX_COMPUTE) {
+        f |= ZELS_K_INDEX_COMPUTE;
     }
-    if (s & 0x4000) {
-        f |= 0x4000000;
+    if (s & ZECO_S_CLUSTER_ESTIMATE) {
+        f |= ZELS_K_CLUSTER_ESTIMATE;
         StoreRowLimit(schema->Database, ZE_K_OBJ_CLUSTER, limit);
-    } else if (s & 0x2000) {
-        f |= 0x2000000;
+    } else if (s & ZECO_S_CLUSTER_COMPUTE) {
+        f |= ZELS_K_CLUSTER_COMPUTE;
     }
-    if (s & 0x8000)
-        f |= 0x8000000;
+    if (s & ZECO_S_CLUSTER_OPTION)
+        f |= ZELS_K_CLUSTER_OPTION;
     schema->Flags = f;
     schema->Mod = m;
 }

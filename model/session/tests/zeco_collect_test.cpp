@@ -603,17 +603,22 @@ TEST_F(SchemaFlagsTest, SchemaFlagsMapToCollectFlagsMaskAndRowLimits)
         unsigned long m;
         int rules;
     } cases[] = {
-        {0, 0, 0x40, 0},
-        {0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000 | 0x200000, 0x10 | 0x8 | 0x2 | 0x100 | 0x40 | 0x80, 0x40, 0},
-        {0x8 | 0x10, 0, 0x1 | 0x200000 | 0x40, 0},
-        {0x60, 0x40000, 0x40, 0},
-        {0x20, 0x20000, 0x40, 0},
-        {0x80 | 0x100, 0x100000, 0x40, 1},
-        {0x100 | 0x200 | 0x400, 0x80000 | 0x200000 | 0x400000, 0x40, 0},
-        {0x800 | 0x1000, 0x1000000, 0x40, 2},
-        {0x800, 0x800000, 0x40, 0},
-        {0x2000 | 0x4000 | 0x8000, 0x4000000 | 0x8000000, 0x40, 4},
-        {0x2000, 0x2000000, 0x40, 0},
+        {0, 0, ZEOB_K_MOD_ADDED, 0},
+        {ZECO_S_TABLES | ZECO_S_INDEXES | ZECO_S_CLUSTERS | ZECO_S_SYNONYMS | ZECO_S_SEQUENCES | ZECO_S_FUNCTIONS,
+         ZELS_K_TABLES | ZELS_K_INDEXES | ZELS_K_CLUSTERS | ZELS_K_SYNONYMS | ZELS_K_SEQUENCES | ZELS_K_FUNCTIONS,
+         ZEOB_K_MOD_ADDED, 0},
+        {ZECO_S_REPLACE_SCHEMA | ZECO_S_REPLACE_TABLES, 0,
+         ZEOB_K_MOD_REPLACE | ZEOB_K_MOD_ADDED | ZELS_K_MOD_REPLACE_TABLES, 0},
+        {ZECO_S_OWN_STATS | ZECO_S_ANALYZE, ZELS_K_ANALYZE, ZEOB_K_MOD_ADDED, 0},
+        {ZECO_S_OWN_STATS, ZELS_K_OWN_STATS, ZEOB_K_MOD_ADDED, 0},
+        {ZECO_S_TABLE_ESTIMATE | ZECO_S_TABLE_COMPUTE, ZELS_K_TABLE_ESTIMATE, ZEOB_K_MOD_ADDED, 1},
+        {ZECO_S_TABLE_COMPUTE | ZECO_S_TABLE_OPTION_1 | ZECO_S_TABLE_OPTION_2,
+         ZELS_K_TABLE_COMPUTE | ZELS_K_TABLE_OPTION_1 | ZELS_K_TABLE_OPTION_2, ZEOB_K_MOD_ADDED, 0},
+        {ZECO_S_INDEX_COMPUTE | ZECO_S_INDEX_ESTIMATE, ZELS_K_INDEX_ESTIMATE, ZEOB_K_MOD_ADDED, 2},
+        {ZECO_S_INDEX_COMPUTE, ZELS_K_INDEX_COMPUTE, ZEOB_K_MOD_ADDED, 0},
+        {ZECO_S_CLUSTER_COMPUTE | ZECO_S_CLUSTER_ESTIMATE | ZECO_S_CLUSTER_OPTION,
+         ZELS_K_CLUSTER_ESTIMATE | ZELS_K_CLUSTER_OPTION, ZEOB_K_MOD_ADDED, 4},
+        {ZECO_S_CLUSTER_COMPUTE, ZELS_K_CLUSTER_COMPUTE, ZEOB_K_MOD_ADDED, 0},
     };
     int limit = 100;
     for (const auto& k : cases) {
@@ -664,7 +669,7 @@ TEST_F(DriverTest, SchemaFilesAreImportedSqlFirstAndAnAbortBecomes7010)
     g_abort = true;
     ZECO_Collect c;
     c.CollectSchemas(1);
-    c.SetSchemaFlag(0x6);
+    c.SetSchemaFlag(ZECO_S_VOLUME_FILE | ZECO_S_SQL_FILE);
     const Thrown t = Catch([&] { c.Collect(); });
     EXPECT_EQ(t.status, ZESS_MSG_SCHEMA_IMPORT_STOPPED);
     EXPECT_FALSE(t.warning);
@@ -684,7 +689,7 @@ TEST_F(DriverTest, SchemasFromTheTargetProcessOnlyChosenItems)
     c.CollectSchemas(1);
     c.CollSchemaCount(2);
     c.CollSchemaInstanceId(static_cast<int>(DemoInstance("I1")));
-    c.SetSchemaFlag(0x10000);
+    c.SetSchemaFlag(ZECO_S_TABLES);
     c.RepositorySchemas()->Append(Item(hr, "HR", 0, 1), ZELI_REFERENCE);
     ZECO_CollectItem* s = Item(scott, "SCOTT", 1, 1);
     const struct {
@@ -745,7 +750,7 @@ TEST_F(DriverTest, ANewSchemaIsMarkedCollectedOnceItsRowExists)
     c.CollectSchemas(1);
     c.CollSchemaCount(1);
     c.CollSchemaInstanceId(static_cast<int>(DemoInstance("I1")));
-    c.SetSchemaFlag(0x10000);
+    c.SetSchemaFlag(ZECO_S_TABLES);
     c.RepositorySchemas()->Append(Item(-999, "NEWONE", 0, 1), ZELI_REFERENCE);
     c.Collect();
     const long stored = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'NEWONE'");
@@ -832,7 +837,7 @@ TEST_F(DriverTest, ObjectsLeftOutCompleteTheirStepWithWarningsAndTheRunGoesOn)
         c.CollDbInstanceId(static_cast<int>(instance));
         c.CollSchemaInstanceId(static_cast<int>(instance));
         c.SetFlag(ZECO_F_DB_USERS);
-        c.SetSchemaFlag(ZECO_S_SHARE_CONNECTION | 0x10000);
+        c.SetSchemaFlag(ZECO_S_SHARE_CONNECTION | ZECO_S_TABLES);
         for (const char* name : {"A", "B"})
             c.RepositorySchemas()->Append(Item(-999, name, 0, 1), ZELI_REFERENCE);
         c.CollSchemaCount(2);

@@ -381,6 +381,11 @@ private:
         if (leaf->count != ZEPR_LEAF_FLOAT)
             return text;
         const std::string* source = m_numbers.Find(leaf);
+        // A whole number of up to 32 unsigned bits written as digits stays
+        // as it was written.
+        if (source != nullptr && !source->empty() && source->find_first_not_of("0123456789") == std::string::npos &&
+            leaf->float_value <= 4294967295.0 && std::strtod(source->c_str(), nullptr) == leaf->float_value)
+            return *source;
         if (source != nullptr && !Same_decimal(text, *source) &&
             std::strtod(source->c_str(), nullptr) == leaf->float_value)
             return *source;

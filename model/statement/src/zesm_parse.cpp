@@ -191,11 +191,37 @@ struct Kept_tree {
     const ZEPR_Parser* parser;
     zepr_tree* tree = nullptr;
     std::vector<zepr_number_text> numbers;
+    // Set for a goal that takes one statement (a request's): the text it
+    // parses and whether a statement was handed over already.
+    const ZEST_String* one_statement_of = nullptr;
 };
+
+// The first word of line (counted from 1) of text.
+ZEST_String First_word(const ZEST_String& text, uint32_t line)
+{
+    std::string_view rest = text.View();
+    for (uint32_t i = 1; i < line && !rest.empty(); ++i) {
+        const std::size_t end = rest.find('\n');
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    const std::size_t start = std::min(rest.find_first_not_of(" \t\r"), rest.size());
+    rest = rest.substr(start);
+    return ZEST_String(std::string(rest.substr(0, std::min(rest.find_first_of(" \t\r\n"), rest.size()))).c_str());
+}
 
 void Keep_tree(void* data, zepr_tree* tree)
 {
     auto* kept = static_cast<Kept_tree*>(data);
+    if (kept->one_statement_of != nullptr && kept->tree != nullptr && tree != nullptr) {
+        // A second statement: the text is not one request, whatever the
+        // statements are (its last one must never stand for it).
+        ZEST_String line;
+        line.Set(static_cast<unsigned long>(tree->line), "%lu");
+        const ZEST_String word = First_word(*kept->one_statement_of, tree->line);
+        // The parse keeps its trees: this one is released here.
+        ZEPR_TreeOps::Release_tree(tree);
+        zeex_signal_throw<ZEEX_Warning>(ZESM_MSG_SYNTAX, word, line, ZEST_String("the end of the text"));
+    }
     if (kept->tree != nullptr && kept->tree != tree)
         ZEPR_TreeOps::Release_tree(kept->tree);
     kept->tree = tree;
@@ -333,6 +359,7 @@ void ZESM_Sql::Setup_grammar(ZEPR_Parser& parser)
     parser.Set_quoted_idents();
     parser.Set_hints();
     parser.Set_number_texts();
+    parser.Set_string_line_breaks();
     parser.Terminators(ZEST_String("(),[]{}\\`;?@."));
     parser.Operators(ZEST_String("!%&*+-/<=>~^|:"));
 }
@@ -368,6 +395,8 @@ void ZESM_Sql::Parse(const ZEST_String& goal)
     Exit_lines(parser, goal);
     thread_parser.Goal(goal);
     Kept_tree kept{&parser, nullptr, {}};
+    if (goal.View() == "kwf_req_goal")
+        kept.one_statement_of = &text;
     parser.Interp_cb(Keep_tree);
     parser.Data(&kept);
     try {

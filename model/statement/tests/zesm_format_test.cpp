@@ -68,8 +68,12 @@ TEST(Formatter, NamesLiteralsAndNumbers)
         const char* text;
         const char* formatted;
     } cases[] = {
-        {"select 'it''s', 1.5, 3, 4294967295, 4294967296, 1.555, 0.001 from t",
-         "SELECT 'it''s', 1.50, 3, 4294967295, 4294967296.00, 1.555, 0.001\n    FROM T"},
+        {"select 'it''s', 1.5, 3, 3000000000, 4294967295, 4294967296, 1.555, 0.001 from t",
+         "SELECT 'it''s', 1.50, 3, 3000000000, 4294967295, 4294967296.00, 1.555, 0.001\n    FROM T"},
+        // A literal keeps its line breaks (a blank line and the blanks
+        // that begin a line too): its exact value.
+        {"select 'x;\n  DELETE APPLICATION ''HR'';\n\nend' from t",
+         "SELECT 'x;\n  DELETE APPLICATION ''HR'';\n\nend'\n    FROM T"},
         {"select \"select\", \"date\", date, \"K\", e.\"x\" from t",
          "SELECT \"select\", \"date\", \"DATE\", \"K\", E.\"x\"\n    FROM T"},
         {"select a from t where b(+) = c", "SELECT A\n    FROM T\n    WHERE B(+) = C"},

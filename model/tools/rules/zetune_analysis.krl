@@ -24,8 +24,9 @@
 //    SYSTEM that no index leads with, followed by the column the most
 //    frequent of those statements orders that table by (on the demo
 //    OE.ORDERS (CUSTOMER_ID, ORDER_DATE) and OE.ORDER_ITEMS (PRODUCT_ID)
-//    among them; a proposal whose name the schema has already is reported
-//    by zeglue and skipped). A session without a workload gets none.
+//    among them; a name cut alike to one the run proposed already gets a
+//    number before "_IX"; a proposal whose name the schema has already is
+//    reported by zeglue and skipped). A session without a workload gets none.
 // Each recommendation is a finding whose audit text repeats it and gives
 // the collected or measured figures it rests on, which the analysis report
 // shows under it; a rule without such figures recommends nothing, and an
@@ -73,6 +74,7 @@ RULE zetune_analysis ()
     ze_int_t findings = 0;
     ze_int_t statements = 0;
     ze_int_t instances = 0;
+    ze_int_t number = 0;
     // The walks below read one row per step through an index (the MIN of
     // an indexed column past the last one), so that a workload of n
     // statements costs n steps, not n times the workload.
@@ -95,6 +97,12 @@ RULE zetune_analysis ()
         "AND S.ZE_NAME NOT IN ('SYS', 'SYSTEM') AND NOT EXISTS (SELECT 1 FROM ZE_INDEX X, ZE_INDEX_COLUMN A "
         'WHERE X.ZE_LSCHEMA = S.ZE_ID AND X.ZE_TABLE_NAME = T.ZE_NAME AND A.ZE_INDEX = X.ZE_INDEX '
         'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME)';
+    // Whether the table's schema holds an index of the name that this run
+    // proposed already.
+    ze_char_t *proposed =
+        'SELECT COUNT(*) FROM ZE_OBJECT T, ZE_OBJECT I, ZE_INDEX X WHERE T.ZE_ID = :1 '
+        'AND I.ZE_PARENT = T.ZE_PARENT AND I.ZE_TYPE = 408 AND I.ZE_NAME = :2 AND X.ZE_INDEX = I.ZE_ID '
+        'AND (X.ZE_FLAGS & 16) <> 0';
     // How often the session's statements that compare the column run.
     ze_char_t *column_frequency =
         'SELECT IFNULL(SUM(R.ZE_ABS_FREQ), 0) FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN '
@@ -279,6 +287,16 @@ RULE zetune_analysis ()
             index_name = db::text ("SELECT SUBSTR(T.ZE_NAME || '_' || K.ZE_NAME, 1, 27) || '_IX' "
                                    'FROM ZE_OBJECT K, ZE_OBJECT T WHERE K.ZE_ID = :1 AND T.ZE_ID = K.ZE_PARENT',
                                    column);
+            // Two names cut to 27 characters may be one: a number before
+            // the suffix keeps each proposal of the run apart.
+            number = 1;
+            WHILE (db::integer (proposed, table, index_name) > 0) {
+                number = number + 1;
+                index_name = db::text ("SELECT SUBSTR(T.ZE_NAME || '_' || K.ZE_NAME, 1, 26 - LENGTH(:2)) || '_' "
+                                       "|| :2 || '_IX' FROM ZE_OBJECT K, ZE_OBJECT T WHERE K.ZE_ID = :1 "
+                                       'AND T.ZE_ID = K.ZE_PARENT',
+                                       column, number);
+            }
             owner = db::text ("SELECT S.ZE_NAME || '.' || T.ZE_NAME FROM ZE_OBJECT T, ZE_OBJECT S "
                               'WHERE T.ZE_ID = :1 AND S.ZE_ID = T.ZE_PARENT',
                               table);

@@ -785,6 +785,49 @@ TEST_F(RoadTest, EveryReasonGivesItsFiguresUnderItsRecommendation)
         << second;
 }
 
+// Proposal names are cut to 27 characters before "_IX": two columns of one
+// long-named table whose names agree that far both get their index, the
+// second with a number that keeps the names of the run apart.
+TEST_F(RoadTest, ProposalNamesCutAlikeAreMadeUniqueInTheRun)
+{
+    const std::string work = CopyDemo("long");
+    ASSERT_FALSE(work.empty());
+    TargetSql("CREATE TABLE OE.CUSTOMER_ORDER_HISTORY_ARCHIVE (CUSTOMER_ID_PRIMARY NUMBER, "
+              "CUSTOMER_ID_SECONDARY NUMBER)",
+              "long");
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string kwf = m_dir + "/long.kwf";
+    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'LONG';\nAPPLICATION 'HISTORY' IMPORTANCE 5;\n"
+                          "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'LOOKUP' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'BY_PRIMARY' FREQUENCY 20 IMPORTANCE 5\n"
+                          "SELECT 1 FROM OE.CUSTOMER_ORDER_HISTORY_ARCHIVE WHERE CUSTOMER_ID_PRIMARY = :1;\n"
+                          "REQUEST 'BY_SECONDARY' FREQUENCY 20 IMPORTANCE 5\n"
+                          "SELECT 1 FROM OE.CUSTOMER_ORDER_HISTORY_ARCHIVE WHERE CUSTOMER_ID_SECONDARY = :1;\n";
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        road = CollectedRoad("LONG", Target("long"));
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportWorkload(kwf);
+        txn.Commit();
+    });
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    ClearMessages();
+    const Thrown t = WithExampleRules([&] { road->Analyse(); });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    EXPECT_EQ(PendingIds(), std::vector<long>{});
+    EXPECT_EQ(
+        Text("SELECT GROUP_CONCAT(N, ',') FROM (SELECT O.ZE_NAME || ':' || C.ZE_COLUMN_NAME N FROM ZE_INDEX X, "
+             "ZE_OBJECT O, ZE_INDEX_COLUMN C WHERE X.ZE_DATABASE = " +
+             std::to_string(road->Database()) +
+             " AND (X.ZE_FLAGS & 16) <> 0 AND O.ZE_ID = X.ZE_INDEX AND C.ZE_INDEX = X.ZE_INDEX ORDER BY "
+             "C.ZE_COLUMN_NAME)"),
+        "CUSTOMER_ORDER_HISTORY_ARCH_IX:CUSTOMER_ID_PRIMARY,CUSTOMER_ORDER_HISTORY_AR_2_IX:CUSTOMER_ID_SECONDARY");
+}
+
 // A statement with more predicates than its analysis holds (an ORM's chain
 // of 512 OR'ed comparisons) is left out of the analysis by its request's
 // name, without rows, and the rest of the workload is analysed.

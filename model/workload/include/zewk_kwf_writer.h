@@ -40,3 +40,8 @@ constexpr unsigned long ZEWK_MOD_SKIP_ZERO_STATS = 0x02000000;
 // the owner in that warning.
 void zeutwk_write_stats(ZEWR_Report_writer& w, stats_struct* s, unsigned long modification_word,
                         const ZEST_String& object = ZEST_String());
+
+// The full name of a KWF file: name completed from the setting default_kwf,
+// or with ".kwf" when the setting names no default (output nonzero: the
+// file may not exist yet).
+ZEST_String& zewk_kwf_file_name(ZEST_String& full, const ZEST_String& name, int32_t output);

@@ -233,10 +233,8 @@ void ZEWK_Workload::Export(const ZEST_String& file)
     long wip = 0;
     zeut_getenv(ZEST_String("work_in_progress_interval"), &wip);
     Wip(wip < 2 ? 1 : wip);
-    ZEST_String spec;
-    zeut_getenv(ZEST_String("default_kwf"), spec);
     ZEST_String full;
-    zefl_construct_filename(full, file, spec, 1);
+    zewk_kwf_file_name(full, file, 1);
     ZEWR_Report_writer writer(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS);
     zeut_wip_message(ZEWK_MSG_EXPORTING, full);
     zeob_hier_t hierarchy;

@@ -169,8 +169,12 @@ private:
     long Number(zepr_tree* clause)
     {
         Walk(clause);
-        return static_cast<long>(std::trunc(m_last_number));
+        return Whole(clause);
     }
+    // The last number read, cut to a whole one; one past what a figure
+    // holds is kept at the bound with warning 9247 naming the object and
+    // the item.
+    long Whole(const zepr_tree* item);
     const ZEST_String& Text(zepr_tree* clause, long limit)
     {
         Walk(clause);
@@ -365,11 +369,67 @@ void Kwf_reader::Frequency(zepr_tree* clause, long message)
         m_request.Frequency(value);
 }
 
+// The keyword of a clause or statistics item that holds a figure.
+ZEST_String Item_word(int32_t opcode)
+{
+    static const char* const kStatistics[] = {"UGA_MEMORY",
+                                              "PGA_MEMORY",
+                                              "DB_BLOCK_CHANGE",
+                                              "DB_BLOCK_GETS",
+                                              "CONSISTENT_GETS",
+                                              "PHYSICAL_READS",
+                                              "REDO_ENTRIES",
+                                              "REDO_SIZE",
+                                              "T_SCAN_ROWS_GOT",
+                                              "SORT_MEMORY",
+                                              "SORT_DISK",
+                                              "SORT_ROWS",
+                                              "ELAPSED",
+                                              "TIMESTAMP_START",
+                                              "TIMESTAMP_END",
+                                              "TIMESTAMP_NANO_START",
+                                              "TIMESTAMP_NANO_END",
+                                              "SESSION_INDEX",
+                                              "SESSION_SERIAL"};
+    if (opcode >= kFirstStatistic && opcode <= kLastStatistic)
+        return ZEST_String(kStatistics[opcode - kFirstStatistic]);
+    switch (opcode) {
+    case kTransactionType: return ZEST_String("TYPE");
+    case kCommitAbort: return ZEST_String("COMMIT_ABORT");
+    case kCursorNumber: return ZEST_String("CURSOR_NUMBER");
+    case kDepth: return ZEST_String("DEPTH");
+    case kMissed: return ZEST_String("MISSED");
+    case kRowCount: return ZEST_String("ROW_COUNT");
+    case kCommandType: return ZEST_String("CORVAN_CMD_TYPE");
+    case kCurrentUid: return ZEST_String("CURRENT_UID");
+    default: return ZEST_String("SCHEMA_UID");
+    }
+}
+
+long Kwf_reader::Whole(const zepr_tree* item)
+{
+    // The largest whole double below 2^63: it converts back to a 64-bit
+    // integer and is written and read back unchanged.
+    constexpr double kBound = 9223372036854774784.0;
+    const double value = std::trunc(m_last_number);
+    if (value >= 0 && value <= kBound)
+        return static_cast<long>(value);
+    const int32_t op = item->opcode;
+    const bool of_transaction = op == kTransactionType || op == kCommitAbort ||
+        (op >= kFirstStatistic && op <= kLastStatistic && m_current_stats == &m_transaction.Txn_stats());
+    const long kept = value > 0 ? static_cast<long>(kBound) : 0;
+    zemm_signal(ZEWK_MSG_FIGURE_OUT_OF_RANGE, of_transaction ? m_transaction.Name() : m_request.Name(), Item_word(op),
+                m_last_text, ZEST_Arg(kept, "%ld"));
+    return kept;
+}
+
 void Kwf_reader::Statistic(zepr_tree* item)
 {
     Walk(item);
     stats_struct& s = *m_current_stats;
-    const long value = static_cast<long>(std::trunc(m_last_number));
+    // The two times are texts: no figure to take.
+    const bool time = item->opcode == kTimestampStart || item->opcode == kTimestampEnd;
+    const long value = time ? 0 : Whole(item);
     switch (item->opcode) {
     case kUgaMemory: s.uga_memory = value; break;
     case kPgaMemory: s.pga_memory = value; break;
@@ -635,10 +695,8 @@ void ZEWK_Workload::Work_import_kwf(const ZEST_String& file, long quiet)
     // cancel) could then no longer take back.
     const ZEOB_CommitHold hold;
     ZEWK_Workload copy(*this);
-    ZEST_String spec;
-    zeut_getenv(ZEST_String("default_kwf"), spec);
     ZEST_String full;
-    zefl_construct_filename(full, file, spec, 0);
+    zewk_kwf_file_name(full, file, 0);
     if (quiet == 0)
         zeut_wip_message(ZEWK_MSG_IMPORTING, full);
     Collapse_transactions(copy.Mod_is_set(ZEWK_MOD_COLLAPSE_TRANSACTIONS) ? 1 : 0);

@@ -2,12 +2,19 @@
 // the workload tree's objects (zewk_objects.h).
 #include "zewk_kwf_writer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "zeex_exception.h"
 #include "zeex_signal.h"
+#include "zefl_file.h"
+#include "zeut_settings.h"
+#include "zemm_message.h"
+#include "zesm_sql.h"
 #include "zesm_names.h"
 #include "zest_visible.h"
 #include "zewk_msgids.h"
@@ -72,9 +79,11 @@ long Writable(long value, const ZEST_String& object, std::string_view item)
     return 0;
 }
 
-// keyword (already padded to 20 characters), then the value as "%10.2f"
-// writes a whole number: its digits and ".00", right-aligned in ten
-// columns, a wider value widening the field.
+// keyword (padded to 20 characters), then the value as "%10.2f" writes a
+// whole number: its digits and ".00", right-aligned in ten columns, a wider
+// value widening the field. A keyword that fills its 20 characters is
+// still followed by a blank: the scanner would read keyword and value as
+// one word.
 void Counter(Statement_text& out, const char* keyword, long value, bool skip_zero, const ZEST_String& object)
 {
     if (skip_zero && value == 0)
@@ -83,9 +92,12 @@ void Counter(Statement_text& out, const char* keyword, long value, bool skip_zer
     char* end = std::to_chars(number, number + 24, Writable(value, object, keyword)).ptr;
     std::memcpy(end, ".00", 3);
     const long length = static_cast<long>(end + 3 - number);
+    const std::string_view word(keyword);
+    const long separator = word.empty() || word.back() == ' ' ? 0 : 1;
     out.Blank_line();
     out.Write(16, keyword, false);
-    out.Write(length < 10 ? 10 - length : 0, std::string_view(number, static_cast<std::size_t>(length)), false);
+    out.Write(std::max(length < 10 ? 10 - length : 0, separator),
+              std::string_view(number, static_cast<std::size_t>(length)), false);
 }
 
 // A text attribute the object has: neither empty nor missing ("-999", what
@@ -169,6 +181,15 @@ void zeutwk_write_stats(ZEWR_Report_writer& w, stats_struct* s, unsigned long mo
     Statement_text out(w);
     Stats(out, s, modification_word, object);
     out.Flush(true);
+}
+
+ZEST_String& zewk_kwf_file_name(ZEST_String& full, const ZEST_String& name, int32_t output)
+{
+    ZEST_String spec;
+    zeut_getenv(ZEST_String("default_kwf"), spec);
+    if (spec.IsEmpty())
+        spec = ".kwf";
+    return zefl_construct_filename(full, name, spec, output);
 }
 
 // ---- The statements of the workload tree.
@@ -273,8 +294,94 @@ void zeutwk_write_trans(ZEWR_Report_writer& w, ZEWK_Transaction& t, long update)
     Rules(t);
 }
 
+namespace {
+
+// Whether a line of a request's text is one the file reader takes apart
+// from the statement: an EXIT line ends the input, a REMARK line is
+// skipped (a text parse does neither).
+bool Line_read_apart(std::string_view line)
+{
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    const auto word = [&](std::string_view w) {
+        if (line.size() < w.size())
+            return false;
+        for (std::size_t i = 0; i < w.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(line[i])) != w[i])
+                return false;
+        return true;
+    };
+    const auto ends_word = [&](std::size_t n) {
+        return line.size() == n || line[n] == ' ' || line[n] == '\t' || line[n] == ';' || line[n] == '\r';
+    };
+    return (word("EXIT") && ends_word(4)) || (word("REMARK") && ends_word(6));
+}
+
+// Whether text, followed by what the writer puts after it, reads back from
+// the file as one request statement and nothing else: it parses as one
+// statement from kwf_req_goal, and no line of it is read apart. The
+// parse's messages are dropped; those pending before stay.
+bool Reads_back_as_one_request(const std::string& written)
+{
+    for (std::size_t start = 0; start <= written.size();) {
+        const std::size_t end = std::min(written.find('\n', start), written.size());
+        if (Line_read_apart(std::string_view(written).substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    const int saved = ZEMM_Message::Save();
+    bool parses = true;
+    try {
+        ZESM_Sql sql;
+        sql.Statement(ZEST_String(written.c_str()));
+        sql.Parse(ZEST_String("kwf_req_goal"));
+    } catch (const ZEEX_Exception&) {
+        parses = false;
+    }
+    if (saved != 0)
+        ZEMM_Message::Restore();
+    else
+        ZEMM_Message::Purge();
+    return parses;
+}
+
+// What follows a request's text: what closes a comment, quoted text or
+// hint left open at its end (a "--" comment: a line end), then the ";" that
+// ends the request, unless the text ends in a ";" of its own.
+struct Text_end {
+    std::string closing;
+    std::string terminator;
+};
+
+Text_end End_of_text(std::string_view text)
+{
+    Text_end end{zesm_text_closing(text), ";"};
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back())))
+        trimmed.remove_suffix(1);
+    if (end.closing.empty() && !trimmed.empty() && trimmed.back() == ';')
+        end.terminator.clear();
+    return end;
+}
+
+}  // namespace
+
 void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update)
 {
+    // The text goes into the file as it is only when the reader takes it
+    // back as this request's statement and nothing more: a text that does
+    // not parse, or holds more than one statement, would let the reader
+    // resume inside it and take what follows as statements of the file.
+    // Such a request is left out, named in a warning.
+    Text_end text_end;
+    if (r.SQL_stmt_len() != 0) {
+        text_end = End_of_text(r.SQL_stmt().View());
+        const std::string written = std::string(r.SQL_stmt().View()) + text_end.closing + text_end.terminator;
+        if (!Reads_back_as_one_request(written)) {
+            zemm_signal(ZEWK_MSG_TEXT_LEFT_OUT, r.Name());
+            return;
+        }
+    }
     Statement_text out(w);
     Opening(out, "REQUEST", update, r.Name(), true);
     if (r.View_req_flag() == 1)
@@ -316,15 +423,16 @@ void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update)
         // it and every statement after it: what closes it follows the text.
         out.Flush();
         w.Write(0, r.SQL_stmt(), 0);
-        const std::string closing = zesm_text_closing(r.SQL_stmt().View());
-        if (closing == "\n") {
+        if (text_end.closing == "\n") {
             out.Blank_line();
-        } else if (!closing.empty()) {
-            zemm_signal(ZEWK_MSG_TEXT_CLOSED, r.Name(), ZEST_String(closing.c_str()));
-            out.Write(0, closing, false);
+        } else if (!text_end.closing.empty()) {
+            zemm_signal(ZEWK_MSG_TEXT_CLOSED, r.Name(), ZEST_String(text_end.closing.c_str()));
+            out.Write(0, text_end.closing, false);
         }
+        out.Write(0, text_end.terminator, true);
+    } else {
+        out.Write(0, ";", true);
     }
-    out.Write(0, ";", true);
     out.Blank_line();
     out.Flush();
     Rules(r);

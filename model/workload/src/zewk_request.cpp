@@ -119,6 +119,7 @@ void ZEWK_Request::Select(long reformat)
     ZEDB_Values results{&m_tune, &m_abs_imp, &m_abs_freq};
     txn.Select(kSelectRequest, binds, results);
     if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
+        zewk_clear_stats(&m_stats);
         if (Stats_defined() != 0)
             zewk_select_stats(Id(), &m_stats);
         if (SQL_stmt_id() != 0) {

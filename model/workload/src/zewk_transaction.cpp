@@ -134,6 +134,9 @@ void ZEWK_Transaction::Select()
     Status(0);
     Stats_defined(0);
     SelectById();
+    // Nothing of the object read before stays: a NULL time or a missing
+    // row leaves the figure empty.
+    zewk_clear_stats(&m_stats);
     if (Stats_defined() == 1)
         zewk_select_stats(Id(), &m_stats);
 }

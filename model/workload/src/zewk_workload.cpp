@@ -81,7 +81,10 @@ void ZEWK_Workload::Validate(long all, long purge)
         application.Id(id);
         try {
             application.Validate(all, purge);
-        } catch (const ZEEX_Warning&) {
+        } catch (const ZEEX_Warning& e) {
+            // A cancel ends the validation as what it is.
+            if (e.Status() == ZEEX_CANCELLED)
+                throw;
             ++failed;
         }
     }
@@ -222,7 +225,12 @@ void ZEWK_Application::Validate(long all, long purge)
                         sql.Parse(ZEST_String("kwf_req_goal"));
                         if (sql.Tree() != nullptr)
                             sql.Validate();
-                    } catch (const ZEEX_Exception&) {
+                    } catch (const ZEEX_Exception& e) {
+                        if (e.Status() == ZEEX_CANCELLED) {
+                            if (purge != 0)
+                                ZEMM_Message::Merge();
+                            throw;
+                        }
                         request.StatusOr(ZEOB_K_STATUS_INVALID);
                         ++failed;
                         remove = purge != 0 && request.View_req_flag() == 0;

@@ -473,6 +473,44 @@ TEST_F(CacheImportTest, AnInvalidStatementIsKeptOrDroppedAndCounted)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704"), 8 + 7);
 }
 
+// A text of the area that does not parse would, written into the file as
+// it is, end its request at the ";" inside it and have the rest read as
+// statements: the file leaves that request out by name (9246), and read
+// back it holds the other statements and nothing from inside the text.
+TEST_F(CacheImportTest, AnAreaTextNeverBecomesStatementsOfTheFile)
+{
+    const std::string path = m_dir + "/demo.db";
+    Fill_area(path, "demo");
+    Script(path,
+           "INSERT INTO SYS.CVN_SQLAREA (HASH_VALUE, ADDRESS, COMMAND_TYPE, SQL_TEXT, FIRST_LOAD_TIME) VALUES "
+           "(4242, 'DEADBEEF', 3, 'SELECT 1 FROM DUAL WHERE (;' || char(10) || "
+           "'APPLICATION ''INJECTED'' IMPORTANCE 9', SYSDATE);\n"
+           "INSERT INTO SYS.CVN_SQL_CHILD (HASH_VALUE, ADDRESS, CHILD_NUMBER, PARSING_SCHEMA, OPTIMIZER_MODE, "
+           "PARSE_CALLS, LOADS, EXECUTIONS, ROWS_PROCESSED, BUFFER_GETS, DISK_READS, SORTS, SHARABLE_MEM) VALUES "
+           "(4242, 'DEADBEEF', 0, 'SYSTEM', 'CHOOSE', 1, 1, 1, 0, 0, 0, 0, 0);\n");
+    Instance("demo", "demo");
+    const std::string file = m_dir + "/area.kwf";
+    EXPECT_EQ(Import(file, ZEWK_MOD_APPEND | 0x100000), 0);
+    EXPECT_EQ(PendingIds(), std::vector<long>({ZEWK_MSG_TEXT_LEFT_OUT}));
+    ClearMessages();
+    const std::string text = Slurp(file);
+    EXPECT_EQ(text.find("INJECTED"), std::string::npos) << text;
+    EXPECT_EQ(Occurrences(text, "\n    REQUEST "), 8) << text;
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Parent(m_schema.session);
+    w.Mod(ZEWK_MOD_APPEND);
+    try {
+        w.Work_import_kwf(ZEST_String(file.c_str()), 1);
+    } catch (const ZEEX_Warning& e) {
+        EXPECT_EQ(e.Status(), ZEWK_MSG_INVALID_REQUEST);  // OE.PRODUCTS is not in the repository
+    }
+    ClearMessages();
+    std::vector<std::string> applications;
+    EXPECT_EQ(Requests(m_schema.session, &applications).size(), 8u);
+    EXPECT_EQ(applications, std::vector<std::string>({"demo"}));
+}
+
 // The request names from the template (request_template): the command's
 // label (9096-9099) as the subtype; a template that gives every request the
 // same name makes each later insert fail, which is counted and ends the

@@ -405,6 +405,96 @@ TEST_F(KwfWriterTest, ATextEndingInsideACommentOrAQuoteIsClosedAndTheFileReadsBa
     EXPECT_EQ(named, "R1");
 }
 
+// Every figure of a statistics block reads back at every width from one
+// digit to eighteen: TIMESTAMP_NANO_START fills its 20 columns, and a
+// value of seven digits or more would run into it without a blank.
+TEST_F(KwfWriterTest, StatisticsOfEveryWidthReadBack)
+{
+    std::vector<ZEWK_Request> requests(18);
+    long value = 0;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        value = value * 10 + static_cast<long>(i % 9) + 1;  // 1, 12, 123, ... eighteen digits
+        ZEWK_Request& r = requests[i];
+        r.Name(ZEST_String(("R" + std::to_string(i + 1)).c_str()));
+        r.Stats_defined(1);
+        stats_struct& s = r.Req_stats();
+        for (long* figure :
+             {&s.uga_memory, &s.pga_memory, &s.db_block_change, &s.db_block_gets, &s.consistent_gets, &s.physical_reads,
+              &s.redo_entries, &s.t_scan_rows_got, &s.sort_memory, &s.sort_disk, &s.sort_rows, &s.session_index,
+              &s.session_serial, &s.nano_start_time, &s.nano_end_time, &s.elapsed})
+            *figure = value;
+    }
+    const std::string text = Written([&](ZEWR_Report_writer& w) {
+        for (ZEWK_Request& r : requests)
+            zeutwk_write_req(w, r, 0);
+    });
+    EXPECT_NE(text.find("TIMESTAMP_NANO_START 1234567.00\n"), std::string::npos) << text;
+    const std::vector<std::string> trees = Read_back();
+    ASSERT_EQ(trees.size(), requests.size()) << text;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE("width " + std::to_string(i + 1));
+        const zepr_tree* block = ZEPR_TreeOps::Find_opcode(const_cast<zepr_tree*>(Tree(i)), 501);
+        ASSERT_NE(block, nullptr) << trees[i];
+        EXPECT_EQ(block->count, 16u) << trees[i];
+        Expect_stats(block, requests[i].Req_stats());
+    }
+}
+
+// A request's text goes into the file only when the reader takes it back
+// as that request's statement and nothing more. A text that does not
+// parse, holds two statements, or has a line the reader takes apart (EXIT
+// ends the input, REMARK is skipped) is left out with 9246 naming the
+// request: read back, the file holds every other request and no statement
+// from inside a text. A text that ends in its own ";" gets no second one.
+TEST_F(KwfWriterTest, ATextIsWrittenOnlyWhenItReadsBackAsItsOneRequest)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool written;
+    };
+    const Case cases[] = {
+        {"OPEN", "SELECT 1 FROM DUAL WHERE (;\nDELETE APPLICATION 'HR'", false},
+        {"TWO", "SELECT A FROM T;\nAPPLICATION 'INJECTED' IMPORTANCE 9", false},
+        {"TWO_SQL", "SELECT A FROM T;\nDELETE FROM T", false},
+        {"CLOSED", "SELECT A FROM T WHERE B =\n)\nDELETE APPLICATION 'HR'", false},
+        {"EXIT", "SELECT A\nFROM T WHERE B =\nEXIT", false},
+        {"REMARK", "SELECT A\nFROM T WHERE B =\nREMARK", false},
+        {"LITERAL", "SELECT A FROM T WHERE B = 'x;\nDELETE APPLICATION ''HR'';'", true},
+        {"OWN_END", "SELECT A FROM T;", true},
+        {"COMMENT", "SELECT A FROM T -- ;\nAPPLICATION 'INJECTED'", false},
+        {"LAST", "SELECT A FROM T", true},
+    };
+    std::vector<ZEWK_Request> requests(std::size(cases));
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        requests[i].Name(ZEST_String(cases[i].name));
+        requests[i].SQL_stmt(ZEST_String(cases[i].text));
+    }
+    const std::string text = Written([&](ZEWR_Report_writer& w) {
+        for (ZEWK_Request& r : requests)
+            zeutwk_write_req(w, r, 0);
+    });
+    std::vector<std::string> left_out;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i) {
+        EXPECT_EQ(ZEMM_Message::Pending(i)->Id(), ZEWK_MSG_TEXT_LEFT_OUT);
+        left_out.emplace_back(ZEMM_Message::Pending(i)->Arg(0).View());
+    }
+    ClearMessages();
+    std::vector<std::string> expected_out, expected_in;
+    for (const Case& c : cases)
+        (c.written ? expected_in : expected_out).emplace_back(c.name);
+    EXPECT_EQ(left_out, expected_out);
+    EXPECT_NE(text.find("SELECT A FROM T;\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SELECT A FROM T;;"), std::string::npos) << text;
+    const std::vector<std::string> trees = Read_back();
+    std::vector<std::string> read;
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+        EXPECT_EQ(Tree(i)->opcode, 484) << trees[i];
+        read.push_back(::Text(Tree(i)->Child(0)));
+    }
+    EXPECT_EQ(read, expected_in) << text;
+}
+
 // With the export bit, each statement is followed by its object's user
 // rules in the open rule file: the blocks come in the order of the KWF
 // file, each with the object's own values; an object without rules of its

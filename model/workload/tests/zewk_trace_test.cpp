@@ -18,6 +18,8 @@
 #include "zetx_catalogue.h"
 #include "zeva_int.h"
 #include "zeva_rowid.h"
+#include "zewk_msgids.h"
+#include "zewk_objects.h"
 #include "zewk_trace.h"
 #include "zewk_trace_msgids.h"
 #include "zewr_report_writer.h"
@@ -361,6 +363,46 @@ TEST_F(TraceTest, TheDemoTraceIsCheckedPreparedAndCounted)
     EXPECT_EQ(run->request_event_count, executions.Int());
     EXPECT_EQ(static_cast<int32_t>(run->sessions ? run->sessions->Count() : 0), 0) << "released after the run";
     EXPECT_GT(sessions.Int(), 1);
+}
+
+// The demo trace's KWF file with its statistics (fine-clock times and
+// figures of every width) reads back: every transaction and request in it
+// is stored.
+TEST_F(TraceTest, TheDemoTracesKwfFileReadsBack)
+{
+    DemoInstance::RegisterTraceCopy(m_dir, m_services, "demo_trace");
+    setenv("trace_txn_cache_size", "100000", 1);
+    epc_struct c = Context((std::string("SYSTEM/") + DemoInstance::Password() + "@demo_trace").c_str());
+    ASSERT_EQ(Extract(c, ZEWK_MOD_SKIP_ZERO_STATS), 0);  // with the statistics
+    const std::string kwf = ReadFile(m_dir + "/out.kwf");
+    const auto count = [&](const std::string& word) {
+        long n = 0;
+        for (std::size_t at = kwf.find(word); at != std::string::npos; at = kwf.find(word, at + 1))
+            ++n;
+        return n;
+    };
+    const long transactions = count("\n    TRANSACTION ");
+    const long requests = count("\n    REQUEST ");
+    EXPECT_GT(transactions, 200);
+    EXPECT_GT(requests, 1000);
+    EXPECT_TRUE(std::regex_search(kwf, std::regex("TIMESTAMP_NANO_START +[0-9]{7,}\\.00\n")))
+        << kwf.substr(kwf.find("REQUEST"), 3000);
+    const long session = WorkloadSchema::Row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    ZEWK_Workload w;
+    w.Id(session);
+    w.Parent(session);
+    w.Mod(ZEOB_K_MOD_REPLACE);
+    try {
+        w.Work_import_kwf(ZEST_String((m_dir + "/out.kwf").c_str()), 1);
+    } catch (const ZEEX_Exception& e) {
+        EXPECT_EQ(e.Status(), ZEWK_MSG_INVALID_REQUEST);  // no schema: the statements do not fit
+    }
+    ClearMessages();
+    // Every statement read (those whose statement does not fit are kept
+    // marked).
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = " + std::to_string(ZE_K_OBJ_TRANSACTION)),
+              transactions);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = " + std::to_string(ZE_K_OBJ_REQUEST)), requests);
 }
 
 // ---- Preparation.

@@ -556,4 +556,31 @@ TEST_F(TraceTranslateTest, AFailedRequestIsCountedAndAFailedRunStoresNothing)
     EXPECT_EQ(Stored(), whole);
 }
 
+// A trace's statement text that does not parse is left out of the KWF file
+// by name (9246): nothing in it becomes a statement of the file, and the
+// statements after it read back.
+TEST_F(TraceTranslateTest, AStatementTextNeverBecomesStatementsOfTheFile)
+{
+    Load(Trace()
+             .Session(1, 1, 100)
+             .Txn(1, "01", "01.9")
+             .Exec(1, 11, "A1", "01.1", "01.2")
+             .Exec(1, 12, "A2", "01.3", "01.4")
+             .Stmt(1, 11, "A1", 3, "SELECT 1 FROM DUAL WHERE (;\nAPPLICATION 'INJECTED' IMPORTANCE 9")
+             .Stmt(1, 12, "A2", 3, kSelect));
+    ASSERT_EQ(Import(0), 0);
+    EXPECT_EQ(PendingIds(), std::vector<long>({ZEWK_MSG_TEXT_LEFT_OUT}));
+    ClearMessages();
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Parent(m_schema.session);
+    w.Mod(ZEOB_K_MOD_REPLACE);
+    EXPECT_NO_THROW(w.Work_import_kwf(ZEST_String((m_dir + "/out.kwf").c_str()), 1)) << Slurp(m_dir + "/out.kwf");
+    EXPECT_EQ(ZEWK_Workload::Syntax_error_count(), 0);
+    const std::string tree = Tree(m_schema.session);
+    EXPECT_EQ(tree.find("INJECTED"), std::string::npos) << tree;
+    EXPECT_EQ(Count_in(tree, "\n   R "), 1) << tree;
+    EXPECT_NE(tree.find("[SELECT A FROM APP.T WHERE B = 1]"), std::string::npos) << tree;
+}
+
 }  // namespace

@@ -17,6 +17,15 @@ inline std::string Slurp(const std::string& path)
     return s.str();
 }
 
+// How often word occurs in text (occurrences that do not overlap).
+inline long Count_in(const std::string& text, const std::string& word)
+{
+    long n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        ++n;
+    return n;
+}
+
 // A statement's text on one line: each line end with the blanks after it
 // becomes one blank.
 inline std::string One_line(std::string_view text)

@@ -4,6 +4,7 @@
 // of small files, the export and the round trip, the report, and the
 // session and collector seams.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -483,6 +484,199 @@ REQUEST R3 BEGIN UPDATE APP.T SET A = 1 WHERE B = 2; END;
     EXPECT_NE(Slurp(first).find("WORKLOAD FOR TUNING_SESSION 'S1'"), std::string::npos);
 }
 
+// A stored request whose text does not parse (kept invalid) would, written
+// as it is, end its request at a ";" inside it and have the rest read as
+// statements of the file: the export leaves it out by name (9246), and the
+// file read back changes nothing of the other applications.
+TEST_F(WorkloadTest, ExportLeavesOutATextThatWouldBecomeStatements)
+{
+    ASSERT_EQ(Import("APPLICATION HR;\nPROGRAM P;\nTRANSACTION T;\nREQUEST KEEP SELECT A FROM APP.T;\n"
+                     "APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST FIRST SELECT A FROM APP.T;\n"),
+              0);
+    const long transaction =
+        zewk_child_ids(
+            zewk_child_ids(zewk_child_ids(m_schema.session, ZE_K_OBJ_APPLICATION).at(0), ZE_K_OBJ_PROGRAM).at(0),
+            ZE_K_OBJ_TRANSACTION)
+            .at(0);
+    for (const char* text : {"SELECT 1 FROM DUAL WHERE (;\nDELETE APPLICATION 'HR'",
+                             "SELECT A FROM APP.T;\nAPPLICATION 'INJECTED' IMPORTANCE 9"}) {
+        ZEWK_Request r;
+        r.Parent(transaction);
+        r.Tune(m_schema.session);
+        r.Name(ZEST_String(text[7] == '1' ? "BAD1" : "BAD2"));
+        r.SQL_stmt(ZEST_String(text));
+        EXPECT_THROW(r.Insert(), ZEEX_Warning);
+        ClearMessages();
+    }
+    const std::string tree = Tree(m_schema.session);
+    ASSERT_NE(tree.find("R BAD2 imp=5 freq=1 invalid"), std::string::npos) << tree;
+    const std::string kwf = Slurp(Export(m_schema.session, "hostile.kwf"));
+    EXPECT_EQ(PendingIds(), std::vector<long>({ZEWK_MSG_TEXT_LEFT_OUT, ZEWK_MSG_TEXT_LEFT_OUT}));
+    ClearMessages();
+    EXPECT_EQ(kwf.find("INJECTED"), std::string::npos) << kwf;
+    ASSERT_EQ(Import(kwf, ZEWK_MOD_APPEND), 0);
+    ASSERT_EQ(ZEWK_Workload::Syntax_error_count(), 0);
+    // The applications again, numbered beside the first ones (HR kept),
+    // the copy of HR without the two requests, no application of a text.
+    const std::string after = Tree(m_schema.session);
+    EXPECT_EQ(after.find("A INJECTED"), std::string::npos) << after;
+    EXPECT_EQ(zewk_child_ids(m_schema.session, ZE_K_OBJ_APPLICATION).size(), 4u) << after;
+    EXPECT_EQ(after.substr(0, tree.size()), tree) << after;
+    const std::string copy = "A HR_1 imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
+                             "   R KEEP imp=5 freq=1 [SELECT A FROM APP.T]\n";
+    EXPECT_EQ(after.substr(after.size() - std::min(after.size(), copy.size())), copy) << after;
+}
+
+// A transaction or request without a stored time (none given, or its
+// statistics row refused) writes none: it never gets the times of the one
+// exported before it.
+TEST_F(WorkloadTest, ExportWritesNoTimeAnObjectDoesNotStore)
+{
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\n"
+                     "TRANSACTION T1 STATISTICS ARE UGA_MEMORY 1 TIMESTAMP_START '01/02/2024 10:11:12' "
+                     "TIMESTAMP_END '01/02/2024 10:11:13';\n"
+                     "REQUEST R1 STATISTICS ARE TIMESTAMP_START '01/02/2024 10:11:12' SELECT A FROM APP.T;\n"
+                     "REQUEST R2 STATISTICS ARE UGA_MEMORY 2 SELECT A FROM APP.T;\n"
+                     "TRANSACTION T2 STATISTICS ARE UGA_MEMORY 3;\n"
+                     "TRANSACTION T3 STATISTICS ARE UGA_MEMORY 4;\n"
+                     "PROGRAM Q;\nTRANSACTION T4 STATISTICS ARE PGA_MEMORY 5;\n"),
+              0);
+    // T3's statistics row refused: the transaction says it has one, the row
+    // is gone.
+    Sql("DELETE FROM ZE_WORKLOAD_STATS WHERE ZE_ID = (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = 'T3')");
+    const std::string kwf = Slurp(Export(m_schema.session, "times.kwf"));
+    EXPECT_EQ(Count_in(kwf, "TIMESTAMP_START"), 2) << kwf;
+    EXPECT_EQ(Count_in(kwf, "TIMESTAMP_END"), 1) << kwf;
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Delete(0);
+    ASSERT_EQ(Import(kwf), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_WORKLOAD_STATS WHERE ZE_START_TIME IS NOT NULL"), 2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_WORKLOAD_STATS WHERE ZE_END_TIME IS NOT NULL"), 1);
+}
+
+// Whole numbers either side of 2^31 and 2^32 and beyond, as integers,
+// decimals and exponents: the reader keeps each value (no 32-bit wrap), the
+// export writes it, and the file reads back the same. A figure past what a
+// 64-bit count holds is kept at the bound with 9247 naming the request and
+// the item.
+TEST_F(WorkloadTest, FiguresKeepTheirValueThroughReaderAndWriter)
+{
+    const struct {
+        const char* literal;
+        long value;
+    } cases[] = {
+        {"2147483647", 2147483647L},    {"2147483648", 2147483648L}, {"3000000000", 3000000000L},
+        {"3000000000.00", 3000000000L}, {"3e9", 3000000000L},        {"4294967295", 4294967295L},
+        {"4294967296", 4294967296L},    {"5000000000", 5000000000L}, {"1e30", 9223372036854774784L},
+    };
+    std::string text = "APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        text += "REQUEST R" + std::to_string(i) + " STATISTICS ARE CONSISTENT_GETS " + cases[i].literal +
+            " SESSION_INDEX " + cases[i].literal + " SELECT A FROM APP.T;\n";
+    const auto stored = [&] {
+        std::vector<long> values;
+        for (const long a : zewk_child_ids(m_schema.session, ZE_K_OBJ_APPLICATION))
+            for (const long p : zewk_child_ids(a, ZE_K_OBJ_PROGRAM))
+                for (const long t : zewk_child_ids(p, ZE_K_OBJ_TRANSACTION))
+                    for (const long r : zewk_child_ids(t, ZE_K_OBJ_REQUEST)) {
+                        ZEWK_Request request;
+                        request.Id(r);
+                        request.Mod(ZEOB_K_MOD_DEPENDENTS);
+                        request.Select(0);
+                        EXPECT_EQ(request.Req_stats().session_index, request.Req_stats().consistent_gets);
+                        values.push_back(request.Req_stats().consistent_gets);
+                    }
+        return values;
+    };
+    std::vector<long> expected;
+    for (const auto& c : cases)
+        expected.push_back(c.value);
+    ASSERT_EQ(Import(text), 0);
+    ASSERT_EQ(PendingIds(), std::vector<long>({ZEWK_MSG_FIGURE_OUT_OF_RANGE, ZEWK_MSG_FIGURE_OUT_OF_RANGE}));
+    EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(0).View()), "R8");
+    EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(1).View()), "CONSISTENT_GETS");
+    ClearMessages();
+    EXPECT_EQ(stored(), expected);
+    const std::string kwf = Slurp(Export(m_schema.session, "figures.kwf"));
+    EXPECT_TRUE(PendingIds().empty());
+    EXPECT_NE(kwf.find("CONSISTENT_GETS     3000000000.00\n"), std::string::npos) << kwf;
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Delete(0);
+    ASSERT_EQ(Import(kwf), 0);
+    EXPECT_TRUE(PendingIds().empty());
+    EXPECT_EQ(stored(), expected);
+}
+
+// A cancel while the workload validates ends it as a cancel (7011), not as
+// an application with invalid requests.
+TEST_F(WorkloadTest, ACancelDuringValidationIsACancel)
+{
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R1 SELECT A FROM APP.T;\n"
+                     "REQUEST R2 SELECT A FROM APP.T;\n"),
+              0);
+    zeut_set_wip([](const ZEST_String& text) {
+        if (text.View().find("Validating request") != std::string_view::npos)
+            zeut_set_ctrl_c();
+    });
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    long status = 0;
+    try {
+        w.Validate(1, 0);
+    } catch (const ZEEX_Exception& e) {
+        status = e.Status();
+    }
+    zeut_set_wip(nullptr);
+    zeut_clear_ctrl_c();
+    EXPECT_EQ(status, ZEUT_MSG_CANCELLED);
+    ClearMessages();
+}
+
+// A byte order mark that starts the file is skipped; a bare file name gets
+// ".kwf" on export and import alike unless default_kwf names another.
+TEST_F(WorkloadTest, AByteOrderMarkIsSkippedAndABareNameIsAKwfFile)
+{
+    ASSERT_EQ(Import("\xEF\xBB\xBF"
+                     "APPLICATION A;\nAPPLICATION B;\n"),
+              0);
+    EXPECT_EQ(Tree(m_schema.session), "A A imp=5\nA B imp=5\n");
+    Export(m_schema.session, "bare");
+    EXPECT_TRUE(std::ifstream(m_dir + "/bare.kwf").good());
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Parent(m_schema.session);
+    w.Delete(0);
+    w.Mod(ZEOB_K_MOD_REPLACE);
+    EXPECT_NO_THROW(w.Work_import_kwf(ZEST_String((m_dir + "/bare").c_str()), 1));
+    EXPECT_EQ(Tree(m_schema.session), "A A imp=5\nA B imp=5\n");
+    setenv("default_kwf", ".wkl", 1);
+    Export(m_schema.session, "named");
+    unsetenv("default_kwf");
+    EXPECT_TRUE(std::ifstream(m_dir + "/named.wkl").good());
+}
+
+// An existing FIFO as the export's file is refused at once with 7236 (the
+// export never waits for a reader), and nothing is written anywhere.
+TEST_F(WorkloadTest, ExportRefusesAFifo)
+{
+    constexpr long kNotRegularOutput = 7236;  // not a regular file
+    ASSERT_EQ(Import("APPLICATION A;\n"), 0);
+    const std::string fifo = m_dir + "/out.kwf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    try {
+        w.Export(ZEST_String(fifo.c_str()));
+        ADD_FAILURE() << "the FIFO was written";
+    } catch (const ZEEX_FileError& e) {
+        EXPECT_EQ(e.Status(), kNotRegularOutput);
+    }
+    EXPECT_EQ(PendingIds(), std::vector<long>({kNotRegularOutput}));
+    ClearMessages();
+}
+
 // A transaction without an id and a request without an address or an
 // optimizer mode are stored with NULL texts: their export names none of
 // them (the address, always written, empty) and reads back the same.
@@ -581,6 +775,9 @@ TEST_F(WorkloadTest, ExportWritesTheKeptLayoutsOrLaysTheTextsOut)
 
     auto body = [&](const char* name) {
         const std::string kwf = Slurp(Export(m_schema.session, name));
+        // R7, which does not parse, is left out by name.
+        EXPECT_EQ(PendingIds(), std::vector<long>({ZEWK_MSG_TEXT_LEFT_OUT}));
+        ClearMessages();
         return kwf.substr(kwf.find("WORKLOAD FOR"));
     };
     const auto count = [](const std::string& kwf, const std::string& what) {
@@ -590,10 +787,11 @@ TEST_F(WorkloadTest, ExportWritesTheKeptLayoutsOrLaysTheTextsOut)
         return found;
     };
     const std::string kept = body("kept.kwf");
-    // Laid out: R2 from its layout, R6 during the export; R7 as stored.
+    // Laid out: R2 from its layout, R6 during the export; R7 left out.
     EXPECT_EQ(count(kept, "\n        SELECT A, B\n            FROM APP.T\n            ORDER BY A;\n"), 1) << kept;
     EXPECT_EQ(count(kept, "\n            WHERE B = 3;\n"), 1) << kept;
-    EXPECT_EQ(count(kept, "\nselect a from app.t where;\n"), 1) << kept;
+    EXPECT_EQ(count(kept, "select a from app.t where"), 0) << kept;
+    EXPECT_EQ(count(kept, "REQUEST 'R7'"), 0) << kept;
     // A layout missing its first piece or a later one, or none at all.
     for (const std::string& change : std::vector<std::string>{
              "UPDATE ZE_SQL_LAYOUT SET ZE_SEGMENT_ID = 2 WHERE ZE_SEGMENT_ID = 0 AND ZE_SQL_ID = " + long_one,

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "zeco_schema_flags.h"
+
 class ZECO_Collect;
 
 // The page's choices, as its controls hold them.
@@ -22,17 +24,21 @@ struct ZEUI_SchemaChoices {
 };
 
 // The schema flag bits the page owns: it clears them before each apply.
-inline constexpr long ZEUI_SCHEMA_PAGE_FLAGS = 0x3F0000 | 0x3FF;
+inline constexpr long ZEUI_SCHEMA_PAGE_FLAGS = ZECO_S_KINDS | ZECO_S_SHARE_CONNECTION | ZECO_S_VOLUME_FILE |
+    ZECO_S_SQL_FILE | ZECO_S_REPLACE_SCHEMA | ZECO_S_REPLACE_TABLES | ZECO_S_OWN_STATS | ZECO_S_ANALYZE |
+    ZECO_S_TABLE_ESTIMATE | ZECO_S_TABLE_COMPUTE | ZECO_S_TABLE_OPTION_1;
 // The rows an estimate may be limited to.
 inline constexpr int ZEUI_ROW_LIMIT_MIN = 1;
 inline constexpr int ZEUI_ROW_LIMIT_MAX = 1000000;
 
-// The schema flags of the choices: every object kind (0x3F0000) with the
-// schema definitions; the source (0x1 an instance; for the files 0x2 the
-// statistics' KWF file, 0x4 the definitions' SQL file); the overwrite mode
-// (0x8 schema, 0x10 table); with statistics, the method (0x40 SQL ANALYZE,
-// else 0x20), the extent (0x80 estimate, else 0x100 with a full scan) and
-// 0x200 to scan the columns.
+// The schema flags of the choices: every object kind (ZECO_S_KINDS) with the
+// schema definitions; the source (ZECO_S_SHARE_CONNECTION an instance; for
+// the files ZECO_S_VOLUME_FILE the statistics' KWF file, ZECO_S_SQL_FILE the
+// definitions' SQL file); the overwrite mode (ZECO_S_REPLACE_SCHEMA,
+// ZECO_S_REPLACE_TABLES); with statistics, the method (ZECO_S_ANALYZE, else
+// ZECO_S_OWN_STATS), the extent (ZECO_S_TABLE_ESTIMATE, else
+// ZECO_S_TABLE_COMPUTE with a full scan) and ZECO_S_TABLE_OPTION_1 to scan
+// the columns.
 long zeui_schema_flags(const ZEUI_SchemaChoices& choices);
 
 // The driver's RepositorySchemas become the schemas the collection goes

@@ -11,7 +11,7 @@ long zeui_schema_flags(const ZEUI_SchemaChoices& c)
 {
     long flags = 0;
     if (c.schema)
-        flags |= 0x3F0000;
+        flags |= ZECO_S_KINDS;
     if (c.instanceSource) {
         flags |= ZECO_S_SHARE_CONNECTION;
     } else {
@@ -21,17 +21,17 @@ long zeui_schema_flags(const ZEUI_SchemaChoices& c)
             flags |= ZECO_S_SQL_FILE;
     }
     if (c.schema && c.overwriteSchema)
-        flags |= 0x8;
+        flags |= ZECO_S_REPLACE_SCHEMA;
     if (c.schema && c.overwriteTable)
-        flags |= 0x10;
+        flags |= ZECO_S_REPLACE_TABLES;
     if (c.statistics) {
-        flags |= c.sqlAnalyze ? 0x40 : 0x20;
+        flags |= c.sqlAnalyze ? ZECO_S_ANALYZE : ZECO_S_OWN_STATS;
         if (c.estimate)
-            flags |= 0x80;
+            flags |= ZECO_S_TABLE_ESTIMATE;
         else if (c.fullScan)
-            flags |= 0x100;
+            flags |= ZECO_S_TABLE_COMPUTE;
         if (c.scanColumns)
-            flags |= 0x200;
+            flags |= ZECO_S_TABLE_OPTION_1;
     }
     return flags;
 }

@@ -17,10 +17,12 @@
 
 #include "cvn_secret.h"
 #include "zeco_collect.h"
+#include "zeco_services.h"
 #include "zedb_connection.h"
 #include "zedb_fault.h"
 #include "zedb_txn.h"
 #include "zedm_directory.h"
+#include "zels_lschema.h"
 #include "zeli_list.h"
 #include "zeob_instance.h"
 #include "zeob_tunesession.h"
@@ -29,6 +31,7 @@
 #include "zeui_collect_msgids.h"
 #include "zeui_collect_schema.h"
 #include "zeui_schema_msgids.h"
+#include "zeui_schema_options.h"
 #include "zeui_ts_sheet.h"
 
 namespace {
@@ -281,7 +284,9 @@ TEST_F(SchemaPage, OkWritesTheChoicesAndRefusesWhatCannotBeCollected)
             EXPECT_EQ(page.FocusControl(), Page::kRowLimit);
         }
     }
-    EXPECT_EQ(m_driver.SchemaFlags(), 0x3F0000 | 0x1 | 0x8 | 0x20 | 0x80 | 0x200);
+    EXPECT_EQ(m_driver.SchemaFlags(),
+              ZECO_S_KINDS | ZECO_S_SHARE_CONNECTION | ZECO_S_REPLACE_SCHEMA | ZECO_S_OWN_STATS |
+                  ZECO_S_TABLE_ESTIMATE | ZECO_S_TABLE_OPTION_1);
     EXPECT_EQ(m_driver.CollSchemaCardLimit(), 1000000);
     EXPECT_EQ(m_driver.CollSchemaInstanceId(), page.SelectedInstance());
     EXPECT_EQ(m_driver.CollectSchemas(), 1);
@@ -299,7 +304,7 @@ TEST_F(SchemaPage, OkWritesTheChoicesAndRefusesWhatCannotBeCollected)
     ASSERT_EQ(m_frontend.shown.size(), 1u);
     EXPECT_EQ(m_frontend.shown[0].text, "The KWF file " + kwf + " does not exist.");
     EXPECT_EQ(page.FocusControl(), ZEUI_CTL_KWF_FILE);
-    EXPECT_EQ(m_driver.SchemaFlags() & 0x1, 0);
+    EXPECT_EQ(m_driver.SchemaFlags() & ZECO_S_SHARE_CONNECTION, 0);
     EXPECT_EQ(m_driver.CollSchemaCardLimit(), -999);
     std::ofstream(kwf) << "\n";
     page.Edited(Page::kSchemaName, "\"oe", ZEUI_EditNotice::None);
@@ -315,7 +320,9 @@ TEST_F(SchemaPage, OkWritesTheChoicesAndRefusesWhatCannotBeCollected)
     m_frontend.shown.clear();
     EXPECT_TRUE(page.ApplyCollectOptions(m_driver));
     EXPECT_TRUE(m_frontend.shown.empty());
-    EXPECT_EQ(m_driver.SchemaFlags(), 0x3F0000 | 0x2 | 0x4 | 0x8 | 0x20 | 0x100);
+    EXPECT_EQ(m_driver.SchemaFlags(),
+              ZECO_S_KINDS | ZECO_S_VOLUME_FILE | ZECO_S_SQL_FILE | ZECO_S_REPLACE_SCHEMA | ZECO_S_OWN_STATS |
+                  ZECO_S_TABLE_COMPUTE);
     EXPECT_EQ(std::string(m_driver.CollSchemaImportName().View()), "OE");
     EXPECT_EQ(std::string(m_driver.CollSchemaSqlFilename().View()), sql);
     EXPECT_EQ(std::string(m_driver.CollSchemaKwfFilename().View()), kwf);
@@ -325,7 +332,70 @@ TEST_F(SchemaPage, OkWritesTheChoicesAndRefusesWhatCannotBeCollected)
     ZECO_Collect fresh;
     ZEUI_CollectSheet sheet(m_document.Session(), fresh);
     EXPECT_TRUE(sheet.AddSchemaPage().ApplyCollectOptions(fresh));
-    EXPECT_EQ(fresh.SchemaFlags(), 0x3F0000 | 0x1 | 0x8 | 0x20 | 0x100 | 0x200);
+    EXPECT_EQ(fresh.SchemaFlags(),
+              ZECO_S_KINDS | ZECO_S_SHARE_CONNECTION | ZECO_S_REPLACE_SCHEMA | ZECO_S_OWN_STATS | ZECO_S_TABLE_COMPUTE |
+                  ZECO_S_TABLE_OPTION_1);
+}
+
+// Each option of the page through the three encodings it travels: the
+// schema flags the page writes, the collect flags and modification mask the
+// driver gives the schema, and the collect words the schema hands its tables
+// and clusters. The numbers are spelled here because the repository keeps
+// them: a renamed bit must not change one.
+TEST_F(SchemaPage, EachOptionReachesItsStoredFlagAndCollectWord)
+{
+    const auto with = [](auto change) {
+        ZEUI_SchemaChoices c;
+        c.overwriteSchema = false;
+        c.instanceSource = true;
+        change(c);
+        return c;
+    };
+    const struct {
+        const char* option;
+        ZEUI_SchemaChoices choices;
+        long schemaFlags;
+        long collectFlags;
+        unsigned long mod;
+        long tableWord, clusterWord;
+    } cases[] = {
+        {"the instance", with([](ZEUI_SchemaChoices&) {}), 0x1, 0, 0x40, 0, 0},
+        {"the definitions", with([](ZEUI_SchemaChoices& c) { c.schema = true; }), 0x3F0001,
+         0x10 | 0x8 | 0x2 | 0x100 | 0x40 | 0x80, 0x40, 0x40, 0x20},
+        {"schema overwrite", with([](ZEUI_SchemaChoices& c) { c.schema = c.overwriteSchema = true; }), 0x3F0009, 0x1DA,
+         0x41, 0x40, 0x20},
+        {"table overwrite", with([](ZEUI_SchemaChoices& c) { c.schema = c.overwriteTable = true; }), 0x3F0011, 0x1DA,
+         0x200040, 0x40, 0x20},
+        {"statistics, the own scan", with([](ZEUI_SchemaChoices& c) { c.statistics = true; }), 0x21, 0x20000, 0x40, 0x1,
+         0x1},
+        {"SQL ANALYZE", with([](ZEUI_SchemaChoices& c) { c.statistics = c.sqlAnalyze = true; }), 0x41, 0x40000, 0x40,
+         0x2, 0x2},
+        {"estimate", with([](ZEUI_SchemaChoices& c) { c.statistics = c.estimate = true; }), 0xA1, 0x120000, 0x40, 0x9,
+         0x1},
+        {"full scan", with([](ZEUI_SchemaChoices& c) { c.statistics = c.fullScan = true; }), 0x121, 0xA0000, 0x40, 0x5,
+         0x1},
+        {"scan the columns", with([](ZEUI_SchemaChoices& c) { c.statistics = c.scanColumns = true; }), 0x221, 0x220000,
+         0x40, 0x21, 0x1},
+        {"the files", with([](ZEUI_SchemaChoices& c) {
+             c.instanceSource = false;
+             c.schema = c.statistics = true;
+         }),
+         0x3F0026, 0x201DA, 0x40, 0x41, 0x21},
+    };
+    for (const auto& k : cases) {
+        const long flags = zeui_schema_flags(k.choices);
+        EXPECT_EQ(flags, k.schemaFlags) << k.option;
+        ZECO_Collect driver;
+        driver.SetSchemaFlag(flags);
+        driver.CollSchemaCardLimit(100);
+        ZECO_SchemaRequest schema;
+        schema.Database = m_document.Session().GetDatabaseId();
+        driver.SetSchemaCollectFlags(&schema);
+        EXPECT_EQ(schema.Flags, k.collectFlags) << k.option;
+        EXPECT_EQ(schema.Mod, k.mod) << k.option;
+        EXPECT_EQ(ZELS_Lschema::Table_stats(schema.Flags), k.tableWord) << k.option;
+        EXPECT_EQ(ZELS_Lschema::Cluster_stats(schema.Flags), k.clusterWord) << k.option;
+    }
 }
 
 // Collections through the Collect tab. Session A: another instance chosen

@@ -16,6 +16,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -600,8 +601,13 @@ protected:
 // page's hour, so that the whole run fits in a few seconds.
 TEST_F(DurationFromThePage, ARunThatCommitsAfterTheCollectorsFirstPeriodKeepsEveryInterval)
 {
+    // The collector's period, injected: an interval of two of its minutes,
+    // each minute one second (zecoin_time_unit).
+    constexpr int kIntervalMinutes = 2;
+    constexpr auto kSecondsPerMinute = std::chrono::seconds(1);
+    constexpr auto kPeriod = kIntervalMinutes * kSecondsPerMinute;
     setenv("corvan_home", ZEPAGES_COLLECTOR_HOME, 1);
-    setenv("zecoin_time_unit", "1", 1);
+    setenv("zecoin_time_unit", std::to_string(kSecondsPerMinute.count()).c_str(), 1);
     zeui_register_collector_logon();
     zeut_set_wip(ZEUI_StatusTextCallback);
     m_frontend.statusBar = true;
@@ -615,7 +621,7 @@ TEST_F(DurationFromThePage, ARunThatCommitsAfterTheCollectorsFirstPeriodKeepsEve
         if (delayed || m_frontend.status.find(started) == std::string::npos)
             return;
         delayed = true;
-        std::this_thread::sleep_for(std::chrono::seconds(4));
+        std::this_thread::sleep_for(2 * kPeriod);
     };
     tab.Init();
     for (const int i : {0, 2, 3, 4})
@@ -627,7 +633,7 @@ TEST_F(DurationFromThePage, ARunThatCommitsAfterTheCollectorsFirstPeriodKeepsEve
             return false;
         tab.Collector()->CollInstStatDuration(6);
         tab.Collector()->CollInstStatFrequency(30);
-        tab.Collector()->CollInstStatInterval(2);
+        tab.Collector()->CollInstStatInterval(kIntervalMinutes);
         return true;
     });
     m_frontend.onPump = nullptr;

@@ -551,26 +551,27 @@ TEST(SchemaFlags, FollowTheChoices)
     } cases[] = {
         {"files, schema and statistics, schema overwrite, full scan",
          with([](ZEUI_SchemaChoices& c) { c.schema = c.statistics = c.fullScan = true; }),
-         0x3F0000 | 0x2 | 0x4 | 0x8 | 0x20 | 0x100},
+         ZECO_S_KINDS | ZECO_S_VOLUME_FILE | ZECO_S_SQL_FILE | ZECO_S_REPLACE_SCHEMA | ZECO_S_OWN_STATS |
+             ZECO_S_TABLE_COMPUTE},
         {"instance, statistics only",
          with([](ZEUI_SchemaChoices& c) { c.instanceSource = c.statistics = c.fullScan = c.scanColumns = true; }),
-         0x1 | 0x20 | 0x100 | 0x200},
+         ZECO_S_SHARE_CONNECTION | ZECO_S_OWN_STATS | ZECO_S_TABLE_COMPUTE | ZECO_S_TABLE_OPTION_1},
         {"estimate wins over the full scan, SQL ANALYZE", with([](ZEUI_SchemaChoices& c) {
              c.instanceSource = c.statistics = c.estimate = c.fullScan = c.sqlAnalyze = true;
          }),
-         0x1 | 0x40 | 0x80},
+         ZECO_S_SHARE_CONNECTION | ZECO_S_ANALYZE | ZECO_S_TABLE_ESTIMATE},
         {"table overwrite", with([](ZEUI_SchemaChoices& c) {
              c.instanceSource = c.schema = c.overwriteTable = true;
              c.overwriteSchema = false;
          }),
-         0x3F0000 | 0x1 | 0x10},
+         ZECO_S_KINDS | ZECO_S_SHARE_CONNECTION | ZECO_S_REPLACE_TABLES},
         {"no overwrite", with([](ZEUI_SchemaChoices& c) {
              c.instanceSource = c.schema = true;
              c.overwriteSchema = false;
          }),
-         0x3F0000 | 0x1},
+         ZECO_S_KINDS | ZECO_S_SHARE_CONNECTION},
         {"overwrite without the schema definitions",
-         with([](ZEUI_SchemaChoices& c) { c.instanceSource = c.overwriteTable = true; }), 0x1},
+         with([](ZEUI_SchemaChoices& c) { c.instanceSource = c.overwriteTable = true; }), ZECO_S_SHARE_CONNECTION},
         {"an unopened page's defaults", with([](ZEUI_SchemaChoices&) {}), 0},
     };
     for (const auto& c : cases) {
