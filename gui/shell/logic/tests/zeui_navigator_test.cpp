@@ -958,8 +958,9 @@ TEST_F(ModifyObject, AChangeStoredByAnotherWindowIsNeverOverwrittenUnasked)
         EXPECT_EQ(m_front.shown[0].text.rfind("ORDERS was changed in another window", 0), 0U) << m_front.shown[0].text;
         for (const auto& shown : m_front.shown)
             EXPECT_EQ(shown.text.find("analysis"), std::string::npos) << shown.text;
-        if (c.answer == ZEUI_ID_YES)
+        if (c.answer == ZEUI_ID_YES) {
             EXPECT_EQ(shownPosition, 77);
+        }
         EXPECT_EQ(RepositoryNumber(position.c_str()), c.position) << c.answer;
         EXPECT_EQ(StoredAnalysisStatus(), ZEOBTS_INVALID);
         EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_INVALID);
