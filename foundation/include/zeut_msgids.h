@@ -35,7 +35,7 @@ enum : long {
     ZEUT_MSG_NO_DEVICE = 7054,  // No such device for %1.
     ZEUT_MSG_NUMBER_CONVERSION = 7056,  // Cannot convert the value to a number.
     ZEUT_MSG_NUMBER_OVERFLOW = 7057,  // Number overflow.
-    ZEUT_MSG_DEFINITION_ERROR = 7058,  // Duplicate or undefined %1.
+    ZEUT_MSG_DEFINITION_ERROR = 7058,  // %1 is a duplicate or is not defined.
     ZEUT_MSG_OUT_OF_RANGE = 7060,  // The value must lie between %1 and %2.
     ZEUT_MSG_BELOW_MINIMUM = 7061,  // The value must be at least %1.
     ZEUT_MSG_ABOVE_MAXIMUM = 7062,  // The value must be at most %1.

@@ -12,7 +12,7 @@ enum : long {
     ZEOB_MSG_REPOSITORY_INVALID = 7041,  // The repository control table cannot be read ...
     ZEOB_MSG_NOT_VALID = 7042,  // The %1 is not valid.
     ZEOB_MSG_NOT_FOUND = 7053,  // The %1 does not exist.
-    ZEOB_MSG_DUPLICATE = 7058,  // Duplicate or undefined %1.
+    ZEOB_MSG_DUPLICATE = 7058,  // %1 is a duplicate or is not defined.
     ZEOB_MSG_TOO_LONG = 7087,  // The text %1 is longer than %2 characters.
     ZEOB_MSG_VERSION_TOO_NEW = 7124,  // The repository was prepared by %1 %2, which is newer ...
     // Labels of the header descriptors.

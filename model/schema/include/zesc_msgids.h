@@ -8,7 +8,7 @@
 enum : long {
     ZESC_MSG_NOT_VALID = 7042,  // The %1 is not valid.
     ZESC_MSG_NOT_FOUND = 7053,  // The %1 does not exist.
-    ZESC_MSG_DUPLICATE = 7058,  // Duplicate or undefined %1.
+    ZESC_MSG_DUPLICATE = 7058,  // %1 is a duplicate or is not defined.
     ZESC_MSG_RANGE = 7060,  // The value must lie between %1 and %2.
     ZESC_MSG_OWNER_MISMATCH = 7070,  // The owner %1 differs from the owner %2 of the table.
     ZESC_MSG_TOO_LONG = 7087,  // The text %1 is longer than %2 characters.

@@ -8,7 +8,7 @@
 enum : long {
     ZESO_MSG_STATEMENT_LEFT_OUT = 7047,  // The statement of %1 is left out: a name in it holds a control char ...
     ZESO_MSG_NOT_FOUND = 7053,  // The %1 does not exist.
-    ZESO_MSG_DUPLICATE = 7058,  // Duplicate or undefined %1.
+    ZESO_MSG_DUPLICATE = 7058,  // %1 is a duplicate or is not defined.
     ZESO_MSG_SQL_NOT_FOUND = 7073,  // %1, named in %2, is not in the repository.
     ZESO_MSG_TOO_LONG = 7087,  // The text %1 is longer than %2 characters.
     ZESO_MSG_SIZE_TOO_BIG = 7088,  // The size of %1, %2 bytes, does not fit the repository.

@@ -149,6 +149,9 @@ TEST_F(WorkloadTest, ApplicationNamesTakenAreReplacedOrNumbered)
     a.Name(ZEST_String(long_name.c_str()));
     EXPECT_THROW(a.Insert(), ZEEX_Exception);
     EXPECT_EQ(PendingIds(), std::vector<long>{ZEOB_MSG_DUPLICATE});
+    EXPECT_NE(PendingText(0).find("Application, '" + long_name + "', is a duplicate or is not defined."),
+              std::string::npos)
+        << PendingText(0);
     ClearMessages();
     // Replacing deletes the old one's tree in the same transaction.
     ASSERT_EQ(Import(kSample), 0);

@@ -334,7 +334,7 @@ TEST_F(NewSession, RefusedCreationsLeaveNothing)
         long context;
         const char* detail;
     } cases[] = {
-        {"duplicate", Direct("GUI_1"), ZEUI_MSG_CTX_INSERT_SESSION, "Duplicate"},
+        {"duplicate", Direct("GUI_1"), ZEUI_MSG_CTX_INSERT_SESSION, "is a duplicate"},
         {"service of 31 characters", tooLong, ZEUI_MSG_CTX_INSERT_DATABASE, "longer than 30"},
         {"unreachable target", unreachable, ZEUI_MSG_CTX_INSERT_DATABASE, "nowhere"},
     };
