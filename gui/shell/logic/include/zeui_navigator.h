@@ -108,7 +108,7 @@ public:
     // parent is selected.
     void DeleteNodeAndCascade(ZEDM_Directory* node);
     // Whether node's object is gone from the repository (another window or
-    // program deleted it): then message 23341 names it, its node leaves the
+    // program deleted it): then message 23361 names it, its node leaves the
     // tree (DeleteNodeAndCascade) and the answer is true. A check that
     // could not read (23171, given up) answers false.
     bool LeaveIfGone(ZEDM_Directory* node);
