@@ -199,8 +199,9 @@ void ZEOB_Base::SetNewObjectFlag()
 
 void ZEOB_Base::NotFound() const
 {
+    // An object read by id has no name yet: its placeholder is no name.
     ZEST_String phrase;
-    zeut_get_name(Type(), m_name, phrase);
+    zeut_get_name(Type(), zeob_stored_text(m_name), phrase);
     zeex_signal_throw<ZEEX_Warning>(ZEOB_MSG_NOT_FOUND, phrase);
 }
 

@@ -107,6 +107,15 @@ TEST_F(ObjectTest, MissingObjectIsNotFoundWithItsKindPhrase)
     // Id 0 never reaches the database.
     o.Id(0);
     EXPECT_EQ(Catch([&] { o.SelectById(); }).status, 7053);
+    // An object read by id has no name yet: the message names only its
+    // kind, never the placeholder.
+    ClearMessages();
+    TestObject byId;
+    byId.Id(987654);
+    byId.Type(ZE_K_OBJ_INDEX);
+    EXPECT_EQ(Catch([&] { byId.SelectById(); }).status, 7053);
+    ASSERT_EQ(PendingIds(), std::vector<long>{7053});
+    EXPECT_EQ(PendingText(0), "The Index does not exist.");
 }
 
 TEST_F(ObjectTest, InsertReadsBackAndRefusesADuplicateWithTheExistingId)

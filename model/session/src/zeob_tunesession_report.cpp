@@ -166,7 +166,8 @@ void ZEOB_Tunesession::DisplayStatus(ZEWR_Report_writer* writer)
     Field(w, 3, 3, ZEWR_FT_STRING, 40, 30, ZEWR_JUST_LEFT, ZEWR_JUST_NONE);
     Field(w, 3, 4, ZEWR_FT_STRING, 10, 30, ZEWR_JUST_LEFT, ZEWR_JUST_NONE);
     Field(w, 4, 1, ZEWR_FT_EXTERNAL_STRING, 15, 25, ZEWR_JUST_LEFT, ZEWR_JUST_NONE);
-    Field(w, 4, 2, ZEWR_FT_EXTERNAL_STRING, 35, 10, ZEWR_JUST_RIGHT, ZEWR_JUST_NONE);
+    // Yes and No begin in one column.
+    Field(w, 4, 2, ZEWR_FT_EXTERNAL_STRING, 42, 10, ZEWR_JUST_LEFT, ZEWR_JUST_NONE);
     auto line = [&](long style, long field, long id) {
         w.Set(style, field, id);
         w.Write(style);

@@ -71,7 +71,7 @@ TEST_F(SessionReportTest, StatusDisplayGolden)
                                "         Structure tuning\n"
                                "\n"
                                "              Sizing                     Yes\n"
-                               "              Placement                   No\n"
+                               "              Placement                  No\n"
                                "\n"
                                "Data collections\n"
                                "\n"

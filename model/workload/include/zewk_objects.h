@@ -713,6 +713,10 @@ void zewk_merge_trans(ZEWK_Transaction* transaction, ZELI_List* list);
 // The ids of the objects of type under parent, by id (or by what
 // statement orders, with the same two binds), read completely first.
 std::vector<long> zewk_child_ids(long parent, ze_type_t type, const ZEDB_Statement* statement = nullptr);
+// The requests whose analysed statements read or write table (a table's or
+// a view's id): they are left out of an analysis once the table is gone.
+// Statements never analysed are not counted.
+long zewk_requests_using_table(long table);
 // Deletes every object of object's type under parent through object's
 // Delete(progress), with modification bit 0x100 set meanwhile, over the
 // ids read first; commits every commit_interval objects.

@@ -549,3 +549,22 @@ void ZEWK_Request::Write_collapsed()
     Update_views();
     txn.Commit();
 }
+
+long zewk_requests_using_table(long table)
+{
+    // A statement part stores the id of the table it reads (its negative
+    // for a view).
+    static const ZEDB_Statement kUsing("SELECT COUNT(DISTINCT R.ZE_REQUEST) FROM ZE_REQUEST R, ZE_SQL_CONTEXT C WHERE "
+                                       "C.ZE_SQL_ID = R.ZE_SQL_ID AND (C.ZE_TABLE = :1 OR C.ZE_TABLE = :2)");
+    ZEVA_Int id(static_cast<int32_t>(table));
+    ZEVA_Int view(static_cast<int32_t>(-table));
+    ZEVA_Int count(0);
+    ZEDB_Values binds{&id, &view};
+    ZEDB_Values results{&count};
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.OpenStream(kUsing, binds, results);
+    txn.Select();
+    txn.CloseStream();
+    txn.Commit();
+    return count.Int();
+}

@@ -18,6 +18,12 @@
 //   implementation files are never made from a half-run analysis.
 // - Refused while any process runs (not only a collection): a run must not
 //   start inside another action's pumping.
+// - A run that left out requests whose statements name tables or columns
+//   no longer in the repository (the model's message 9181 for each) ends
+//   with message 23350, its details naming each request and what to do.
+// - After a run the status report is read again with the session: the
+//   collection dates are those stored now, also when another window
+//   collected meanwhile.
 //
 // GUI thread only.
 #pragma once

@@ -14,6 +14,7 @@ inline constexpr long ZEUI_MSG_COLLECTOR_RUNNING = 23082;
 inline constexpr long ZEUI_MSG_NEVER_ANALYSED = 23083;
 inline constexpr long ZEUI_MSG_ANALYSE_AGAIN = 23084;
 inline constexpr long ZEUI_MSG_ANALYSING = 23085;
+inline constexpr long ZEUI_MSG_REQUESTS_LEFT_OUT = 23350;
 // The Implement page: its refusals, the rejections' question, its columns.
 inline constexpr long ZEUI_MSG_ANALYSIS_NOT_COMPLETE = 23115;
 inline constexpr long ZEUI_MSG_FILES_WITH_REJECTIONS = 23116;

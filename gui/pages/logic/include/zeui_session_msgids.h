@@ -21,3 +21,5 @@ inline constexpr long ZEUI_MSG_CTX_PROPERTIES = 23195;
 // The manual environment input dialog.
 inline constexpr long ZEUI_MSG_ENVIRONMENT_INPUT = 23280;
 inline constexpr long ZEUI_MSG_ENVIRONMENT_INPUT_TITLE = 23281;
+// The name box is full: what is typed beyond is not kept.
+inline constexpr long ZEUI_MSG_NAME_BOX_FULL = 23351;

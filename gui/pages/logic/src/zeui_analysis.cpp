@@ -2,6 +2,7 @@
 #include "zeui_analysis.h"
 
 #include "zedt_date.h"
+#include "zemm_message.h"
 #include "zess_analysis.h"
 #include "zeui_document.h"
 #include "zeui_guarded_step.h"
@@ -10,6 +11,7 @@
 #include "zeui_pages_msgids.h"
 #include "zeui_process.h"
 #include "zeut_workbench.h"
+#include "zewk_msgids.h"
 
 namespace {
 
@@ -22,6 +24,17 @@ ZEUI_AnalysisLogic::RulesScope& Scope()
 std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg())
 {
     return std::string(zeui_message_text(id, a1).View());
+}
+
+// The requests the run left out because their statements name what the
+// repository no longer holds: one pending message each.
+long RequestsLeftOut()
+{
+    long count = 0;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        if (ZEMM_Message::Pending(i)->Id() == ZEWK_MSG_REQUEST_LEFT_OUT)
+            ++count;
+    return count;
 }
 
 }  // namespace
@@ -105,14 +118,19 @@ void ZEUI_AnalysisLogic::PerformAnalysis()
     {
         ZEUI_RunningProcess analysis(ZEUI_PROCESS_ANALYSIS);
         const long id = session.Id();
+        long leftOut = 0;
         // Retry runs the whole analysis again; a failure or a cancel keeps
         // the last findings with their reject count.
         outcome = zeui_guarded_step(ZEUI_MSG_CTX_ANALYSIS, [&] {
             const std::shared_ptr<void> rules = Scope() ? Scope()() : nullptr;
+            ZEMM_Message::Purge();
             zess_perform_analysis(id);
+            leftOut = RequestsLeftOut();
         });
-        // The session as the run left it: the label says how far it got.
-        zeui_guarded_step(ZEUI_MSG_CTX_STATUS, [&] { session.SelectById(); });
+        // The session as the run left it: the label says how far it got,
+        // and the status report shows the collection dates stored now
+        // (another window may have collected since the page was built).
+        ReadStatus();
         ShowLastAnalysisDate();
         m_buttonsEnabled = true;
         Changed();
@@ -120,5 +138,11 @@ void ZEUI_AnalysisLogic::PerformAnalysis()
             zeui_guarded_step(ZEUI_MSG_CTX_ANALYSIS, [] { zeut_wip_message(ZEUI_MSG_DONE); });
             m_document.MarkPagesStale(ZEUI_PAGE_ANALYZE);
         }
+        // The run went through without them: say which and what to do (the
+        // details hold one message per request).
+        if (outcome == ZEUI_StepOutcome::Succeeded && leftOut > 0)
+            zeui_message(ZEUI_MSG_REQUESTS_LEFT_OUT, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION, leftOut);
+        else if (leftOut > 0)
+            ZEMM_Message::Purge();
     }
 }

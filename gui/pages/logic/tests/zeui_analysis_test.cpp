@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,11 +16,13 @@
 
 #include "cvn_call.h"
 #include "zeco_process.h"
+#include "zedb_txn.h"
 #include "zedb_connection.h"
 #include "zedt_date.h"
 #include "zeex_exception.h"
 #include "zepages_logic_env.h"
 #include "zeshell_fake_frontend.h"
+#include "zetb_table.h"
 #include "zeui_analysis.h"
 #include "zeui_document.h"
 #include "zeui_msgids.h"
@@ -254,6 +257,64 @@ TEST_F(Analysis, RefusedWhileAnotherProcessRuns)
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0], "Please wait until the export has ended.");
     EXPECT_EQ(AnalysisState(m_road), "0 0 0");
+}
+
+// A table the workload's requests use is deleted: the analysis runs to its
+// end without their statements, and one message says how many requests it
+// left out, its details naming each one, what is missing and what to do.
+TEST_F(Analysis, RequestsOfADeletedTableAreLeftOutAndNamed)
+{
+    const std::vector<std::string> table =
+        Rows("SELECT o.ZE_ID FROM ZE_OBJECT o JOIN ZE_OBJECT s ON s.ZE_ID = o.ZE_PARENT WHERE o.ZE_TYPE = 401 AND "
+             "o.ZE_NAME = 'EMPLOYEES' AND s.ZE_NAME = 'HR'");
+    ASSERT_EQ(table.size(), 1u);
+    const std::vector<std::string> requests =
+        Rows("SELECT DISTINCT a.ZE_NAME || '.' || p.ZE_NAME || '.' || t.ZE_NAME || '.' || q.ZE_NAME FROM ZE_REQUEST r "
+             "JOIN ZE_SQL_CONTEXT c ON c.ZE_SQL_ID = r.ZE_SQL_ID JOIN ZE_OBJECT q ON q.ZE_ID = r.ZE_REQUEST JOIN "
+             "ZE_OBJECT t ON t.ZE_ID = q.ZE_PARENT JOIN ZE_OBJECT p ON p.ZE_ID = t.ZE_PARENT JOIN ZE_OBJECT a ON "
+             "a.ZE_ID = p.ZE_PARENT WHERE c.ZE_TABLE = " +
+             table[0] + " AND (q.ZE_STATUS & 1) = 0");
+    ASSERT_FALSE(requests.empty());
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZETB_CvnTable employees;
+        employees.Table(std::stol(table[0]));
+        employees.Delete(1);
+        txn.Commit();
+    }
+    ZEUI_AnalysisLogic page(m_document);
+    page.Init();
+    page.PerformAnalysis();
+
+    EXPECT_EQ(AnalysisState(m_road), "2 1 0");
+    ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().details;
+    const auto& shown = m_frontend.shown[0];
+    EXPECT_EQ(shown.text.rfind("The analysis left out " + std::to_string(requests.size()) + " request(s)", 0), 0u)
+        << shown.text;
+    // The details without white space: their lines fold at 80 columns
+    // wherever a blank was.
+    const auto bare = [](const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), ""); };
+    const std::string details = bare(shown.details);
+    for (const std::string& request : requests)
+        EXPECT_NE(details.find(bare("left out request '" + request + "': its statement names table 'HR.EMPLOYEES'")),
+                  std::string::npos)
+            << request << details;
+    EXPECT_NE(details.find(bare("validate application HR")), std::string::npos) << details;
+    EXPECT_EQ(m_document.Session().Analysis_status(), ZEOBTS_COMPLETE);
+}
+
+// Another window collects after this page was built: the page rebuilt by
+// the analysis shows the collection date stored now.
+TEST_F(Analysis, TheRebuiltPageShowsTheCollectionDatesStoredNow)
+{
+    ZEUI_AnalysisLogic page(m_document);
+    page.Init();
+    ASSERT_EQ(page.StatusText().find("2031"), std::string::npos) << page.StatusText();
+    Raw("UPDATE ZE_TUNING_SESSION SET ZE_INSTANCE_COLLDATE = '2031-05-06 07:08:09' WHERE ZE_TUNING_SESSION = " +
+        std::to_string(m_road));
+    page.PerformAnalysis();
+    ASSERT_EQ(AnalysisState(m_road), "2 1 0");
+    EXPECT_NE(page.StatusText().find("2031"), std::string::npos) << page.StatusText();
 }
 
 // Another window or program writes the repository while the analysis

@@ -9,7 +9,9 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -73,7 +75,22 @@ ZEUI_RulesSheetOptions DeferringOptions()
 
 ZEUI_TS_Ident::ZEUI_TS_Ident(QWidget* parent) : zeqtui::Page(zeui_catalogue(), kIdentTemplate, parent)
 {
-    itemAs<QLineEdit>(kNameBox)->setMaxLength(ZEUI_TS_NAME_MAX);
+    auto* name = itemAs<QLineEdit>(kNameBox);
+    name->setMaxLength(ZEUI_TS_NAME_MAX);
+    // What the box does not take is said at once, in place of the page's
+    // advice below the boxes (its last label), and with a beep.
+    QLabel* advice = nullptr;
+    if (QLayout* box = layout()) {
+        for (int i = box->count() - 1; i >= 0 && advice == nullptr; --i)
+            advice = qobject_cast<QLabel*>(box->itemAt(i)->widget());
+    }
+    QObject::connect(name, &QLineEdit::inputRejected, name, [name, advice] {
+        if (name->text().size() < name->maxLength())
+            return;
+        QApplication::beep();
+        if (advice != nullptr)
+            advice->setText(zeui_qt(zeui_message_text(ZEUI_MSG_NAME_BOX_FULL, ZEUI_TS_NAME_MAX)));
+    });
     // The description box takes Return as a line break and no more than
     // its column holds.
     zeqtui::DataExchange dx(*this, false);
@@ -88,6 +105,15 @@ void ZEUI_TS_Ident::Preset(const std::string& name, const std::string& descripti
     m_readOnly = readOnly;
     itemAs<QLineEdit>(kNameBox)->setReadOnly(readOnly);
     itemAs<QPlainTextEdit>(kDescriptionBox)->setReadOnly(readOnly);
+    // A box that cannot be edited looks so: the dialog's own background
+    // instead of the white of an input box (its text can still be selected
+    // and copied).
+    for (const int id : {kNameBox, kDescriptionBox}) {
+        QWidget* box = item(id);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, readOnly ? palette.color(QPalette::Window) : QPalette().color(QPalette::Base));
+        box->setPalette(palette);
+    }
 }
 
 std::string ZEUI_TS_Ident::Name() const

@@ -6,6 +6,7 @@
 // is grabbed.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -103,6 +104,18 @@ TEST_F(SessionSheet, NewSessionThroughItsPagesThenItsProperties)
             // never shown: no user.
             QLineEdit* name = sheet.Ident().itemAs<QLineEdit>(1098);
             EXPECT_EQ(name->maxLength(), 39);
+            EXPECT_NE(name->palette().color(QPalette::Base), name->palette().color(QPalette::Window));
+            // Typed past its length: the box says so.
+            QTest::keyClicks(name, QString(45, 'N'));
+            EXPECT_EQ(name->text().size(), 39);
+            const QString full = "A session name has at most 39 characters: what is typed beyond them is not kept.";
+            bool said = false;
+            for (QLabel* label : sheet.Ident().findChildren<QLabel*>())
+                said = said || label->text() == full;
+            EXPECT_TRUE(said);
+            zeqtui::test::grabArtefact(d, "zeui_new_session_name_full");
+            EXPECT_TRUE(zeqtui::test::labelsFit(sheet.Ident()));
+            name->clear();
             QTest::keyClicks(name, "GUI_1");
             sheet.Ident().itemAs<QPlainTextEdit>(1099)->setPlainText("Made by the sheet\nsecond line");
             Click(d, ctl::kOk);
@@ -154,6 +167,10 @@ TEST_F(SessionSheet, NewSessionThroughItsPagesThenItsProperties)
             QLineEdit* name = sheet.Ident().itemAs<QLineEdit>(1098);
             EXPECT_EQ(name->text(), "GUI_1");
             EXPECT_TRUE(name->isReadOnly());
+            // Both read-only boxes look so.
+            EXPECT_EQ(name->palette().color(QPalette::Base), name->palette().color(QPalette::Window));
+            QWidget* description = sheet.Ident().item(1099);
+            EXPECT_EQ(description->palette().color(QPalette::Base), description->palette().color(QPalette::Window));
             EXPECT_EQ(sheet.Ident().Description(), "Made by the sheet\nsecond line");
             zeqtui::test::grabArtefact(d, "zeui_session_properties");
             ASSERT_TRUE(sheet.setActivePage(ZEUI_TS_PAGE_SCOPE));

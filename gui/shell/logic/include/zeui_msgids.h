@@ -110,6 +110,9 @@ inline constexpr long ZEUI_MSG_CTX_NAVIGATOR_REFRESH = 23171;
 inline constexpr long ZEUI_MSG_CTX_DELETE_OBJECT = 23173;
 inline constexpr long ZEUI_MSG_ANALYSIS_OUT_OF_DATE = 23097;
 inline constexpr long ZEUI_MSG_DELETE_OBJECT = 23110;
+inline constexpr long ZEUI_MSG_DELETE_USED_TABLE = 23360;
+inline constexpr long ZEUI_MSG_OBJECT_GONE = 23361;
+inline constexpr long ZEUI_MSG_CHANGED_ELSEWHERE = 23362;
 inline constexpr long ZEUI_MSG_CTX_MODIFY = 23198;
 // Modify: the sheet's caption (the object's name).
 inline constexpr long ZEUI_MSG_MODIFY_CAPTION = 23038;

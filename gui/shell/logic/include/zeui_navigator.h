@@ -100,6 +100,18 @@ public:
     // Removes node with its subtree from the directory and the tree (its
     // item first); a folder it leaves empty closes. Answers the parent.
     ZEDM_Directory* DeleteNode(ZEDM_Directory* node);
+    // After node's object was deleted with everything it owns: what the
+    // delete took with it may show elsewhere below the same owner (a
+    // table's indexes in its schema's Index folder). The loaded subtree of
+    // node's nearest object ancestor (the whole tree when none) is
+    // refreshed with the existence check, then node leaves the tree and its
+    // parent is selected.
+    void DeleteNodeAndCascade(ZEDM_Directory* node);
+    // Whether node's object is gone from the repository (another window or
+    // program deleted it): then message 23361 names it, its node leaves the
+    // tree (DeleteNodeAndCascade) and the answer is true. A check that
+    // could not read (23171, given up) answers false.
+    bool LeaveIfGone(ZEDM_Directory* node);
     // Makes node the selected one and its item the tree's current item.
     void Select(ZEDM_Directory* node);
     // The owns-rules image on or off for node; an invalid node keeps its

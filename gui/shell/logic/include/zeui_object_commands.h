@@ -18,16 +18,20 @@ class ZEUI_Document;
 class ZEUI_Navigator;
 
 // Deletes the selected object: refused while a process runs (23020); an
-// instance whose session's duration collector still runs on this computer
-// is not deleted (23210; the check's failure, context 23151, ends the
-// command too); on a completely analysed session the question 23097 first (the analysis turns
-// out of date); the confirmation 23110; then, in one read-write
-// transaction (context 23173, Abort or Ignore), the session's analysis
-// status 3 and the object's own delete. Only after the commit the node and
-// its item go and the parent is selected; a failed delete leaves the tree,
-// the node and the session's status as they were. The pages that show
-// objects are marked stale either way once the delete ran. True when
-// deleted.
+// object another window or program deleted meanwhile says so (23361) and
+// leaves the tree; an instance whose session's duration collector still
+// runs on this computer is not deleted (23210; the check's failure, context
+// 23151, ends the command too); when the stored analysis status is
+// complete the question 23097 first (the analysis turns out of date); the
+// confirmation 23110, or for a table or view that requests use 23360,
+// which says how many and that an analysis leaves them out; then, in one
+// read-write transaction (context 23173, Abort or Ignore), the session's
+// analysis status 3 and the object's own delete. Only after the commit the
+// node and its item go, the nodes of what the delete took with it leave
+// the other folders of its owner (ZEUI_Navigator::DeleteNodeAndCascade)
+// and the parent is selected; a failed delete leaves the tree, the node
+// and the session's status as they were. The pages that show objects are
+// marked stale either way once the delete ran. True when deleted.
 bool zeui_delete_object(ZEUI_Navigator& navigator, ZEUI_Document& document);
 
 // What the object edit sheet answered: OK, and the owner's rule-mark
@@ -42,12 +46,17 @@ using ZEUI_ObjectSheetRunner =
     std::function<ZEUI_SheetAnswer(ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String& caption)>;
 
 // Modifies the selected object: refused while a process runs (23020). The
-// sheet's caption is 23038 with the object's name. One
-// read-write transaction encloses the load, everything the sheet writes
-// (rule values) and the write-back, with the model's intermediate commits
-// held back; Cancel rolls it all back. A load that fails ends the command
-// before any sheet shows (23163). On OK: the question 23097 on a completely
-// analysed session (No rolls everything back), then in the transaction the
+// sheet's caption is 23038 with the object's name. An object another window
+// or program deleted says so (23361) and leaves the tree, before the sheet
+// or at its OK. One read-write transaction encloses the load, everything
+// the sheet writes (rule values) and the write-back, with the model's
+// intermediate commits held back; Cancel rolls it all back. A load that
+// fails ends the command before any sheet shows (23163). On OK the
+// object's stored modification date is compared with the one read with it:
+// another window's change is said (23362), Yes reloads (the sheet again
+// with what is stored, nothing of this sheet kept), No overwrites, Cancel
+// goes back to the sheet. Then the question 23097 when the stored analysis
+// status is complete (No rolls everything back), then in the transaction the
 // rule mark, the session's analysis status 3 and the object's UpdateFromUI
 // (23198). A failed write is never committed: everything is rolled back and
 // 23202 asks whether to edit again (the sheet shows again with the values

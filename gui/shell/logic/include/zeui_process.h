@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 #include "zest_string.h"
 
@@ -72,6 +73,21 @@ public:
 // The progress callback of an interactive run (zeut_set_wip): the text in
 // the status bar's text pane when there is one, then the events are pumped.
 void ZEUI_StatusTextCallback(const ZEST_String& text);
+// Keeps the status bar's text across a step that writes a passing text of
+// its own (the message dump's "Collecting messages..."): the text written
+// through ZEUI_StatusTextCallback before it is written again at the end
+// when the step changed it.
+class ZEUI_StatusTextKeeper {
+public:
+    ZEUI_StatusTextKeeper();
+    ~ZEUI_StatusTextKeeper();
+    ZEUI_StatusTextKeeper(const ZEUI_StatusTextKeeper&) = delete;
+    ZEUI_StatusTextKeeper& operator=(const ZEUI_StatusTextKeeper&) = delete;
+
+private:
+    std::string m_text;
+    unsigned long m_writes;
+};
 // The progress callback while the main window is not shown yet (logon and
 // repository check): the text in the work-in-progress window, then the
 // events are pumped. The front end shows that window at the first text.

@@ -8,6 +8,7 @@
 #include "zemm_message.h"
 #include "zeui_frontend.h"
 #include "zeui_msgids.h"
+#include "zeui_process.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ ZEST_String zeui_message_details(const ZEUI_MessageStyle& style)
 {
     std::string details;
     if (style.TakesPendingMessages()) {
+        // The dump's own progress text goes once the messages are read.
+        const ZEUI_StatusTextKeeper keep;
         ZEST_String dump;
         ZEMM_Message::DumpMessages(dump, 1, 80);
         details = PlainLines(dump.View());

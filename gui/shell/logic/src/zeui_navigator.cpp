@@ -12,6 +12,7 @@
 #include "zeres_ids.h"
 #include "zeui_command.h"
 #include "zeui_commands.h"
+#include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_object_commands.h"
 #include "zeui_process.h"
@@ -347,6 +348,35 @@ ZEDM_Directory* ZEUI_Navigator::DeleteNode(ZEDM_Directory* node)
     return parent;
 }
 
+void ZEUI_Navigator::DeleteNodeAndCascade(ZEDM_Directory* node)
+{
+    ZEDM_Directory* owner = node->Parent();
+    while (owner != nullptr && owner->IsContainer())
+        owner = owner->Parent();
+    ZEDM_Directory* parent = DeleteNode(node);
+    RefreshAfterEdit(owner, true);
+    Select(parent);
+}
+
+bool ZEUI_Navigator::LeaveIfGone(ZEDM_Directory* node)
+{
+    if (node->Id() <= 0)
+        return false;  // no object row of its own to look for
+    bool gone = false;
+    const bool read = ZEUI_Command(ZEUI_MSG_CTX_NAVIGATOR_REFRESH).Run([&] {
+        ZEOB_Base probe;
+        probe.Id(node->Id());
+        ZEDB_ReadOnlyRepositoryTxn txn;
+        gone = probe.Exists(1) == 0;
+        txn.Commit();
+    });
+    if (!read || !gone)
+        return false;
+    zeui_message(ZEUI_MSG_OBJECT_GONE, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS, node->Name());
+    DeleteNodeAndCascade(node);
+    return true;
+}
+
 void ZEUI_Navigator::Select(ZEDM_Directory* node)
 {
     m_selected = node;
@@ -379,6 +409,8 @@ void ZEUI_Navigator::RefreshAfterEdit(ZEDM_Directory* node, bool checkExists)
 
 void ZEUI_Navigator::RefreshNode(ZEDM_Directory* node, bool checkExists)
 {
+    // A node without an object row of its own (id 0) is never looked up.
+    checkExists = checkExists && node->Id() > 0;
     bool exists = true;
     long status = node->Status();
     const bool read = ZEUI_Command(ZEUI_MSG_CTX_NAVIGATOR_REFRESH).Run([&] {

@@ -2,8 +2,11 @@
 #include "zeui_object_commands.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "zedb_txn.h"
+#include "zedb_values.h"
 #include "zedm_directory.h"
 #include "zeex_exception.h"
 #include "zeob_base.h"
@@ -18,7 +21,63 @@
 #include "zeui_process.h"
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
+#include "zeva_int.h"
 #include "zewk_objects.h"
+
+namespace {
+
+// The object's modification date as stored now.
+ZEST_String StoredModDate(long id)
+{
+    ZEOB_Base probe;
+    probe.Id(id);
+    probe.SelectById();
+    return probe.ModDate();
+}
+
+// The object's stored values: its row without its status and its dates,
+// which the sheet's own rule writes (the owner's rule mark) move too.
+// The query of StoredValues: every column but the status and the dates,
+// each as text.
+std::string StoredValuesSql()
+{
+    std::vector<std::string> columns{"ZE_PARENT", "ZE_TYPE", "ZE_NAME", "ZE_POSITION", "ZE_HIDDEN", "ZE_DATE_ATTR_01"};
+    for (int n = 1; n <= 15; ++n)
+        columns.push_back((n < 10 ? "ZE_NUM_ATTR_0" : "ZE_NUM_ATTR_") + std::to_string(n));
+    for (int n = 1; n <= 7; ++n)
+        columns.push_back("ZE_STR_ATTR_0" + std::to_string(n));
+    std::string text;
+    for (const std::string& column : columns)
+        text += (text.empty() ? "" : " || '|' || ") + ("NVL(TO_CHAR(" + column + "), '~')");
+    return "SELECT " + text + " FROM ZE_OBJECT WHERE ZE_ID = :1";
+}
+
+ZEST_String StoredValues(long id)
+{
+    static const std::string sql = StoredValuesSql();
+    static const ZEDB_Statement kValues(sql.c_str());
+    ZEVA_Int key(static_cast<int32_t>(id));
+    ZEST_String values;
+    ZEDB_Values binds{&key};
+    ZEDB_Values results{&values};
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.OpenStream(kValues, binds, results);
+    txn.Select();
+    txn.CloseStream();
+    txn.Commit();
+    return values;
+}
+
+// The session's analysis status as stored now.
+zeobts_status_t StoredAnalysisStatus(long id)
+{
+    ZEOB_Tunesession probe;
+    probe.Id(id);
+    probe.SelectById();
+    return probe.Analysis_status();
+}
+
+}  // namespace
 
 bool zeui_delete_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
 {
@@ -26,6 +85,8 @@ bool zeui_delete_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
     if (node == nullptr || node->IsContainer() || !node->IsUserDeletable())
         return false;
     if (ZEUI_Document::IsProcessRunning(true))
+        return false;
+    if (navigator.LeaveIfGone(node))
         return false;
     ZEOB_Tunesession& session = document.Session();
     // An instance stays while the session's duration collector samples it.
@@ -38,13 +99,27 @@ bool zeui_delete_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
             return false;
         }
     }
-    const zeobts_status_t before = session.Analysis_status();
+    // The question follows the stored status: another window may have
+    // changed it.
+    zeobts_status_t stored = session.Analysis_status();
+    if (!ZEUI_Command(ZEUI_MSG_CTX_DELETE_OBJECT).Run([&] { stored = StoredAnalysisStatus(session.Id()); }))
+        return false;
+    session.Analysis_status(stored);
+    const zeobts_status_t before = stored;
     if (before == ZEOBTS_COMPLETE &&
         zeui_message(ZEUI_MSG_ANALYSIS_OUT_OF_DATE, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS) !=
             ZEUI_ID_YES)
         return false;
-    if (zeui_message(ZEUI_MSG_DELETE_OBJECT, ZEUI_MB_OK | ZEUI_MB_CANCEL | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS,
-                     node->Name()) != ZEUI_ID_OK)
+    // A table or view that requests use: the confirmation says so, since an
+    // analysis leaves those requests out once it is gone.
+    long requests = 0;
+    if (node->Type() == ZE_K_OBJ_TABLE || node->Type() == ZE_K_OBJ_VIEW) {
+        if (!ZEUI_Command(ZEUI_MSG_CTX_DELETE_OBJECT).Run([&] { requests = zewk_requests_using_table(node->Id()); }))
+            return false;
+    }
+    const long question = requests > 0 ? ZEUI_MSG_DELETE_USED_TABLE : ZEUI_MSG_DELETE_OBJECT;
+    if (zeui_message(question, ZEUI_MB_OK | ZEUI_MB_CANCEL | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS, node->Name(),
+                     requests) != ZEUI_ID_OK)
         return false;
     bool committed = false;
     ZEUI_Command(ZEUI_MSG_CTX_DELETE_OBJECT, ZEUI_MB_ABORT | ZEUI_MB_IGNORE).Run([&] {
@@ -72,7 +147,7 @@ bool zeui_delete_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
     });
     node->UnloadObject();
     if (committed) {
-        navigator.Select(navigator.DeleteNode(node));
+        navigator.DeleteNodeAndCascade(node);
     } else {
         // The repository kept everything: so does the session in memory.
         session.Analysis_status(before);
@@ -105,31 +180,44 @@ bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, cons
     // A running process is only noticed here: the sheet still opens, and
     // storing its changes is refused below while the process runs.
     ZEUI_Document::RunningProcessNotice();
+    if (navigator.LeaveIfGone(node))
+        return false;
     ZEOB_CommitHold hold;
     auto txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
     // A node class without an object of its own edits a plain one read by
     // id (whose write-back writes nothing: rules and marks only).
     std::unique_ptr<ZEOB_Base> plain;
     ZEOB_Base* object = nullptr;
-    const bool loaded = ZEUI_Command(ZEUI_MSG_CTX_ATTRIBUTES, ZEUI_MB_ABORT | ZEUI_MB_RETRY)
-                            .OnRetry([&] {
-                                RollBack(txn);
-                                txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
-                            })
-                            .Run([&] {
-                                object = node->LoadObject(0);
-                                if (object == nullptr) {
-                                    plain = std::make_unique<ZEOB_Base>();
-                                    plain->Id(node->Id());
-                                    plain->SelectById();
-                                    object = plain.get();
-                                }
-                                object->AttributesOnEdit(0);
-                            });
-    if (!loaded) {
-        // Nothing to edit: the command ends.
+    // The object's modification date as the sheet read it: the write-back
+    // compares it with the stored one, since another window or program may
+    // change the object while the sheet is open.
+    ZEST_String readDate;
+    ZEST_String readValues;
+    const auto load = [&] {
+        return ZEUI_Command(ZEUI_MSG_CTX_ATTRIBUTES, ZEUI_MB_ABORT | ZEUI_MB_RETRY)
+            .OnRetry([&] {
+                RollBack(txn);
+                txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+            })
+            .Run([&] {
+                object = node->LoadObject(0);
+                if (object == nullptr) {
+                    plain = std::make_unique<ZEOB_Base>();
+                    plain->Id(node->Id());
+                    plain->SelectById();
+                    object = plain.get();
+                }
+                object->AttributesOnEdit(0);
+                readDate = StoredModDate(node->Id());
+                readValues = StoredValues(node->Id());
+            });
+    };
+    if (!load()) {
+        // Nothing to edit: the command ends (an object deleted meanwhile
+        // leaves the tree).
         RollBack(txn);
         node->UnloadObject();
+        navigator.LeaveIfGone(node);
         return false;
     }
     ZEOB_Tunesession& session = document.Session();
@@ -139,6 +227,53 @@ bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, cons
         const ZEUI_SheetAnswer answer = sheet(*node, *object, caption);
         if (!answer.ok)
             break;
+        // What is stored now decides: the object's date, and the session's
+        // analysis status another window may have changed.
+        ZEST_String storedDate;
+        ZEST_String storedValues;
+        zeobts_status_t stored = session.Analysis_status();
+        bool exists = true;
+        if (!ZEUI_Command(ZEUI_MSG_CTX_ATTRIBUTES).Run([&] {
+                ZEOB_Base probe;
+                probe.Id(node->Id());
+                exists = probe.Exists(1) != 0;
+                if (exists) {
+                    storedDate = StoredModDate(node->Id());
+                    storedValues = StoredValues(node->Id());
+                }
+                stored = StoredAnalysisStatus(session.Id());
+            }))
+            break;
+        if (!exists) {
+            zeui_message(ZEUI_MSG_OBJECT_GONE, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS, node->Name());
+            RollBack(txn);
+            node->UnloadObject();
+            plain.reset();
+            navigator.DeleteNodeAndCascade(node);
+            return false;
+        }
+        session.Analysis_status(stored);
+        // Changed by another window: a later date, and values other than
+        // those read (the sheet's own rule writes move the date only).
+        if (storedDate.View() != readDate.View() && storedValues.View() != readValues.View()) {
+            const long choice = zeui_message(
+                ZEUI_MSG_CHANGED_ELSEWHERE,
+                ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_CANCEL | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS, node->Name());
+            if (choice == ZEUI_ID_YES) {
+                // Reload: the sheet shows what is stored now; nothing of
+                // this sheet's is kept.
+                RollBack(txn);
+                node->UnloadObject();
+                plain.reset();
+                txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+                if (!load())
+                    break;
+                continue;
+            }
+            if (choice != ZEUI_ID_NO)
+                continue;  // back to the sheet with the values entered
+            // No: overwrite what the other window stored.
+        }
         const zeobts_status_t before = session.Analysis_status();
         if (before == ZEOBTS_COMPLETE &&
             zeui_message(ZEUI_MSG_ANALYSIS_OUT_OF_DATE,
@@ -195,7 +330,7 @@ bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
     ZEDM_Directory* node = navigator.Selected();
     if (node == nullptr || node->IsContainer() || !node->IsUserValidatable())
         return false;
-    if (ZEUI_Document::IsProcessRunning(true))
+    if (ZEUI_Document::IsProcessRunning(true) || navigator.LeaveIfGone(node))
         return false;
     ZEOB_CommitHold hold;
     auto txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();

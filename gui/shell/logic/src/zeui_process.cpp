@@ -17,6 +17,9 @@ std::vector<long>& Processes()
 }
 
 std::size_t g_waitCursors = 0;
+// The last text ZEUI_StatusTextCallback wrote, and how many it wrote.
+std::string g_statusText;
+unsigned long g_statusWrites = 0;
 zeui_wip_sink_fn g_wipSink = nullptr;
 // When the events were pumped last (none yet: the clock's start).
 std::chrono::steady_clock::time_point g_lastPump{};
@@ -103,8 +106,21 @@ std::size_t ZEUI_WaitCursor::Depth()
 
 void ZEUI_StatusTextCallback(const ZEST_String& text)
 {
+    g_statusText.assign(text.View());
+    ++g_statusWrites;
     zeui_frontend().StatusText(text);
     ZEUI_PumpMessages(nullptr);
+}
+
+ZEUI_StatusTextKeeper::ZEUI_StatusTextKeeper() : m_text(g_statusText), m_writes(g_statusWrites) { }
+
+ZEUI_StatusTextKeeper::~ZEUI_StatusTextKeeper()
+{
+    if (g_statusWrites == m_writes)
+        return;
+    g_statusText = m_text;
+    ++g_statusWrites;
+    zeui_frontend().StatusText(ZEST_String(std::string_view(m_text)));
 }
 
 void ZEUI_WipDialogCallback(const ZEST_String& text)

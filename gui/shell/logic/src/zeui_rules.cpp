@@ -59,6 +59,46 @@ bool EqualNoCase(const std::string& a, const std::string& b)
            });
 }
 
+// Reads the levels of a control parameter (its hidden base rules) into the
+// rule's list.
+void LoadLevels(ZEUR_User_rule& rule)
+{
+    DeleteListed(rule.List());
+    const long owner = rule.Owner_id();
+    rule.Owner_id(0);
+    try {
+        rule.LoadHiddenRules();
+    } catch (...) {
+        rule.Owner_id(owner);
+        throw;
+    }
+    rule.Owner_id(owner);
+}
+
+bool IsNamedChoice(const ZEUR_User_rule& rule)
+{
+    return std::find(std::begin(kNamedChoiceTypes), std::end(kNamedChoiceTypes), rule.Rule_type()) !=
+        std::end(kNamedChoiceTypes);
+}
+
+// The text of a value cell: a control parameter's level by the description
+// its drop-down offers ("Medium" for medium), any other value as stored.
+std::string ValueText(ZEUR_User_rule& rule)
+{
+    if (IsNamedChoice(rule)) {
+        if (rule.List().Count() == 0)
+            LoadLevels(rule);
+        const std::string value = Std(rule.String());
+        ZELI_List& levels = rule.List();
+        for (int32_t i = 1; i <= levels.Count(); ++i) {
+            auto* level = static_cast<ZEUR_User_rule*>(levels.Select(i));
+            if (EqualNoCase(Std(level->Rule_name()), value))
+                return Std(level->Description());
+        }
+    }
+    return Std(rule.Display());
+}
+
 // The owner and owner-type cells of a row for the rule as it resolves.
 void ShowOwner(ZEUI_RuleList& page, int row, ZEUR_User_rule& rule)
 {
@@ -281,7 +321,7 @@ void ZEUI_RuleList::Reload()
             const int row = m_list.InsertRow(first, rule);
             if (m_marker)
                 m_list.SetCellText(row, DescriptionColumn(), Std(rule->Description()));
-            m_list.SetCellText(row, ValueColumn(), Std(rule->Display()));
+            m_list.SetCellText(row, ValueColumn(), ValueText(*rule));
             ShowOwner(*this, row, *rule);
             if (rule->Datatype() == ZEUR_K_DT_ED || rule->Datatype() == ZEUR_K_DT_TF)
                 m_list.SetCellEditor(row, ValueColumn(), ZEUI_EDIT_CHOICE);
@@ -323,16 +363,7 @@ bool ZEUI_RuleList::Click()
         choices.clear();
         bool read = ZEUI_Command(ZEUI_MSG_CTX_LOAD_RULES).Run([&] {
             if (m_rule.Rule_type() == ZEUI_RULE_TYPE_CONTROL) {
-                DeleteListed(rule->List());
-                const long owner = rule->Owner_id();
-                rule->Owner_id(0);
-                try {
-                    rule->LoadHiddenRules();
-                } catch (...) {
-                    rule->Owner_id(owner);
-                    throw;
-                }
-                rule->Owner_id(owner);
+                LoadLevels(*rule);
                 ZELI_List& hidden = rule->List();
                 for (int32_t i = 1; i <= hidden.Count(); ++i)
                     choices.push_back(Std(static_cast<ZEUR_User_rule*>(hidden.Select(i))->Description()));
@@ -366,8 +397,7 @@ bool ZEUI_RuleList::Commit(const std::string& typed)
     if (rule == nullptr)
         return true;
     ZEST_String text(typed.c_str());
-    if (std::find(std::begin(kNamedChoiceTypes), std::end(kNamedChoiceTypes), rule->Rule_type()) !=
-        std::end(kNamedChoiceTypes)) {
+    if (IsNamedChoice(*rule)) {
         ZELI_List& hidden = rule->List();
         for (int32_t i = 1; i <= hidden.Count(); ++i) {
             auto* choice = static_cast<ZEUR_User_rule*>(hidden.Select(i));
@@ -395,7 +425,9 @@ bool ZEUI_RuleList::Commit(const std::string& typed)
     m_sheet.StoreRuleValue(*this, rule);
     if (rule->Rule_name().View() == "initial_design" && onInitialDesign)
         onInitialDesign(rule->Int());
-    m_list.SetCellText(row, ValueColumn(), Std(rule->Display()));
+    std::string shown = Std(rule->Display());
+    ZEUI_Command(ZEUI_MSG_CTX_LOAD_RULES).Run([&] { shown = ValueText(*rule); });
+    m_list.SetCellText(row, ValueColumn(), shown);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "zeshell_fake_frontend.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
+#include "zeui_process.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -113,6 +114,25 @@ TEST_F(MessageDetails, PendingMessagesAreShownOnceUnlessTheStyleKeepsThem)
 
     zeui_message(ZEUI_MSG_FAILED, 0x810, "again");
     EXPECT_EQ(m_frontend.shown[2].details, "");
+}
+
+// Reading the pending messages writes "Collecting messages..." into the
+// status bar; once they are read the bar shows what it showed before.
+TEST_F(MessageDetails, TheStatusBarKeepsItsTextOnceTheMessagesAreRead)
+{
+    m_frontend.statusBar = true;
+    zeut_set_wip(ZEUI_StatusTextCallback);
+    ZEMM_Services services;
+    services.progress = [](long id) { zeut_wip_message(id); };
+    ZEMM_Message::SetServices(services);
+    ZEUI_StatusTextCallback(ZEST_String("Reading the session"));
+    ZEMM_Message::InitSignal(7029);
+    std::string during;
+    m_frontend.OnShow([&](const FakeFrontend::Shown&) { during = m_frontend.status; });
+    zeui_message(ZEUI_MSG_FAILED, 0x810, "Loading the sample");
+    zeut_set_wip(nullptr);
+    EXPECT_EQ(during, "Reading the session");
+    EXPECT_EQ(m_frontend.status, "Reading the session");
 }
 
 // The start log is the workbench's own file, appended to the details whole

@@ -670,6 +670,80 @@ TEST_F(DeleteObject, ARefusedDeleteKeepsTheNodeAndTheStatus)
     EXPECT_FALSE(Folder(*table, 402)->children.empty());
 }
 
+// A table that requests use: the confirmation says so. Its indexes, shown
+// in the schema's open Index folder, leave with it; the other folders keep
+// theirs. An index another window deleted meanwhile says so on Modify and
+// Delete and leaves the tree; no message names the placeholder -999.
+TEST_F(DeleteObject, ADeletedTablesIndexesLeaveTheSchemasOtherFolders)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem& schemas = OpenSchemas(nav);
+    ZEUI_TreeItem* hr = Child(schemas, "HR");
+    ZEUI_TreeItem* tables = Folder(*hr, 401);
+    ZEUI_TreeItem* indexes = Folder(*hr, 408);
+    nav.Expanding(*tables, true);
+    nav.Expanding(*indexes, true);
+    const long hrId = hr->node->Id();
+    const std::string onEmployees = "SELECT COUNT(*) FROM ZE_INDEX WHERE ZE_TABLE_LSCHEMA_NAME = 'HR' AND "
+                                    "ZE_TABLE_NAME = 'EMPLOYEES'";
+    ASSERT_GT(RepositoryNumber(onEmployees.c_str()), 0);
+    ASSERT_EQ(Names(*indexes).size(), RepositoryNames(hrId, 408).size());
+    ZEUI_TreeItem* employees = Child(*tables, "EMPLOYEES");
+    ASSERT_NE(employees, nullptr);
+    const long using_ = RepositoryNumber(("SELECT COUNT(DISTINCT R.ZE_REQUEST) FROM ZE_REQUEST R, ZE_SQL_CONTEXT C "
+                                          "WHERE C.ZE_SQL_ID = R.ZE_SQL_ID AND C.ZE_TABLE = " +
+                                          std::to_string(employees->node->Id()))
+                                             .c_str());
+    ASSERT_GT(using_, 0);
+    const std::vector<std::string> otherTables = [&] {
+        std::vector<std::string> names = Names(*tables);
+        names.erase(std::find(names.begin(), names.end(), "EMPLOYEES"));
+        return names;
+    }();
+
+    nav.SelectionChanged(employees);
+    m_front.Answer({ZEUI_ID_YES, ZEUI_ID_OK});
+    ASSERT_TRUE(zeui_delete_object(nav, *m_document));
+    ASSERT_EQ(m_front.shown.size(), 2U);
+    EXPECT_NE(m_front.shown[1].text.find("EMPLOYEES"), std::string::npos);
+    EXPECT_NE(m_front.shown[1].text.find(std::to_string(using_) + " request(s) of the workload use it"),
+              std::string::npos)
+        << m_front.shown[1].text;
+    EXPECT_EQ(RepositoryNumber(onEmployees.c_str()), 0);
+    std::vector<std::string> shown = Names(*indexes);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, RepositoryNames(hrId, 408));
+    EXPECT_EQ(Names(*tables), otherTables);
+    EXPECT_EQ(nav.Selected(), tables->node);
+
+    // Another window deletes an index: Modify and Delete say it is gone
+    // and take its node out, never showing the sheet or a failure.
+    ASSERT_GE(indexes->children.size(), 2U);
+    for (const bool modify : {true, false}) {
+        ZEUI_TreeItem* index = indexes->children[0].get();
+        const std::string name(index->node->Name().View());
+        RepositorySql({("DELETE FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(index->node->Id())).c_str(),
+                       ("DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(index->node->Id())).c_str()});
+        nav.SelectionChanged(index);
+        m_front.shown.clear();
+        m_front.ClearAnswers();
+        int sheets = 0;
+        const bool done = modify ? zeui_modify_object(nav, *m_document,
+                                                      [&](ZEDM_Directory&, ZEOB_Base&, const ZEST_String&) {
+                                                          ++sheets;
+                                                          return ZEUI_SheetAnswer{};
+                                                      })
+                                 : zeui_delete_object(nav, *m_document);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(sheets, 0);
+        ASSERT_EQ(m_front.shown.size(), 1U) << modify;
+        EXPECT_EQ(m_front.shown[0].text.rfind(name + " no longer exists", 0), 0U) << m_front.shown[0].text;
+        EXPECT_EQ(m_front.shown[0].text.find("-999"), std::string::npos);
+        EXPECT_EQ(Child(*indexes, name), nullptr);
+        EXPECT_EQ(nav.Selected(), indexes->node);
+    }
+}
+
 namespace {
 
 // Modify on the navigator of an open ROAD_1, with a scripted sheet.
@@ -830,6 +904,69 @@ TEST_F(ModifyObject, AFailedWriteIsNeverCommitted)
     EXPECT_TRUE(Repository() == before) << "the repository changed";
 }
 
+// Two windows on one object: the other window stores a change (and marks
+// the analysis out of date) while this sheet is open. OK says so, never
+// asks about the analysis the other already invalidated, and offers
+// reload (the sheet again with what is stored), overwrite, or the sheet.
+TEST_F(ModifyObject, AChangeStoredByAnotherWindowIsNeverOverwrittenUnasked)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem* orders = SelectOrders(nav);
+    const std::string id = std::to_string(orders->node->Id());
+    const std::string position = "SELECT ZE_POSITION FROM ZE_OBJECT WHERE ZE_ID = " + id;
+    const long mine = RepositoryNumber(position.c_str());
+    struct Case {
+        long answer;  // to the question that the object changed
+        long position;  // stored at the end
+        int sheets;
+    };
+    // Cancel goes back to the sheet, whose second OK overwrites.
+    const Case cases[] = {{ZEUI_ID_NO, mine, 1}, {ZEUI_ID_YES, 77, 2}, {ZEUI_ID_CANCEL, mine, 2}};
+    for (const Case& c : cases) {
+        RepositorySql({("UPDATE ZE_OBJECT SET ZE_POSITION = " + std::to_string(mine) +
+                        ", ZE_MOD_DATE = TO_DATE('01/01/01 00:00:00', 'MM/DD/YY HH24:MI:SS') WHERE ZE_ID = " + id)
+                           .c_str(),
+                       ("UPDATE ZE_TUNING_SESSION SET ZE_ANALYSIS_STATUS = 2 WHERE ZE_TUNING_SESSION = " +
+                        std::to_string(m_session))
+                           .c_str()});
+        m_document->Session().Analysis_status(ZEOBTS_COMPLETE);
+        m_front.shown.clear();
+        m_front.ClearAnswers();
+        m_front.Answer({c.answer});
+        if (c.answer == ZEUI_ID_CANCEL)
+            m_front.Answer({ZEUI_ID_NO});
+        int sheets = 0;
+        long shownPosition = -1;
+        const bool stored =
+            zeui_modify_object(nav, *m_document, [&](ZEDM_Directory&, ZEOB_Base& object, const ZEST_String&) {
+                ++sheets;
+                shownPosition = object.Position();
+                if (sheets == 1) {
+                    // The other window.
+                    RepositorySql(
+                        {("UPDATE ZE_OBJECT SET ZE_POSITION = 77, ZE_MOD_DATE = SYSDATE WHERE ZE_ID = " + id).c_str(),
+                         ("UPDATE ZE_TUNING_SESSION SET ZE_ANALYSIS_STATUS = 3 WHERE ZE_TUNING_SESSION = " +
+                          std::to_string(m_session))
+                             .c_str()});
+                }
+                // A reload's sheet is cancelled.
+                return ZEUI_SheetAnswer{!(c.answer == ZEUI_ID_YES && sheets == 2), -1};
+            });
+        EXPECT_EQ(stored, c.answer != ZEUI_ID_YES) << c.answer;
+        EXPECT_EQ(sheets, c.sheets) << c.answer;
+        ASSERT_GE(m_front.shown.size(), 1U);
+        EXPECT_EQ(m_front.shown[0].text.rfind("ORDERS was changed in another window", 0), 0U) << m_front.shown[0].text;
+        for (const auto& shown : m_front.shown)
+            EXPECT_EQ(shown.text.find("analysis"), std::string::npos) << shown.text;
+        if (c.answer == ZEUI_ID_YES) {
+            EXPECT_EQ(shownPosition, 77);
+        }
+        EXPECT_EQ(RepositoryNumber(position.c_str()), c.position) << c.answer;
+        EXPECT_EQ(StoredAnalysisStatus(), ZEOBTS_INVALID);
+        EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_INVALID);
+    }
+}
+
 // Modify while a collection runs: a notice, the sheet all the same, and
 // its OK refused (23020) with nothing stored.
 TEST_F(ModifyObject, WhileACollectionRunsTheSheetOpensAfterANoticeAndStoresNothing)
@@ -865,7 +1002,10 @@ TEST_F(ModifyObject, AnObjectThatCannotBeReadShowsNoSheet)
         return ZEUI_SheetAnswer{};
     }));
     EXPECT_EQ(shown, 0);
-    EXPECT_EQ(m_front.shown.size(), 1U);
+    ASSERT_EQ(m_front.shown.size(), 1U);
+    EXPECT_EQ(m_front.shown[0].text.rfind("ORDERS no longer exists", 0), 0U) << m_front.shown[0].text;
+    EXPECT_EQ(ZEUI_Navigator::ItemOf(nav.Selected()) != nullptr, true);
+    EXPECT_NE(nav.Selected()->Name().View(), "ORDERS");
 }
 
 namespace {

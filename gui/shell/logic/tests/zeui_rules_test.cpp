@@ -268,6 +268,8 @@ TEST_F(Rules, ControlParametersAreChosenByTheirDescriptions)
     // Clicked twice: each hidden rule's description once.
     const int current = RowOf(page, "current");
     ASSERT_GE(current, 0);
+    // A level shows as the drop-down offers it.
+    EXPECT_EQ(list.CellText(current, page.ValueColumn()), "Medium");
     list.SetCurrentCell(current, page.ValueColumn());
     ASSERT_TRUE(page.Click());
     ASSERT_TRUE(page.Click());
@@ -275,7 +277,8 @@ TEST_F(Rules, ControlParametersAreChosenByTheirDescriptions)
     std::sort(choices.begin(), choices.end());
     EXPECT_EQ(choices, (std::vector<std::string>{"High", "Low", "Medium"}));
     EXPECT_TRUE(page.Commit("High"));
-    EXPECT_EQ(list.CellText(current, page.ValueColumn()), "high");
+    EXPECT_EQ(list.CellText(current, page.ValueColumn()), "High");
+    EXPECT_EQ(std::string(page.RuleAt(current)->String().View()), "high");
 
     // True or false, and the missing word only where the rule accepts it.
     const int initial = RowOf(page, "initial_design");

@@ -148,6 +148,9 @@ ZEUI_OpenSessionDialog::ZEUI_OpenSessionDialog(std::vector<ZEUI_SessionEntry> se
     : Dialog(zeui_catalogue(), zeres::dlg::kOpenSession, parent), m_sessions(std::move(sessions))
 {
     auto* list = itemAs<QListWidget>(ctl::kSessionList);
+    // A name wider than the list is shown whole, reached by scrolling.
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (const ZEUI_SessionEntry& s : m_sessions)
         list->addItem(zeui_qt(zest_visible(s.name)));
     on(ctl::kSessionList, zeqtui::Notify::SelChange, [this](const zeqtui::Event& e) { Choose(e.index); });

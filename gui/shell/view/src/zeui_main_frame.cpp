@@ -82,6 +82,8 @@ void ZEUI_MainFrame::BuildMenus()
         if (menu == nullptr)
             continue;
         connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
+        // A closed menu's item tip does not stay in the status bar.
+        connect(menu, &QMenu::aboutToHide, this, [this] { statusBar()->clearMessage(); });
         std::vector<QAction*> actions;
         CollectActions(menu, actions);
         for (QAction* action : actions)

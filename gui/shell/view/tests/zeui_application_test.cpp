@@ -6,9 +6,12 @@
 // grabbed for a person to look at.
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -115,6 +118,17 @@ TEST_F(Application, StartsToTheMainWindowShowsAboutAndExits)
         EXPECT_EQ(frame->StatusText().toStdString(), "For Help, press F1");
         EXPECT_EQ(frame->ProcessText().toStdString(), "");
         zeqtui::test::grabArtefact(*frame, "zeui_main_frame");
+        // A menu item's tip shows while the item is under the mouse and
+        // goes with its menu.
+        QMenu* file = frame->menuBar()->actions().front()->menu();
+        ASSERT_NE(file, nullptr);
+        QAction* item = frame->Action(cmd::kAppExit);
+        ASSERT_NE(item, nullptr);
+        QStatusTipEvent tip(item->statusTip());
+        QCoreApplication::sendEvent(frame, &tip);
+        EXPECT_FALSE(frame->statusBar()->currentMessage().isEmpty());
+        emit file->aboutToHide();
+        EXPECT_TRUE(frame->statusBar()->currentMessage().isEmpty());
         EXPECT_TRUE(frame->Command(cmd::kAppAbout));
         EXPECT_TRUE(frame->Command(cmd::kAppExit));
     });

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
@@ -144,6 +145,30 @@ TEST_F(SessionView, OpenShowsTheFivePagesAndCloseReturns)
             EXPECT_FALSE(app.Document()->HasSession());
         }),
         ZEUI_EXIT_OK);
+}
+
+// A session name wider than the Open dialog's list is not cut: the list
+// scrolls to it.
+TEST_F(SessionView, ALongSessionNameScrollsInTheOpenList)
+{
+    const std::string name(70, 'W');
+    RepositorySql({("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME, ZE_STATUS, ZE_HIDDEN, ZE_NEW_OBJECT) "
+                    "VALUES (987654, 0, 10, '" +
+                    name + "', 0, 0, 0)")
+                       .c_str()});
+    ModalScript script;
+    Logon(script);
+    script.step(zeres::dlg::kOpenSession, "open")
+        .call([&](QDialog& d) {
+            auto* list = zeqtui::Window::of(&d)->itemAs<QListWidget>(ctl::kSessionList);
+            ASSERT_EQ(list->count(), 2);
+            EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+            EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+            EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+            zeqtui::test::grabArtefact(d, "zeui_open_session_long_name");
+        })
+        .click(ctl::kCancel);
+    EXPECT_EQ(Run([](ZEUI_Application& app) { app.MainFrame()->Command(cmd::kFileOpen); }), ZEUI_EXIT_OK);
 }
 
 // A double click in the Open dialog is OK.
