@@ -109,6 +109,23 @@ void Drop_messages_after(long count)
         ZEMM_Message::DeleteLast();
 }
 
+// Runs attempt and gives its answer, or fallback when it fails with a
+// Failure. Nothing the attempt signals stays pending; the messages pending
+// before it do.
+template <class Failure = ZEEX_Exception, class T, class Attempt>
+T Quietly(T fallback, Attempt attempt)
+{
+    ZEMM_OptionalScope scope;
+    T answer = fallback;
+    try {
+        answer = attempt();
+    } catch (const Failure&) {
+        answer = fallback;
+    }
+    scope.DropFailure();
+    return answer;
+}
+
 // Where the statements of an instance come from.
 enum class Source { kTextViews, kAreaJoined, kAreaAlone };
 
@@ -249,24 +266,14 @@ ZEST_String Qualified_text(const ZEST_String& text, long session, const ZEST_Str
 {
     if (schema.View().empty())
         return text;
-    const long before = ZEMM_Message::Count();
-    const long saved = ZEMM_Message::Save();
-    ZEST_String out(text);
-    try {
+    return Quietly(text, [&] {
         sql.Statement(text);
         sql.Parse(ZEST_String("kwf_req_goal"));
-        if (Qualify_tree(sql.Tree(), session, schema)) {
-            sql.Format(0, 0, 0);
-            out = sql.Statement();
-        }
-    } catch (const ZEEX_Exception&) {
-        out = text;
-    }
-    if (saved != 0)
-        ZEMM_Message::Restore();
-    else
-        Drop_messages_after(before);
-    return out;
+        if (!Qualify_tree(sql.Tree(), session, schema))
+            return text;
+        sql.Format(0, 0, 0);
+        return ZEST_String(sql.Statement());
+    });
 }
 
 // Whether a parsed statement reads the dictionary alone: it names tables,
@@ -310,21 +317,11 @@ bool Reads_dictionary_only(zepr_tree* root)
 // attempt stays pending.
 bool Dictionary_text(const ZEST_String& text, ZESM_Sql& sql)
 {
-    const long before = ZEMM_Message::Count();
-    const long saved = ZEMM_Message::Save();
-    bool dictionary = false;
-    try {
+    return Quietly(false, [&] {
         sql.Statement(text);
         sql.Parse(ZEST_String("kwf_req_goal"));
-        dictionary = Reads_dictionary_only(sql.Tree());
-    } catch (const ZEEX_Exception&) {
-        dictionary = false;
-    }
-    if (saved != 0)
-        ZEMM_Message::Restore();
-    else
-        Drop_messages_after(before);
-    return dictionary;
+        return Reads_dictionary_only(sql.Tree());
+    });
 }
 
 // Whether the query runs on the target (a view or column it names may be
@@ -333,19 +330,11 @@ bool Dictionary_text(const ZEST_String& text, ZESM_Sql& sql)
 bool Readable(const std::string& sql)
 {
     ZEDB_ReadOnlyTargetTxn txn;
-    const long before = ZEMM_Message::Count();
-    const long saved = ZEMM_Message::Save();
-    bool readable = true;
-    try {
+    const bool readable = Quietly<ZEEX_DatabaseException>(false, [&] {
         ZEST_String value("");
         txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&value});
-    } catch (const ZEEX_DatabaseException&) {
-        readable = false;
-    }
-    if (saved != 0)
-        ZEMM_Message::Restore();
-    else
-        Drop_messages_after(before);
+        return true;
+    });
     txn.Commit();
     return readable;
 }
@@ -369,24 +358,15 @@ double Instance_value(ZEDB_ReadOnlyTargetTxn& txn, const char* key)
 std::string Instance_identity()
 {
     ZEDB_ReadOnlyTargetTxn txn;
-    const long before = ZEMM_Message::Count();
-    const long saved = ZEMM_Message::Save();
-    std::string identity;
-    try {
+    const std::string identity = Quietly<ZEEX_DatabaseException>(std::string(), [&] {
         ZEST_String name("");
         ZEST_String created("");
         txn.Select(ZEST_String(("SELECT NAME, CREATED FROM " + std::string(Completed("V$DATABASE").View())).c_str()),
                    nullptr, ZEDB_Values{&name, &created});
-        identity = std::string(name.View()) + "|" + std::string(created.View()) + "|" +
+        return std::string(name.View()) + "|" + std::string(created.View()) + "|" +
             std::to_string(Instance_value(txn, "STARTUP TIME - JULIAN")) + "|" +
             std::to_string(Instance_value(txn, "STARTUP TIME - SECONDS"));
-    } catch (const ZEEX_DatabaseException&) {
-        identity.clear();
-    }
-    if (saved != 0)
-        ZEMM_Message::Restore();
-    else
-        Drop_messages_after(before);
+    });
     txn.Commit();
     return identity;
 }
