@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace zest_utf8 {
 
@@ -176,6 +178,25 @@ unsigned Encode(uint32_t code, char* out);
 // Case mapping (the code itself when it has no other case).
 uint32_t ToUpper(uint32_t code);
 uint32_t ToLower(uint32_t code);
+
+// The suite's one case rule for texts, names above all: every character
+// mapped by ToUpper / ToLower, one character for one, so a name keeps its
+// length in characters (the 30-character limits and the statement model
+// count them). A character with no single counterpart keeps its case: the
+// sharp s stays as it is, as a name upper-cased by the repository stays
+// (GRÖßE for größe). Stray bytes stay as they are.
+std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
+// Whether a and b are the same text but for case: their UpperCase forms are
+// equal (never a byte-wise ASCII comparison: ÄBC equals äbc).
+bool EqualNoCase(std::string_view a, std::string_view b);
+// Whether text begins with prefix but for case (whole characters).
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+// The order of a and b but for case: < 0, 0 or > 0. 0 exactly when
+// EqualNoCase; otherwise lower-case order first (so "_" sorts before the
+// letters, as a list sorted without regard to case shows it), then the
+// upper-case codes.
+int CompareNoCase(std::string_view a, std::string_view b);
 
 // Classification.
 bool IsAlpha(uint32_t code);

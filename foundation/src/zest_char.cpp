@@ -120,6 +120,89 @@ uint32_t ToLower(uint32_t c)
     return c;
 }
 
+namespace {
+
+// The text with every character mapped by map; a character that maps to
+// itself keeps its bytes (a stray byte stays the byte it was).
+std::string MapCase(std::string_view text, uint32_t (*map)(uint32_t))
+{
+    std::string out;
+    out.reserve(text.size());
+    const char* p = text.data();
+    const char* end = p + text.size();
+    char bytes[4];
+    while (p < end) {
+        uint32_t code = 0;
+        const unsigned n = Decode(p, end, &code);
+        const uint32_t mapped = map(code);
+        if (mapped == code)
+            out.append(p, n);
+        else
+            out.append(bytes, Encode(mapped, bytes));
+        p += n;
+    }
+    return out;
+}
+
+// Walks a and b a character at a time, both upper-cased, until one ends or
+// they differ; at returns the first difference (or the shorter's end).
+struct CaseWalk {
+    CaseWalk(std::string_view a, std::string_view b) : pa(a.data()), ea(pa + a.size()), pb(b.data()), eb(pb + b.size())
+    {
+        while (pa < ea && pb < eb) {
+            const unsigned na = Decode(pa, ea, &ua);
+            const unsigned nb = Decode(pb, eb, &ub);
+            ua = ToUpper(ua);
+            ub = ToUpper(ub);
+            if (ua != ub)
+                return;
+            pa += na;
+            pb += nb;
+        }
+    }
+    const char* pa;
+    const char* ea;
+    const char* pb;
+    const char* eb;
+    uint32_t ua = 0, ub = 0;
+};
+
+}  // namespace
+
+std::string UpperCase(std::string_view text)
+{
+    return MapCase(text, &ToUpper);
+}
+
+std::string LowerCase(std::string_view text)
+{
+    return MapCase(text, &ToLower);
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    const CaseWalk walk(a, b);
+    return walk.pa == walk.ea && walk.pb == walk.eb;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    const CaseWalk walk(prefix, text);
+    return walk.pa == walk.ea;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    const CaseWalk walk(a, b);
+    const bool aEnds = walk.pa == walk.ea, bEnds = walk.pb == walk.eb;
+    if (aEnds || bEnds)
+        return aEnds == bEnds ? 0 : (aEnds ? -1 : 1);
+    const uint32_t la = ToLower(walk.ua), lb = ToLower(walk.ub);
+    if (la != lb)
+        return la < lb ? -1 : 1;
+    return walk.ua < walk.ub ? -1 : 1;
+}
+
 bool IsUpper(uint32_t c)
 {
     return ToLower(c) != c;

@@ -75,30 +75,7 @@ ZEST_String& ZEST_String::Capitalize()
 
 ZEST_String& ZEST_String::ChangeAllCase(bool upper)
 {
-    std::string out;
-    out.reserve(m_length);
-    char bytes[4];
-    for (uint32_t i = 0; i < m_length;) {
-        const auto b = static_cast<unsigned char>(m_data[i]);
-        if (b < 0x80) {
-            char c = static_cast<char>(b);
-            if (upper && c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 32);
-            else if (!upper && c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + 32);
-            out += c;
-            ++i;
-            continue;
-        }
-        uint32_t code = 0;
-        const unsigned n = Decode(m_data + i, &code);
-        const uint32_t mapped = upper ? zest_utf8::ToUpper(code) : zest_utf8::ToLower(code);
-        if (mapped == code)
-            out.append(m_data + i, n);
-        else
-            out.append(bytes, Encode(mapped, bytes));
-        i += n;
-    }
+    const std::string out = upper ? zest_utf8::UpperCase(View()) : zest_utf8::LowerCase(View());
     AssignBytes(out.data(), out.size());
     return *this;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,77 @@ TEST(Utf8, TheStringTypeCountsAsTheModel)
         const ZEST_String s(c.bytes);
         EXPECT_EQ(s.CharCount(), c.chars) << c.bytes;
         EXPECT_EQ(std::string(s.Left(1).View()), std::string(c.bytes, c.first_bytes)) << c.bytes;
+    }
+}
+
+// The one case rule: two names are equal but for case exactly when the
+// string type upper-cases them alike; the fold keeps every name's length in
+// characters (the sharp s is kept, a dotless i becomes a one-byte I).
+TEST(Utf8, NamesCompareAndFoldAsTheStringTypeUpperCases)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"größe", "GRÖßE", true},
+        {"größe'x", "GRÖßE'X", true},
+        {"ÄBC", "äbc", true},
+        {"Emp_1", "eMP_1", true},
+        {"σοφία", "ΣΟΦΊΑ", true},
+        {"дом", "ДОМ", true},
+        {"ıd", "ID", true},  // two bytes and one: the same name
+        {"a\xFF", "A\xFF", true},  // a stray byte is compared as itself
+        {"", "", true},
+        {"größe", "GROSSE", false},  // the sharp s is not SS
+        {"größe", "grösse", false},
+        {"ÄBC", "ABC", false},
+        {"abc", "abd", false},
+        {"abc", "ab", false},
+        {"a\xFF", "a\xFE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(zest_utf8::EqualNoCase(c.a, c.b), c.equal);
+        EXPECT_EQ(zest_utf8::EqualNoCase(c.b, c.a), c.equal);
+        EXPECT_EQ(zest_utf8::CompareNoCase(c.a, c.b) == 0, c.equal);
+        EXPECT_EQ(zest_utf8::UpperCase(c.a) == zest_utf8::UpperCase(c.b), c.equal);
+        for (const char* text : {c.a, c.b}) {
+            ZEST_String upper(text);
+            upper.UpCase();
+            EXPECT_EQ(zest_utf8::UpperCase(text), std::string(upper.View()));
+            const std::string folded = zest_utf8::UpperCase(text);
+            EXPECT_EQ(zest_utf8::Count(folded.data(), folded.size()), zest_utf8::Count(text, std::strlen(text)));
+        }
+    }
+    EXPECT_EQ(zest_utf8::UpperCase("größe'x"), "GRÖßE'X");
+    EXPECT_EQ(zest_utf8::LowerCase("GRÖßE"), "größe");
+
+    EXPECT_TRUE(zest_utf8::StartsWithNoCase("Größenordnung", "GRÖß"));
+    EXPECT_TRUE(zest_utf8::StartsWithNoCase("größe", ""));
+    EXPECT_FALSE(zest_utf8::StartsWithNoCase("GR", "GRÖß"));
+    EXPECT_FALSE(zest_utf8::StartsWithNoCase("Grosse", "GRÖß"));
+    // Sorted as a list that ignores case shows names: "_" before letters.
+    EXPECT_LT(zest_utf8::CompareNoCase("A_B", "ab"), 0);
+    EXPECT_LT(zest_utf8::CompareNoCase("äbc", "ÄBD"), 0);
+    EXPECT_GT(zest_utf8::CompareNoCase("abc", "AB"), 0);
+}
+
+// Over every pair of characters the rule has cases for, the order agrees
+// with the equality and is antisymmetric.
+TEST(Utf8, TheOrderButForCaseAgreesWithTheEqualityOnEveryPair)
+{
+    std::vector<std::string> texts;
+    for (uint32_t code = 0x20; code < 0x530; ++code) {
+        char bytes[4];
+        texts.emplace_back(bytes, zest_utf8::Encode(code, bytes));
+    }
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            const int order = zest_utf8::CompareNoCase(a, b);
+            ASSERT_EQ(order == 0, zest_utf8::EqualNoCase(a, b)) << a << " " << b;
+            ASSERT_EQ(order<0, zest_utf8::CompareNoCase(b, a)> 0) << a << " " << b;
+        }
     }
 }
 

@@ -2,7 +2,6 @@
 // and the log-on check that verifies, upgrades and initialises a repository.
 #include "zerc_repcontrol.h"
 
-#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "zeex_signal.h"
 #include "zeob_msgids.h"
 #include "zedb_values.h"
+#include "zest_utf8.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 
@@ -56,11 +56,9 @@ std::vector<std::string> ScriptStatements()
     return statements;
 }
 
-std::string Upper(std::string text)
+std::string Upper(const std::string& text)
 {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return zest_utf8::UpperCase(text);
 }
 
 // What a statement of the script creates: its kind (TABLE, INDEX, SEQUENCE)

@@ -2,24 +2,16 @@
 // descriptors by parameter kind and writing the edited values back.
 #include "zeob_ip_groups.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "zedm_nodes.h"
 #include "zeob_instancestats.h"
+#include "zest_utf8.h"
 #include "zetx_catalogue.h"
 #include "zeui_attribute.h"
 #include "zeut_utility.h"
 
 namespace {
-
-ZEST_String Upper(const ZEST_String& t)
-{
-    std::string s(t.View());
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return ZEST_String(s.c_str());
-}
 
 ZEST_String DefaultedText()
 {
@@ -127,12 +119,12 @@ void ZEOB_IP_Base::AddAttributeByName(ZEOB_InstanceParams* param)
 
 void ZEOB_IP_Base::UpdateFromUI()
 {
-    const ZEST_String defaulted = Upper(DefaultedText());
+    const ZEST_String defaulted = DefaultedText();
     for (const ZELI_ListEntry* e = m_params.Head(); e != nullptr; e = e->Next()) {
         auto* p = static_cast<ZEOB_InstanceParams*>(e->Element());
         if (p->ValueInt() != -999)
             p->Value(ZEST_String(std::to_string(p->ValueInt()).c_str()));
-        if (Upper(p->Value()).View() == defaulted.View() && p->Name().View() == "compatible")
+        if (zest_utf8::EqualNoCase(p->Value().View(), defaulted.View()) && p->Name().View() == "compatible")
             p->Value(ZEST_String(""));
         p->UpdateValue();
     }

@@ -26,6 +26,7 @@
 #include "zesm_grammar_tables.h"
 #include "zesm_lookup.h"
 #include "zesm_sql.h"
+#include "zest_utf8.h"
 #include "zeut_settings.h"
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
@@ -126,9 +127,7 @@ ZEST_String Kind_text(long kind)
 
 [[noreturn]] void No_parent(long parent_kind, long kind, const ZEST_String& name)
 {
-    std::string what(Kind_text(kind).View());
-    for (char& c : what)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string what = zest_utf8::LowerCase(Kind_text(kind).View());
     what += ' ';
     what += name.View();
     zeex_signal_throw<ZEEX_Error>(ZEWK_MSG_NO_PARENT, Kind_text(parent_kind), ZEST_String(what.c_str()));

@@ -12,7 +12,6 @@
 // marked. Repository rows are committed by the caller at the end of the
 // import, never half (the intermediate commits here are held).
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -26,6 +25,7 @@
 #include "zeob_hierarchy.h"
 #include "zesm_lookup.h"
 #include "zesm_sql.h"
+#include "zest_utf8.h"
 #include "zete_template.h"
 #include "zeut_msgids.h"
 #include "zeut_workbench.h"
@@ -742,9 +742,7 @@ long ZEWK_TraceExtractor::Name_request(ZEWK_TraceRequest* q, const ZEST_String& 
     const std::string statement(text.View());
     std::string label;
     if (!statement.empty()) {
-        std::string head = statement.substr(0, 6);
-        for (char& c : head)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::string head = zest_utf8::UpperCase(statement.substr(0, 6));
         head.erase(0, head.find_first_not_of(' '));
         const char first = head.empty() ? '\0' : head[0];
         const char* verb = first == 'S' ? "SELECT"
@@ -758,9 +756,7 @@ long ZEWK_TraceExtractor::Name_request(ZEWK_TraceRequest* q, const ZEST_String& 
             return 0;
         }
         if (head == verb) {
-            label = verb;
-            std::transform(label.begin() + 1, label.end(), label.begin() + 1,
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            label = verb[0] + zest_utf8::LowerCase(verb + 1);
         }
     }
     q->name = std::string(Name_from(ZE_K_OBJ_REQUEST, static_cast<long>(requests_written),

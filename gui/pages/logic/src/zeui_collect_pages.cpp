@@ -3,11 +3,11 @@
 #include "zeui_collect_pages.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "zeco_collect.h"
 #include "zeli_list.h"
 #include "zeob_tunesession.h"
+#include "zest_utf8.h"
 #include "zeui_collect_msgids.h"
 #include "zeui_guarded_step.h"
 #include "zeui_message.h"
@@ -18,13 +18,8 @@ namespace {
 // equal texts), as the sorted controls insert.
 int InsertSorted(std::vector<std::pair<std::string, long>>& items, std::pair<std::string, long> item)
 {
-    const auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-        return s;
-    };
-    const std::string key = lower(item.first);
     auto at = items.begin();
-    while (at != items.end() && lower(at->first) <= key)
+    while (at != items.end() && zest_utf8::CompareNoCase(at->first, item.first) <= 0)
         ++at;
     return static_cast<int>(items.insert(at, std::move(item)) - items.begin());
 }

@@ -10,6 +10,7 @@
 #include "zedb_txn.h"
 #include "zeob_instance.h"
 #include "zeob_tunesession.h"
+#include "zest_utf8.h"
 #include "zeui_collect_msgids.h"
 #include "zeui_collect_pages.h"
 #include "zeui_edits.h"
@@ -21,12 +22,6 @@ namespace {
 
 // The rows of an estimate when it is chosen.
 constexpr const char* kDefaultRowLimit = "100";
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
 
 // A whole number of rows within the limits, else 0.
 int RowLimit(const std::string& text)
@@ -51,7 +46,7 @@ ZEUI_CollectSchema::ZEUI_CollectSchema(ZEUI_CollectSheet& sheet)
     std::vector<std::pair<std::string, long>>& items = Ctl(kInstances).items;
     items = SessionInstances();
     std::stable_sort(items.begin(), items.end(),
-                     [](const auto& a, const auto& b) { return Lower(a.first) < Lower(b.first); });
+                     [](const auto& a, const auto& b) { return zest_utf8::CompareNoCase(a.first, b.first) < 0; });
     const ZEUI_Focus focus = ZEUI_Focus::Of(sheet.Session());
     m_statisticsAllowed = focus.access || focus.sizing;
     Enable(kStatistics, m_statisticsAllowed);

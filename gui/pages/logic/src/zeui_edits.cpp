@@ -1,6 +1,8 @@
 // The notifying edits' decisions (see zeui_edits.h).
 #include "zeui_edits.h"
 
+#include "zest_utf8.h"
+
 namespace {
 
 // Characters, not bytes: the fields hold UTF-8, and one typed letter such
@@ -40,11 +42,7 @@ ZEUI_EditNotice zeui_quote_check(std::string_view text)
 std::string zeui_parse_name(std::string_view text, bool check)
 {
     if (text.empty() || text[0] != '"') {
-        std::string upper(text);
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-        return upper;
+        return zest_utf8::UpperCase(text);
     }
     const bool closed = text.size() >= 2 && text.back() == '"';
     if (!closed) {

@@ -11,6 +11,7 @@
 
 #include "zeco_collect.h"
 #include "zeob_tunesession.h"
+#include "zeob_types.h"
 #include "zepages_logic_env.h"
 #include "zeui_collect.h"
 #include "zeui_collect_msgids.h"
@@ -306,6 +307,20 @@ TEST_F(CollectOptionsTest, InstancePageChoosesWhatStandsInCollect)
     page.Clicked(ZEUI_CollectInstance::kStatistics);
     page.Clicked(ZEUI_CollectInstance::kInstanceSource);
     EXPECT_TRUE(page.Control(ZEUI_CollectInstance::kDuration).enabled);
+}
+
+// The instance lists are sorted by name but for case in any script, as the
+// repository upper-cases names: äa comes before Äb.
+TEST_F(CollectOptionsTest, InstancesAreSortedByNameButForCaseInAnyScript)
+{
+    const std::string type = std::to_string(ZE_K_OBJ_INSTANCE);
+    const std::string direct = "UPDATE ZE_OBJECT SET ZE_NAME = 'Äb' WHERE ZE_NAME = 'direct' AND ZE_TYPE = " + type;
+    const std::string linked = "UPDATE ZE_OBJECT SET ZE_NAME = 'äa' WHERE ZE_NAME = 'linked' AND ZE_TYPE = " + type;
+    RepositorySql({direct.c_str(), linked.c_str()});
+    const std::vector<std::string> sorted = {"äa", "Äb"};
+    ZEUI_CollectSheet sheet(Session(), m_driver);
+    EXPECT_EQ(Names(sheet.AddDatabasePage().Control(ZEUI_CollectDatabase::kInstances)), sorted);
+    EXPECT_EQ(Names(sheet.AddInstancePage().Control(ZEUI_CollectInstance::kCollected)), sorted);
 }
 
 TEST_F(CollectOptionsTest, PagesOfADatabaseWithoutInstances)

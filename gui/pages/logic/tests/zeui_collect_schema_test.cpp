@@ -26,6 +26,7 @@
 #include "zeli_list.h"
 #include "zeob_instance.h"
 #include "zeob_tunesession.h"
+#include "zeob_types.h"
 #include "zepages_logic_env.h"
 #include "zeui_collect.h"
 #include "zeui_collect_msgids.h"
@@ -238,6 +239,20 @@ TEST_F(SchemaPage, SqlAnalyzeIsRefusedThroughALink)
     EXPECT_FALSE(On(page, Page::kSqlAnalyze));
     EXPECT_TRUE(On(page, Page::kScanColumns));
     EXPECT_FALSE(page.Choices().sqlAnalyze);
+}
+
+// The instances are sorted by name but for case in any script, as the
+// repository upper-cases names: äa comes before Äb.
+TEST_F(SchemaPage, InstancesAreSortedByNameButForCaseInAnyScript)
+{
+    const std::string type = std::to_string(ZE_K_OBJ_INSTANCE);
+    const std::string direct = "UPDATE ZE_OBJECT SET ZE_NAME = 'Äb' WHERE ZE_NAME = 'direct' AND ZE_TYPE = " + type;
+    const std::string linked = "UPDATE ZE_OBJECT SET ZE_NAME = 'äa' WHERE ZE_NAME = 'linked' AND ZE_TYPE = " + type;
+    RepositorySql({direct.c_str(), linked.c_str()});
+    std::vector<std::string> names;
+    for (const auto& item : NewPage().Control(Page::kInstances).items)
+        names.push_back(item.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"äa", "Äb"}));
 }
 
 // The estimate and its row limit survive status checks that do not change

@@ -41,8 +41,16 @@ TEST(Edits, ParseNameUpperCasesPlainNamesAndKeepsQuotedOnes)
         const char* text;
         const char* name;
     } cases[] = {
-        {"hr", "HR"},       {"Scott_1", "SCOTT_1"}, {"", ""},         {"\"MixedCase\"", "MixedCase"},
-        {"\"a b\"", "a b"}, {"\"\"", ""},           {"x\"y", "X\"Y"},
+        {"hr", "HR"},
+        {"Scott_1", "SCOTT_1"},
+        {"", ""},
+        {"\"MixedCase\"", "MixedCase"},
+        {"\"a b\"", "a b"},
+        {"\"\"", ""},
+        {"x\"y", "X\"Y"},
+        // Upper-cased as the repository upper-cases names: the sharp s kept.
+        {"größe'x", "GRÖßE'X"},
+        {"äbc", "ÄBC"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zeui_parse_name(c.text, true), c.name) << c.text;

@@ -9,6 +9,7 @@
 #include "zeco_collect.h"
 #include "zedm_directory.h"
 #include "zeqtui_catalogue.h"
+#include "zest_utf8.h"
 #include "zeui_pages.h"
 #include "zeui_qt.h"
 
@@ -29,9 +30,10 @@ private:
     bool m_was;
 };
 
+// Schemas sort by the suite's one case rule, as the logic's lists do.
 bool Before(const QString& a, const QString& b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    return zest_utf8::CompareNoCase(a.toStdString(), b.toStdString()) < 0;
 }
 
 }  // namespace

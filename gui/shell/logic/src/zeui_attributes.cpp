@@ -5,6 +5,7 @@
 
 #include "zeex_exception.h"
 #include "zeob_base.h"
+#include "zest_utf8.h"
 #include "zeui_attribute.h"
 #include "zeui_command.h"
 #include "zeui_message.h"
@@ -27,17 +28,6 @@ std::string TrimRight(std::string text)
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
         text.pop_back();
     return text;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 ZEUI_Attribute* Nth(ZELI_List& list, int row)
@@ -124,7 +114,7 @@ bool ZEUI_AttributeList::Click()
             const std::string word = Std(zeui_message_text(id));
             bool present = false;
             for (const std::string& choice : choices)
-                present = present || EqualNoCase(TrimRight(choice), word);
+                present = present || zest_utf8::EqualNoCase(TrimRight(choice), word);
             if (!present) {
                 attribute->AddListValue(ZEST_String(word.c_str()), -999);
                 choices.push_back(word);
@@ -153,7 +143,7 @@ std::optional<std::string> ZEUI_AttributeList::Commit(const std::string& typed)
     const bool accepted = ZEUI_Command(ZEUI_MSG_CTX_ATTRIBUTE_VALUE, ZEUI_MB_CONTINUE | ZEUI_MB_INFORMATION).Run([&] {
         const std::string trimmed = TrimRight(typed);
         for (const auto& [bit, id] : kMissingWords) {
-            if ((flags & bit) && EqualNoCase(trimmed, Std(zeui_message_text(id)))) {
+            if ((flags & bit) && zest_utf8::EqualNoCase(trimmed, Std(zeui_message_text(id)))) {
                 value->SetMissing();
                 ZEST_String shown;
                 text = Std(value->Display(shown));

@@ -2,7 +2,8 @@
 #include "zeui_edit_list.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "zest_utf8.h"
 
 ZEUI_EditorKind zeui_editor_kind(unsigned flags)
 {
@@ -31,21 +32,6 @@ std::string zeui_elide(const std::string& text, int cellWidth, const ZEUI_TextWi
     return kept + "...";
 }
 
-namespace {
-
-bool BeginsWith(const std::string& text, const std::string& prefix)
-{
-    if (prefix.size() > text.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 int zeui_preselect(const std::vector<std::string>& choices, const std::string& cellText)
 {
     const int count = static_cast<int>(choices.size());
@@ -53,7 +39,7 @@ int zeui_preselect(const std::vector<std::string>& choices, const std::string& c
         return -1;
     for (int step = 1; step <= count; ++step) {
         const int i = step % count;
-        if (BeginsWith(choices[i], cellText))
+        if (zest_utf8::StartsWithNoCase(choices[i], cellText))
             return i;
     }
     return -1;

@@ -2,7 +2,6 @@
 #include "zeui_rules.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 
 #include "zedb_txn.h"
@@ -12,6 +11,7 @@
 #include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeob_base.h"
+#include "zest_utf8.h"
 #include "zeur_msgids.h"
 #include "zeut_utility.h"
 
@@ -52,13 +52,6 @@ void DeleteListed(ZELI_List& list)
     }
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Reads the levels of a control parameter (its hidden base rules) into the
 // rule's list.
 void LoadLevels(ZEUR_User_rule& rule)
@@ -92,7 +85,7 @@ std::string ValueText(ZEUR_User_rule& rule)
         ZELI_List& levels = rule.List();
         for (int32_t i = 1; i <= levels.Count(); ++i) {
             auto* level = static_cast<ZEUR_User_rule*>(levels.Select(i));
-            if (EqualNoCase(Std(level->Rule_name()), value))
+            if (zest_utf8::EqualNoCase(Std(level->Rule_name()), value))
                 return Std(level->Description());
         }
     }
@@ -382,7 +375,7 @@ bool ZEUI_RuleList::Click()
         } else if (missing && m_rule.Rule_type() != ZEUI_RULE_TYPE_CONTROL) {
             const std::string word = Message(ZEUR_MSG_MISSING);
             if (std::none_of(choices.begin(), choices.end(),
-                             [&](const std::string& c) { return EqualNoCase(c, word); }))
+                             [&](const std::string& c) { return zest_utf8::EqualNoCase(c, word); }))
                 choices.push_back(word);
         }
     }

@@ -180,6 +180,13 @@ TEST(EditList, ADropDownStartsOnTheFirstChoiceAfterTheFirstThatBeginsWithTheText
         EXPECT_EQ(zeui_preselect(choices, c.text), c.index) << c.text;
     EXPECT_EQ(zeui_preselect({}, "a"), -1);
     EXPECT_EQ(zeui_preselect({"only"}, "ONLY"), 0);
+    // Names in any script begin with the text but for case, as the
+    // repository upper-cases them (whole characters; the sharp s is kept).
+    const std::vector<std::string> names = {"GRÖßE", "äpfel", "Größte"};
+    EXPECT_EQ(zeui_preselect(names, "GRÖ"), 2);
+    EXPECT_EQ(zeui_preselect(names, "größe"), 0);
+    EXPECT_EQ(zeui_preselect(names, "ÄP"), 1);
+    EXPECT_EQ(zeui_preselect(names, "GROSS"), -1);
 }
 
 TEST(EditList, CellsOverrideTheirColumnsEditorAndMaskedCellsStartFromTheOwnersValue)

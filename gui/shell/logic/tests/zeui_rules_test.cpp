@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "zeob_base.h"
+#include "zeob_types.h"
 #include "zedm_directory.h"
 #include "zeshell_demo_env.h"
 #include "zeshell_fake_frontend.h"
@@ -250,6 +251,34 @@ TEST_F(Rules, ADeferringSheetKeepsItsValuesUntilTheOwnerExists)
         "ZE_OWNER_ID = " +
         std::to_string(session);
     EXPECT_EQ(RepositoryNumber(value.c_str()), 20);  // the last value wins
+}
+
+// A level is found by its name but for case in any script, as the
+// repository upper-cases names: a stored GRÖßE is the level named größe.
+TEST_F(Rules, AControlParametersLevelIsFoundByItsNameInAnyCase)
+{
+    // The medium level of every control parameter renamed größe (its id
+    // follows its name), the current value GRÖßE.
+    for (long type : {ZE_K_OBJ_CTRL_WORKLOAD, ZE_K_OBJ_CTRL_UNSDOWNTIME, ZE_K_OBJ_CTRL_PEAKWRITE}) {
+        const std::string from = std::to_string(zeur_rule_id(type, ZEST_String("medium")));
+        const std::string to = std::to_string(zeur_rule_id(type, ZEST_String("größe")));
+        const std::string level = "UPDATE ZE_USER_RULE SET ZE_RULE_NAME = 'größe', ZE_RULE_ID = " + to +
+            " WHERE ZE_RULE_ID = " + from + " AND ZE_RULE_NAME = 'medium'";
+        const std::string text = "UPDATE ZE_USER_RULE_DESC SET ZE_RULE_ID = " + to + " WHERE ZE_RULE_ID = " + from;
+        RepositorySql({level.c_str(), text.c_str()});
+    }
+    RepositorySql({"UPDATE ZE_USER_RULE SET ZE_STRING = 'GRÖßE' WHERE ZE_OWNER_ID = 0 AND ZE_RULE_NAME = 'current'"});
+    ZEUR_User_rule::Clear_cache();
+    ZEUI_RulesSheetOptions options;
+    options.deferRules = true;
+    ZEUI_RulesSheet sheet(options);
+    ZEUI_EditList list(Width);
+    ZEUI_RuleList page(sheet, list);
+    page.Rule().Rule_type(ZEUI_RULE_TYPE_CONTROL);
+    page.Init();
+    const int current = RowOf(page, "current");
+    ASSERT_GE(current, 0);
+    EXPECT_EQ(list.CellText(current, page.ValueColumn()), "Medium");
 }
 
 TEST_F(Rules, ControlParametersAreChosenByTheirDescriptions)
