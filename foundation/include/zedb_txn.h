@@ -240,3 +240,30 @@ class ZEDB_ReadWriteTargetTxn : public ZEDB_ReadWriteTxn {
 public:
     ZEDB_ReadWriteTargetTxn();
 };
+
+// One unit of work on the repository that is kept whole or not at all,
+// also inside a caller's transaction (the GUI's or the road's collection
+// run, whose commit would otherwise keep half of a failed import: an inner
+// rollback undoes nothing). When the caller holds a repository transaction
+// open, the unit starts with a savepoint of the given name; unless Keep() is
+// called, the end of the unit rolls back to it, so nothing the unit stored
+// (rows, status marks) stays while what the caller did before does. Without
+// a caller's transaction the unit's own transaction is the whole and this
+// does nothing. A failure to take back (the savepoint gone with a commit
+// meanwhile) is dropped: the unit's own failure is the one reported.
+class ZEDB_RepositoryUnit {
+public:
+    // name: an SQL name, constant for the unit's kind.
+    explicit ZEDB_RepositoryUnit(const char* name);
+    ~ZEDB_RepositoryUnit();
+    ZEDB_RepositoryUnit(const ZEDB_RepositoryUnit&) = delete;
+    ZEDB_RepositoryUnit& operator=(const ZEDB_RepositoryUnit&) = delete;
+
+    // What the unit stored stays (with the caller's transaction).
+    void Keep() { m_kept = true; }
+
+private:
+    const char* m_name;
+    bool m_marked = false;
+    bool m_kept = false;
+};

@@ -2,8 +2,11 @@
 // streams, and the ends of a transaction.
 #include "zedb_txn.h"
 
+#include <string>
+
 #include "zedb_stream.h"
 #include "zeex_exception.h"
+#include "zemm_message.h"
 #include "zest_string.h"
 #include "zeut_msgids.h"
 
@@ -356,3 +359,30 @@ ZEDB_ReadWriteRepositoryTxn::ZEDB_ReadWriteRepositoryTxn() : ZEDB_ReadWriteTxn(Z
 ZEDB_ReadOnlyTargetTxn::ZEDB_ReadOnlyTargetTxn() : ZEDB_ReadOnlyTxn(ZEDB_ConnectionMgr::Target()) { }
 
 ZEDB_ReadWriteTargetTxn::ZEDB_ReadWriteTargetTxn() : ZEDB_ReadWriteTxn(ZEDB_ConnectionMgr::Target()) { }
+
+// ---------------------------------------------------------------------------
+
+ZEDB_RepositoryUnit::ZEDB_RepositoryUnit(const char* name) : m_name(name)
+{
+    const ZEDB_Connection& repository = ZEDB_ConnectionMgr::Repository();
+    if (repository.ReadWriteCount() + repository.ReadOnlyCount() == 0)
+        return;
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.ExecuteSql(ZEST_String((std::string("SAVEPOINT ") + m_name).c_str()), nullptr);
+    txn.Commit();
+    m_marked = true;
+}
+
+ZEDB_RepositoryUnit::~ZEDB_RepositoryUnit()
+{
+    if (!m_marked || m_kept)
+        return;
+    ZEMM_OptionalScope scope;
+    try {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        txn.ExecuteSql(ZEST_String((std::string("ROLLBACK TO SAVEPOINT ") + m_name).c_str()), nullptr);
+        txn.Commit();
+    } catch (const ZEEX_Exception&) {
+        scope.DropFailure();
+    }
+}

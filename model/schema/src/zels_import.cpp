@@ -29,6 +29,9 @@
 
 namespace {
 
+// The savepoint of a definition file's import inside a caller's transaction.
+constexpr const char* kImportUnit = "ZELS_IMPORT";
+
 const ZEST_String& Checked(const ZEST_String& text)
 {
     text.CheckCharCount(30);
@@ -161,6 +164,11 @@ void ZELS_Lschema::Interpret(zepr_tree* tree)
 
 void ZELS_Lschema::Import(const ZEST_String& file)
 {
+    // A failed import leaves the schema object as it found it, as it leaves
+    // the repository (its id and marks were those of rows taken back).
+    const long id = Id();
+    const long status = Status();
+    bool stored = false;
     ZEST_String full;
     zefl_construct_filename(full, file, ZEST_String("*.sql"), 0);
     if (Flags() & 0xfc00) {
@@ -181,8 +189,13 @@ void ZELS_Lschema::Import(const ZEST_String& file)
         if (UDR_file().IsNotEmpty())
             rules = zess_rule_file_in(full, UDR_file());
         // Insert's interval commits wait for this transaction: a failing
-        // rule file leaves nothing of the definition file stored.
+        // rule file leaves nothing of the definition file stored, also in a
+        // caller's transaction (a collection run that keeps what it
+        // collected before): neither the objects stored before the failure
+        // nor the marks (invalid, incomplete) set on them, their schema and
+        // its session.
         ZEOB_CommitHold hold;
+        ZEDB_RepositoryUnit unit(kImportUnit);
         ZEDB_ReadWriteRepositoryTxn txn;
         m_importing = true;
         // An object that fails its validation is stored marked invalid,
@@ -200,11 +213,17 @@ void ZELS_Lschema::Import(const ZEST_String& file)
         if (rules.IsNotEmpty())
             zess_import_rules(rules, Id());
         txn.Commit();
+        unit.Keep();
+        stored = true;
         if (invalid)
             throw *invalid;
     } catch (...) {
         m_importing = false;
         Purge();
+        if (!stored) {
+            Id(id);
+            Status(status);
+        }
         throw;
     }
 }

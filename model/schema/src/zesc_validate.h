@@ -3,7 +3,12 @@
 // when anything throws, the bit is set again on the object and on its
 // parent's row, and the failure is rethrown unless the modification mask
 // has bit 0x40 (the messages are collected for the caller instead). A
-// collection abort (an owner that is not the schema's) is always rethrown.
+// collection abort (an owner that is not the schema's) is always rethrown
+// and marks nothing: it ends the whole operation (the import or collection
+// is taken back), so the object is left as it was found, still to be
+// validated, and its schema's row is not written (a mark written there
+// would outlive the operation whenever the validation runs outside its
+// transaction).
 // Also the two checks the schema objects share: the owner name against the
 // default owner, and the link to the object's segment.
 #pragma once
@@ -19,13 +24,14 @@
 template <class Checks>
 void zesc_validate(ZEOB_Base& object, Checks checks)
 {
+    const bool marked = object.Status_is_set(ZEOB_K_STATUS_INVALID);
     try {
-        if (object.Status_is_set(ZEOB_K_STATUS_INVALID))
+        if (marked)
             object.StatusClear(ZEOB_K_STATUS_INVALID);
         checks();
     } catch (const ZEEX_CollectionAborted&) {
-        object.StatusOr(ZEOB_K_STATUS_INVALID);
-        object.Set_status(object.Parent(), ZEOB_K_STATUS_INVALID);
+        if (marked)
+            object.StatusOr(ZEOB_K_STATUS_INVALID);
         throw;
     } catch (const ZEEX_Exception&) {
         object.StatusOr(ZEOB_K_STATUS_INVALID);

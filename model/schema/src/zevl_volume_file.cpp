@@ -43,6 +43,9 @@ enum : int32_t {
 // Names of tables and columns and of the schema: at most 30 characters.
 constexpr unsigned long kNameLimit = 30;
 
+// The savepoint of a volume file's import inside a caller's transaction.
+constexpr const char* kVolumeUnit = "ZEVL_IMPORT";
+
 // The cancel status the collection driver turns into an abort.
 constexpr long kCancelled = 7011;
 
@@ -196,6 +199,9 @@ void zevl_lookup_object(void* data, long kind, long line)
 void ZEVL_Volume::Import(const ZEST_String& file)
 {
     zevl_volume_reader reader(*this);
+    // One unit also inside a caller's transaction: a failing line leaves
+    // none of the cardinalities stored before it.
+    ZEDB_RepositoryUnit unit(kVolumeUnit);
     ZEDB_ReadWriteRepositoryTxn txn;
     const ZEST_String setting = Setting_default_kwf();
     ZEST_String full;
@@ -220,6 +226,7 @@ void ZEVL_Volume::Import(const ZEST_String& file)
         throw;
     }
     txn.Commit();
+    unit.Keep();
 }
 
 void ZEVL_Volume::Export(const ZEST_String& file)

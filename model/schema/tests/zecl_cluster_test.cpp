@@ -241,7 +241,10 @@ TEST_F(ClusterTest, ValidationOwnerKeyAndSegment)
     EXPECT_EQ(Number("SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = " + Id(cluster.Segment_id())), tablespace);
 
     // Another owner: 7070 as a collection abort, even when failures are
-    // only to be recorded.
+    // only to be recorded; the cluster is left as found (still to be
+    // validated) and its schema's row is not marked: the abort ends the
+    // operation, and a mark written outside its transaction would stay.
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 0 WHERE ZE_ID = " + Id(m_rows.schema));
     for (unsigned long mod : {0UL, ZEOB_K_MOD_ADDED}) {
         ZECL_CvnCluster foreign = Cluster("PC", {"CATEGORY_ID"});
         foreign.Lschema_name(ZEST_String("HR"));
@@ -254,6 +257,7 @@ TEST_F(ClusterTest, ValidationOwnerKeyAndSegment)
             EXPECT_EQ(e.Status(), 7070);
         }
         EXPECT_EQ(foreign.Status() & 0x1, 1);
+        EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + Id(m_rows.schema)), 0);
         ClearMessages();
     }
 

@@ -16,6 +16,7 @@
 
 #include "zecl_cluster.h"
 #include "zeco_services.h"
+#include "zedb_txn.h"
 #include "zeex_exception.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
@@ -116,6 +117,62 @@ TEST_F(ImportTest, BadFilesStoreNothing)
         EXPECT_EQ(Schemas(), schemas) << c.name;
         EXPECT_EQ(Objects(), objects) << c.name;
         EXPECT_EQ(schema.Table_count(), 0) << c.name;
+        ZEMM_Message::Purge();
+    }
+}
+
+// Inside a caller's transaction (a collection run, which keeps what it
+// collected before a failure), a file that names another owner leaves
+// nothing of itself: neither the objects stored before the mismatch nor the
+// marks set on them, on their schema (a stored one replaced is there again,
+// unmarked) and on its session; the schema object is as it was.
+TEST_F(ImportTest, AnOwnerMismatchInACallersTransactionLeavesNothingStoredOrMarked)
+{
+    const struct {
+        const char* what;
+        const char* schema;
+        std::string text;
+        unsigned long mod;
+    } cases[] = {
+        {"another owner's table", "NEW_OE", "CREATE TABLE NEW_OE.T (A NUMBER);\nCREATE TABLE OTHER.U (A NUMBER);\n", 0},
+        {"another owner's index", "NEW_OE", "CREATE TABLE NEW_OE.T (A NUMBER);\nCREATE INDEX OTHER.I ON OTHER.T (A);\n",
+         0},
+        {"the stored schema replaced", "OE", "CREATE TABLE OE.T (A NUMBER);\nCREATE TABLE OTHER.U (A NUMBER);\n",
+         ZEOB_K_MOD_REPLACE},
+    };
+    const auto status = [&](long id) {
+        return Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id));
+    };
+    const long objects = Objects();
+    const long session = status(m_rows.session), stored = status(m_rows.schema);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Write("owner.sql", c.text);
+        ZELS_Lschema schema;
+        schema.Name(ZEST_String(c.schema));
+        schema.Database(m_rows.database);
+        schema.Flags(0x3ff);
+        schema.Mod(c.mod | ZEOB_K_MOD_ADDED);  // as the collection driver asks
+        const long id = schema.Id(), marks = schema.Status();
+        {
+            ZEDB_ReadWriteRepositoryTxn run;
+            long thrown = 0;
+            try {
+                schema.Import(ZEST_String(file.c_str()));
+            } catch (const ZEEX_Exception& e) {
+                thrown = e.Status();
+            }
+            EXPECT_EQ(thrown, 7070);
+            run.Commit();
+        }
+        EXPECT_EQ(Objects(), objects);
+        EXPECT_EQ(Count("ZE_OBJECT",
+                        "ZE_ID IN (" + std::to_string(m_rows.schema) + ", " + std::to_string(m_rows.table) + ")"),
+                  2);
+        EXPECT_EQ(status(m_rows.schema), stored);
+        EXPECT_EQ(status(m_rows.session), session);
+        EXPECT_EQ(schema.Id(), id);
+        EXPECT_EQ(schema.Status(), marks);
         ZEMM_Message::Purge();
     }
 }

@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "zeco_collect.h"
+#include "zedb_txn.h"
 #include "zeex_exception.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
@@ -225,32 +227,43 @@ TEST_F(VolumeFileTest, ImportRulesAndFailures)
         // The language has no sign: a negative number is a syntax error.
         {"VOL", head + "TABLE EMPTY_T CARDINALITY (9) (A CARDINALITY (-4));", 7064, false, {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        bool aborted = false;
-        EXPECT_EQ(Import(m_rows.database, c.name, c.text, &aborted), c.status);
-        EXPECT_EQ(aborted, c.aborted);
-        if (c.status != 0) {
-            EXPECT_EQ(PendingIds().front(), c.status);
-            EXPECT_EQ(Cards(schema), before);
-        } else {
-            std::vector<std::string> changed;
-            const std::vector<std::string> now = Cards(schema);
-            for (std::size_t i = 0; i < now.size(); ++i)
-                if (now[i] != before[i])
-                    changed.push_back(now[i]);
-            EXPECT_EQ(changed, c.changed);
-            // Back to the state before for the next case.
-            for (const std::string& row : before) {
-                const std::size_t eq = row.find('='), dot = row.find('.');
-                const std::string value = row.substr(eq + 1);
-                if (dot == std::string::npos || dot > eq)
-                    SetCard(schema, row.substr(0, eq), "", std::stod(value));
-                else
-                    SetCard(schema, row.substr(0, dot), row.substr(dot + 1, eq - dot - 1), std::stod(value));
+    // Alone and inside a caller's transaction that commits after it (a
+    // collection run keeps what it collected before a failure).
+    for (const bool inRun : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text + (inRun ? " (in a run)" : ""));
+            bool aborted = false;
+            {
+                std::optional<ZEDB_ReadWriteRepositoryTxn> run;
+                if (inRun)
+                    run.emplace();
+                EXPECT_EQ(Import(m_rows.database, c.name, c.text, &aborted), c.status);
+                if (run)
+                    run->Commit();
             }
+            EXPECT_EQ(aborted, c.aborted);
+            if (c.status != 0) {
+                EXPECT_EQ(PendingIds().front(), c.status);
+                EXPECT_EQ(Cards(schema), before);
+            } else {
+                std::vector<std::string> changed;
+                const std::vector<std::string> now = Cards(schema);
+                for (std::size_t i = 0; i < now.size(); ++i)
+                    if (now[i] != before[i])
+                        changed.push_back(now[i]);
+                EXPECT_EQ(changed, c.changed);
+                // Back to the state before for the next case.
+                for (const std::string& row : before) {
+                    const std::size_t eq = row.find('='), dot = row.find('.');
+                    const std::string value = row.substr(eq + 1);
+                    if (dot == std::string::npos || dot > eq)
+                        SetCard(schema, row.substr(0, eq), "", std::stod(value));
+                    else
+                        SetCard(schema, row.substr(0, dot), row.substr(dot + 1, eq - dot - 1), std::stod(value));
+                }
+            }
+            ZEMM_Message::Purge();
         }
-        ZEMM_Message::Purge();
     }
     // The unknown table's message names it and its line.
     EXPECT_EQ(Import(m_rows.database, "VOL", head + "\nTABLE MISSING CARDINALITY (1);"), 7046);

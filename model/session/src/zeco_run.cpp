@@ -4,10 +4,8 @@
 #include "zeco_collect.h"
 #include "zeco_part.h"
 #include "zeco_services.h"
-#include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeev_environment.h"
-#include "zemm_message.h"
 #include "zeob_database.h"
 #include "zeob_instance.h"
 #include "zeob_instanceparams.h"
@@ -22,45 +20,10 @@ namespace {
 // invalid (the workload's message 7092): the import is complete.
 constexpr long kInvalidRequestsKept = 7092;
 
-// The workload's import as one unit of the run: inside a caller's
-// transaction (the GUI's or the road's run, where the import's own
-// rollback undoes nothing), a savepoint before it; an import that fails or
-// is cancelled is rolled back to it, so that nothing of the workload class
-// stays while the classes collected before it keep their rows. Without a
-// caller's transaction the import's own transaction is the whole.
-class WorkloadUnit {
-public:
-    WorkloadUnit()
-    {
-        const ZEDB_Connection& repository = ZEDB_ConnectionMgr::Repository();
-        if (repository.ReadWriteCount() + repository.ReadOnlyCount() == 0)
-            return;
-        ZEDB_ReadWriteRepositoryTxn txn;
-        txn.ExecuteSql(ZEST_String(kMark), nullptr);
-        txn.Commit();
-        m_marked = true;
-    }
-    // Undoes what the import stored; a failure here (the savepoint gone
-    // with a commit meanwhile) leaves the import's own to be reported.
-    void TakeBack()
-    {
-        if (!m_marked)
-            return;
-        ZEMM_OptionalScope scope;
-        try {
-            ZEDB_ReadWriteRepositoryTxn txn;
-            txn.ExecuteSql(ZEST_String(kBack), nullptr);
-            txn.Commit();
-        } catch (const ZEEX_Exception&) {
-            scope.DropFailure();
-        }
-    }
-
-private:
-    static constexpr const char* kMark = "SAVEPOINT ZECO_WORKLOAD";
-    static constexpr const char* kBack = "ROLLBACK TO SAVEPOINT ZECO_WORKLOAD";
-    bool m_marked = false;
-};
+// The savepoint of the workload's import, one unit of the run: an import
+// that fails or is cancelled leaves nothing of the workload class while the
+// classes collected before it keep their rows.
+constexpr const char* kWorkloadUnit = "ZECO_WORKLOAD";
 
 }  // namespace
 
@@ -284,19 +247,15 @@ void ZECO_Collect::PerformWorkloadCollection()
     // themselves: the one the run still holds open is set aside for them.
     if (w.Import_type != 1 && m_target.IsOpen())
         SetTargetAside();
-    WorkloadUnit unit;
+    ZEDB_RepositoryUnit unit(kWorkloadUnit);
     try {
         zeco_services().WorkloadImport(w);
     } catch (const ZEEX_Warning& warning) {
         // Requests kept marked invalid, their messages pending: the
         // workload is imported, the step complete with warnings.
-        if (warning.Status() != kInvalidRequestsKept) {
-            unit.TakeBack();
+        if (warning.Status() != kInvalidRequestsKept)
             throw;
-        }
-    } catch (...) {
-        unit.TakeBack();
-        throw;
     }
+    unit.Keep();
     EndStep(ZECO_K_STEP_WORKLOAD);
 }
