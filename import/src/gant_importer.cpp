@@ -248,6 +248,8 @@ int CCorvanGANTImporter::RegisterProduct()
         say(kStrInvalidProductName);
         return 0;
     }
+    // A refusal is shown with the catalogue's text like every other step's:
+    // an import that stops is never silent.
     if (sayCode(package_->AddProduct(productName))) {
         return 0;
     }

@@ -277,12 +277,19 @@ TEST_F(ImporterTest, EveryFailureIsUndoneAndTheNextAttemptSucceeds)
         const char* what;
         std::function<void(ImporterTest&, CCorvanGANTImporter&)> arrange;
         std::vector<int> ids;
+        std::string detail = {};  // the first message's argument, when given
     };
     const int text = kStrCatalogueText;
     const std::vector<Case> cases = {
         {"invalid version", [](ImporterTest&, CCorvanGANTImporter& i) { i.version = "1 0"; }, {kStrInvalidVersion}},
         {"invalid volume", [](ImporterTest&, CCorvanGANTImporter& i) { i.volume = ""; }, {kStrInvalidVolume}},
         {"invalid label", [](ImporterTest&, CCorvanGANTImporter& i) { i.label = "a\nb"; }, {kStrInvalidLabel}},
+        // The catalogue refuses to add the product (another import added it
+        // meanwhile): a failure is never silent, its text is shown.
+        {"the product's addition",
+         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("AddProduct", catlib::kProductExists); },
+         {text},
+         CCorvanRelease::GetErrorString(catlib::kProductExists)},
         {"a setter", [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("SetLocation", 60901); }, {text}},
         {"a third-party setter",
          [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("SetThirdParty", 60901); },
@@ -343,6 +350,9 @@ TEST_F(ImporterTest, EveryFailureIsUndoneAndTheNextAttemptSucceeds)
         c.arrange(*this, *importer);
         EXPECT_EQ(importer->Import(), 0);
         EXPECT_EQ(ui_.ids(), c.ids);
+        if (!c.detail.empty() && !ui_.messages.empty()) {
+            EXPECT_EQ(ui_.messages.front().args, std::vector<std::string>{c.detail});
+        }
         EXPECT_EQ(importer->Package()->FindProduct("prod"), -1);
         EXPECT_EQ(savedPackage()->FindProduct("prod"), -1);
         EXPECT_FALSE(fs::exists(productDir()));
