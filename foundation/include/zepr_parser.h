@@ -9,7 +9,8 @@
 // exceptions of the ZEEX_Exception tree: 7064 syntax error, 7066 input that
 // ends inside a statement, 7000 ambiguous
 // abbreviation, 7063 statement nested too deeply, 7196 a list longer than a
-// node holds, 7011 cancelled.
+// node holds, 7199 a quoted name not ended on its line (one-line names),
+// 7011 cancelled.
 //
 // One parser is used from one thread; parsers are never copied.
 #pragma once
@@ -73,6 +74,7 @@ public:
         kXlateControls = 0x200,
         kNumberTexts = 0x400,
         kStringLineBreaks = 0x800,
+        kOneLineNames = 0x1000,
     };
     // Most operator entries open at once (a statement nested deeper fails
     // with 7063), and most entries of the expected-token list.
@@ -161,6 +163,13 @@ public:
     // A single-quoted string that goes on on the next line keeps the line
     // break (and each blank line) in its value; off: the break adds nothing.
     void Set_string_line_breaks() { m_options |= kStringLineBreaks; }
+    // One-line names (off by default): a quoted token whose value would drop
+    // the line break if it went on on the next line (a double-quoted name;
+    // a single-quoted string too unless string line breaks are kept) must
+    // end on its line. One that does not refuses the input: message 7199
+    // names the line, thrown as ZEEX_FileError 7199, so a name is never
+    // read as another one with its break left out.
+    void Set_one_line_names() { m_options |= kOneLineNames; }
     long Allow_abbreviations() const { return m_options & kAbbreviations; }
     long Allow_release_tree() const { return (m_options & kNorelease) == 0 ? 1 : 0; }
     long Allow_single_line() const { return m_options & kSingleLine; }
@@ -171,6 +180,7 @@ public:
     long Allow_hints() const { return m_options & kHints; }
     long Allow_xlate_controls() const { return m_options & kXlateControls; }
     long Allow_number_texts() const { return m_options & kNumberTexts; }
+    long Allow_one_line_names() const { return m_options & kOneLineNames; }
     // The channel's verify (echo) and nesting (@file) bits.
     void Set_verify();
     void Set_noverify();
@@ -289,6 +299,9 @@ private:
     // Whether terminal t is a keyword (its name begins with a capital).
     bool Is_keyword(uint16_t t) const;
     void Scan_quoted_string();
+    // Refuses a quoted name that reaches its line's end (one-line names):
+    // 7199 with the line and the name's start, ZEEX_FileError.
+    [[noreturn]] void Refuse_name_line_break(char quote) const;
     void Scan_control();
     bool Scan_numeric_string();
     bool Scan_comment_block();

@@ -24,6 +24,11 @@
 std::string zest_visible(std::string_view text, bool keep_line_feeds = false);
 ZEST_String zest_visible(const ZEST_String& text);
 
+// The start of text for a message: at most max_bytes of it, cut between
+// characters, made visible, with "..." after it when it was cut. An
+// outside value of any length names itself in a line of its own size.
+std::string zest_visible_start(std::string_view text, std::size_t max_bytes);
+
 // true when text holds a character zest_visible changes (line feeds not
 // counted with keep_line_feeds).
 bool zest_has_control(std::string_view text, bool keep_line_feeds = false);

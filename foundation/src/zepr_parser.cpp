@@ -17,6 +17,7 @@
 #include "zeex_signal.h"
 #include "zepr_grammar.h"
 #include "zest_utf8.h"
+#include "zest_visible.h"
 #include "zeut_msgids.h"
 
 const char ZEPR_Parser::m_quotes[] = "'\"";
@@ -568,6 +569,8 @@ void ZEPR_Parser::Scan_quoted_string()
     m_text.clear();
     for (;;) {
         if (m_cursor >= m_len) {
+            if (Allow_one_line_names() && (quote == '"' || (m_options & kStringLineBreaks) == 0))
+                Refuse_name_line_break(quote);
             // The string goes on on the next line; the line break adds
             // nothing.
             m_prompt = m_cont_prompt;
@@ -609,6 +612,15 @@ void ZEPR_Parser::Scan_quoted_string()
         ++m_cursor;
     }
     m_token = (Allow_quoted_idents() && quote == '"') ? m_ident : m_strings;
+}
+
+void ZEPR_Parser::Refuse_name_line_break(char quote) const
+{
+    // The name as far as its line gives it: enough to find it, never the
+    // whole of a long line.
+    const std::string name = quote + zest_visible_start(m_text, 40);
+    zeex_signal_throw<ZEEX_FileError>(ZEUT_MSG_NAME_LINE_BREAK, Position(m_line_no),
+                                      ZEST_String(std::string_view(name)));
 }
 
 void ZEPR_Parser::Scan_control()

@@ -65,6 +65,16 @@ ZEST_String zest_visible(const ZEST_String& text)
     return ZEST_String(std::string_view(zest_visible(text.View())));
 }
 
+std::string zest_visible_start(std::string_view text, std::size_t max_bytes)
+{
+    if (text.size() <= max_bytes)
+        return zest_visible(text);
+    std::size_t shown = max_bytes;
+    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
+        --shown;
+    return zest_visible(text.substr(0, shown)) + "...";
+}
+
 bool zest_has_control(std::string_view text, bool keep_line_feeds)
 {
     const char* p = text.data();

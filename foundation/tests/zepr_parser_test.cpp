@@ -226,6 +226,58 @@ TEST_F(ParserTest, QuotedIdentifiersAreNamesOnlyWhenAskedFor)
     EXPECT_EQ(Failure("SAY \"x\"", quoted), 7064);
 }
 
+// With one-line names a quoted token whose line break would be dropped must
+// end on its line: the input is refused there, naming the line and the
+// name's start (cut, made visible), even where an error callback would go
+// on; a string that keeps its line breaks may go on.
+TEST_F(ParserTest, OneLineNamesRefuseANameThatGoesOnOnTheNextLine)
+{
+    auto names = [](ZEPR_Parser& p) {
+        p.Set_quoted_idents();
+        p.Set_one_line_names();
+        p.Error_cb(on_error);
+    };
+    auto names_and_breaks = [&](ZEPR_Parser& p) {
+        names(p);
+        p.Set_string_line_breaks();
+    };
+    EXPECT_EQ(Trees("PRINT \"a\nb\"", [](ZEPR_Parser& p) { p.Set_quoted_idents(); }), Strings({"10('ab')"}));
+    EXPECT_EQ(Trees("PRINT 'a\nb'", names_and_breaks), Strings({"10('a\nb')"}));
+    EXPECT_EQ(Trees("PRINT \"a b\" + 'c'", names), Strings({"10(20('a b','c'))"}));
+    struct Case {
+        std::string text;
+        std::function<void(ZEPR_Parser&)> configure;
+        const char* line;
+        std::string shown;
+        Strings trees;  // the statements before it
+    };
+    const std::string long_name = "\x1B[2J" + std::string(35, 'x') + "\xC3\xA9yz";
+    const Case cases[] = {
+        {"PRINT 1\nPRINT \"a\nb\"\nPRINT 2", names, "2", "\"a", {"10(1)"}},
+        {"PRINT 'a\nb'", names, "1", "'a", {}},
+        {"PRINT \"a\nb\"", names_and_breaks, "1", "\"a", {}},
+        {"PRINT \"\nb\"", names, "1", "\"", {}},
+        // 40 bytes at most, never half a character.
+        {"PRINT \"" + long_name + "\n\"", names, "1", "\"\\x1B[2J" + std::string(35, 'x') + "...", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZEMM_Message::Purge();
+        g_failures.clear();
+        try {
+            Trees(c.text, c.configure);
+            ADD_FAILURE() << "the name was read";
+        } catch (const ZEEX_FileError& e) {
+            EXPECT_EQ(e.Status(), 7199);
+        }
+        EXPECT_EQ(g_trees, c.trees);
+        EXPECT_TRUE(g_failures.empty());
+        ASSERT_EQ(PendingIds(), std::vector<long>({7199}));
+        EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(0).Text(), c.line);
+        EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(1).Text()), c.shown);
+    }
+}
+
 TEST_F(ParserTest, CompoundOperatorsOffSplitOperatorPairs)
 {
     EXPECT_EQ(Failure("TEST a <= b"), 7064);

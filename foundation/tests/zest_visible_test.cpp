@@ -64,4 +64,28 @@ TEST(Visible, TheStringFormKeepsTextWithoutControlsAndEscapesTheRest)
     }
 }
 
+// The start of a value for a message: cut between characters, the cut
+// shown, what is kept made visible.
+TEST(Visible, TheStartOfATextIsCutBetweenCharacters)
+{
+    const struct {
+        std::string in;
+        std::size_t max;
+        std::string out;
+    } cases[] = {
+        {"garbage", 7, "garbage"},
+        {"garbage", 3, "gar..."},
+        {"a\xC3\xA9"
+         "b",
+         2, "a..."},  // the cut would split the second character
+        {"a\xC3\xA9"
+         "b",
+         3, "a\xC3\xA9..."},
+        {"\x1B[2Jx", 4, "\\x1B[2J..."},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zest_visible_start(c.in, c.max), c.out) << c.in << " " << c.max;
+}
+
 }  // namespace

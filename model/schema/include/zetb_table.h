@@ -214,7 +214,8 @@ public:
     // tables in name order (views are skipped), each written by ExportStats
     // of a copy of this object holding the table's name, owner and
     // cardinality and its columns' names and cardinalities (only those are
-    // read, the columns a batch of tables at a time).
+    // read, the columns a batch of tables at a time). A column whose name
+    // holds a control character is left out with message 7047 naming it.
     void ExportRepositoryTableStats(ZEWR_Report_writer& writer);
 
 protected:
@@ -385,7 +386,8 @@ public:
     void Export(ZEWR_Report_writer& writer) override;
     // At indent 4: "TABLE name CARDINALITY (n)", the name (without owner)
     // padded to 40 characters, then the columns' volume lines in
-    // parentheses and ";".
+    // parentheses and ";". Not written when a name in it holds a control
+    // character (message 7047 names the table: zefm_statement_writable).
     void ExportStats(ZEWR_Report_writer& writer) override;
     void Export_commented(ZEWR_Report_writer& writer) override;
 

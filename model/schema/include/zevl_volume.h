@@ -99,14 +99,18 @@ public:
     // transaction: on any failure no cardinality changes. Failures: a file
     // naming another schema 7070 (ZEEX_CollectionAborted); the schema not
     // in the database 7053; a table or column not in the repository 7046
-    // with the line; a name over 30 characters 7087; a syntax error the
+    // with the line; a name over 30 characters 7087; a quoted name that
+    // does not end on its line 7199 (ZEEX_FileError); a syntax error the
     // parser's message.
     void Import(const ZEST_String& file);
     // Writes the volume file of the schema Lschema (an incomplete schema:
     // 7033, nothing written): the standard header (session, database,
     // schema), "VOLUME FOR SCHEMA name;", then one TABLE statement per
-    // table in name order, views left out. The name is completed from
-    // default_kwf.
+    // table in name order, views left out. A table or column whose name
+    // holds a control character is left out with message 7047 naming it
+    // (the file could not read it back); the rest is written. A schema
+    // whose name holds one: 7047, the file holds only its header. The name is
+    // completed from default_kwf.
     void Export(const ZEST_String& file);
 
 private:

@@ -315,7 +315,9 @@ void ZETB_CvnTable::ExportStats(ZEWR_Report_writer& writer)
         text += ZEST_String(")");
     }
     text += ZEST_String(";");
-    writer.Write(0, text, 1);
+    // A name the file could not read back leaves the statement out by name.
+    if (zefm_statement_writable(text, zesc_sql_name(Lschema_name(), Name())))
+        writer.Write(0, text, 1);
 }
 
 void ZETB_Table::ExportRepositoryTables(ZEWR_Report_writer& writer)
@@ -394,6 +396,13 @@ void ZETB_Table::ExportRepositoryTableStats(ZEWR_Report_writer& writer)
             table->Lschema_name(listed[i].owner);
             table->Cardinality(listed[i].cardinality);
             for (const auto& [column_name, column_cardinality] : of[listed[i].id]) {
+                // A column whose name the file could not read back is left
+                // out by name; the table's other figures are written.
+                ZEST_String shown = zesc_sql_name(listed[i].owner, listed[i].name);
+                shown += ZEST_String(".");
+                shown += zesc_sql_name(column_name);
+                if (!zefm_statement_writable(zesc_sql_name(column_name), shown))
+                    continue;
                 auto* column = new ZECN_CvnColumn;
                 column->Name(column_name);
                 column->Cardinality(column_cardinality);

@@ -12,6 +12,7 @@
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zefl_file.h"
+#include "zefm_family.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
 #include "zeob_hierarchy.h"
@@ -90,6 +91,9 @@ ZEVL_VolumeParser::ZEVL_VolumeParser(zepr_src_enum source) : ZEPR_Parser(source)
     Set_noremarks();
     Set_nohints();
     Set_noxlate_controls();
+    // A name that went on on the next line would be read without its break,
+    // as another name: the file is refused at its line instead.
+    Set_one_line_names();
     Start_comment(ZEST_String("--"));
     End_comment(ZEST_String(""));
     Terminators(ZEST_String("(),[]{}\\`;?@."));
@@ -252,6 +256,12 @@ void ZEVL_Volume::Export(const ZEST_String& file)
     writer.Write(0, ZEST_String(""), 1);
     ZEST_String line;
     line.Format(ZEST_String("VOLUME FOR SCHEMA %1;"), ZEST_Arg(schema_name));
+    // A schema name the file could not read back: no statement at all, the
+    // tables' would stand under no schema.
+    if (!zefm_statement_writable(line, schema_name)) {
+        writer.Close();
+        return;
+    }
     writer.Write(0, line, 1);
     ZETB_CvnTable tables;
     tables.Mod(Mod() | ZEOB_K_MOD_DEPENDENTS);

@@ -108,6 +108,10 @@ TEST_F(ImportTest, BadFilesStoreNothing)
         // Another owner's objects in NEW_OE's file, a table or an index.
         {"table.sql", good + "CREATE TABLE OTHER.U (A NUMBER);\n", 7070},
         {"index.sql", good + "CREATE INDEX OTHER.I ON OTHER.T (A);\n", 7070},
+        // A quoted name that goes on on the next line is no name of a file
+        // the writers wrote: refused, not read without its line break.
+        {"table_break.sql", good + "CREATE TABLE NEW_OE.\"U\nV\" (A NUMBER);\n", 7199},
+        {"column_break.sql", good + "CREATE TABLE NEW_OE.U\n  (B NUMBER,\n   \"A\n\" NUMBER);\n", 7199},
     };
     const long schemas = Schemas(), objects = Objects();
     for (const auto& c : cases) {
@@ -119,6 +123,12 @@ TEST_F(ImportTest, BadFilesStoreNothing)
         EXPECT_EQ(schema.Table_count(), 0) << c.name;
         ZEMM_Message::Purge();
     }
+    // The refusal names the line where the name breaks.
+    ZELS_Lschema schema;
+    EXPECT_EQ(Import((m_dir / "column_break.sql").string(), schema), 7199);
+    ASSERT_EQ(PendingIds(), std::vector<long>({7199}));
+    EXPECT_EQ(PendingText(0).rfind("Line 4 of file ", 0), 0u) << PendingText(0);
+    EXPECT_NE(PendingText(0).find("\"A does not end on its line"), std::string::npos) << PendingText(0);
 }
 
 // Inside a caller's transaction (a collection run, which keeps what it

@@ -226,6 +226,14 @@ TEST_F(VolumeFileTest, ImportRulesAndFailures)
         {"VOL", head + "TABLE EMPTY_T CARDINALITY (9);\nTABLE ORDERS CARDINALITY 3;", 7064, false, {}},
         // The language has no sign: a negative number is a syntax error.
         {"VOL", head + "TABLE EMPTY_T CARDINALITY (9) (A CARDINALITY (-4));", 7064, false, {}},
+        // A quoted name that goes on on the next line: refused, never read
+        // as the name without its break.
+        {"VOL", head + "TABLE EMPTY_T CARDINALITY (9);\nTABLE \"line\nitems\" CARDINALITY (1);", 7199, false, {}},
+        {"VOL",
+         head + "TABLE ORDERS CARDINALITY (9) (ORDER_ID CARDINALITY (2),\n  'NO\nTE' CARDINALITY (1));",
+         7199,
+         false,
+         {}},
     };
     // Alone and inside a caller's transaction that commits after it (a
     // collection run keeps what it collected before a failure).
@@ -269,6 +277,91 @@ TEST_F(VolumeFileTest, ImportRulesAndFailures)
     EXPECT_EQ(Import(m_rows.database, "VOL", head + "\nTABLE MISSING CARDINALITY (1);"), 7046);
     EXPECT_NE(PendingText(0).find("MISSING"), std::string::npos) << PendingText(0);
     EXPECT_NE(PendingText(0).find("line 4"), std::string::npos) << PendingText(0);
+    ZEMM_Message::Purge();
+    EXPECT_EQ(Import(m_rows.database, "VOL", head + "\nTABLE \"line\nitems\" CARDINALITY (1);"), 7199);
+    EXPECT_EQ(PendingText(0).rfind("Line 4 of file ", 0), 0u) << PendingText(0);
+    EXPECT_NE(PendingText(0).find("\"line does not end on its line"), std::string::npos) << PendingText(0);
+}
+
+// A table or a column whose name holds a line break is left out of both
+// files by name (7047), as the server takes no such name: the rest of each
+// file reads back whole into another database.
+TEST_F(VolumeFileTest, NamesWithALineBreakAreLeftOutOfBothFilesByName)
+{
+    const long schema = MakeSchema(m_rows.database);
+    SetCard(schema, "ORDERS", "", 300);
+    SetCard(schema, "ORDERS", "CUSTOMER_ID", 30);
+    SetCard(schema, "ORDERS", "NOTE", 20);
+    SetCard(schema, "line items", "", 40);
+    SetCard(schema, "line items", "qty", 7);
+    SetCard(schema, "EMPTY_T", "", 5);
+    SetCard(schema, "EMPTY_T", "A", 3);
+    Sql("UPDATE ZE_OBJECT SET ZE_NAME = 'line\nitems' WHERE ZE_NAME = 'line items'");
+    Sql("UPDATE ZE_OBJECT SET ZE_NAME = 'A\nB' WHERE ZE_NAME = 'A' AND ZE_TYPE = 402");
+    // The objects the pending 7047 messages name, as shown; cleared.
+    const auto left_out = [] {
+        std::vector<std::string> names;
+        const std::vector<long> ids = PendingIds();
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const std::string text = PendingText(static_cast<long>(i));
+            if (ids[i] == 7047)
+                names.push_back(text.substr(0, text.find(" is left out")));
+            else
+                ADD_FAILURE() << text;
+        }
+        ZEMM_Message::Purge();
+        return names;
+    };
+
+    ZEVL_Volume out;
+    out.Lschema(schema);
+    const std::string volumes = (m_dir / "break.vol").string();
+    out.Export(ZEST_String(volumes.c_str()));
+    EXPECT_EQ(
+        left_out(),
+        std::vector<std::string>({"The statement of VOL.EMPTY_T.\"A\\nB\"", "The statement of VOL.\"line\\nitems\""}));
+    const std::string text = FileText(volumes);
+    EXPECT_EQ(text.substr(text.find("VOLUME FOR SCHEMA")),
+              "VOLUME FOR SCHEMA VOL;\n"
+              "    \n"
+              "    TABLE EMPTY_T                                  CARDINALITY (5);\n"
+              "    \n"
+              "    TABLE ORDERS                                   CARDINALITY (300)\n"
+              "       (ORDER_ID                                   CARDINALITY (0),\n"
+              "        CUSTOMER_ID                                CARDINALITY (30),\n"
+              "        NOTE                                       CARDINALITY (20));\n")
+        << text;
+
+    ZELS_Lschema definitions;
+    definitions.Id(schema);
+    definitions.Flags(ZELS_K_KINDS);
+    const std::string sql = (m_dir / "break.sql").string();
+    definitions.Export(ZEST_String(sql.c_str()));
+    EXPECT_EQ(left_out(),
+              std::vector<std::string>({"The statement of VOL.EMPTY_T", "The statement of VOL.\"line\\nitems\""}));
+
+    // Each file reads back into another database: the definition file's
+    // objects are there, the volume file's figures on the schema of the
+    // original names (what it left out keeps its 0).
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S2");
+    const long database = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB2");
+    ZELS_Lschema copy;
+    copy.Name(ZEST_String("VOL"));
+    copy.Database(database);
+    copy.Flags(ZELS_K_KINDS);
+    copy.Import(ZEST_String(sql.c_str()));
+    EXPECT_EQ(Cards(copy.Id()),
+              std::vector<std::string>(
+                  {"BIG=0", "ORDERS=0", "BIG.ID=0", "ORDERS.ORDER_ID=0", "ORDERS.CUSTOMER_ID=0", "ORDERS.NOTE=0"}));
+    const long other = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB3");
+    const long full = MakeSchema(other);
+    ZEVL_Volume in;
+    in.Database(other);
+    in.Import(ZEST_String(volumes.c_str()));
+    EXPECT_EQ(Cards(full),
+              std::vector<std::string>({"BIG=0", "EMPTY_T=5", "ORDERS=300", "line items=0", "BIG.ID=0", "EMPTY_T.A=0",
+                                        "ORDERS.ORDER_ID=0", "ORDERS.CUSTOMER_ID=30", "ORDERS.NOTE=20",
+                                        "line items.qty=0", "line items.K=0"}));
 }
 
 // Cardinalities either side of 2^31 and 2^32, written as integers,

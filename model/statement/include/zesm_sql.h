@@ -176,6 +176,8 @@ public:
     // that are no UTF-8 (7064) hand nothing over. A syntax error ends the
     // parse as Parse(goal) does, after the trees of the statements before it
     // were handed over, unless the error callback answers ZEEX_SUCCESS.
+    // From "goal" (a definition file) a quoted name that does not end on
+    // its line ends the parse there: 7199 with the line, ZEEX_FileError.
     void Parse(const ZEST_String& goal, const ZEST_String& file);
 
     // ---- Formatting (zesm_format.cpp).

@@ -304,6 +304,16 @@ void Exit_lines(ZEPR_Parser& parser, const ZEST_String& goal)
         channel->Set_noexit();
 }
 
+// A definition file's names are the objects' names: one that went on on
+// the next line would be read without its line break, as another name, so
+// the file is refused there (the writers leave such a statement out). The
+// request texts of a workload definition are not names of the file's own.
+void Name_lines(ZEPR_Parser& parser, const ZEST_String& goal)
+{
+    if (goal.View() == "goal")
+        parser.Set_one_line_names();
+}
+
 void File_statement(void* data, zepr_tree* tree)
 {
     auto* parse = static_cast<File_parse*>(data);
@@ -443,6 +453,7 @@ void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
     parser.Set_remarks();
     parser.Input_file(full);
     Exit_lines(parser, goal);
+    Name_lines(parser, goal);
     parser.Goal(goal);
     File_parse parse{m_callback, m_data, &m_tree, &parser};
     parser.Interp_cb(File_statement);

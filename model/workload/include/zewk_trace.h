@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,9 @@ public:
     // Request inserts that failed with their messages kept pending: the
     // import ends with warning 7092 after its commit.
     unsigned long request_failures_kept = 0;
+    // Event rows left out because a time of theirs is no date: each named
+    // once by a warning (9194, 9195) and left unmarked; the run goes on.
+    unsigned long events_left_out = 0;
     ZEST_String facility_label, server_label;
 
     std::string collection_table = "COLLECTION";
@@ -374,6 +378,15 @@ private:
     void Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_writer& output);
     void Insert_request(ZEWK_Request& r);
     void Release_translation();
+    // An event row whose times do not both read as dates is left out by
+    // name: the warning (9194 for a transaction, 9195 for an execution,
+    // the times shown) and the count, once per row and run.
+    void Leave_out_transaction(const ze_rowid_t& row, long session_index, long session_serial, const std::string& start,
+                               const std::string& end);
+    void Leave_out_execution(const ze_rowid_t& row, uint32_t hash, const std::string& address, long session_index,
+                             long session_serial, const std::string& start, const std::string& end);
+    bool First_left_out(const ze_rowid_t& row);
+    std::set<std::string> m_left_out_rows;
     // Statements the translation runs per row, kept prepared for the run.
     struct Statements;
     std::unique_ptr<Statements> m_statements;

@@ -432,6 +432,8 @@ void ZEWK_TraceExtractor::Extract_workload(long connect)
     applications_written = programs_written = transactions_written = requests_written = 0;
     requests_read = transactions_read = requests_bypassed = request_duplicates = 0;
     request_failures = transaction_duplicates = transactions_bypassed = request_failures_kept = 0;
+    events_left_out = 0;
+    m_left_out_rows.clear();
     session_transactions.reset();
     pending_transactions.reset();
     if (connect) {
@@ -524,7 +526,10 @@ void ZEWK_TraceExtractor::Write_extract_statistics(ZEWR_Report_writer& writer, c
     t += p + "\n";
     t += p + "  Requests:\n";
     t += p + "    Read: " + u7(requests_read) + "  Written: " + u7(requests_written) +
-        "  Duplicates: " + u7(request_duplicates) + "  " + "Bypassed: " + std::to_string(requests_bypassed) + "\n\n";
+        "  Duplicates: " + u7(request_duplicates) + "  " + "Bypassed: " + std::to_string(requests_bypassed) + "\n";
+    if (events_left_out != 0)
+        t += p + "\n" + p + "  Event rows left out (a time no date): " + std::to_string(events_left_out) + "\n";
+    t += "\n";
     writer.Write(1, Z(t), 1);
 }
 

@@ -30,6 +30,7 @@
 #include "zeut_msgids.h"
 #include "zeut_workbench.h"
 #include "zeva_float.h"
+#include "zest_visible.h"
 #include "zeva_int.h"
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
@@ -84,6 +85,48 @@ long Row_count(const ZEVAFloat& rows, uint32_t hash, const std::string& address)
     return bound;
 }
 
+// Whether text is a time as the trace's dates read ("MM/DD/YYYY
+// HH24:MI:SS", two digits a field but the year's four): a real date of the
+// years 1 to 9999. Only such a text is bound back into a statement; any
+// other value of an event row leaves that row out.
+bool Trace_time(const std::string& text)
+{
+    static constexpr char kShape[] = "00/00/0000 00:00:00";
+    if (text.size() != sizeof kShape - 1)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == '0' ? !digit : text[i] != kShape[i])
+            return false;
+    }
+    const auto field = [&](std::size_t at, std::size_t n) { return std::stoi(text.substr(at, n)); };
+    const int month = field(0, 2), day = field(3, 2), year = field(6, 4);
+    const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || hour > 23 || minute > 59 || second > 59)
+        return false;
+    return day >= 1 && day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// A trace time (Trace_time) as a text that sorts as the time does.
+std::string Sortable(const std::string& time)
+{
+    return time.substr(6, 4) + time.substr(0, 2) + time.substr(3, 2) + time.substr(11);
+}
+
+// A session as the warnings name it: "index,serial".
+ZEST_String Session_shown(long index, long serial)
+{
+    return Z(std::to_string(index) + "," + std::to_string(serial));
+}
+
+// An event row's time as its warning shows it.
+ZEST_String Shown_time(const std::string& time)
+{
+    return Z(zest_visible_start(time, 40));
+}
+
 ZEST_String Name_from(ze_type_t kind, long subcount, long count, const char* parent1, const char* parent2,
                       const std::string& subtype)
 {
@@ -106,15 +149,15 @@ struct ZEWK_TraceExtractor::Statements {
                           " WHERE SESSION_INDEX_START = :1 AND  SESSION_SERIAL_START = :2  AND TRANS_PROCESSED = 0"
                           " ORDER BY TIMESTAMP_START, TIMESTAMP_NANO_START")
                   .c_str()),
-          orphan(std::string("SELECT TO_CHAR(MIN(TIMESTAMP_START)," + std::string(kMask) +
-                             "), TO_CHAR(MAX(TIMESTAMP_END)," + kMask + "), COUNT(*) FROM " + x.request_events +
-                             " WHERE SESSION_INDEX_START = :1 AND SESSION_SERIAL_START = :2")
+          orphan(std::string("SELECT ROWID, TO_CHAR(TIMESTAMP_START," + std::string(kMask) +
+                             "), TO_CHAR(TIMESTAMP_END," + kMask + "), SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END FROM " +
+                             x.request_events + " WHERE SESSION_INDEX_START = :1 AND SESSION_SERIAL_START = :2")
                      .c_str()),
           executions(
               std::string(
                   "SELECT ROWID, CURSOR_NUMBER_END, DEPTH_END, MISSED_END,  ROW_COUNT_END, TIMESTAMP_NANO_START, "
-                  "TIMESTAMP_NANO_END,  SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END FROM " +
-                  x.request_events +
+                  "TIMESTAMP_NANO_END,  SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END, TO_CHAR(TIMESTAMP_START, " +
+                  std::string(kMask) + "), TO_CHAR(TIMESTAMP_END, " + kMask + ") FROM " + x.request_events +
                   " WHERE SESSION_INDEX_START = :1 AND SESSION_SERIAL_START = :2"
                   " AND (TIMESTAMP_START > TO_DATE(:3, " +
                   kMask + ") OR (TIMESTAMP_START = TO_DATE(:3, " + kMask +
@@ -284,6 +327,12 @@ void ZEWK_TraceExtractor::Take_transactions(const ZEWK_TraceSession& s)
             t.nano_end = Number(nano_end);
             t.start = Text(start);
             t.end = Text(end);
+            // A window that is no time would fail the executions' select:
+            // the row is left out by name, unmarked, and takes no place.
+            if (!Trace_time(t.start) || !Trace_time(t.end)) {
+                Leave_out_transaction(t.row, s.session_index, s.session_serial, t.start, t.end);
+                continue;
+            }
             taken.push_back(std::move(t));
         }
         txn.CloseStream();
@@ -292,16 +341,33 @@ void ZEWK_TraceExtractor::Take_transactions(const ZEWK_TraceSession& s)
             Mark_transaction(t.row);
     }
     if (taken.empty()) {
-        ZEST_String start, end;
-        ZEVA_Int executions(0);
-        ZEDB_Values results{&start, &end, &executions};
-        if (txn.Select(m_statements->orphan, binds, results) == ZEDB_K_ROW && Number(executions) != 0) {
-            ZEWK_TraceTransaction t;
-            t.orphan = true;
-            t.start = Text(start);
-            t.end = Text(end);
-            taken.push_back(std::move(t));
+        // The orphan spans the session's executions whose times read as
+        // dates; one whose times do not is left out by name.
+        ZEVA_RowId row;
+        ZEST_String start, end, address;
+        ZEVA_Int hash(0);
+        hash.DataType(ZEVA_K_UNSIGNED);
+        ZEDB_Values results{&row, &start, &end, &hash, &address};
+        ZEWK_TraceTransaction t;
+        t.orphan = true;
+        bool any = false;
+        txn.OpenStream(m_statements->orphan, binds, results);
+        while (txn.Select() == ZEDB_K_ROW) {
+            const std::string from = Text(start), to = Text(end);
+            if (!Trace_time(from) || !Trace_time(to)) {
+                Leave_out_execution(*static_cast<const ze_rowid_t*>(row.Data()), static_cast<uint32_t>(hash.Int()),
+                                    Text(address), s.session_index, s.session_serial, from, to);
+                continue;
+            }
+            if (!any || Sortable(from) < Sortable(t.start))
+                t.start = from;
+            if (!any || Sortable(to) > Sortable(t.end))
+                t.end = to;
+            any = true;
         }
+        txn.CloseStream();
+        if (any)
+            taken.push_back(std::move(t));
     }
     txn.Commit();
     for (ZEWK_TraceTransaction& t : taken)
@@ -484,11 +550,19 @@ void ZEWK_TraceExtractor::Translate_requests(ZEWK_TraceTransaction* t, const std
         // A row count may pass 32 bits: read as a floating number.
         ZEVAFloat rows(0.0);
         hash.DataType(ZEVA_K_UNSIGNED);
-        ZEST_String address;
-        ZEDB_Values results{&row, &cursor, &depth, &missed, &rows, &nano_start, &nano_end, &hash, &address};
+        ZEST_String address, when_start, when_end;
+        ZEDB_Values results{&row,      &cursor, &depth,   &missed,     &rows,    &nano_start,
+                            &nano_end, &hash,   &address, &when_start, &when_end};
         txn.OpenStream(m_statements->executions, binds, results);
         while (txn.Select() == ZEDB_K_ROW) {
             const uint32_t h = static_cast<uint32_t>(hash.Int());
+            // A time that is no date compares with the window as no time
+            // does: the row is left out by name, unmarked.
+            if (!Trace_time(Text(when_start)) || !Trace_time(Text(when_end))) {
+                Leave_out_execution(*static_cast<const ze_rowid_t*>(row.Data()), h, Text(address), last_session_index,
+                                    last_session_serial, Text(when_start), Text(when_end));
+                continue;
+            }
             executions.push_back(Execution{*static_cast<const ze_rowid_t*>(row.Data()), Number(cursor), Number(depth),
                                            Number(missed), Row_count(rows, h, Text(address)), Number(nano_start),
                                            Number(nano_end), h, Text(address)});
@@ -542,6 +616,35 @@ void ZEWK_TraceExtractor::Translate_requests(ZEWK_TraceTransaction* t, const std
             ZEWK_TraceArray<ZEWK_TraceRequest>::Append(t->requests, std::move(q), context->list_cache_size);
     }
     txn.Commit();
+}
+
+bool ZEWK_TraceExtractor::First_left_out(const ze_rowid_t& row)
+{
+    char text[ZEVA_ROWID_TEXT_LENGTH + 1];
+    if (!m_left_out_rows.insert(ze_rowid_text(row, text)).second)
+        return false;
+    ++events_left_out;
+    return true;
+}
+
+void ZEWK_TraceExtractor::Leave_out_transaction(const ze_rowid_t& row, long session_index, long session_serial,
+                                                const std::string& start, const std::string& end)
+{
+    if (First_left_out(row))
+        zemm_signal(ZEWK_TRC_MSG_TRANSACTION_LEFT_OUT, Session_shown(session_index, session_serial), Shown_time(start),
+                    Shown_time(end));
+}
+
+void ZEWK_TraceExtractor::Leave_out_execution(const ze_rowid_t& row, uint32_t hash, const std::string& address,
+                                              long session_index, long session_serial, const std::string& start,
+                                              const std::string& end)
+{
+    if (!First_left_out(row))
+        return;
+    ZEST_String statement;
+    statement.Set(static_cast<long>(hash), "%ld");
+    zemm_signal(ZEWK_TRC_MSG_EXECUTION_LEFT_OUT, statement, Z(address.empty() ? "-" : zest_visible(address)),
+                Session_shown(session_index, session_serial), Shown_time(start), Shown_time(end));
 }
 
 void ZEWK_TraceExtractor::Merge_request(ZEWK_TraceRequest* target, ZEWK_TraceRequest* other, long within_transaction)

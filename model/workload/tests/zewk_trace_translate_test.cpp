@@ -556,6 +556,77 @@ TEST_F(TraceTranslateTest, AFailedRequestIsCountedAndAFailedRunStoresNothing)
     EXPECT_EQ(Stored(), whole);
 }
 
+// An event row with a time that is no date is left out by name (9194 for a
+// transaction, 9195 for an execution), once, and unmarked; the rest of the
+// trace imports, and the extract statistics count it.
+TEST_F(TraceTranslateTest, AnEventRowWhoseTimeIsNoDateIsLeftOutByName)
+{
+    const std::string appl = "A Server Application imp=5\n P PRG imp=5 freq=1 cycle=7\n";
+    const std::string select = "   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n";
+    const struct {
+        const char* what;
+        Trace trace;
+        const char* garble;
+        long id;
+        const char* named;
+        std::string tree;
+    } cases[] = {
+        {"a transaction's end",
+         Trace()
+             .Session(1, 1, 100)
+             .Txn(1, "01.1", "01.9")
+             .Txn(1, "02.2", "02.9")
+             .Exec(1, 11, "A1", "01.2", "01.3")
+             .Exec(1, 12, "A2", "02.3", "02.4")
+             .Stmt(1, 11, "A1", 3, kSelect)
+             .Stmt(1, 12, "A2", 6, kUpdate),
+         "UPDATE V_ACME_F_5_E_11_7_3_2 SET TIMESTAMP_END = 'garbage' WHERE TIMESTAMP_NANO_START = 200000000",
+         ZEWK_TRC_MSG_TRANSACTION_LEFT_OUT,
+         "The transaction event of session 1,1 (start \"12/16/2026 10:00:02\", end \"garbage\") is left out",
+         appl + "  T trans_01 imp=5 freq=1\n" + select},
+        {"an execution's start within a transaction's window",
+         Trace()
+             .Session(1, 1, 100)
+             .Txn(1, "01", "09")
+             .Exec(1, 11, "A1", "01.1", "01.2")
+             .Exec(1, 12, "A2", "02.1", "02.2")
+             .Stmt(1, 11, "A1", 3, kSelect)
+             .Stmt(1, 12, "A2", 6, kUpdate),
+         "UPDATE V_ACME_F_5_E_9_7_3_2 SET TIMESTAMP_START = 'garbage' WHERE SQL_TEXT_HASH_END = 12",
+         ZEWK_TRC_MSG_EXECUTION_LEFT_OUT,
+         "The execution of statement 12 (address A2) in session 1,1 (start \"garbage\", end "
+         "\"12/16/2026 10:00:02\") is left out",
+         appl + "  T trans_01 imp=5 freq=1\n" + select},
+        {"an orphan execution's end",
+         Trace()
+             .Session(1, 1, 100)
+             .Exec(1, 11, "A1", "01.1", "01.2")
+             .Exec(1, 12, "A2", "02.1", "02.2")
+             .Stmt(1, 11, "A1", 3, kSelect)
+             .Stmt(1, 12, "A2", 6, kUpdate),
+         "UPDATE V_ACME_F_5_E_9_7_3_2 SET TIMESTAMP_END = '13/45/2026 10:00:02' WHERE SQL_TEXT_HASH_END = 12",
+         ZEWK_TRC_MSG_EXECUTION_LEFT_OUT,
+         "The execution of statement 12 (address A2) in session 1,1 (start \"12/16/2026 10:00:02\", end "
+         "\"13/45/2026 10:00:02\") is left out",
+         appl + "  T trans_Orphan_01 imp=5 freq=1\n" + select},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(c.trace);
+        TraceSql(c.garble);
+        EXPECT_EQ(Import(0x20000000), 0);
+        ASSERT_EQ(PendingIds(), std::vector<long>({c.id}));
+        EXPECT_NE(PendingText(0).find(c.named), std::string::npos) << PendingText(0);
+        ClearMessages();
+        EXPECT_EQ(Tree(m_schema.session), c.tree);
+        // The file too, with the row counted in its statistics.
+        EXPECT_EQ(Import(0x10000000), 0);
+        ClearMessages();
+        const std::string kwf = Slurp(m_dir + "/out.kwf");
+        EXPECT_NE(kwf.find("--   Event rows left out (a time no date): 1\n"), std::string::npos) << kwf;
+    }
+}
+
 // A trace's statement text that does not parse is left out of the KWF file
 // by name (9246): nothing in it becomes a statement of the file, and the
 // statements after it read back.
