@@ -294,7 +294,7 @@ void ZEKB_Engine::Release_state()
         zekb::g_state.m_exit = nullptr;
         // An error of the ON EXIT statement does not stop the release, and
         // its messages are dropped with it.
-        const int saved = ZEMM_Message::Save();
+        ZEMM_DiscardScope scope;
         // A statement recorded by a restricted script runs restricted.
         const long was_restricted = Restricted(zekb::g_exit_restricted ? 1 : zekb::g_state.m_restricted);
         zekb::g_exit_restricted = false;
@@ -304,8 +304,6 @@ void ZEKB_Engine::Release_state()
             // Dropped on purpose (see above): the release must go on.
         }
         Restricted(was_restricted);
-        if (saved)
-            ZEMM_Message::Restore();
         ZEPR_TreeOps::Release_tree(statement);
     }
     for (int i = 0; i < g_exit_count; ++i) {

@@ -78,12 +78,7 @@ protected:
         ClearMessages();
     }
 
-    static void ClearMessages()
-    {
-        do
-            ZEMM_Message::Purge();
-        while (ZEMM_Message::Restore());
-    }
+    static void ClearMessages() { ZEMM_Message::PurgeAll(); }
 
     static std::vector<long> PendingIds()
     {

@@ -72,9 +72,7 @@ inline void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 
 inline void ClearMessages()
 {
-    do
-        ZEMM_Message::Purge();
-    while (ZEMM_Message::Restore());
+    ZEMM_Message::PurgeAll();
 }
 
 inline void Connect()

@@ -200,9 +200,7 @@ TEST_F(StorageTest, MissingStatementAndParsedValueAndNoControlRow)
 
 TEST(StatementErrors, NotFoundSignals)
 {
-    do
-        ZEMM_Message::Purge();
-    while (ZEMM_Message::Restore());
+    ZEMM_Message::PurgeAll();
     try {
         zesm_log_sql_not_found(ZEST_String("APP.ORDERS"), ZEST_String("view APP.V"));
         FAIL();

@@ -309,7 +309,7 @@ TEST_F(StorageEndToEnd, CancelInsideAnOptionalQueryKeepsTheEarlierMessage)
         EXPECT_EQ(t.status, 7011);
         EXPECT_TRUE(t.warning);
         EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7011}));
-        EXPECT_EQ(ZEMM_Message::Restore(), 0);
+        EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
         ClearMessages();
     }
 }

@@ -364,14 +364,12 @@ public:
     {
         if (!ZEDB_ConnectionMgr::RepositoryConnected())
             return;
-        const int saved = ZEMM_Message::Save();
+        ZEMM_DiscardScope scope;
         try {
             ZEDB_ConnectionMgr::DisconnectRepository();
         } catch (const ZEEX_Exception&) {
             // The connection is discarded all the same.
         }
-        if (saved)
-            ZEMM_Message::Restore();
     }
 };
 
