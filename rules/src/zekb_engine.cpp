@@ -282,7 +282,7 @@ void ZEKB_Engine::Declare_predefined()
     zekb::g_state.m_end_of_data = Declare(ZEST_String("end_of_data"), 4L, ZEKB_SCOPE_PERMANENT);
     zekb::g_state.m_no_action = Declare(ZEST_String("no_action"), 2L, ZEKB_SCOPE_PERMANENT);
     zekb::g_state.m_not_found = Declare(ZEST_String("not_found"), 16L, ZEKB_SCOPE_PERMANENT);
-    Declare(ZEST_String("missing"), -999L, ZEKB_SCOPE_PERMANENT);
+    Declare(ZEST_String("missing"), static_cast<long>(ZEVA_MISSING), ZEKB_SCOPE_PERMANENT);
 }
 
 // Releases whatever part of the state exists; also the roll-back of a
