@@ -418,6 +418,29 @@ std::unique_ptr<ZETU_Road> CollectedRoad(const std::string& name, ZEOB_Instance 
     return road;
 }
 
+// An owner of the target whose name is longer than a schema's may be (31
+// characters) is left out by name with warning 12230, and the run goes on:
+// every other owner is collected as before.
+TEST_F(RoadTest, AnOwnerWhoseNameIsTooLongIsLeftOutByName)
+{
+    CopyDemo("work");
+    const std::string owner = "AN_OWNER_OF_THIRTY_ONE_LETTERS_";
+    ASSERT_EQ(owner.size(), 31u);
+    TargetSql("CREATE TABLE " + owner + ".T (A NUMBER)", "work");
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown t = Catch([&] { road = CollectedRoad("LONG", Target("work")); });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    ASSERT_EQ(PendingIds(), std::vector<long>{12230});
+    EXPECT_NE(PendingText(0).find("The owner " + owner + " of the target has a name of 31 characters"),
+              std::string::npos)
+        << PendingText(0);
+    ClearMessages();
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME, ' ') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND "
+                   "ZE_PARENT = " +
+                   std::to_string(road->Database()) + " ORDER BY ZE_NAME)"),
+              "HR OE SALES");
+}
+
 // What one execution of the statement costs on the target of the service
 // after the area is emptied and the demo workload runs once more (seed 1,
 // 60 transactions): its buffer gets per execution, as V$SQL counts them.
