@@ -438,6 +438,7 @@ private:
     void Write_tree();
     void Read(Source source);
     Children Read_children(const Area_row& row);
+    static Children Area_children(const Area_row& row);
     void Start(const Area_row& row, Children children);
     void Append(std::string_view piece);
     bool Left_out();
@@ -561,10 +562,7 @@ void Cache_instance::Read(Source source)
         }
         Children children;
         if (number == 0)
-            children = source == Source::kTextViews
-                ? Read_children(row)
-                : Children{{ZEST_String(""),
-                            row.executions.IsMissing() != 0 ? HUGE_VAL : static_cast<double>(row.executions)}};
+            children = source == Source::kTextViews ? Read_children(row) : Area_children(row);
         if (m_pending)
             Finish();
         if (number < 0)
@@ -575,19 +573,29 @@ void Cache_instance::Read(Source source)
     txn.Commit();
 }
 
+// The one child of a statement V$SQLAREA shows: no schema, the executions
+// V$SQLAREA sums; a sum of 0 or less is a statement never run (0), a
+// missing one beyond any count.
+Cache_instance::Children Cache_instance::Area_children(const Area_row& row)
+{
+    const double executions = row.executions.IsMissing() != 0 ? HUGE_VAL : static_cast<double>(row.executions);
+    return Children{{ZEST_String(""), executions > 0 ? executions : 0.0}};
+}
+
 // The children of the statement of row per parsing schema, in the order of
 // the schemas' names, with their executions summed over V$SQL; none listed
 // gives one child of no schema run once, as does a sum of 0 or less.
 Cache_instance::Children Cache_instance::Read_children(const Area_row& row)
 {
     // A V$SQL that does not name the parsing schema gives one sum, of no
-    // schema.
+    // schema, grouped so that a statement without children gives no row.
     const std::string view(Completed("V$SQL").View());
     const ZEDB_Statement& statement = m_parsing_schema
         ? Kept_statement("SELECT PARSING_SCHEMA_NAME, SUM(EXECUTIONS) FROM " + view +
                          " WHERE HASH_VALUE = :1 AND ADDRESS = :2 GROUP BY PARSING_SCHEMA_NAME "
                          "ORDER BY PARSING_SCHEMA_NAME")
-        : Kept_statement("SELECT '', SUM(EXECUTIONS) FROM " + view + " WHERE HASH_VALUE = :1 AND ADDRESS = :2");
+        : Kept_statement("SELECT '', SUM(EXECUTIONS) FROM " + view +
+                         " WHERE HASH_VALUE = :1 AND ADDRESS = :2 GROUP BY HASH_VALUE, ADDRESS");
     Children children;
     ZEST_String schema("");
     ZEVAFloat sum(0.0);
