@@ -440,7 +440,7 @@ private:
     Children Read_children(const Area_row& row);
     static Children Area_children(const Area_row& row);
     void Start(const Area_row& row, Children children);
-    void Append(std::string_view piece);
+    void Append(const ZEST_String& piece);
     bool Left_out();
     void Finish();
     void Take(const Child& child, long number);
@@ -557,7 +557,7 @@ void Cache_instance::Read(Source source)
         zeut_refresh();
         const long number = more ? row.number.Int() : -1;
         if (number > 0) {
-            Append(row.piece.View());
+            Append(row.piece);
             continue;
         }
         Children children;
@@ -627,22 +627,27 @@ void Cache_instance::Start(const Area_row& row, Children children)
     m_children = std::move(children);
     m_text.clear();
     m_size = 0;
-    Append(row.piece.View());
+    Append(row.piece);
     m_pending = true;
 }
 
 // A piece joins the pending text while the text stays within the statement
 // size limit; past it the text is refused as it arrives (only its size is
 // counted on), so memory stays bounded by the limit.
-void Cache_instance::Append(std::string_view piece)
+void Cache_instance::Append(const ZEST_String& piece)
 {
-    m_size += piece.size();
+    // A piece the target shows as null holds nothing (its missing value is
+    // no text of the statement).
+    if (piece.IsMissing() != 0)
+        return;
+    m_size += piece.View().size();
     if (m_size <= m_limit)
-        m_text += piece;
+        m_text += piece.View();
 }
 
 // Whether the pending text is left out, counted and named with a warning:
-// larger than the statement size limit, or as long as V$SQLAREA shows a
+// larger than the statement size limit, empty or blank (no statement), or
+// as long as V$SQLAREA shows a
 // text (1,000 characters), so that its end may be cut off and what remains
 // is not the statement the application ran.
 bool Cache_instance::Left_out()
@@ -652,6 +657,11 @@ bool Cache_instance::Left_out()
         ++m_count.too_large;
         zemm_signal(ZEWK_MSG_STATEMENT_TOO_LONG, name, static_cast<unsigned long>(m_size),
                     static_cast<unsigned long>(m_limit));
+        return true;
+    }
+    if (m_text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        ++m_count.empty;
+        zemm_signal(ZEWK_MSG_CACHE_TEXT_EMPTY, name, m_count.instance);
         return true;
     }
     if (m_area_alone && Characters(m_text) >= kAreaTextLimit) {

@@ -731,6 +731,51 @@ TEST_F(CacheImportTest, ATextWithoutAChildRunsOnceAndANegativeSumNever)
     }
 }
 
+// A text that is blank (was: a request of that statement) or empty (its
+// piece null, so that its missing value was read as the statement "-999";
+// the fuzz target plants one, the dialect stores none) holds no statement:
+// it is left out, counted and named on every source; the rest of the area
+// is imported.
+TEST_F(CacheImportTest, AnEmptyOrBlankTextIsLeftOutByName)
+{
+    const char* const kKept = "SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_ID = 3";
+    for (const auto& [service, script] : {std::pair<const char*, const char*>{"t_demo", ""},
+                                          std::pair<const char*, const char*>{"t_nosql", "DROP VIEW SYS.V$SQL;\n"}}) {
+        SCOPED_TRACE(service);
+        const std::string path = CopyDemo(service);
+        std::string error;
+        ASSERT_EQ(CVN_ClearSqlArea(path, &error), CVN_OK) << error;
+        std::string planted = script;
+        long hash = 4000;
+        for (const std::string& text :
+             {std::string("'   '"), std::string("char(10) || '  '"), "'" + std::string(kKept) + "'"}) {
+            ++hash;
+            const std::string key = std::to_string(hash) + ", 'A" + std::to_string(hash) + "'";
+            planted += "INSERT INTO SYS.CVN_SQLAREA VALUES (" + key + ", 3, " + text + ", '2026-01-01 00:00:00');\n" +
+                "INSERT INTO SYS.CVN_SQL_CHILD VALUES (" + key + ", 0, 'SYSTEM', 'CHOOSE', 1, 1, 2, 0, 0, 0, 0, 0);\n";
+        }
+        Script(path, planted);
+        New_session(service);
+        Instance(service, service);
+        EXPECT_EQ(Import(""), 0);
+        std::string pending;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            pending += PendingText(i) + "\n";
+        ClearMessages();
+        EXPECT_EQ(pending,
+                  std::string("The text of request REQ_0000000001 of ") + service +
+                      " is empty or blank, which is no statement: it is left out.\n" +
+                      "The text of request REQ_0000000002 of " + service +
+                      " is empty or blank, which is no statement: it is left out.\n");
+        const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
+        EXPECT_EQ(std::vector<long>({count.read, count.empty, count.Kept()}), std::vector<long>({3, 2, 1}));
+        std::map<std::string, long> frequencies;
+        for (const auto& [text, r] : Requests(m_schema.session))
+            frequencies[text] = r.frequency;
+        EXPECT_EQ(frequencies, (std::map<std::string, long>{{kKept, 2}}));
+    }
+}
+
 // An instance reached a second way (through a link) is read once, through
 // the first instance object that reaches it; the second's count names the
 // first. A copy started at another time is an instance of its own.
