@@ -31,9 +31,11 @@ struct Line {
 };
 
 // The lines of input, at most limit (a longer plan is cut there); "#"
-// starts a comment line.
-inline std::vector<Line> Lines(const std::string& input, std::size_t limit)
+// starts a comment line. A zero byte reads as a blank: the tool's texts
+// end at one, so a target's text holding one reaches it cut there.
+inline std::vector<Line> Lines(std::string input, std::size_t limit)
 {
+    std::replace(input.begin(), input.end(), '\0', ' ');
     std::vector<Line> lines;
     std::size_t at = 0;
     while (at < input.size() && lines.size() < limit) {

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,9 @@ unsigned long Plant(const std::vector<Line>& plan, const Target& target)
 struct Expected {
     std::string address;
     bool taken = true;
+    // A text of V$SQLAREA that is not UTF-8 whose length the server and
+    // the tool count apart: whether it was cut is not known here.
+    bool unsure = false;
     std::map<std::string, long> frequencies;
 };
 
@@ -227,6 +231,25 @@ long Frequency(const std::string& sum, int type, long never_run)
     return d > static_cast<double>(kLargest) ? kLargest : static_cast<long>(d);
 }
 
+bool Utf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1
+            : (c & 0xE0) == 0xC0       ? 2
+            : (c & 0xF0) == 0xE0       ? 3
+            : (c & 0xF8) == 0xF0       ? 4
+                                       : 0;
+        if (n == 0 || i + n > text.size())
+            return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
 long Characters(const std::string& text)
 {
     long n = 0;
@@ -260,7 +283,9 @@ bool Expectations(Variant variant, std::map<std::string, Expected>* expected)
         const bool own = text.rfind("SELECT /*ZE*/", 0) == 0;
         const bool large = static_cast<long>(text.size()) > limit;
         const bool cut = variant == Variant::kAlone && Characters(text) >= 1000;
-        e.taken = !own && !large && !cut;
+        const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
+        e.taken = !own && !large && !cut && !blank;
+        e.unsure = variant == Variant::kAlone && text.size() >= 1000 && !Utf8(text);
     }
     // The sums: per text and parsing schema, or per text.
     std::vector<std::vector<std::string>> sums;
@@ -385,15 +410,23 @@ void Run(const std::vector<Line>& plan)
         // executions; a request whose insert failed or that was dropped is
         // missing, never another.
         const bool whole = count.failed == 0 && count.dropped == 0 && count.dictionary == 0;
+        std::set<std::string> unsure;
+        for (const auto& [key, e] : expected)
+            if (e.unsure)
+                unsure.insert(e.address);
         std::map<std::string, std::vector<long>> wanted;
         for (const auto& [key, e] : expected) {
-            if (!e.taken)
+            if (!e.taken || unsure.count(e.address) != 0)
                 continue;
             for (const auto& [schema, frequency] : e.frequencies)
                 wanted[e.address].push_back(frequency);
             std::sort(wanted[e.address].begin(), wanted[e.address].end());
         }
+        std::size_t compared = 0;
         for (const auto& [address, frequencies] : requests) {
+            if (unsure.count(address) != 0)
+                continue;
+            ++compared;
             const auto w = wanted.find(address);
             const bool fits = w != wanted.end() &&
                 (whole ? w->second == frequencies
@@ -402,7 +435,7 @@ void Run(const std::vector<Line>& plan)
                 zess_fuzz::Fail("the requests of the area differ from its executions:\n--- planted\n" + Shown(wanted) +
                                 "--- stored\n" + Shown(requests));
         }
-        if (whole && requests.size() != wanted.size())
+        if (whole && compared != wanted.size())
             zess_fuzz::Fail("texts of the area are missing:\n--- planted\n" + Shown(wanted) + "--- stored\n" +
                             Shown(requests));
     }

@@ -237,18 +237,24 @@ zewk_fuzz::Ended Import(unsigned long mod, const std::string& file)
     });
 }
 
-// A tree's text with every run of blanks and line breaks as one blank: the
-// file lays statements out anew.
+// A tree's text as the file writes it: every run of blanks and line breaks
+// one blank, names outside quotes in upper case (the file lays statements
+// out anew).
 std::string Laid_out(const std::string& tree)
 {
     std::string out;
+    char quote = 0;
     for (const char c : tree) {
         const bool blank = c == ' ' || c == '\t' || c == '\r';
         if (blank && !out.empty() && (out.back() == ' ' || out.back() == '[' || out.back() == '\n'))
             continue;
         if ((c == ']' || c == '\n') && !out.empty() && out.back() == ' ')
             out.pop_back();
-        out += blank ? ' ' : c;
+        if (quote == 0 && (c == '\'' || c == '"'))
+            quote = c;
+        else if (c == quote || c == '\n')
+            quote = 0;
+        out += blank ? ' ' : quote == 0 && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
     return out;
 }
