@@ -5,9 +5,9 @@
 // a schema FZ of its own) twice: once into the repository, once into a KWF
 // file. Each import must end or fail with a numbered error, never crash,
 // hang or leak; one that fails changes nothing stored, and the file import
-// stores nothing. The file reads back into the same
-// tree the repository import stored (texts the file leaves out by name
-// aside). Built with clang's libFuzzer when clang is installed
+// stores nothing. The file reads back into the same tree the repository
+// import stored (texts the file leaves out or closes, each named by a
+// warning, aside). Built with clang's libFuzzer when clang is installed
 // (model/CMakeLists.txt).
 //
 // The plan's lines (times: seconds of 12/16/2026 10:00 with a fraction, as
@@ -318,8 +318,12 @@ void Run(const std::vector<Line>& plan)
         zess_fuzz::Fail("the trace's KWF file does not read back: " + std::to_string(read.status) + "\n" +
                         zess_fuzz::ReadFile(kwf));
     const std::string back = Tree(zess_fuzz::g_session);
+    // A text left out of the file, or one that ended inside a quote or a
+    // comment and is written closed (a warning names each), reads back
+    // apart from the stored tree: then only the requests are counted.
     const long left_out = Count(pending, ZEWK_MSG_TEXT_LEFT_OUT);
-    if (left_out == 0 && Laid_out(back) != Laid_out(tree))
+    const long closed = Count(pending, ZEWK_MSG_TEXT_CLOSED);
+    if (left_out == 0 && closed == 0 && Laid_out(back) != Laid_out(tree))
         zess_fuzz::Fail("the trace's KWF file reads back as another tree:\n--- stored\n" + tree + "--- read back\n" +
                         back);
     if (Count_in(back, "\n   R ") + left_out != Count_in(tree, "\n   R "))
