@@ -263,7 +263,8 @@ TEST_F(Navigator, TheTreeOfRoad1ListsWhatTheRepositoryHolds)
     std::map<std::string, std::pair<int, int>> summary;
     {
         std::ifstream log(std::string(ZESHELL_ROAD) + "/../zeshell-road.log");
-        const std::regex line(R"(^Schema (\w+): (\d+) tables and views, (\d+) indexes collected)");
+        const std::regex line(
+            R"(^Schema (\w+): (\d+) (?:table or view|tables and views), (\d+) (?:index|indexes) collected)");
         std::string text;
         std::smatch m;
         while (std::getline(log, text)) {
