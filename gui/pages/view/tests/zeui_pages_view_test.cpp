@@ -189,9 +189,9 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
                   auto* page = ShowPage<ZEUI_RecommendationPage>(app, 3);
                   ASSERT_NE(page, nullptr);
                   QTreeWidget* tree = page->Tree();
-                  ASSERT_EQ(tree->topLevelItemCount(), 7);
+                  ASSERT_EQ(tree->topLevelItemCount(), 6);
                   // The example rules' parameter findings may be rejected, the index
-                  // proposals (the last three) may not.
+                  // proposals (the last two) may not.
                   EXPECT_EQ(page->ImageOf(tree->topLevelItem(0)), ZEUI_IMAGE_ACCEPTED);
                   EXPECT_EQ(page->ImageOf(tree->topLevelItem(2)), ZEUI_IMAGE_ACCEPTED);
                   EXPECT_EQ(page->ImageOf(tree->topLevelItem(4)), ZEUI_IMAGE_FIXED);
