@@ -201,6 +201,30 @@ private:
 
 // Runs the registered benchmarks (after benchmark::Initialize); the status
 // main answers. In the smoke run a benchmark's error fails the program.
+// The peak resident memory of the process: BenchResetPeak starts it again
+// from what is resident now (the kernel's high-water mark), BenchPeakMb reads
+// it, in MB.
+inline void BenchResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+inline double BenchPeakMb()
+{
+    double kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0)
+                kb = std::strtod(line + 6, nullptr);
+        }
+        std::fclose(f);
+    }
+    return kb / 1024.0;
+}
+
 inline int BenchRunSpecified()
 {
     int status = 0;

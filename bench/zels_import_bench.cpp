@@ -4,10 +4,13 @@
 // ZELS_Lschema::Import, in statements per second; against the parse of the
 // same file with an empty callback plus a raw engine loop writing the same
 // repository rows, in the same run. The ratio raw time / object time is what
-// the import keeps of parsing and plain writing.
+// the import keeps of parsing and plain writing. Counter peak_rss_mb: the
+// process's peak resident memory in the runs (the high-water mark is set
+// back to what is resident before each).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -83,15 +86,19 @@ long NewDatabase(const char* tag)
 void BM_ObjectImport(benchmark::State& state)
 {
     const std::string& file = Shared().File(state.range(0));
+    double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const long database = NewDatabase("object");
+        BenchResetPeak();
         state.ResumeTiming();
         ZELS_Lschema group;
         group.Database(database);
         group.Flags(ZELS_K_TABLESPACES | ZELS_K_DB_USERS);
         group.Import(ZEST_String(file.c_str()));
+        peak = std::max(peak, BenchPeakMb());
     }
+    state.counters["peak_rss_mb"] = peak;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ObjectImport)
@@ -114,12 +121,14 @@ void BM_RawImport(benchmark::State& state)
     sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(repo, 30000);
     BenchLogonSync(repo);
+    double peak = 0;
     {
         BenchObjectRows rows(repo);
         BenchStmt tablespaceRow(repo, "INSERT INTO ZE_TABLESPACE VALUES (" + BenchPlaceholders(1, 9) + ")");
         for (auto _ : state) {
             state.PauseTiming();
             const long database = NewDatabase("raw");
+            BenchResetPeak();
             state.ResumeTiming();
             ZESM_Sql sql;
             sql.Callback(&Ignore);
@@ -144,9 +153,11 @@ void BM_RawImport(benchmark::State& state)
                 }
             }
             sqlite3_exec(repo, "COMMIT", nullptr, nullptr, nullptr);
+            peak = std::max(peak, BenchPeakMb());
         }
     }
     sqlite3_close(repo);
+    state.counters["peak_rss_mb"] = peak;
     state.SetItemsProcessed(state.iterations() * statements);
 }
 BENCHMARK(BM_RawImport)

@@ -20,7 +20,10 @@
 // One thread: the GUI's.
 #pragma once
 
+#include <optional>
+
 #include "zeco_schema_flags.h"
+#include "zeex_exception.h"
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_base.h"
@@ -29,6 +32,7 @@
 class ZELI_List;
 class ZESG_CvnSegment;
 class ZEWR_Report_writer;
+struct ZELS_Kind;
 struct zepr_tree;
 
 class ZELS_Lschema : public ZEOB_Base, public ZEEL_Element {
@@ -138,6 +142,10 @@ public:
     // ---- What the kinds' store steps of Insert use (src/zels_kinds.cpp).
     // True while Import stores what it read.
     bool Importing() const { return m_importing; }
+    // The position of the next object of the list stored by this insertion
+    // (from 0 in each list, whether the list is stored whole or one object
+    // at a time as a definition file is read).
+    long Next_position(const ZELI_List& list);
     // While a definition file is stored: the STORAGE values read for a
     // table, index, cluster or key index (segment) kept in the segment row
     // of the object (type, owner, name) under tablespace (empty: the owner's
@@ -150,18 +158,28 @@ public:
 
     // ---- The definition file (src/zels_import.cpp).
     // Reads the definition file (".sql" by default; missing: 7029,
-    // ZEEX_FileError) into the lists, statement by statement, then stores
-    // the schema (Insert) and runs the user-rule file it names (found only
-    // in the definition file's directory), in one repository transaction.
-    // The caller sets Name, Database, Flags and Mod first. Any failure
-    // (syntax error, a name or size refused, cancel as warning 7011) stores
-    // nothing and frees what the lists got.
+    // ZEEX_FileError) statement by statement and stores the schema as
+    // Insert does, then runs the user-rule file it names (found only in the
+    // definition file's directory), all in one repository transaction. The
+    // schema row goes first and each object is stored as soon as it is
+    // read, so that memory does not grow with the file (rollback segments,
+    // few, are kept until the end). What is stored is what Insert would
+    // store from the whole file: when an object comes after one whose
+    // store needs it first (a tablespace or user after a table or index
+    // with a segment, a table whose key index has the name of an index
+    // already stored), what was stored is taken back and the file is read
+    // again into the lists and stored by Insert. The caller sets Name,
+    // Database, Flags and Mod first. Any failure (syntax error, a name or
+    // size refused, an object refused, cancel as warning 7011) stores
+    // nothing and frees what the lists got; the first failure in the file
+    // is the one reported.
     void Import(const ZEST_String& file);
     // One statement's tree: UDR FILE sets UDR_file (the later one wins);
     // CREATE puts a new object into its list (users, tablespaces and
     // rollback segments only under their Flags bits 0x800, 0x4000, 0x8000,
-    // see zels_import_storage.h; synonyms under 0x100); anything else is
-    // walked for such statements.
+    // see zels_import_storage.h; synonyms under 0x100), stored at once
+    // while Import stores as it reads; anything else is walked for such
+    // statements.
     // A pending cancel: 7011, ZEEX_Warning.
     void Interpret(zepr_tree* tree);
 
@@ -213,6 +231,21 @@ public:
     void Schema_Report(ZEWR_Report_writer& writer);
 
 private:
+    // Import's one reading of the file: stored as read (false: into the
+    // lists, then Insert). The warning of objects stored invalid (7042,
+    // 7043), for Import to pass on.
+    std::optional<ZEEX_Warning> Import_file(const ZEST_String& full, bool as_read);
+    // Insert's first step: the schema row (replacing a stored one under
+    // Mod 0x1), marked 0x101 with its session (nothing for the
+    // database-wide group); the positions start again from 0.
+    void Insert_row();
+    // Insert's last step, after its transaction: the marks cleared, 7042 /
+    // 7043 when messages are pending.
+    void Insert_done();
+    // Import's step for an object just read into the list of its kind:
+    // stored at once (or kept, for the kinds stored at the end), unless the
+    // kinds' store order requires reading the file again (throws).
+    void Store_read(const ZELS_Kind& kind);
     // Signals 7042 with the schema's path (or 7043 for the group) and throws
     // it as a warning when messages are pending.
     void ThrowWhenPending();
@@ -231,7 +264,15 @@ private:
 
     long m_flags = 0;
     bool m_importing = false;  // Insert stores what Import read
+    // While Import stores as it reads: the kinds stored so far, the kinds
+    // whose objects must be stored before any of those (each kind's
+    // storedAfter), and whether the SYSTEM tablespace has been seen to.
+    bool m_asRead = false;
+    long m_storedKinds = 0;
+    long m_storedAfter = 0;
+    bool m_system = false;
     ZELI_List m_lists[9];
+    long m_positions[9] = {};  // Next_position of each list
 };
 
 // The statement callback of the definition file's parse: Interpret on the

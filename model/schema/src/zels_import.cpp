@@ -3,6 +3,7 @@
 // turned into an object of the schema's lists, then the schema stored and
 // the user-rule file the definition file names run, all in one repository
 // transaction. Also the collection driver's SQL-file service.
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "zefl_file.h"
 #include "zefn_function.h"
 #include "zels_import_storage.h"
+#include "zels_kinds.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
 #include "zeob_base.h"
@@ -31,6 +33,15 @@ namespace {
 
 // The savepoint of a definition file's import inside a caller's transaction.
 constexpr const char* kImportUnit = "ZELS_IMPORT";
+
+// Thrown through the parser by a store as read: the file is to be read
+// again and stored in the order of the kinds.
+struct Read_again { };
+// Thrown through the parser by a store as read that failed: the failure as
+// it was thrown, for Import to pass on.
+struct Store_failed {
+    std::exception_ptr failure;
+};
 
 const ZEST_String& Checked(const ZEST_String& text)
 {
@@ -155,11 +166,45 @@ void ZELS_Lschema::Interpret(zepr_tree* tree)
     bool is_public = false;
     for (unsigned i = 0; i < tree->count; ++i) {
         const zepr_tree* child = tree->Child(i);
-        if (child->opcode == ZESM_OP_PUBLIC)
+        if (child->opcode == ZESM_OP_PUBLIC) {
             is_public = true;
-        else
-            zels_define_schema_object(*this, child, is_public);
+            continue;
+        }
+        const ZELS_Kind* kind = zels_kind_defining(child);
+        if (kind == nullptr)
+            continue;
+        kind->define(*this, child, is_public);
+        if (m_asRead)
+            Store_read(*kind);
     }
+}
+
+void ZELS_Lschema::Store_read(const ZELS_Kind& kind)
+{
+    ZELI_List& list = (this->*kind.list)();
+    if (list.Count() == 0)
+        return;  // not a kind the flags read
+    if (!Flag_is_set(kind.storeBits)) {
+        kind.purge(*this);  // read, never stored
+        return;
+    }
+    if ((m_storedAfter & kind.bit) != 0 || ((m_storedKinds & kind.clashesWith) != 0 && kind.clashes(*this)))
+        throw Read_again();
+    if (kind.heldToEnd)
+        return;
+    // A failure to store is the import's, not the statement's: it goes
+    // through the parser as it was thrown, not as the parser's own errors.
+    try {
+        if ((kind.bit & ZELS_K_SEGMENT_KINDS) != 0 && !m_system) {
+            m_system = true;
+            Insert_tablespace("SYSTEM");
+        }
+        kind.store(*this, Mod() | ZEOB_K_MOD_ADDED);
+    } catch (...) {
+        throw Store_failed{std::current_exception()};
+    }
+    m_storedKinds |= kind.bit;
+    m_storedAfter |= kind.storedAfter;
 }
 
 void ZELS_Lschema::Import(const ZEST_String& file)
@@ -168,7 +213,7 @@ void ZELS_Lschema::Import(const ZEST_String& file)
     // the repository (its id and marks were those of rows taken back).
     const long id = Id();
     const long status = Status();
-    bool stored = false;
+    const long messages = ZEMM_Message::Count();
     ZEST_String full;
     zefl_construct_filename(full, file, ZEST_String("*.sql"), 0);
     if (Flags() & 0xfc00) {
@@ -178,54 +223,92 @@ void ZELS_Lschema::Import(const ZEST_String& file)
         zesm_build_sql_name(name, Name(), 0);
         zeut_wip_message(ZESC_MSG_SCHEMA_IMPORT, name, full);
     }
-    try {
-        ZESM_Sql sql;
-        sql.Callback(&zels_interpret);
-        sql.Data(this);
-        sql.Parse(ZEST_String("goal"), full);
-        // The rule file is found (only in the definition file's directory)
-        // before anything is stored.
-        ZEST_String rules;
-        if (UDR_file().IsNotEmpty())
-            rules = zess_rule_file_in(full, UDR_file());
-        // Insert's interval commits wait for this transaction: a failing
-        // rule file leaves nothing of the definition file stored, also in a
-        // caller's transaction (a collection run that keeps what it
-        // collected before): neither the objects stored before the failure
-        // nor the marks (invalid, incomplete) set on them, their schema and
-        // its session.
-        ZEOB_CommitHold hold;
-        ZEDB_RepositoryUnit unit(kImportUnit);
-        ZEDB_ReadWriteRepositoryTxn txn;
-        m_importing = true;
-        // An object that fails its validation is stored marked invalid,
-        // with its message pending, and the rest of the file with it: the
-        // warning that says so (7042, 7043) is passed on once it is stored.
-        std::optional<ZEEX_Warning> invalid;
-        try {
-            Insert();
-        } catch (const ZEEX_Warning& warning) {
-            if (warning.Status() != ZESC_MSG_NOT_VALID && warning.Status() != ZESC_MSG_DATABASE_NOT_VALID)
-                throw;
-            invalid = warning;
-        }
+    bool stored = false;
+    auto restore = [&] {
         m_importing = false;
-        if (rules.IsNotEmpty())
-            zess_import_rules(rules, Id());
-        txn.Commit();
-        unit.Keep();
-        stored = true;
-        if (invalid)
-            throw *invalid;
-    } catch (...) {
-        m_importing = false;
+        m_asRead = false;
         Purge();
         if (!stored) {
             Id(id);
             Status(status);
         }
+    };
+    try {
+        std::optional<ZEEX_Warning> invalid;
+        try {
+            invalid = Import_file(full, true);
+        } catch (const Read_again&) {
+            // Everything the reading stored was taken back with its
+            // messages: the file is read whole, then stored in the order
+            // of the kinds.
+            restore();
+            while (ZEMM_Message::Count() > messages)
+                ZEMM_Message::DeleteLast();
+            invalid = Import_file(full, false);
+        } catch (const Store_failed& failed) {
+            std::rethrow_exception(failed.failure);
+        }
+        stored = true;
+        if (invalid)
+            throw *invalid;
+    } catch (...) {
+        restore();
         throw;
     }
+}
+
+std::optional<ZEEX_Warning> ZELS_Lschema::Import_file(const ZEST_String& full, bool as_read)
+{
+    // Insert's interval commits wait for this transaction: a failing rule
+    // file leaves nothing of the definition file stored, also in a caller's
+    // transaction (a collection run that keeps what it collected before):
+    // neither the objects stored before the failure nor the marks (invalid,
+    // incomplete) set on them, their schema and its session.
+    ZEOB_CommitHold hold;
+    ZEDB_RepositoryUnit unit(kImportUnit);
+    ZEDB_ReadWriteRepositoryTxn txn;
+    m_importing = true;
+    // An object that fails its validation is stored marked invalid, with
+    // its message pending, and the rest of the file with it: the warning
+    // that says so (7042, 7043) is passed on once it is stored.
+    std::optional<ZEEX_Warning> invalid;
+    ZEST_String rules;
+    try {
+        if (as_read) {
+            Insert_row();
+            m_asRead = true;
+            m_storedKinds = 0;
+            m_storedAfter = 0;
+            m_system = false;
+        }
+        ZESM_Sql sql;
+        sql.Callback(&zels_interpret);
+        sql.Data(this);
+        sql.Parse(ZEST_String("goal"), full);
+        m_asRead = false;
+        // The rule file is found (only in the definition file's directory)
+        // before the schema is complete.
+        if (UDR_file().IsNotEmpty())
+            rules = zess_rule_file_in(full, UDR_file());
+        if (as_read) {
+            if (!Is_database_wide() && UDR_file().IsNotEmpty())
+                ZEOB_Base::Update();  // the row went in before the file named it
+            Insert_lists(Mod() | ZEOB_K_MOD_ADDED);
+            Insert_done();
+        } else {
+            Insert();
+        }
+    } catch (const ZEEX_Warning& warning) {
+        if (warning.Status() != ZESC_MSG_NOT_VALID && warning.Status() != ZESC_MSG_DATABASE_NOT_VALID)
+            throw;
+        invalid = warning;
+    }
+    m_importing = false;
+    if (rules.IsNotEmpty())
+        zess_import_rules(rules, Id());
+    txn.Commit();
+    unit.Keep();
+    return invalid;
 }
 
 namespace {

@@ -291,9 +291,10 @@ void Progress(long id, const ZEST_String& owner, const ZEST_String& name)
     zeut_wip_message(id, zesc_sql_name(owner, name));
 }
 
-// Visits every element of the list as T, numbering positions from 0 and
-// committing every commit_interval elements (the count starts again for
-// every list); the list is freed afterwards.
+// Visits every element of the list as T, numbering positions on from the
+// insertion's last of the list and committing every commit_interval
+// elements (the count starts again for every list); the list is freed
+// afterwards.
 template <class T, ZELI_List& (ZELS_Lschema::*List)(), class F>
 void Store_list(ZELS_Lschema& s, unsigned long mod, F&& store)
 {
@@ -303,7 +304,7 @@ void Store_list(ZELS_Lschema& s, unsigned long mod, F&& store)
         auto* object = static_cast<T*>(e->Element());
         object->StatusOr(ZEOB_K_STATUS_INVALID);
         object->Mod(mod);
-        object->Position(commits.Counted());
+        object->Position(s.Next_position(list));
         store(*object);
         commits.After();
     }
@@ -486,6 +487,25 @@ void DefineSynonym(ZELS_Lschema& s, const zepr_tree* node, bool is_public)
         zels_get_synonym_definition(node, is_public, s.Synonyms());
 }
 
+// A table read after indexes were stored as read: one of its key indexes
+// has the name of an index stored already (the store order has the tables
+// first, and a key index then takes in the CREATE INDEX of its name).
+bool KeyIndexStored(ZELS_Lschema& s)
+{
+    auto* table = static_cast<ZETB_CvnTable*>(s.Tables().Head()->Element());
+    for (const ZELI_ListEntry* e = table->Constraints().Head(); e != nullptr; e = e->Next()) {
+        auto* key = dynamic_cast<ZECT_CvnConstraint*>(static_cast<ZECT_Constraint*>(e->Element()));
+        if (key == nullptr || !key->Use_index())
+            continue;
+        ZEID_CvnIndex stored;
+        stored.Parent(s.Id());
+        stored.Name(key->Get_cindex()->Name().IsEmpty() ? key->Name() : key->Get_cindex()->Name());
+        if (stored.Exists(0))
+            return true;
+    }
+    return false;
+}
+
 // ---- deletion of a schema
 
 template <class T>
@@ -503,6 +523,10 @@ constexpr long kTableCollectBits =
 
 using S = ZELS_Lschema;
 
+// A segment's store step looks its tablespace up by name, and its owner for
+// the default tablespace.
+constexpr long kSegmentStoredAfter = ZELS_K_TABLESPACES | ZELS_K_DB_USERS;
+
 // Designated fields: a kind without a part in an operation leaves it out.
 const ZELS_Kind kKinds[] = {
     {.bit = ZELS_K_TABLESPACES,
@@ -518,7 +542,8 @@ const ZELS_Kind kKinds[] = {
      .purge = Purge<ZETS_CvnTablespace, &S::Tablespaces>,
      .copy = Copy<&S::Tablespaces>,
      .defines = {ZESM_OP_TABLESPACE},
-     .define = DefineUnderFlag<ZELS_K_TABLESPACES, zels_get_tablespace_definition, &S::Tablespaces>},
+     .define = DefineUnderFlag<ZELS_K_TABLESPACES, zels_get_tablespace_definition, &S::Tablespaces>,
+     .list = &S::Tablespaces},
     {.bit = ZELS_K_RBS,
      .type = ZE_K_OBJ_SEGMENT,
      .databaseWide = true,
@@ -528,7 +553,10 @@ const ZELS_Kind kKinds[] = {
      .purge = Purge<ZESG_CvnSegment, &S::RBSs>,
      .copy = Copy<&S::RBSs>,
      .defines = {ZESM_OP_CREATE_ROLLBACK_SEGMENT},
-     .define = DefineRBS},
+     .define = DefineRBS,
+     .list = &S::RBSs,
+     .storedAfter = ZELS_K_TABLESPACES | ZELS_K_DB_USERS,
+     .heldToEnd = true},
     {.bit = ZELS_K_DB_USERS,
      .type = ZE_K_OBJ_DB_USER,
      .databaseWide = true,
@@ -542,7 +570,8 @@ const ZELS_Kind kKinds[] = {
      .purge = Purge<ZEDBU_CvnDbUser, &S::DbUsers>,
      .copy = Copy<&S::DbUsers>,
      .defines = {ZESM_OP_USER},
-     .define = DefineUnderFlag<ZELS_K_DB_USERS, zels_get_dbuser_definition, &S::DbUsers>},
+     .define = DefineUnderFlag<ZELS_K_DB_USERS, zels_get_dbuser_definition, &S::DbUsers>,
+     .list = &S::DbUsers},
     {.bit = ZELS_K_PUBLIC_SYNONYMS,
      .type = ZE_K_OBJ_PUBLIC_SYNONYM,
      .databaseWide = true,
@@ -565,7 +594,9 @@ const ZELS_Kind kKinds[] = {
      .purge = Purge<ZECL_CvnCluster, &S::Clusters>,
      .copy = Copy<&S::Clusters>,
      .defines = {ZESM_OP_CLUSTER},
-     .define = Define<zels_get_cluster_definition, &S::Clusters>},
+     .define = Define<zels_get_cluster_definition, &S::Clusters>,
+     .list = &S::Clusters,
+     .storedAfter = kSegmentStoredAfter},
     {.bit = ZELS_K_TABLES,
      .type = ZE_K_OBJ_TABLE,
      .choose = Choose<ZETB_CvnTable, &S::Tables>,
@@ -581,7 +612,11 @@ const ZELS_Kind kKinds[] = {
      .purge = Purge<ZETB_Table, &S::Tables>,
      .copy = Copy<&S::Tables>,
      .defines = {ZESM_OP_TABLE, ZESM_OP_VIEW},
-     .define = DefineTable},
+     .define = DefineTable,
+     .list = &S::Tables,
+     .storedAfter = kSegmentStoredAfter,
+     .clashesWith = ZELS_K_INDEXES,
+     .clashes = KeyIndexStored},
     {.bit = ZELS_K_INDEXES,
      .type = ZE_K_OBJ_INDEX,
      .choose = Choose<ZEID_CvnIndex, &S::Indexes>,
@@ -594,7 +629,9 @@ const ZELS_Kind kKinds[] = {
      .purge = Purge<ZEID_CvnIndex, &S::Indexes>,
      .copy = Copy<&S::Indexes>,
      .defines = {ZESM_OP_INDEX},
-     .define = Define<zels_get_index_definition, &S::Indexes>},
+     .define = Define<zels_get_index_definition, &S::Indexes>,
+     .list = &S::Indexes,
+     .storedAfter = kSegmentStoredAfter},
     {.bit = ZELS_K_SYNONYMS,
      .type = ZE_K_OBJ_SYNONYM,
      .choose = Choose<ZESY_CvnSynonym, &S::Synonyms>,
@@ -610,7 +647,8 @@ const ZELS_Kind kKinds[] = {
      .purge = Purge<ZESY_CvnSynonym, &S::Synonyms>,
      .copy = Copy<&S::Synonyms>,
      .defines = {ZESM_OP_SYNONYM},
-     .define = DefineSynonym},
+     .define = DefineSynonym,
+     .list = &S::Synonyms},
     {.bit = ZELS_K_SEQUENCES,
      .type = ZE_K_OBJ_SEQUENCE,
      .choose = Choose<ZESQ_CvnSequence, &S::Sequences>,
@@ -625,7 +663,8 @@ const ZELS_Kind kKinds[] = {
      .purge = Purge<ZESQ_CvnSequence, &S::Sequences>,
      .copy = Copy<&S::Sequences>,
      .defines = {ZESM_OP_SEQUENCE},
-     .define = Define<zels_get_sequence_definition, &S::Sequences>},
+     .define = Define<zels_get_sequence_definition, &S::Sequences>,
+     .list = &S::Sequences},
     {.bit = ZELS_K_FUNCTIONS,
      .type = ZE_K_OBJ_STORED_FUNCTION,
      .choose = Choose<ZEFN_CvnFunction, &S::Stored_functions>,
@@ -640,7 +679,8 @@ const ZELS_Kind kKinds[] = {
      .purge = Purge<ZEFN_CvnFunction, &S::Stored_functions>,
      .copy = Copy<&S::Stored_functions>,
      .defines = {ZESM_OP_CREATE_FUNCTION},
-     .define = Define<zels_get_function_definition, &S::Stored_functions>},
+     .define = Define<zels_get_function_definition, &S::Stored_functions>,
+     .list = &S::Stored_functions},
 };
 
 }  // namespace
@@ -672,15 +712,22 @@ const ZELS_Kind* zels_kind_of_type(long type)
     return nullptr;
 }
 
-long zels_define_schema_object(ZELS_Lschema& schema, const zepr_tree* node, bool is_public)
+const ZELS_Kind* zels_kind_defining(const zepr_tree* node)
 {
     if (node->IsLeaf())
-        return 0;  // a leaf's opcode 0 is also "none" of the kinds
+        return nullptr;  // a leaf's opcode 0 is also "none" of the kinds
     for (const ZELS_Kind& kind : zels_kind_rows::kKinds) {
-        if (kind.define != nullptr && (kind.defines[0] == node->opcode || kind.defines[1] == node->opcode)) {
-            kind.define(schema, node, is_public);
-            return 1;
-        }
+        if (kind.define != nullptr && (kind.defines[0] == node->opcode || kind.defines[1] == node->opcode))
+            return &kind;
     }
-    return 0;
+    return nullptr;
+}
+
+long zels_define_schema_object(ZELS_Lschema& schema, const zepr_tree* node, bool is_public)
+{
+    const ZELS_Kind* kind = zels_kind_defining(node);
+    if (kind == nullptr)
+        return 0;
+    kind->define(schema, node, is_public);
+    return 1;
 }

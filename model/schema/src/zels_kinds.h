@@ -63,12 +63,30 @@ struct ZELS_Kind {
     // Reads such a node of a definition file into the schema's list, when
     // the schema's flags import the kind; is_public: CREATE PUBLIC.
     void (*define)(ZELS_Lschema& schema, const zepr_tree* node, bool is_public) = nullptr;
+    // The schema's list of the kind's objects (the public synonyms have
+    // none of their own).
+    ZELI_List& (ZELS_Lschema::*list)() = nullptr;
+    // ---- A definition file stored as it is read (ZELS_Lschema::Import).
+    // The kinds whose objects the store step looks up by name, so that
+    // they must be stored before any object of this kind: the store order
+    // gives them, storing as read only when none comes after.
+    long storedAfter = 0;
+    // Kept in the list as read and stored with the end of the file.
+    bool heldToEnd = false;
+    // Once objects of the kinds clashesWith have been stored as read:
+    // whether storing the object just read (alone in the kind's list)
+    // would meet one of them where the store order had it first.
+    long clashesWith = 0;
+    bool (*clashes)(ZELS_Lschema& schema) = nullptr;
 };
 
 // The row of a kind's flag; nullptr for a flag that names no kind.
 const ZELS_Kind* zels_kind(long bit);
 // The row of the kind whose objects have type code `type`; nullptr: none.
 const ZELS_Kind* zels_kind_of_type(long type);
+// The row of the kind whose define reads the node of a CREATE statement;
+// nullptr: none.
+const ZELS_Kind* zels_kind_defining(const zepr_tree* node);
 
 // The lists of every kind of `from` cloned into `to`'s.
 void zels_copy_lists(ZELS_Lschema& to, const ZELS_Lschema& from);

@@ -93,17 +93,28 @@ void ZELS_Lschema::RulesCategories(long* list)
 void ZELS_Lschema::Insert()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    const unsigned long childMod = Mod() | ZEOB_K_MOD_ADDED;
-    if (!Is_database_wide()) {
-        zeut_wip_message(ZESC_MSG_SCHEMA_INSERT, zesc_sql_name(Name()));
-        if (Exists(0) && Mod_is_set(ZEOB_K_MOD_REPLACE))
-            Delete(1);
-        StatusOr(ZEOB_K_STATUS_INVALID | ZEOB_K_STATUS_INCOMPLETE);
-        SetSessionIncomplete(1);
-        ZEOB_Base::Insert();
-    }
-    Insert_lists(childMod);
+    Insert_row();
+    Insert_lists(Mod() | ZEOB_K_MOD_ADDED);
     txn.Commit();
+    Insert_done();
+}
+
+void ZELS_Lschema::Insert_row()
+{
+    for (long& position : m_positions)
+        position = 0;
+    if (Is_database_wide())
+        return;
+    zeut_wip_message(ZESC_MSG_SCHEMA_INSERT, zesc_sql_name(Name()));
+    if (Exists(0) && Mod_is_set(ZEOB_K_MOD_REPLACE))
+        Delete(1);
+    StatusOr(ZEOB_K_STATUS_INVALID | ZEOB_K_STATUS_INCOMPLETE);
+    SetSessionIncomplete(1);
+    ZEOB_Base::Insert();
+}
+
+void ZELS_Lschema::Insert_done()
+{
     if (!Is_database_wide()) {
         Clear_status(ZEOB_K_STATUS_INCOMPLETE);
         SetSessionIncomplete(0);
@@ -112,6 +123,11 @@ void ZELS_Lschema::Insert()
     }
     ThrowWhenPending();
     zeut_refresh();
+}
+
+long ZELS_Lschema::Next_position(const ZELI_List& list)
+{
+    return m_positions[&list - m_lists]++;
 }
 
 void ZELS_Lschema::Insert_lists(unsigned long w)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -218,6 +219,76 @@ TEST_F(ImportTest, CancelIsAWarningAndStoresNothing)
     }
     zeut_clear_ctrl_c();
     EXPECT_EQ(Objects(), objects);
+}
+
+// The objects are stored as they are read; what is stored is still what
+// the kinds' store order gives when the file names an object after one
+// whose store needs it: a tablespace after the table stored in it (not a
+// second tablespace with an unknown file, nor a duplicate), an index after
+// the table whose key index takes it in. Without a caller's transaction and
+// inside one.
+TEST_F(ImportTest, AFileOutOfTheStoreOrderStoresWhatTheOrderGives)
+{
+    for (const bool caller : {false, true}) {
+        SCOPED_TRACE(caller ? "in a caller's transaction" : "alone");
+        const std::string owner = caller ? "IN_RUN" : "ALONE", tablespace = owner + "_TS";
+        const std::string late =
+            Write(owner + "_late.sql",
+                  "CREATE TABLE " + owner + "." + tablespace + " (A NUMBER) TABLESPACE " + tablespace +
+                      " STORAGE (INITIAL 10 K);\n"
+                      "CREATE TABLESPACE " +
+                      tablespace + " DATAFILE '" + owner + ".dbf' SIZE 2 M;\n");
+        const std::string keyed_owner = owner + "_K";
+        const std::string key =
+            Write(owner + "_key.sql",
+                  "CREATE TABLE " + keyed_owner +
+                      ".A (X NUMBER);\n"
+                      "CREATE INDEX " +
+                      keyed_owner + ".T_PK ON " + keyed_owner +
+                      ".T (K);\n"
+                      "CREATE TABLE " +
+                      keyed_owner + ".T (K NUMBER, CONSTRAINT T_PK PRIMARY KEY (K) USING INDEX);\n");
+        const auto import = [&](const std::string& file, const std::string& name, long flags) {
+            ZELS_Lschema schema;
+            schema.Name(ZEST_String(name.c_str()));
+            schema.Database(m_rows.database);
+            schema.Flags(flags);
+            schema.Import(ZEST_String(file.c_str()));
+            return schema.Id();
+        };
+        long stored = 0, keyed = 0;
+        {
+            // The counts read the repository through a connection of their
+            // own: they see what the caller's transaction committed.
+            std::optional<ZEDB_ReadWriteRepositoryTxn> run;
+            if (caller)
+                run.emplace();
+            try {
+                stored = import(late, owner, 0x3ff | ZELS_K_TABLESPACES);
+                keyed = import(key, keyed_owner, 0x3ff);
+            } catch (const ZEEX_Exception& e) {
+                ADD_FAILURE() << e.Status() << ": " << (ZEMM_Message::Count() ? PendingText(0) : "");
+            }
+            if (run)
+                run->Commit();
+        }
+        const std::string db = std::to_string(m_rows.database);
+        EXPECT_EQ(Count("ZE_OBJECT", "ZE_TYPE = 500 AND ZE_NAME = '" + tablespace + "' AND ZE_PARENT = " + db), 1);
+        // Its file is the file's, not the unknown one of a tablespace added
+        // for a segment; the table's segment is in it.
+        const std::string in =
+            "ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 500 AND ZE_NAME = '" + tablespace + "')";
+        EXPECT_EQ(Count("ZE_OBJECT", in + " AND ZE_NAME = '" + owner + ".dbf'"), 1);
+        EXPECT_EQ(Count("ZE_OBJECT", in + " AND ZE_NAME = 'UNKNOWN'"), 0);
+        EXPECT_EQ(Count("ZE_OBJECT", in + " AND ZE_NAME <> '" + owner + ".dbf'"), 1);
+        // With a database-wide kind the file is the group's: the table goes
+        // under no schema row.
+        EXPECT_EQ(stored, -999);
+        EXPECT_EQ(Count("ZE_OBJECT", "ZE_TYPE = 401 AND ZE_NAME = '" + tablespace + "'"), 1);
+        EXPECT_EQ(Count("ZE_OBJECT", "ZE_TYPE = 401 AND ZE_PARENT = " + std::to_string(keyed)), 2);
+        EXPECT_EQ(Count("ZE_OBJECT", "ZE_TYPE = 408 AND ZE_NAME = 'T_PK' AND ZE_PARENT = " + std::to_string(keyed)), 1);
+        ZEMM_Message::Purge();
+    }
 }
 
 TEST_F(ImportTest, TheDriversSqlFileServiceImportsTheSchema)

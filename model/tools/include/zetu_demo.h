@@ -22,7 +22,9 @@ inline constexpr const char* ZETU_DEMO_MARKER = "build-demo.building";
 // - a dir that does not exist is built by build-demo (the script at
 //   script, started without a shell, its output on the standard error
 //   stream): 12191 when it fails, unless another run built the directory
-//   in the meantime;
+//   in the meantime, which a progress message says (12231) in place of
+//   build-demo's refusal to build over it (BUILD-DEMO-2, shown only when
+//   the run fails);
 // - an existing dir must be a directory holding the services file and
 //   repo.db and the file ZETU_DEMO_DONE; without ZETU_DEMO_DONE, 12198 (a
 //   build that did not complete, to be removed) when it carries

@@ -2,16 +2,21 @@
 // (see zetu_demo.h).
 #include "zetu_demo.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "cvn_admin.h"
 #include "cvn_codes.h"
@@ -33,27 +38,80 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Runs the script with dir as its argument (no shell), its output on the
-// standard error stream; returns its exit status (128 + signal when it was
-// killed, 127 when it did not start). An interrupt of zetune (SIGINT,
-// SIGTERM) while it runs is passed on to it as SIGTERM, which removes its
-// private directory, and ends in the cancel (7011) once it has ended.
-int RunBuildDemo(const std::string& script, const std::string& dir)
+// build-demo's refusal of a DIR that exists already, at its start or
+// when another build renamed its directory into place first.
+constexpr std::string_view kExistsAlready = "BUILD-DEMO-2:";
+
+// Passes the complete lines of pending (all of it at the end) to the
+// standard error stream, but for build-demo's refusal of a DIR that exists,
+// which goes to held: whether that is a failure, only the end tells.
+void PassLines(std::string& pending, std::string& held, bool end)
+{
+    std::size_t from = 0;
+    for (std::size_t eol; from < pending.size(); from = eol + 1) {
+        eol = pending.find('\n', from);
+        if (eol == std::string::npos) {
+            if (!end)
+                break;
+            eol = pending.size();
+        }
+        const std::string line = pending.substr(from, eol - from) + "\n";
+        if (line.starts_with(kExistsAlready))
+            held += line;
+        else
+            std::fputs(line.c_str(), stderr);
+    }
+    pending.erase(0, std::min(from, pending.size()));
+}
+
+// Reads what the pipe holds now; false at its end.
+bool ReadOutput(int fd, std::string& pending)
+{
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0)
+        pending.append(buffer, static_cast<std::size_t>(n));
+    return n > 0 || (n < 0 && errno == EINTR);
+}
+
+// Runs the script with dir as its argument (no shell), its output (both
+// streams) passed line by line to the standard error stream, its refusal
+// of a DIR that exists into held (PassLines); returns its exit status (128
+// + signal when it was killed, 127 when it did not start). An interrupt of
+// zetune (SIGINT, SIGTERM) while it runs is passed on to it as SIGTERM,
+// which removes its private directory, and ends in the cancel (7011) once
+// it has ended.
+int RunBuildDemo(const std::string& script, const std::string& dir, std::string& held)
 {
     std::string program = script;
     // A relative name beginning with "-" would be taken for an option.
     std::string target = dir.starts_with("-") ? "./" + dir : dir;
     char* argv[] = {program.data(), target.data(), nullptr};
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0)
+        return 127;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
     pid_t pid = -1;
     int status = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (status != 0)
+    ::close(output[1]);
+    if (status != 0) {
+        ::close(output[0]);
         return 127;
+    }
     bool interrupted = false;
+    bool open = true;
+    std::string pending;
     for (;;) {
+        pollfd readable{output[0], POLLIN, 0};
+        if (open && ::poll(&readable, 1, 20) > 0)
+            open = ReadOutput(output[0], pending);
+        else if (!open)
+            usleep(20000);
+        PassLines(pending, held, false);
         const pid_t ended = waitpid(pid, &status, WNOHANG);
         if (ended == pid || (ended < 0 && errno != EINTR))
             break;
@@ -61,8 +119,13 @@ int RunBuildDemo(const std::string& script, const std::string& dir)
             interrupted = true;
             kill(pid, SIGTERM);
         }
-        usleep(20000);
     }
+    // What it wrote last (a program it started may still hold the pipe:
+    // only what is there now is read).
+    for (pollfd readable{output[0], POLLIN, 0}; open && ::poll(&readable, 1, 0) > 0;)
+        open = ReadOutput(output[0], pending);
+    ::close(output[0]);
+    PassLines(pending, held, true);
     if (interrupted)
         zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_CANCELLED);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -136,11 +199,18 @@ std::string zetu_prepare_demo(const std::string& dir, const std::string& script)
     RemoveBuildLeftovers(dir);
     if (!Exists(dir)) {
         zeut_wip_message(ZETU_MSG_BUILDING, dir.c_str());
-        const int status = RunBuildDemo(script, dir);
+        std::string held;
+        const int status = RunBuildDemo(script, dir, held);
         // Another run may have built the directory at the same time: its
-        // build is as good as this one's.
-        if (status != 0 && !Exists(dir + "/" + ZETU_DEMO_DONE))
-            zeex_signal_throw(ZETU_MSG_BUILD_FAILED, dir.c_str(), static_cast<long>(status));
+        // build is as good as this one's, and build-demo's refusal to build
+        // over it is no failure of this run.
+        if (status != 0 && Exists(dir + "/" + ZETU_DEMO_DONE)) {
+            zeut_wip_message(ZETU_MSG_BUILT_BY_ANOTHER, dir.c_str());
+        } else {
+            std::fputs(held.c_str(), stderr);
+            if (status != 0)
+                zeex_signal_throw(ZETU_MSG_BUILD_FAILED, dir.c_str(), static_cast<long>(status));
+        }
     }
     return zetu_check_demo(dir);
 }

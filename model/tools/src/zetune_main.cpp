@@ -41,6 +41,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -82,11 +83,48 @@ constexpr long kReportSections = ZEOB_K_REPORT_DATABASE | ZEOB_K_REPORT_INSTANCE
 // The demo workload zetune imports, installed beside the program.
 constexpr const char* kWorkloadFile = "zetune_workload.kwf";
 
+// The pattern with each group {one|many} resolved by the count it follows
+// (the nearest %N before it): its first form when that argument is 1, else
+// its second. Only the pattern is read so: the arguments' own texts (names
+// from the target among them) are substituted afterwards, as they are.
+std::string ChooseForms(std::string_view pattern, const ZEST_Arg* const* args)
+{
+    std::string out;
+    int count = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size()) {
+            if (pattern[i + 1] >= '1' && pattern[i + 1] <= '5')
+                count = pattern[i + 1] - '0';
+            out += pattern.substr(i, 2);
+            ++i;
+            continue;
+        }
+        const std::size_t bar = pattern.find('|', i);
+        const std::size_t close = pattern.find('}', i);
+        if (c != '{' || count == 0 || bar == std::string_view::npos || close == std::string_view::npos || bar > close) {
+            out += c;
+            continue;
+        }
+        const bool one = args[count - 1]->View() == "1";
+        out += one ? pattern.substr(i + 1, bar - i - 1) : pattern.substr(bar + 1, close - bar - 1);
+        i = close;
+    }
+    return out;
+}
+
+// A line of zetune's: the catalogue's text of id with its arguments, each
+// noun in the form its count asks for.
 std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
                  const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg(), const ZEST_Arg& a5 = ZEST_Arg())
 {
+    const ZEST_Arg* args[] = {&a1, &a2, &a3, &a4, &a5};
+    ZEST_String pattern;
     ZEST_String text;
-    text.Format(id, a1, a2, a3, a4, a5);
+    if (pattern.LoadMessage(id) != 0)
+        text.Format(ZEST_String(ChooseForms(pattern.View(), args).c_str()), a1, a2, a3, a4, a5);
+    else
+        text.Format(id, a1, a2, a3, a4, a5);
     return std::string(text.View());
 }
 
@@ -294,6 +332,27 @@ std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, 
     return lines;
 }
 
+// Writes the pending messages to the standard error stream, each text once:
+// two steps that leave out the same object (a table too big for the
+// repository is refused by the tablespaces' segments and by its schema)
+// say the same, and one line tells it.
+void DumpMessagesOnce()
+{
+    std::vector<std::pair<long, std::string>> told;
+    for (long i = 0; i < ZEMM_Message::Count();) {
+        ZEMM_Message* message = ZEMM_Message::Pending(i);
+        std::pair<long, std::string> line(message->Id(), std::string(message->Message().View()));
+        if (std::find(told.begin(), told.end(), line) == told.end()) {
+            told.push_back(std::move(line));
+            ++i;
+            continue;
+        }
+        message->RemoveFromList();
+        delete message;
+    }
+    ZEMM_Message::DumpMessages(stderr);
+}
+
 // Logs off when a failure leaves the repository connected; what that
 // log-off signals is dropped, the failure's own messages stay pending.
 class LogoffOnFailure {
@@ -468,7 +527,7 @@ void Run(const std::string& argument)
     ZEDB_ConnectionMgr::DisconnectRepository();
     // Warnings of the run (a parameter skipped, a value not read).
     if (ZEMM_Message::Count() > 0)
-        ZEMM_Message::DumpMessages(stderr);
+        DumpMessagesOnce();
 }
 
 }  // namespace
@@ -518,7 +577,7 @@ int main(int argc, char** argv)
             zemm_signal(ZETU_MSG_INTERRUPTED, g_signal == SIGTERM ? "SIGTERM" : "SIGINT");
         }
         ZEMM_Message::InitSignal(ZETU_MSG_STOPPED);
-        ZEMM_Message::DumpMessages(stderr);
+        DumpMessagesOnce();
         status = 1;
     }
     return status;

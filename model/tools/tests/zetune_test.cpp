@@ -316,6 +316,12 @@ protected:
     int m_runs = 0;
 };
 
+// A count with its noun as the summary words it: singular for 1.
+std::string Counted(long n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // The report as the golden file holds it: its dates masked, the local
 // computer's name as <host>.
 std::string Masked(const std::string& report)
@@ -345,7 +351,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_NE(r.out.find(" of database " + database + ", repository in " + m_dir + "\n"), std::string::npos) << r.out;
     for (const char* instance : {"direct", "linked"})
         EXPECT_NE(r.out.find("Instance " + std::string(instance) + ": " + std::to_string(all) +
-                             " parameters, 1 statistics samples\n"),
+                             " parameters, 1 statistics sample\n"),
                   std::string::npos)
             << r.out;
 
@@ -371,17 +377,17 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_NE(r.out.find("\nSchemas collected: " + names + " (the dictionary's own owners, SYS, SYSTEM, are left out"),
               std::string::npos)
         << r.out;
-    // The example analysis proposes three indexes of OE's from the
+    // The example analysis proposes two indexes of OE's from the
     // workload, counted apart.
     const auto summary = [&](long more_oe_indexes, long proposed) {
         std::string lines;
         for (const auto& [owner, count] : owners)
-            lines += "Schema " + owner + ": " + std::to_string(count.first) + " tables and views, " +
-                std::to_string(count.second + (owner == "OE" ? more_oe_indexes : 0)) + " indexes collected, " +
+            lines += "Schema " + owner + ": " + Counted(count.first, "table or view", "tables and views") + ", " +
+                Counted(count.second + (owner == "OE" ? more_oe_indexes : 0), "index", "indexes") + " collected, " +
                 std::to_string(owner == "OE" ? proposed : 0) + " proposed by the analysis\n";
         return lines;
     };
-    EXPECT_NE(r.out.find(summary(0, 3)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(summary(0, 2)), std::string::npos) << r.out;
 
     // The session data report names the database and shows every collected
     // parameter, the tablespaces and the users.
@@ -398,7 +404,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     // The shipped workload, imported after the schema step and written as
     // the session's workload definition.
     const std::string workload =
-        "Workload: 3 applications, 5 programs, 8 transactions, 30 requests (and 1 view requests for the views "
+        "Workload: 3 applications, 5 programs, 8 transactions, 30 requests (and 1 view request for the views "
         "they read)\n";
     EXPECT_NE(r.out.find(workload), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Requests dropped"), std::string::npos) << r.out;
@@ -545,7 +551,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                                   "REQUEST 'REQ_n'");
     };
     EXPECT_EQ(numbered(ReadTextFile(m_dir + "/ROAD_2.kwf")), numbered(kwf));
-    EXPECT_NE(again.out.find(summary(3, 0)), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find(summary(2, 0)), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("Script: "), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("Parameter file: "), std::string::npos) << again.out;
     EXPECT_EQ(ReadTextFile(m_dir + "/ROAD_2_analysis.lis").find("- Change"), std::string::npos);
@@ -806,8 +812,13 @@ TEST_F(ZetuneTest, ObjectsTooBigForTheRepositoryAreLeftOutAndTheSessionIsKept)
         const Result r = RunOn(dir);
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.err.find("ZE-12197"), std::string::npos) << r.err;
-        for (const std::string& line : c.warnings)
-            EXPECT_NE(r.err.find("\n" + line), std::string::npos) << c.name << ": " << line << "\n" << r.err;
+        // Each once, though the tablespaces' segments and the schema both
+        // leave the big table out.
+        for (const std::string& line : c.warnings) {
+            const std::size_t at = r.err.find("\n" + line);
+            EXPECT_NE(at, std::string::npos) << c.name << ": " << line << "\n" << r.err;
+            EXPECT_EQ(r.err.find("\n" + line, at + 1), std::string::npos) << c.name << ": " << line << "\n" << r.err;
+        }
         EXPECT_EQ(r.err.find("ZE-07042") != std::string::npos, c.schema_warning) << c.name << ": " << r.err;
         // The session and its files are kept; every schema was collected,
         // SALES after OE too, OE as before but for what was left out.
@@ -832,16 +843,24 @@ TEST_F(ZetuneTest, ObjectsTooBigForTheRepositoryAreLeftOutAndTheSessionIsKept)
 }
 
 // Two runs at once each get a session of their own, or the one that cannot
-// wait says that the repository is busy; a run that meets a writer holding
+// wait says that the repository is busy (both build the demo setting, and
+// both use the build that ended first); a run that meets a writer holding
 // the repository longer than the busy timeout says so and keeps nothing.
 TEST_F(ZetuneTest, RunsAtOnceKeepEverythingOrSayTheRepositoryIsBusy)
 {
-    ASSERT_EQ(RunOn(m_dir).status, 0);
+    // Both start on a directory that does not exist yet: both build it, the
+    // build that ends first gives the directory, and the other run uses it,
+    // says so, and shows no refusal of build-demo's.
     const Started first = Start("'" + m_dir + "'");
     const Started second = Start("'" + m_dir + "'");
-    long done = 1;
+    long done = 0;
+    long building = 0;
+    long using_another = 0;
     for (const Result& r : {Finish(first), Finish(second)}) {
+        building += r.err.find("zetune: Building the demo setting in ") != std::string::npos ? 1 : 0;
+        using_another += r.err.find(" first; this run uses that one.") != std::string::npos ? 1 : 0;
         if (r.status == 0) {
+            EXPECT_EQ(r.err.find("BUILD-DEMO-"), std::string::npos) << r.err;
             ++done;
         } else {
             EXPECT_EQ(r.status, 1);
@@ -849,6 +868,7 @@ TEST_F(ZetuneTest, RunsAtOnceKeepEverythingOrSayTheRepositoryIsBusy)
             EXPECT_EQ(r.err.find("ZE-07016"), std::string::npos) << r.err;
         }
     }
+    EXPECT_EQ(using_another, building - 1);
     const std::vector<std::string> sessions = Sessions();
     ASSERT_EQ(static_cast<long>(sessions.size()), done);
     for (const std::string& session : sessions)

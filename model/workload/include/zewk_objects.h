@@ -332,7 +332,7 @@ public:
     // fails is marked (status bit 0x1), one that passes or is not checked
     // unmarked; with purge its messages are dropped and it is deleted
     // (view requests are only marked). Commits as it goes. Failures without
-    // purge: the application marked, 7092 (ZEEX_Warning) naming it;
+    // purge: the application marked, 9248 naming it, ZEEX_Warning 7092;
     // otherwise the mark cleared.
     void Validate(long all, long purge);
     void Validate() override { Validate(1, 0); }

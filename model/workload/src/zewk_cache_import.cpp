@@ -524,7 +524,7 @@ void Cache_instance::Run()
     if (m_count.read % m_step != 0)
         Progress();
     if (m_failed) {
-        zemm_signal(ZEWK_MSG_INVALID_REQUEST, m_application.Name());
+        zemm_signal(ZEWK_MSG_INVALID_APPLICATION, m_application.Name());
         m_workload.StatusSet(ZEOB_K_STATUS_INVALID);
     }
     if (!m_file_only) {

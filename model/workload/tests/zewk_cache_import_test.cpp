@@ -435,7 +435,7 @@ TEST_F(CacheImportTest, ProgressFollowsTheStepAndTheLastNumberOnce)
 }
 
 // A statement that does not fit the schema is kept invalid (its messages
-// and 7092 naming the application pending, warning 7092), or with bit
+// and 9248 naming the application pending, warning 7092), or with bit
 // 0x8000 dropped with its messages and without the warning; the counts say
 // which.
 TEST_F(CacheImportTest, AnInvalidStatementIsKeptOrDroppedAndCounted)
@@ -447,7 +447,10 @@ TEST_F(CacheImportTest, AnInvalidStatementIsKeptOrDroppedAndCounted)
     for (long i = 0; i < ZEMM_Message::Count(); ++i)
         pending += PendingText(i) + "\n";
     EXPECT_NE(pending.find("OE.PRODUCTS"), std::string::npos) << pending;
-    EXPECT_NE(pending.find("The statement of request demo does not parse"), std::string::npos) << pending;
+    // The application is named by a message of its own, not as a request.
+    EXPECT_NE(pending.find("Application demo holds requests whose statements do not parse"), std::string::npos)
+        << pending;
+    EXPECT_EQ(pending.find("request demo "), std::string::npos) << pending;
     ClearMessages();
     ZEWK_Workload::Cache_count kept = ZEWK_Workload::Cache_counts().at(0);
     EXPECT_EQ(kept.instance.View(), "demo");

@@ -549,7 +549,12 @@ TEST(Cvnadm, AppliesAParameterFileToTheInstanceParameters)
                            "  sort_area_size=65536\n"
                            "log_archive_dest = '/arch/#1'  # a quoted # is no comment\n"
                            "\n";
-    ASSERT_EQ(Cvnadm("params " + db + " " + file), 0);
+    // What it set, counted in words that fit the count.
+    const std::string said = env.dir + "/said.txt";
+    ASSERT_EQ(Cvnadm("params " + db + " - > " + said, "sort_area_size = 100\n"), 0);
+    EXPECT_EQ(ReadFile(said), "1 parameter set\n");
+    ASSERT_EQ(Cvnadm("params " + db + " " + file + " > " + said), 0);
+    EXPECT_EQ(ReadFile(said), "3 parameters set\n");
     CVN_Logon logon;
     ASSERT_EQ(logon.LogOn("scott/tiger@params"), CVN_OK);
     EXPECT_EQ(Rows(logon, "SELECT NAME, VALUE, ISDEFAULT FROM SYS.V$PARAMETER ORDER BY NAME"),

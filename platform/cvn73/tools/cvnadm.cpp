@@ -349,7 +349,7 @@ int main(int argc, char** argv)
         int applied = 0;
         int code = CVN_ApplyParameterFile(args[1], text, &error, &applied);
         if (code == CVN_OK)
-            std::printf("%d parameters set\n", applied);
+            std::printf("%d %s set\n", applied, applied == 1 ? "parameter" : "parameters");
         return Report(code, error);
     }
     if (cmd == "droplink" && args.size() == 3)
