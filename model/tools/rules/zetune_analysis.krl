@@ -19,14 +19,36 @@
 //  - TOOLS as the default tablespace of the user HR, when TOOLS exists, HR
 //    has another one and HR's segments there lie beside other schemas';
 //  - the indexes the workload asks for: its statements analysed, an index
-//    <table>_<column>_IX on each column the statements compare with "=" in
-//    a WHERE clause at least 10 times in all, on a table of neither SYS nor
-//    SYSTEM that no index leads with, followed by the column the most
-//    frequent of those statements orders that table by (on the demo
-//    OE.ORDERS (CUSTOMER_ID, ORDER_DATE) and OE.ORDER_ITEMS (PRODUCT_ID)
-//    among them; a name cut alike to one the run proposed already gets a
-//    number before "_IX"; a proposal whose name the schema has already is
-//    reported by zeglue and skipped). A session without a workload gets none.
+//    <table>_<column>_IX on each column that an index on it would serve
+//    (see below) in statements that run at least 10 times a day in all, on
+//    a table of neither SYS nor SYSTEM that no index leads with, followed
+//    by the column the most frequent of those statements orders that table
+//    by (on the demo OE.ORDERS (CUSTOMER_ID, ORDER_DATE) and
+//    OE.ORDER_ITEMS (PRODUCT_ID); a name cut alike to one the run proposed
+//    already gets a number before "_IX"; a proposal whose name the schema
+//    has already is reported by zeglue and skipped). A session without a
+//    workload gets none.
+//
+// A comparison that an index on its column serves: "=" (or IN) of the
+// column against a value, in a WHERE or HAVING clause:
+//  - not against another column of the same row (MIN_PRICE = LIST_PRICE
+//    is no join: neither side has a value to look up); a join of two table
+//    occurrences counts for both of its columns;
+//  - on a selective column: 20 distinct values or more as collected (the
+//    column statistics; its table's rows when every value is distinct), so
+//    that one value selects at most 5 percent of the rows; a column of a
+//    few values (ORDER_MODE: 2 values) is read faster by a full scan, and
+//    a column without collected statistics gives no evidence;
+//  - under OR, only when every comparison that OR joins directly is served
+//    too: an OR returns the rows of all its branches, and one branch no
+//    index serves reads the whole table anyway.
+// Frequencies are brought to one period, a day, before they are added:
+// a request runs its frequency times per run of its program, the program
+// its frequency times per cycle, and a cycle is 1/24 day (HOUR), 1/3 day
+// (SHIFT: three shifts around the clock), a day, 7 days (WEEK), 365.25/12
+// days (MONTH), 365.25/4 days (QUARTER) or 365.25 days (YEAR). A program
+// without a cycle (NONE: the shared SQL area's executions since the
+// instance started, a file that names none) is taken as a day's.
 // Each recommendation is a finding whose audit text repeats it and gives
 // the collected or measured figures it rests on, which the analysis report
 // shows under it; a rule without such figures recommends nothing, and an
@@ -103,10 +125,34 @@ RULE zetune_analysis ()
         'SELECT COUNT(*) FROM ZE_OBJECT T, ZE_OBJECT I, ZE_INDEX X WHERE T.ZE_ID = :1 '
         'AND I.ZE_PARENT = T.ZE_PARENT AND I.ZE_TYPE = 408 AND I.ZE_NAME = :2 AND X.ZE_INDEX = I.ZE_ID '
         'AND (X.ZE_FLAGS & 16) <> 0';
-    // How often the session's statements that compare the column run.
-    ze_char_t *column_frequency =
-        'SELECT IFNULL(SUM(R.ZE_ABS_FREQ), 0) FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN '
-        '(SELECT ZE_SQL_ID FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2)';
+    // A where row W that an index on its column serves (see the top): "="
+    // against a value, not another column of the same table occurrence; 20
+    // distinct values or more; under OR (retrieval mode 5) only when no
+    // comparison of its statement part directly under OR is another kind.
+    ze_char_t *serves =
+        'W.ZE_OPERATOR = 1 AND NOT (W.ZE_RHS_COLUMN <> 0 AND W.ZE_RHS_CONTEXT = W.ZE_CONTEXT) '
+        'AND W.ZE_CARDINALITY >= 20 AND (W.ZE_RETR_MODE <> 5 OR NOT EXISTS (SELECT 1 FROM ZE_SQL_WHERE_COLUMN B '
+        'WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION AND B.ZE_RETR_MODE = 5 '
+        'AND B.ZE_COLUMN > 0 AND (B.ZE_OPERATOR <> 1 OR B.ZE_CARDINALITY < 20 '
+        'OR (B.ZE_RHS_COLUMN <> 0 AND B.ZE_RHS_CONTEXT = B.ZE_CONTEXT))))';
+    // How often a request R of program P runs a day (see the top).
+    ze_char_t *per_day =
+        'R.ZE_ABS_FREQ * P.ZE_NUM_ATTR_02 * (CASE P.ZE_NUM_ATTR_03 WHEN 1 THEN 24.0 WHEN 7 THEN 3.0 ELSE 1.0 END) '
+        '/ (CASE P.ZE_NUM_ATTR_03 WHEN 3 THEN 7.0 WHEN 4 THEN 30.4375 WHEN 5 THEN 91.3125 WHEN 6 THEN 365.25 '
+        'ELSE 1.0 END)';
+    // The session's valid requests (:1) whose statements compare the
+    // column (:2) in a way an index on it serves, with their programs.
+    ze_char_t *requests = '';
+    // How often those requests run a day in all, whole times.
+    ze_char_t *column_frequency = '';
+    // The statement of those requests that runs most often a day.
+    ze_char_t *most_frequent = '';
+    // The first statement part of a statement (:1) whose comparison of the
+    // column (:2) an index serves, and the column's distinct values there.
+    ze_char_t *served_part = '';
+    ze_char_t *served_values = '';
+    ze_int_t rows = 0;
+    ze_int_t values = 0;
 
     ADD_PACKAGE ('db', 'zeglue');
     ADD_PACKAGE ('common', 'zeglue');
@@ -115,6 +161,22 @@ RULE zetune_analysis ()
     ADD_PACKAGE ('schema', 'zeglue');
     ADD_PACKAGE ('sql', 'zeglue');
     ENABLE_PACKAGE ('*');
+
+    SPRINTF (requests, 'FROM ZE_REQUEST R, ZE_OBJECT Q, ZE_OBJECT X, ZE_OBJECT P WHERE R.ZE_TUNE = :1 '
+                       'AND Q.ZE_ID = R.ZE_REQUEST AND (Q.ZE_STATUS & 1) = 0 AND X.ZE_ID = Q.ZE_PARENT '
+                       'AND P.ZE_ID = X.ZE_PARENT AND R.ZE_SQL_ID IN (SELECT W.ZE_SQL_ID FROM ZE_SQL_WHERE_COLUMN W '
+                       'WHERE W.ZE_COLUMN = :2 AND %1)',
+             serves);
+    SPRINTF (column_frequency, 'SELECT IFNULL(CAST(SUM(%1) AS INTEGER), 0) %2', per_day, requests);
+    SPRINTF (most_frequent, 'SELECT IFNULL(MIN(S), 0) FROM (SELECT R.ZE_SQL_ID S, SUM(%1) F %2 GROUP BY R.ZE_SQL_ID) G '
+                            'WHERE F = (SELECT MAX(F) FROM (SELECT SUM(%1) F %2 GROUP BY R.ZE_SQL_ID) H)',
+             per_day, requests);
+    SPRINTF (served_part, 'SELECT IFNULL(MIN(W.ZE_EXPRESSION), 0) FROM ZE_SQL_WHERE_COLUMN W WHERE W.ZE_SQL_ID = :1 '
+                          'AND W.ZE_COLUMN = :2 AND %1',
+             serves);
+    SPRINTF (served_values, 'SELECT IFNULL(CAST(MIN(W.ZE_CARDINALITY) AS INTEGER), 0) FROM ZE_SQL_WHERE_COLUMN W '
+                            'WHERE W.ZE_SQL_ID = :1 AND W.ZE_COLUMN = :2 AND %1',
+             serves);
 
     session = gl_master_id[0];
     database = db::integer ('SELECT IFNULL(MIN(ZE_ID), 0) FROM ZE_OBJECT WHERE ZE_TYPE = :1 AND ZE_PARENT = :2',
@@ -248,10 +310,11 @@ RULE zetune_analysis ()
 
     // The workload's indexes. Every statement of the session's requests
     // (the invalid ones apart) is analysed first. Then each column that a
-    // WHERE clause of those statements compares with "=" (operator 1),
-    // whose table is an application's (not SYS's or SYSTEM's) and has no
-    // index that begins with it, and whose statements run at least 10 times
-    // in all (the requests' absolute frequencies summed), gets an index
+    // WHERE clause of those statements compares with "=" (operator 1) in a
+    // way an index on it serves, whose table is an application's (not SYS's
+    // or SYSTEM's) and has no index that begins with it, and whose
+    // statements run at least 10 times a day in all (the requests'
+    // absolute frequencies brought to a day and summed), gets an index
     // <table>_<column>_IX: on the column, then on the first ORDER BY column
     // of that table in the most frequent statement part comparing it.
     stmt = db::integer (next_statement, session, 0);
@@ -268,17 +331,10 @@ RULE zetune_analysis ()
         IF (n >= 10) {
             table = db::integer ('SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = :1', column);
             name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', column);
-            stmt = db::integer ('SELECT IFNULL(MIN(S), 0) FROM (SELECT R.ZE_SQL_ID S, SUM(R.ZE_ABS_FREQ) F '
-                                'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
-                                'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
-                                'GROUP BY R.ZE_SQL_ID) X WHERE F = (SELECT MAX(F) FROM (SELECT SUM(R.ZE_ABS_FREQ) F '
-                                'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
-                                'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
-                                'GROUP BY R.ZE_SQL_ID) Y)',
-                                session, column);
-            part = db::integer ('SELECT IFNULL(MIN(ZE_EXPRESSION), 0) FROM ZE_SQL_WHERE_COLUMN '
-                                'WHERE ZE_SQL_ID = :1 AND ZE_COLUMN = :2 AND ZE_OPERATOR = 1',
-                                stmt, column);
+            stmt = db::integer (most_frequent, session, column);
+            part = db::integer (served_part, stmt, column);
+            values = db::integer (served_values, stmt, column);
+            rows = db::integer ('SELECT IFNULL(CAST(ZE_CARD AS INTEGER), 0) FROM ZE_TABLE WHERE ZE_TABLE = :1', table);
             order = db::text ('SELECT K.ZE_NAME FROM ZE_SQL_ORDER_BY_COLUMN O, ZE_OBJECT K, ZE_OBJECT C '
                               'WHERE O.ZE_SQL_ID = :1 AND O.ZE_EXPRESSION = :2 AND K.ZE_ID = O.ZE_COLUMN '
                               'AND C.ZE_ID = :3 AND K.ZE_PARENT = C.ZE_PARENT AND K.ZE_ID <> C.ZE_ID '
@@ -310,9 +366,10 @@ RULE zetune_analysis ()
             IF (index > 0) {
                 common::finding_start (index, 408, 'columns', text);
                 common::audit_write (ZEAU_K_BULLET, text);
-                SPRINTF (text, 'The workload compares %1 of %2 with "=" in statements that run %3 times, but no '
-                               'index of %2 starts with %1: each of them reads the whole table. An index on %1 '
-                               'finds the rows.', name, owner, n);
+                SPRINTF (text, 'The workload compares %1 of %2 with "=" in statements that run %3 times a day, '
+                               'but no index of %2 starts with %1: each of them reads the whole table. %1 holds %4 '
+                               'distinct values in %5 rows: an index on %1 finds the few rows of one value.',
+                         name, owner, n, values, rows);
                 IF (order)
                     SPRINTF (text, '%1 The most frequent of those statements orders the rows by %2: the index '
                                    'returns them in that order.', text, order);

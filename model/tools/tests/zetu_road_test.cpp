@@ -693,6 +693,87 @@ TEST_F(RoadTest, AReanalysisReplacesTheProposedIndexesOfTheLast)
               0);
 }
 
+// The example rules propose an index only where it finds few rows often:
+// not for a comparison of two columns of one row (MIN_PRICE = LIST_PRICE),
+// not on a column of few distinct values (ORDER_MODE has 2 in OE.ORDERS),
+// under OR only when every branch has such an index (CITY or
+// ACCOUNT_MGR_ID, not ORDER_MODE or SALES_REP_ID), and only for statements
+// that run at least 10 times a day once each program's frequency is
+// brought to a day by its cycle: once an hour is 24 times a day, twice in
+// each of two runs a shift 12, while 3000 times a year or 6 times a week
+// beside 5 a day are fewer than 10.
+TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string kwf = m_dir + "/dba.kwf";
+    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'DBA';\nAPPLICATION 'SHOP' IMPORTANCE 5;\n"
+                          "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'LOOKUP' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'SAME_ROW' FREQUENCY 50 IMPORTANCE 5\n"
+                          "SELECT PRODUCT_ID FROM OE.PRODUCTS WHERE MIN_PRICE = LIST_PRICE;\n"
+                          "REQUEST 'BY_MODE' FREQUENCY 50 IMPORTANCE 5\n"
+                          "SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_MODE = :1;\n"
+                          "REQUEST 'MODE_OR_REP' FREQUENCY 50 IMPORTANCE 5\n"
+                          "SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_MODE = 'direct' OR SALES_REP_ID = :1;\n"
+                          "REQUEST 'BY_EMAIL' FREQUENCY 20 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUST_EMAIL = :1;\n"
+                          "REQUEST 'CITY_OR_MANAGER' FREQUENCY 20 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CITY = :1 OR ACCOUNT_MGR_ID = :2;\n"
+                          "REQUEST 'HIRED_ON' FREQUENCY 5 IMPORTANCE 5\n"
+                          "SELECT LAST_NAME FROM HR.EMPLOYEES WHERE HIRE_DATE = :1;\n"
+                          "BUSINESS_UNIT 'CLOCK' CYCLE HOUR FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'CHECK' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'BY_CREDIT' FREQUENCY 1 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CREDIT_LIMIT = :1;\n"
+                          "BUSINESS_UNIT 'ACCOUNTS' CYCLE SHIFT FREQUENCY 2 IMPORTANCE 5;\n"
+                          "TRANSACTION 'OPENED' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'BY_CREATED' FREQUENCY 2 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CREATED = :1;\n"
+                          "BUSINESS_UNIT 'WEEKLY' CYCLE WEEK FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'REVIEW' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'HIRED_THAT_DAY' FREQUENCY 6 IMPORTANCE 5\n"
+                          "SELECT FIRST_NAME FROM HR.EMPLOYEES WHERE HIRE_DATE = :1;\n"
+                          "BUSINESS_UNIT 'YEARLY' CYCLE YEAR FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'CLOSE' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'BY_SALARY' FREQUENCY 3000 IMPORTANCE 5\n"
+                          "SELECT EMPLOYEE_ID FROM HR.EMPLOYEES WHERE SALARY = :1;\n";
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        road = CollectedRoad("DBA", Target("demo"));
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportWorkload(kwf);
+        txn.Commit();
+    });
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string file = m_dir + "/dba.lis";
+    const Thrown t = WithExampleRules([&] {
+        road->Analyse();
+        ZEAU_Audit audit;
+        audit.Id(road->Session());
+        audit.Report(ZEST_String(file.c_str()));
+    });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(N, ',') FROM (SELECT O.ZE_NAME || ':' || C.ZE_COLUMN_NAME N FROM ZE_INDEX X, "
+                   "ZE_OBJECT O, ZE_INDEX_COLUMN C WHERE X.ZE_DATABASE = " +
+                   std::to_string(road->Database()) +
+                   " AND (X.ZE_FLAGS & 16) <> 0 AND O.ZE_ID = X.ZE_INDEX AND C.ZE_INDEX = X.ZE_INDEX ORDER BY "
+                   "O.ZE_NAME, C.ZE_POSITION)"),
+              "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CITY_IX:CITY,CUSTOMERS_CREATED_IX:CREATED,"
+              "CUSTOMERS_CREDIT_LIMIT_IX:CREDIT_LIMIT,CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL");
+    // The reasons give the frequency a day and the distinct values.
+    const std::string reasons = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
+    for (const char* expected :
+         {"The workload compares CREDIT_LIMIT of OE.CUSTOMERS with \"=\" in statements that run 24 times a day",
+          "CREDIT_LIMIT holds 40 distinct values in 5000 rows",
+          "CREATED of OE.CUSTOMERS with \"=\" in statements that run 12 times a day",
+          "ACCOUNT_MGR_ID of OE.CUSTOMERS with \"=\" in statements that run 20 times a day",
+          "ACCOUNT_MGR_ID holds 20 distinct values in 5000 rows"})
+        EXPECT_NE(reasons.find(expected), std::string::npos) << expected << "\n" << reasons;
+}
+
 // Every recommendation of the example analysis stands in the report with
 // the reason under it, and the reason gives the collected or measured
 // figures it rests on: the parameter's value and the peak of cursors open
@@ -760,7 +841,8 @@ TEST_F(RoadTest, EveryReasonGivesItsFiguresUnderItsRecommendation)
               hr + " segments of HR beside",
           std::string("(CUSTOMER_ID, ORDER_DATE) The workload compares CUSTOMER_ID of OE.ORDERS with \"=\" in "
                       "statements that run"),
-          std::string("finds the rows. The most frequent of those statements orders the rows by ORDER_DATE")})
+          std::string("finds the few rows of one value. The most frequent of those statements orders the rows by "
+                      "ORDER_DATE")})
         EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
     EXPECT_NE(first.find("other schemas (OE"), std::string::npos) << first;
     EXPECT_EQ(first.find("No recommendations"), std::string::npos);
@@ -787,7 +869,8 @@ TEST_F(RoadTest, EveryReasonGivesItsFiguresUnderItsRecommendation)
 
 // Proposal names are cut to 27 characters before "_IX": two columns of one
 // long-named table whose names agree that far both get their index, the
-// second with a number that keeps the names of the run apart.
+// second with a number that keeps the names of the run apart. The table
+// holds 100 rows of distinct values, so that both columns are worth one.
 TEST_F(RoadTest, ProposalNamesCutAlikeAreMadeUniqueInTheRun)
 {
     const std::string work = CopyDemo("long");
@@ -795,6 +878,7 @@ TEST_F(RoadTest, ProposalNamesCutAlikeAreMadeUniqueInTheRun)
     TargetSql("CREATE TABLE OE.CUSTOMER_ORDER_HISTORY_ARCHIVE (CUSTOMER_ID_PRIMARY NUMBER, "
               "CUSTOMER_ID_SECONDARY NUMBER)",
               "long");
+    TargetSql("INSERT INTO OE.CUSTOMER_ORDER_HISTORY_ARCHIVE SELECT N, N FROM SYS.CVN_N WHERE N <= 100", "long");
     ZEDB_ConnectionMgr::DisconnectRepository();
     const std::string kwf = m_dir + "/long.kwf";
     std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'LONG';\nAPPLICATION 'HISTORY' IMPORTANCE 5;\n"

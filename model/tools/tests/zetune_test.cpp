@@ -377,7 +377,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_NE(r.out.find("\nSchemas collected: " + names + " (the dictionary's own owners, SYS, SYSTEM, are left out"),
               std::string::npos)
         << r.out;
-    // The example analysis proposes three indexes of OE's from the
+    // The example analysis proposes two indexes of OE's from the
     // workload, counted apart.
     const auto summary = [&](long more_oe_indexes, long proposed) {
         std::string lines;
@@ -387,7 +387,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                 std::to_string(owner == "OE" ? proposed : 0) + " proposed by the analysis\n";
         return lines;
     };
-    EXPECT_NE(r.out.find(summary(0, 3)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(summary(0, 2)), std::string::npos) << r.out;
 
     // The session data report names the database and shows every collected
     // parameter, the tablespaces and the users.
@@ -551,7 +551,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                                   "REQUEST 'REQ_n'");
     };
     EXPECT_EQ(numbered(ReadTextFile(m_dir + "/ROAD_2.kwf")), numbered(kwf));
-    EXPECT_NE(again.out.find(summary(3, 0)), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find(summary(2, 0)), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("Script: "), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("Parameter file: "), std::string::npos) << again.out;
     EXPECT_EQ(ReadTextFile(m_dir + "/ROAD_2_analysis.lis").find("- Change"), std::string::npos);

@@ -29,6 +29,7 @@ struct Cache {
     std::map<std::pair<long, std::string>, bool> functions;
     std::unordered_map<long, double> cardinalities;
     std::unordered_map<long, std::pair<int32_t, int32_t>> objects;
+    std::unordered_map<long, bool> views;
 };
 
 std::unique_ptr<Cache> g_cache;
@@ -202,6 +203,16 @@ void Object(long id, int32_t* type, int32_t* parent)
     });
     *type = answer.first;
     *parent = answer.second;
+}
+
+bool View(long id)
+{
+    return Answer(&Cache::views, id, [&] {
+        ZETB_Table object;
+        object.Id(id);
+        object.SelectById();
+        return object.Type() == ZE_K_OBJ_TABLE && object.Is_view() != 0;
+    });
 }
 
 }  // namespace zesm_lookup

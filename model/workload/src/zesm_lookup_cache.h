@@ -48,5 +48,7 @@ bool Function(long database, long schema, const ZEST_String& name);
 double Where_cardinality(long column);
 // The type and parent of the ZE_OBJECT row of id.
 void Object(long id, int32_t* type, int32_t* parent);
+// Whether the id names a view (a table object of kind 2).
+bool View(long id);
 
 }  // namespace zesm_lookup

@@ -119,6 +119,16 @@ bool Hint_has_names(int32_t opcode)
     zeex_signal_throw<ZESM_Error>(ZESM_MSG_TOO_DEEP);
 }
 
+// Whether a leaf names a view or a column of one. A statement validated
+// with a view list carries a view's id negated and its columns re-marked
+// (no rows follow); one validated without keeps the id as it is and binds
+// the view's columns like a table's. Either way a view stores no context
+// and its columns no rows: this leaf is no occurrence.
+bool Of_a_view(const zesm_node_s& leaf)
+{
+    return leaf.table > 0 && zesm_lookup::View(leaf.table);
+}
+
 void Push(zesm_walk& w, zesm_node_s* node)
 {
     if (w.top + 1 >= ZESM_WALK_SLOTS)
@@ -440,7 +450,7 @@ void ZESM_Sql::Interpret(zesm_node_s* node)
     zesm_walk& w = *m_walk;
     switch (node->opcode) {
     case 0:
-        if (node->object_id != 0) {
+        if (node->object_id != 0 && !Of_a_view(*node)) {
             node->flags = 0;
             Push(w, node);
             node->predicate = w.predicate;

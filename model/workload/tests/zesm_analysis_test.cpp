@@ -233,6 +233,13 @@ TEST_F(AnalysisTest, RowsByCase)
     ZELI_List views(ZELI_CLONE);
     EXPECT_EQ(Rows(Analyzed("SELECT A FROM V1 WHERE A = 1", &views)), "E 1:1:0");
     EXPECT_EQ(views.Count(), 1);
+    // Without a view list the view keeps its id and its columns are bound
+    // like a table's: still no context and no column rows for the view.
+    EXPECT_EQ(Rows(Analyzed("SELECT A FROM V1 WHERE A = 1 ORDER BY B")), "E 1:1:0");
+    // A table joined to a view: the table's rows alone; its column is the
+    // only occurrence of the comparison, so no join.
+    EXPECT_EQ(Rows(Analyzed("SELECT T.A, V1.B FROM T, V1 WHERE T.A = V1.A AND V1.B = 2")),
+              "E 1:1:1\nC 1:16:T:1:1:0:0:0\nS 1:16:T:T.A:0\nW 1:16:T:T.A:10:1:1:4:0:1:0:0:0:0:0");
 }
 
 namespace {
