@@ -89,8 +89,8 @@ public:
 
 long LogOn()
 {
-    static long road = -999;
-    if (road != -999)
+    static long road = ZEVA_MISSING;
+    if (road != ZEVA_MISSING)
         return road;
     ZEUI_Logon logon;
     logon.User() = "ANALYST";
@@ -230,8 +230,8 @@ void BM_CollectionThroughTheTab(benchmark::State& state)
             for (int i = 0; i < s.PageCount(); ++i)
                 s.Page(i).Shown();
             ZEUI_CollectOptionsPage& instance = *s.Slot(ZEUI_CollectSlot::Instance);
-            instance.Selected(ZEUI_CollectInstance::kCollected, {1});
-            instance.Clicked(ZEUI_CollectInstance::kMoveLeft);
+            instance.Selected(zeres::ctl::kInstancesCollected, {1});
+            instance.Clicked(zeres::ctl::kMoveToDoNotCollect);
             return s.Ok() == -1;
         };
         for (auto _ : state) {
@@ -249,7 +249,7 @@ void BM_CollectionThroughTheTab(benchmark::State& state)
 BENCHMARK(BM_CollectionThroughTheTab)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // zetune's road records each finished class's date as the tab does.
-long g_recording = -999;
+long g_recording = ZEVA_MISSING;
 void RecordCollectDate(long classCode, long started)
 {
     if (started != 0)

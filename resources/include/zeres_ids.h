@@ -225,6 +225,12 @@ inline constexpr int kSystemData = 1009;
 inline constexpr int kNoSessionKeeper = 1006;
 inline constexpr int kPictureButton = 1256;
 inline constexpr int kProductVersion = 1240;
+// Controls the windows add to their templates: the ready and not-ready
+// indicators of the Setup Collection pages (bitmaps kComplete and
+// kIncomplete), the rule-type box of the user-rule sheets.
+inline constexpr int kReadyIcon = 5009;
+inline constexpr int kNotReadyIcon = 5010;
+inline constexpr int kRuleType = 5003;
 }  // namespace ctl
 
 // Menus (Catalogue::menu, fillMenuBar). 128: the main frame; 296 and 309:

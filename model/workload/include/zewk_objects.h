@@ -207,11 +207,16 @@ public:
         // larger than the statement size limit.
         long cut = 0;
         long too_large = 0;
+        // Texts left out for holding no statement (empty or blank).
+        long empty = 0;
         // The instance object through which the same running instance was
         // read already (empty: this one was read).
         ZEST_String same_as{""};
         // Requests taken into the workload (invalid ones included).
-        long Kept() const { return read + more_schemas - own - dictionary - cut - too_large - dropped - failed; }
+        long Kept() const
+        {
+            return read + more_schemas - own - dictionary - cut - too_large - empty - dropped - failed;
+        }
     };
     static const std::vector<Cache_count>& Cache_counts() { return s_cache_counts; }
 
@@ -327,7 +332,7 @@ public:
     // fails is marked (status bit 0x1), one that passes or is not checked
     // unmarked; with purge its messages are dropped and it is deleted
     // (view requests are only marked). Commits as it goes. Failures without
-    // purge: the application marked, 7092 (ZEEX_Warning) naming it;
+    // purge: the application marked, 9248 naming it, ZEEX_Warning 7092;
     // otherwise the mark cleared.
     void Validate(long all, long purge);
     void Validate() override { Validate(1, 0); }

@@ -199,6 +199,10 @@ private:
     bool m_stats_seen = false;
     bool m_collapse_pending = false;
     long m_found = 0;
+    // The application whose failures Error has told of, and which.
+    long m_told_of = 0;
+    bool m_told_request = false;
+    bool m_told_refused = false;
     // The qualified name of the transaction m_path_of names, for the
     // progress messages of its requests.
     long m_path_of = 0;
@@ -676,11 +680,26 @@ long Kwf_reader::Error(long status)
     }
     ZEWK_Workload::Inc_syntax_error_count();
     ZEWK_Workload::Invalid(1);
-    if (m_application.Id() > 0 && !m_application.Status_is_set(ZEOB_K_STATUS_INVALID)) {
-        zemm_signal(ZEWK_MSG_INVALID_REQUEST, m_application.Name());
+    if (m_application.Id() <= 0)
+        return ZEEX_SUCCESS;
+    if (!m_application.Status_is_set(ZEOB_K_STATUS_INVALID)) {
         m_application.Set_status(ZEOB_K_STATUS_INVALID);
         m_application.StatusOr(ZEOB_K_STATUS_INVALID);
     }
+    // Once per application and case: a request kept with a statement that
+    // does not parse or fit (the request's own 7092 names it), or another
+    // statement of the file refused (a syntax error, a refused statistics
+    // clause), which stored nothing.
+    const bool request = status == ZEWK_MSG_INVALID_REQUEST;
+    if (m_told_of != m_application.Id()) {
+        m_told_of = m_application.Id();
+        m_told_request = false;
+        m_told_refused = false;
+    }
+    bool& told = request ? m_told_request : m_told_refused;
+    if (!told)
+        zemm_signal(request ? ZEWK_MSG_INVALID_APPLICATION : ZEWK_MSG_STATEMENT_REFUSED, m_application.Name());
+    told = true;
     return ZEEX_SUCCESS;
 }
 

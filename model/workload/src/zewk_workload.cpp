@@ -248,7 +248,10 @@ void ZEWK_Application::Validate(long all, long purge)
     if (failed > 0 && purge == 0) {
         Set_status(ZEOB_K_STATUS_INVALID);
         zeob_checkpoint_commit();
-        zeex_signal_throw<ZEEX_Warning>(ZEWK_MSG_INVALID_REQUEST, Name());
+        // The application's own message; the status is the workload's
+        // "requests kept invalid" that the callers know.
+        zemm_signal(ZEWK_MSG_INVALID_APPLICATION, Name());
+        throw ZEEX_Warning(ZEWK_MSG_INVALID_REQUEST);
     }
     Clear_status(ZEOB_K_STATUS_INVALID);
     zeob_checkpoint_commit();

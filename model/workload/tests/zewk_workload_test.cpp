@@ -220,6 +220,67 @@ TEST_F(WorkloadTest, ValidateChecksTheRequestsAgain)
     EXPECT_NO_THROW(a.Validate(0, 0));
 }
 
+// Each failure is told in its own words: a request kept with a statement
+// that does not fit by 7092 naming the request, its application by 9248
+// (once); another statement of the file refused (a transaction whose
+// statistics clause does not read) by 9249 naming the application (once),
+// with no word of requests where none failed. A validation names the
+// application by 9248; the status stays 7092.
+TEST_F(WorkloadTest, EachFailureIsToldInItsOwnWords)
+{
+    const auto told = [] {
+        std::vector<std::pair<long, std::string>> said;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i) {
+            const ZEMM_Message* m = ZEMM_Message::Pending(i);
+            if (m->Id() == ZEWK_MSG_INVALID_REQUEST || m->Id() == ZEWK_MSG_INVALID_APPLICATION ||
+                m->Id() == ZEWK_MSG_STATEMENT_REFUSED)
+                said.emplace_back(m->Id(), std::string(m->Arg(0).View()));
+        }
+        return said;
+    };
+    using Told = std::vector<std::pair<long, std::string>>;
+    const struct {
+        const char* text;
+        Told expected;
+    } cases[] = {
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST BAD SELECT X FROM APP.NOPE;\n",
+         {{ZEWK_MSG_INVALID_REQUEST, "BAD"}, {ZEWK_MSG_INVALID_APPLICATION, "A"}}},
+        {"APPLICATION B;\nPROGRAM P;\nTRANSACTION T STATISTICS ARE UGA_MEMORY;\nTRANSACTION U;\n"
+         "REQUEST GOOD SELECT A FROM APP.T;\n",
+         {{ZEWK_MSG_STATEMENT_REFUSED, "B"}}},
+        {"APPLICATION C;\nPROGRAM P;\nTRANSACTION T1 STATISTICS ARE UGA_MEMORY;\nTRANSACTION T2;\n"
+         "REQUEST BAD1 SELECT X FROM APP.NOPE;\nREQUEST BAD2 SELECT Y FROM APP.NOPE;\n"
+         "TRANSACTION T3 STATISTICS ARE PGA_MEMORY;\nAPPLICATION D;\nPROGRAM P;\nTRANSACTION T STATISTICS ARE "
+         "UGA_MEMORY;\n",
+         {{ZEWK_MSG_STATEMENT_REFUSED, "C"},
+          {ZEWK_MSG_INVALID_REQUEST, "BAD1"},
+          {ZEWK_MSG_INVALID_APPLICATION, "C"},
+          {ZEWK_MSG_INVALID_REQUEST, "BAD2"},
+          {ZEWK_MSG_STATEMENT_REFUSED, "D"}}},
+    };
+    for (const auto& c : cases) {
+        ZEWK_Workload cleanup;
+        cleanup.Id(m_schema.session);
+        cleanup.Delete(0);
+        ClearMessages();
+        EXPECT_EQ(Import(c.text), ZEWK_MSG_INVALID_REQUEST) << c.text;
+        EXPECT_EQ(told(), c.expected) << c.text;
+    }
+    // The first case again, validated.
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Delete(0);
+    ASSERT_EQ(Import(cases[0].text), ZEWK_MSG_INVALID_REQUEST);
+    ClearMessages();
+    try {
+        w.Validate(1, 0);
+        ADD_FAILURE() << "no warning";
+    } catch (const ZEEX_Warning& e) {
+        EXPECT_EQ(e.Status(), ZEWK_MSG_INVALID_REQUEST);
+    }
+    EXPECT_EQ(told(), (Told{{ZEWK_MSG_INVALID_APPLICATION, "A"}}));
+}
+
 // ---- The reader.
 
 TEST_F(WorkloadTest, ReaderAppliesEachStatementInOrder)

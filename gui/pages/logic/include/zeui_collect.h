@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 
+#include "zeres_ids.h"
 #include "zest_string.h"
 #include "zeui_collect_pages.h"
 
@@ -49,10 +50,12 @@ struct ZEUI_CollectClass {
     long name;  // the class's name in the questions
 };
 inline constexpr ZEUI_CollectClass ZEUI_COLLECT_CLASS[ZEUI_COLLECT_CLASSES] = {
-    {100, 1093, 1047, 23098}, {200, 1091, 1044, 23099}, {400, 1095, 1042, 23100},
-    {600, 1096, 1043, 23101}, {700, 1097, 1046, 23102},
+    {100, zeres::ctl::kCollectDatabase, zeres::ctl::kDatabaseDate, 23098},
+    {200, zeres::ctl::kCollectInstance, zeres::ctl::kInstanceDate, 23099},
+    {400, zeres::ctl::kCollectSchema, zeres::ctl::kSchemaDate, 23100},
+    {600, zeres::ctl::kCollectEnvironment, zeres::ctl::kEnvironmentDate, 23101},
+    {700, zeres::ctl::kCollectWorkload, zeres::ctl::kWorkloadDate, 23102},
 };
-inline constexpr int ZEUI_CTL_SETUP_COLLECTION = 1013;
 
 // Registers, as the Collect tab's log-on source, the program's repository
 // log-on that the successful Connect Repository kept sealed

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "zeres_ids.h"
 #include "zeui_edits.h"
 
 class ZECO_Collect;
@@ -45,26 +46,6 @@ class ZEUI_CollectSheet;
 // The sheet's page slots, in the order of the tabs and of OK.
 enum class ZEUI_CollectSlot { Database = 0, Instance, Schema, Environment, Workload };
 inline constexpr int ZEUI_COLLECT_SLOTS = 5;
-
-// The option pages' templates.
-inline constexpr int ZEUI_TEMPLATE_COLLECT_DATABASE = 280;
-inline constexpr int ZEUI_TEMPLATE_COLLECT_INSTANCE = 281;
-inline constexpr int ZEUI_TEMPLATE_COLLECT_SCHEMA = 282;
-inline constexpr int ZEUI_TEMPLATE_COLLECT_WORKLOAD = 283;
-inline constexpr int ZEUI_TEMPLATE_COLLECT_ENVIRONMENT = 284;
-
-// Controls every option template has: the status line, the KWF and SQL file
-// edits and their Select... buttons.
-inline constexpr int ZEUI_CTL_STATUS_LINE = 1191;
-inline constexpr int ZEUI_CTL_KWF_FILE = 1172;
-inline constexpr int ZEUI_CTL_KWF_SELECT = 1167;
-inline constexpr int ZEUI_CTL_SQL_FILE = 1183;
-inline constexpr int ZEUI_CTL_SQL_SELECT = 1189;
-// The ready and not-ready indicators (bitmaps 282 and 283).
-inline constexpr int ZEUI_CTL_READY_ICON = 5009;
-inline constexpr int ZEUI_CTL_NOT_READY_ICON = 5010;
-inline constexpr int ZEUI_BITMAP_READY = 282;
-inline constexpr int ZEUI_BITMAP_NOT_READY = 283;
 
 // Which indicators show: both (on the same spot) until the first status
 // that updates them.

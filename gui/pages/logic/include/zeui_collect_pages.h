@@ -44,11 +44,6 @@ struct ZEUI_Focus {
 // ---- Database (template 280).
 class ZEUI_CollectDatabase : public ZEUI_CollectOptionsPage {
 public:
-    // Controls.
-    static constexpr int kInstanceSource = 1166, kInstances = 1113, kFileSource = 1171, kKwfLabel = 1196,
-                         kSqlLabel = 1197, kNameVersion = 1198, kUsers = 1169, kTablespaces = 1168, kSynonyms = 1199,
-                         kOverwrite = 1170;
-
     explicit ZEUI_CollectDatabase(ZEUI_CollectSheet& sheet);
     bool ApplyCollectOptions(ZECO_Collect& driver) override;
     void Clicked(int id) override;
@@ -68,17 +63,12 @@ private:
     bool AnySqlPart() const;
 
     ZEUI_Focus m_focus;
-    long m_instance = -999;
+    long m_instance = ZEVA_MISSING;
 };
 
 // ---- Instance (template 281).
 class ZEUI_CollectInstance : public ZEUI_CollectOptionsPage {
 public:
-    static constexpr int kInstanceSource = 1166, kSingleName = 1220, kNotCollected = 1185, kMoveRight = 1112,
-                         kMoveLeft = 1130, kCollected = 1186, kNotCollectedLabel = 1187, kCollectedLabel = 1188,
-                         kFileSource = 1171, kStatistics = 1180, kParameters = 1179, kDuration = 1163,
-                         kDurationLabel = 1195, kFrequency = 1164, kFrequencyLabel = 1194;
-
     explicit ZEUI_CollectInstance(ZEUI_CollectSheet& sheet);
     bool ApplyCollectOptions(ZECO_Collect& driver) override;
     void Clicked(int id) override;
@@ -110,7 +100,6 @@ private:
 // ---- Environment (template 284).
 class ZEUI_CollectEnvironment : public ZEUI_CollectOptionsPage {
 public:
-    static constexpr int kFileSource = 1171, kUserInput = 1173, kDevices = 1023, kSystems = 1009, kOverwrite = 1170;
     // The User Input choice opens the manual input dialog (the view's; the
     // page goes back to its file source afterwards).
     static void SetUserInputDialog(std::function<void()> show);
@@ -128,10 +117,6 @@ private:
 // ---- Workload (template 283).
 class ZEUI_CollectWorkload : public ZEUI_CollectOptionsPage {
 public:
-    static constexpr int kTraceSource = 1184, kUser = 1063, kPassword = 1064, kService = 1218, kUserLabel = 1123,
-                         kPasswordLabel = 1124, kServiceLabel = 1192, kSharedSqlSource = 1022, kFileSource = 1171,
-                         kAppend = 1009, kOverwrite = 1170, kSaveInvalid = 1213, kCollapse = 1160,
-                         kTraceStatistics = 1214;
     enum class Source { None, Trace, SharedSql, File };
 
     explicit ZEUI_CollectWorkload(ZEUI_CollectSheet& sheet);

@@ -29,14 +29,6 @@
 
 class ZEUI_CollectSchema : public ZEUI_CollectOptionsPage {
 public:
-    // Controls (besides the trees' of zeui_schema_choice.h and the base's).
-    static constexpr int kInstanceSource = 1166, kFileSource = 1182, kInstances = 1113, kSchemaName = 1184,
-                         kSchemaNameLabel = 1204, kSqlLabel = 1197, kKwfLabel = 1196, kSchema = 1225,
-                         kStatistics = 1214, kOverwriteSchema = 1170, kOverwriteTable = 1230, kOverwriteNone = 1246,
-                         kOverwriteLabel = 1231, kTunivarScan = 1224, kSqlAnalyze = 1223, kFullScan = 1010,
-                         kEstimated = 1011, kRowLimit = 1209, kScanColumns = 1222, kDoNotCollectLabel = 1187,
-                         kCollectLabel = 1188;
-
     explicit ZEUI_CollectSchema(ZEUI_CollectSheet& sheet);
     bool ApplyCollectOptions(ZECO_Collect& driver) override;
     void Clicked(int id) override;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "zeres_ids.h"
 #include "zevd_validate.h"
 
 class ZEDM_Directory;
@@ -26,14 +27,16 @@ class ZEUI_Document;
 
 // The tree's images.
 enum ZEUI_RecommendationImage : int {
-    ZEUI_IMAGE_ACCEPTED = 0,  // bitmap 302: rejectable, not rejected
-    ZEUI_IMAGE_REJECTED = 1,  // 303
-    ZEUI_IMAGE_FIXED = 2,  // 304: cannot be rejected
-    ZEUI_IMAGE_FOLDER = 3,  // 213: a collapsed container
-    ZEUI_IMAGE_FOLDER_OPEN = 4,  // 214: an expanded container
+    ZEUI_IMAGE_ACCEPTED = 0,  // rejectable, not rejected
+    ZEUI_IMAGE_REJECTED = 1,
+    ZEUI_IMAGE_FIXED = 2,  // cannot be rejected
+    ZEUI_IMAGE_FOLDER = 3,  // a collapsed container
+    ZEUI_IMAGE_FOLDER_OPEN = 4,  // an expanded container
 };
 // The bitmaps of the images, in image order.
-inline constexpr int ZEUI_RECOMMENDATION_BITMAPS[5] = {302, 303, 304, 213, 214};
+inline constexpr int ZEUI_RECOMMENDATION_BITMAPS[5] = {zeres::bmp::kAccepted, zeres::bmp::kRejected,
+                                                       zeres::bmp::kNotRejectable, zeres::bmp::kFolderClosed,
+                                                       zeres::bmp::kFolderOpen};
 
 // The image of an entry.
 ZEUI_RecommendationImage zeui_recommendation_image(const ZEVD_Validate& entry);

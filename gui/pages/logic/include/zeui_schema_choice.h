@@ -44,24 +44,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zeres_ids.h"
+#include "zeva_basetype.h"
+
 class ZECO_Collect;
 class ZECO_CollectItem;
 class ZEDM_Directory;
 
 enum class ZEUI_ChoiceTree { Collect, DoNotCollect };
 
-// The trees' controls on the Schema page's template.
-inline constexpr int ZEUI_CTL_GET_SCHEMAS = 1181;
-inline constexpr int ZEUI_CTL_DO_NOT_COLLECT_TREE = 1226;
-inline constexpr int ZEUI_CTL_COLLECT_TREE = 1227;
-inline constexpr int ZEUI_CTL_MOVE_TO_COLLECT = 1112;
-inline constexpr int ZEUI_CTL_MOVE_TO_DO_NOT_COLLECT = 1130;
-
-// The items' images: a schema, a table, a view (bitmaps 217, 218, 222).
+// The items' images: a schema, a table, a view.
 inline constexpr int ZEUI_CHOICE_IMAGE_SCHEMA = 0;
 inline constexpr int ZEUI_CHOICE_IMAGE_TABLE = 1;
 inline constexpr int ZEUI_CHOICE_IMAGE_VIEW = 2;
-inline constexpr int ZEUI_CHOICE_BITMAPS[] = {217, 218, 222};
+inline constexpr int ZEUI_CHOICE_BITMAPS[] = {zeres::bmp::kTreeSchema, zeres::bmp::kTreeTable, zeres::bmp::kTreeView};
 int zeui_choice_image(const ZEDM_Directory& node);
 
 // The longest name the repository keeps for a schema, table or view.
@@ -207,7 +203,7 @@ private:
     ZECO_Collect& m_driver;
     ZEUI_SchemaChoiceView* m_view = nullptr;
     std::function<void()> m_changed;
-    long m_instance = -999;
+    long m_instance = ZEVA_MISSING;
     std::unordered_map<const ZEDM_Directory*, Where> m_where;
     long m_items[2] = {0, 0};
     ZEDM_Directory* m_selection[2] = {nullptr, nullptr};

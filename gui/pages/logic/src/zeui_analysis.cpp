@@ -81,7 +81,7 @@ void ZEUI_AnalysisLogic::ReadStatus()
 
 void ZEUI_AnalysisLogic::Init()
 {
-    m_document.ClearStale(ZEUI_PAGE_ANALYZE);
+    m_document.ClearStale(zeres::dlg::kAnalyzePage);
     ReadStatus();
     ShowLastAnalysisDate();
     Changed();
@@ -89,7 +89,7 @@ void ZEUI_AnalysisLogic::Init()
 
 bool ZEUI_AnalysisLogic::RefreshIfStale()
 {
-    if (!m_document.Stale(ZEUI_PAGE_ANALYZE))
+    if (!m_document.Stale(zeres::dlg::kAnalyzePage))
         return false;
     Init();
     return true;
@@ -136,7 +136,7 @@ void ZEUI_AnalysisLogic::PerformAnalysis()
         Changed();
         if (outcome != ZEUI_StepOutcome::Failed) {
             zeui_guarded_step(ZEUI_MSG_CTX_ANALYSIS, [] { zeut_wip_message(ZEUI_MSG_DONE); });
-            m_document.MarkPagesStale(ZEUI_PAGE_ANALYZE);
+            m_document.MarkPagesStale(zeres::dlg::kAnalyzePage);
         }
         // The run went through without them: say which and what to do (the
         // details hold one message per request).

@@ -118,7 +118,7 @@ void ZEUI_CollectLogic::Changed()
 
 void ZEUI_CollectLogic::Init()
 {
-    m_document.ClearStale(ZEUI_PAGE_COLLECT);
+    m_document.ClearStale(zeres::dlg::kCollectPage);
     ShowCollectDates();
     EnableCollectClasses();
     Changed();
@@ -126,7 +126,7 @@ void ZEUI_CollectLogic::Init()
 
 bool ZEUI_CollectLogic::RefreshIfStale()
 {
-    if (!m_document.Stale(ZEUI_PAGE_COLLECT))
+    if (!m_document.Stale(zeres::dlg::kCollectPage))
         return false;
     Init();
     return true;
@@ -165,12 +165,12 @@ bool ZEUI_CollectLogic::BuildCollector()
     m_collector->RegisterGetLogonCallback(GetLogonCallback);
     ZEOB_Tunesession& session = m_document.Session();
     m_collector->SessionId(session.Id());
-    long database = -999;
+    long database = ZEVA_MISSING;
     if (zeui_guarded_step(ZEUI_MSG_CTX_DATABASE_ID, [&] { database = session.GetDatabaseId(); }) !=
         ZEUI_StepOutcome::Succeeded)
         return false;
     m_collector->DatabaseId(database);
-    long instance = -999;
+    long instance = ZEVA_MISSING;
     if (zeui_guarded_step(ZEUI_MSG_CTX_INSTANCE_ID, [&] {
             instance = ZEOB_Tunesession::GetFirstInstanceId(database);
         }) != ZEUI_StepOutcome::Succeeded)
@@ -216,7 +216,7 @@ void ZEUI_CollectLogic::SetupCollection(const SheetRunner& runSheet)
     zeui_guarded_step(ZEUI_MSG_CTX_COLLECTION, [] { zeut_wip_message(ZEUI_MSG_DONE); });
     zeui_guarded_step(ZEUI_MSG_CTX_COLLECT_DATE, [&] { session.SelectById(); });
     ShowCollectDates();
-    m_document.MarkPagesStale(ZEUI_PAGE_COLLECT);
+    m_document.MarkPagesStale(zeres::dlg::kCollectPage);
     m_buttonEnabled = true;
     Changed();
     if (m_workloadEnded)

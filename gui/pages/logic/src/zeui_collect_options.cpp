@@ -29,7 +29,9 @@ std::array<ZEUI_CollectSheet::Factory, ZEUI_COLLECT_SLOTS>& Factories()
         [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectInstance>(s); },
         // The Schema page comes from whoever registers it; until then the
         // slot's page writes nothing.
-        [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectOptionsPage>(s, ZEUI_TEMPLATE_COLLECT_SCHEMA); },
+        [](ZEUI_CollectSheet& s) {
+            return std::make_unique<ZEUI_CollectOptionsPage>(s, zeres::dlg::kCollectSchemaPage);
+        },
         [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectEnvironment>(s); },
         [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectWorkload>(s); },
     };
@@ -110,7 +112,7 @@ void ZEUI_CollectOptionsPage::SetStatus(bool ready, long message, bool updateInd
     m_message = message;
     if (updateIndicators)
         m_indicators = ready ? ZEUI_Indicators::Ready : ZEUI_Indicators::NotReady;
-    Ctl(ZEUI_CTL_STATUS_LINE).text = std::string(zeui_message_text(message).View());
+    Ctl(zeres::ctl::kStatusMessage).text = std::string(zeui_message_text(message).View());
     m_sheet.SetPageReady(*this, ready);
 }
 
@@ -125,7 +127,7 @@ bool ZEUI_CollectOptionsPage::SelectKwfFile()
         return false;
     const std::optional<std::string> chosen = FileChooser()(false);
     if (chosen)
-        SetText(ZEUI_CTL_KWF_FILE, *chosen);
+        SetText(zeres::ctl::kKwfFile, *chosen);
     return chosen.has_value();
 }
 
@@ -135,7 +137,7 @@ bool ZEUI_CollectOptionsPage::SelectSqlFile()
         return false;
     const std::optional<std::string> chosen = FileChooser()(true);
     if (chosen)
-        SetText(ZEUI_CTL_SQL_FILE, *chosen);
+        SetText(zeres::ctl::kSqlFile, *chosen);
     return chosen.has_value();
 }
 
@@ -237,7 +239,7 @@ std::string ZEUI_CollectSheet::NotReadyText(const std::string& title) const
     const ZEUI_CollectOptionsPage* page = FirstNotReady();
     if (page == nullptr)
         return std::string();
-    const ZEUI_CollectControl& status = page->Control(ZEUI_CTL_STATUS_LINE);
+    const ZEUI_CollectControl& status = page->Control(zeres::ctl::kStatusMessage);
     return std::string(
         zeui_message_text(ZEUI_MSG_SHEET_NOT_READY, title.c_str(), status.text ? status.text->c_str() : "").View());
 }

@@ -53,22 +53,23 @@ ZEUI_Focus ZEUI_Focus::Of(const ZEOB_Tunesession& s)
 // ---- Database.
 
 ZEUI_CollectDatabase::ZEUI_CollectDatabase(ZEUI_CollectSheet& sheet)
-    : ZEUI_CollectOptionsPage(sheet, ZEUI_TEMPLATE_COLLECT_DATABASE), m_focus(ZEUI_Focus::Of(sheet.Session()))
+    : ZEUI_CollectOptionsPage(sheet, zeres::dlg::kCollectDatabasePage), m_focus(ZEUI_Focus::Of(sheet.Session()))
 {
-    for (const int id : {kUsers, kNameVersion, kSynonyms, kTablespaces, kOverwrite}) {
+    for (const int id : {zeres::ctl::kDatabaseUsers, zeres::ctl::kNameVersion, zeres::ctl::kPublicSynonyms,
+                         zeres::ctl::kTablespaces, zeres::ctl::kOverwrite}) {
         Check(id, true);
         Enable(id, true);
     }
-    SetText(ZEUI_CTL_KWF_FILE, "");
-    SetText(ZEUI_CTL_SQL_FILE, "");
-    std::vector<std::pair<std::string, long>>& items = Ctl(kInstances).items;
+    SetText(zeres::ctl::kKwfFile, "");
+    SetText(zeres::ctl::kSqlFile, "");
+    std::vector<std::pair<std::string, long>>& items = Ctl(zeres::ctl::kInstanceCombo).items;
     for (auto& instance : SessionInstances())
         InsertSorted(items, std::move(instance));
     if (items.empty()) {
-        Enable(kInstanceSource, false);
+        Enable(zeres::ctl::kSourceInstance, false);
         EvaluateFileSource();
     } else {
-        Ctl(kInstances).selected = {0};
+        Ctl(zeres::ctl::kInstanceCombo).selected = {0};
         m_instance = items.front().second;
         EvaluateInstanceSource();
     }
@@ -77,20 +78,21 @@ ZEUI_CollectDatabase::ZEUI_CollectDatabase(ZEUI_CollectSheet& sheet)
 
 bool ZEUI_CollectDatabase::AnySqlPart() const
 {
-    return Checked(kUsers) || Checked(kTablespaces) || Checked(kSynonyms);
+    return Checked(zeres::ctl::kDatabaseUsers) || Checked(zeres::ctl::kTablespaces) ||
+        Checked(zeres::ctl::kPublicSynonyms);
 }
 
 bool ZEUI_CollectDatabase::AnyPart() const
 {
-    return Checked(kNameVersion) || AnySqlPart();
+    return Checked(zeres::ctl::kNameVersion) || AnySqlPart();
 }
 
 void ZEUI_CollectDatabase::SetSource(bool instance)
 {
     m_source = instance ? 1 : 0;
-    Check(kInstanceSource, instance);
-    Check(kFileSource, !instance);
-    Enable(kInstances, instance);
+    Check(zeres::ctl::kSourceInstance, instance);
+    Check(zeres::ctl::kSourceFiles, !instance);
+    Enable(zeres::ctl::kInstanceCombo, instance);
     ApplyFocus();
 }
 
@@ -98,11 +100,11 @@ void ZEUI_CollectDatabase::ApplyFocus()
 {
     const ZEUI_Focus& f = m_focus;
     const std::pair<int, bool> enabled[] = {
-        {kNameVersion, f.Any()},
-        {kUsers, f.sql || f.access || f.sizing || f.placement},
-        {kTablespaces, f.sql || f.access || f.sizing || f.placement},
-        {kSynonyms, f.sql || f.access},
-        {kOverwrite, true},
+        {zeres::ctl::kNameVersion, f.Any()},
+        {zeres::ctl::kDatabaseUsers, f.sql || f.access || f.sizing || f.placement},
+        {zeres::ctl::kTablespaces, f.sql || f.access || f.sizing || f.placement},
+        {zeres::ctl::kPublicSynonyms, f.sql || f.access},
+        {zeres::ctl::kOverwrite, true},
     };
     for (const auto& [id, on] : enabled) {
         Enable(id, on);
@@ -115,21 +117,21 @@ void ZEUI_CollectDatabase::ApplyFocus()
 
 void ZEUI_CollectDatabase::UpdateKwfGroup()
 {
-    const bool on = Checked(kNameVersion) && m_source == 0;
-    for (const int id : {ZEUI_CTL_KWF_FILE, kKwfLabel, ZEUI_CTL_KWF_SELECT})
+    const bool on = Checked(zeres::ctl::kNameVersion) && m_source == 0;
+    for (const int id : {zeres::ctl::kKwfFile, zeres::ctl::kKwfFileLabel, zeres::ctl::kSelectKwfFile})
         Enable(id, on);
 }
 
 void ZEUI_CollectDatabase::UpdateSqlGroup()
 {
     const bool on = AnySqlPart() && m_source == 0;
-    for (const int id : {ZEUI_CTL_SQL_FILE, kSqlLabel, ZEUI_CTL_SQL_SELECT})
+    for (const int id : {zeres::ctl::kSqlFile, zeres::ctl::kSqlFileLabel, zeres::ctl::kSelectSqlFile})
         Enable(id, on);
 }
 
 void ZEUI_CollectDatabase::EvaluateInstanceSource()
 {
-    if (Control(kInstances).selected.empty() || m_instance == -999)
+    if (Control(zeres::ctl::kInstanceCombo).selected.empty() || m_instance == ZEVA_MISSING)
         SetStatus(false, ZEUI_MSG_DB_NO_INSTANCE, WasShown());
     else if (!AnyPart())
         SetStatus(false, ZEUI_MSG_DB_NO_PART, WasShown());
@@ -140,9 +142,9 @@ void ZEUI_CollectDatabase::EvaluateInstanceSource()
 
 void ZEUI_CollectDatabase::EvaluateFileSource()
 {
-    if (Text(ZEUI_CTL_KWF_FILE).empty() && Checked(kNameVersion))
+    if (Text(zeres::ctl::kKwfFile).empty() && Checked(zeres::ctl::kNameVersion))
         SetStatus(false, ZEUI_MSG_DB_NO_KWF, WasShown());
-    else if (Text(ZEUI_CTL_SQL_FILE).empty() && AnySqlPart())
+    else if (Text(zeres::ctl::kSqlFile).empty() && AnySqlPart())
         SetStatus(false, ZEUI_MSG_DB_NO_SQL, WasShown());
     else if (!AnyPart())
         SetStatus(false, ZEUI_MSG_DB_NO_PART, WasShown());
@@ -154,20 +156,20 @@ void ZEUI_CollectDatabase::EvaluateFileSource()
 void ZEUI_CollectDatabase::Clicked(int id)
 {
     switch (id) {
-    case kInstanceSource: EvaluateInstanceSource(); break;
-    case kFileSource: EvaluateFileSource(); break;
-    case ZEUI_CTL_KWF_SELECT:
+    case zeres::ctl::kSourceInstance: EvaluateInstanceSource(); break;
+    case zeres::ctl::kSourceFiles: EvaluateFileSource(); break;
+    case zeres::ctl::kSelectKwfFile:
         SelectKwfFile();
         EvaluateFileSource();
         break;
-    case ZEUI_CTL_SQL_SELECT:
+    case zeres::ctl::kSelectSqlFile:
         SelectSqlFile();
         EvaluateFileSource();
         break;
-    case kNameVersion:
-    case kUsers:
-    case kTablespaces:
-    case kSynonyms:
+    case zeres::ctl::kNameVersion:
+    case zeres::ctl::kDatabaseUsers:
+    case zeres::ctl::kTablespaces:
+    case zeres::ctl::kPublicSynonyms:
         UpdateKwfGroup();
         UpdateSqlGroup();
         if (m_source != 0)
@@ -185,7 +187,7 @@ void ZEUI_CollectDatabase::Edited(int id, const std::string& text, ZEUI_EditNoti
     SetText(id, text);
     // Every change of a file name is seen at once (a pasted name gives no
     // notice of a first character).
-    if (m_source == 0 && (id == ZEUI_CTL_KWF_FILE || id == ZEUI_CTL_SQL_FILE))
+    if (m_source == 0 && (id == zeres::ctl::kKwfFile || id == zeres::ctl::kSqlFile))
         EvaluateFileSource();
     Changed();
 }
@@ -193,11 +195,12 @@ void ZEUI_CollectDatabase::Edited(int id, const std::string& text, ZEUI_EditNoti
 void ZEUI_CollectDatabase::Selected(int id, const std::vector<int>& selected)
 {
     ZEUI_CollectOptionsPage::Selected(id, selected);
-    if (id != kInstances)
+    if (id != zeres::ctl::kInstanceCombo)
         return;
-    const auto& items = Control(kInstances).items;
-    m_instance =
-        selected.empty() || selected.front() >= static_cast<int>(items.size()) ? -999 : items[selected.front()].second;
+    const auto& items = Control(zeres::ctl::kInstanceCombo).items;
+    m_instance = selected.empty() || selected.front() >= static_cast<int>(items.size())
+        ? ZEVA_MISSING
+        : items[selected.front()].second;
     EvaluateInstanceSource();
     Changed();
 }
@@ -207,7 +210,7 @@ bool ZEUI_CollectDatabase::ApplyCollectOptions(ZECO_Collect& driver)
     driver.CollectDatabase(0);
     driver.UnsetFlag(ZEUI_F_DB_VIA_INSTANCE | ZECO_F_DB_SQL_FILE | ZECO_F_DB_KWF_FILE | ZECO_F_DB_INFO |
                      ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS | ZECO_F_DB_PUBLIC_SYNONYMS | ZECO_F_DB_REPLACE);
-    driver.CollDbInstanceId(-999);
+    driver.CollDbInstanceId(ZEVA_MISSING);
     driver.CollDbSqlFilename(ZEST_String(""));
     driver.CollDbKwfFilename(ZEST_String(""));
     if (m_source != 0) {
@@ -216,15 +219,15 @@ bool ZEUI_CollectDatabase::ApplyCollectOptions(ZECO_Collect& driver)
     } else {
         // The SQL file is checked first.
         if (AnySqlPart()) {
-            const std::string sql = Text(ZEUI_CTL_SQL_FILE);
-            if (!CheckFile(sql, "SQL", ZEUI_CTL_SQL_FILE))
+            const std::string sql = Text(zeres::ctl::kSqlFile);
+            if (!CheckFile(sql, "SQL", zeres::ctl::kSqlFile))
                 return false;
             driver.SetFlag(ZECO_F_DB_SQL_FILE);
             driver.CollDbSqlFilename(ZEST_String(sql.c_str()));
         }
-        if (Checked(kNameVersion)) {
-            const std::string kwf = Text(ZEUI_CTL_KWF_FILE);
-            if (!CheckFile(kwf, "KWF", ZEUI_CTL_KWF_FILE)) {
+        if (Checked(zeres::ctl::kNameVersion)) {
+            const std::string kwf = Text(zeres::ctl::kKwfFile);
+            if (!CheckFile(kwf, "KWF", zeres::ctl::kKwfFile)) {
                 driver.UnsetFlag(ZECO_F_DB_SQL_FILE);
                 driver.CollDbSqlFilename(ZEST_String(""));
                 return false;
@@ -233,11 +236,11 @@ bool ZEUI_CollectDatabase::ApplyCollectOptions(ZECO_Collect& driver)
             driver.CollDbKwfFilename(ZEST_String(kwf.c_str()));
         }
     }
-    const std::pair<int, long> parts[] = {{kNameVersion, ZECO_F_DB_INFO},
-                                          {kTablespaces, ZECO_F_DB_TABLESPACES},
-                                          {kUsers, ZECO_F_DB_USERS},
-                                          {kSynonyms, ZECO_F_DB_PUBLIC_SYNONYMS},
-                                          {kOverwrite, ZECO_F_DB_REPLACE}};
+    const std::pair<int, long> parts[] = {{zeres::ctl::kNameVersion, ZECO_F_DB_INFO},
+                                          {zeres::ctl::kTablespaces, ZECO_F_DB_TABLESPACES},
+                                          {zeres::ctl::kDatabaseUsers, ZECO_F_DB_USERS},
+                                          {zeres::ctl::kPublicSynonyms, ZECO_F_DB_PUBLIC_SYNONYMS},
+                                          {zeres::ctl::kOverwrite, ZECO_F_DB_REPLACE}};
     for (const auto& [id, bit] : parts) {
         if (Checked(id))
             driver.SetFlag(bit);
@@ -249,22 +252,23 @@ bool ZEUI_CollectDatabase::ApplyCollectOptions(ZECO_Collect& driver)
 // ---- Instance.
 
 ZEUI_CollectInstance::ZEUI_CollectInstance(ZEUI_CollectSheet& sheet)
-    : ZEUI_CollectOptionsPage(sheet, ZEUI_TEMPLATE_COLLECT_INSTANCE)
+    : ZEUI_CollectOptionsPage(sheet, zeres::dlg::kCollectInstancePage)
 {
-    SetText(ZEUI_CTL_KWF_FILE, "");
-    Check(kParameters, false);
-    Check(kStatistics, false);
+    SetText(zeres::ctl::kKwfFile, "");
+    Check(zeres::ctl::kInstanceParameters, false);
+    Check(zeres::ctl::kInstanceStatistics, false);
     FillInstanceLists();
     for (int i = 0; i < 6; ++i)
-        Ctl(kDuration).items.emplace_back(MessageText(ZEUI_MSG_DURATION_NOW + i), kDurations[i]);
+        Ctl(zeres::ctl::kDuration).items.emplace_back(MessageText(ZEUI_MSG_DURATION_NOW + i), kDurations[i]);
     for (int i = 0; i < 4; ++i)
-        Ctl(kFrequency).items.emplace_back(MessageText(ZEUI_MSG_FREQUENCY_FIRST + i), kFrequencies[i]);
-    Ctl(kDuration).selected = {0};
+        Ctl(zeres::ctl::kSampleFrequency)
+            .items.emplace_back(MessageText(ZEUI_MSG_FREQUENCY_FIRST + i), kFrequencies[i]);
+    Ctl(zeres::ctl::kDuration).selected = {0};
     DurationChange();
-    Check(kParameters, true);
-    Check(kStatistics, true);
-    Clicked(kStatistics);
-    Clicked(kParameters);
+    Check(zeres::ctl::kInstanceParameters, true);
+    Check(zeres::ctl::kInstanceStatistics, true);
+    Clicked(zeres::ctl::kInstanceStatistics);
+    Clicked(zeres::ctl::kInstanceParameters);
 }
 
 ZECO_CollectItem* ZEUI_CollectInstance::Item(long data) const
@@ -284,28 +288,29 @@ void ZEUI_CollectInstance::FillInstanceLists()
         driver.DatabaseId(Sheet().Session().GetDatabaseId());
         driver.GetCollectInstances();
     });
-    SetText(kSingleName, "");
+    SetText(zeres::ctl::kInstanceStatus, "");
     if (read == ZEUI_StepOutcome::Succeeded) {
         bool first = true;
         for (const ZELI_ListEntry* e = driver.Instances()->Head(); e != nullptr; e = e->Next()) {
             auto* item = static_cast<ZECO_CollectItem*>(e->Element());
             if (first)
-                SetText(kSingleName, std::string(item->Name().View()));
+                SetText(zeres::ctl::kInstanceStatus, std::string(item->Name().View()));
             first = false;
-            InsertSorted(Ctl(item->CollectFlag() ? kCollected : kNotCollected).items,
-                         {std::string(item->Name().View()), item->Id()});
+            InsertSorted(
+                Ctl(item->CollectFlag() ? zeres::ctl::kInstancesCollected : zeres::ctl::kInstancesNotCollected).items,
+                {std::string(item->Name().View()), item->Id()});
         }
     }
     m_count = driver.Instances()->Count();
     if (m_count == 0) {
         EvaluateFileSource();
-        Enable(kInstanceSource, false);
+        Enable(zeres::ctl::kSourceInstance, false);
     } else if (m_count == 1) {
-        Ctl(kCollected).items.clear();
-        Ctl(kNotCollected).items.clear();
+        Ctl(zeres::ctl::kInstancesCollected).items.clear();
+        Ctl(zeres::ctl::kInstancesNotCollected).items.clear();
         EvaluateInstanceSource();
     } else {
-        SetText(kSingleName, "");
+        SetText(zeres::ctl::kInstanceStatus, "");
         EvaluateInstanceSource();
     }
 }
@@ -314,30 +319,33 @@ void ZEUI_CollectInstance::SetSource(bool instance)
 {
     m_source = instance ? 1 : 0;
     m_several = instance && m_count > 1;
-    Check(kInstanceSource, instance);
-    Check(kFileSource, !instance);
-    for (const int id : {kCollected, kNotCollected, kMoveRight, kMoveLeft, kCollectedLabel, kNotCollectedLabel})
+    Check(zeres::ctl::kSourceInstance, instance);
+    Check(zeres::ctl::kSourceFiles, !instance);
+    for (const int id :
+         {zeres::ctl::kInstancesCollected, zeres::ctl::kInstancesNotCollected, zeres::ctl::kMoveToCollect,
+          zeres::ctl::kMoveToDoNotCollect, zeres::ctl::kCollectLabel, zeres::ctl::kDoNotCollectLabel})
         Enable(id, m_several);
-    const bool durations = instance && Checked(kStatistics);
-    Enable(kDuration, durations);
-    Enable(kDurationLabel, durations);
+    const bool durations = instance && Checked(zeres::ctl::kInstanceStatistics);
+    Enable(zeres::ctl::kDuration, durations);
+    Enable(zeres::ctl::kDurationLabel, durations);
     if (instance) {
         DurationChange();
     } else {
-        for (const int id : {kDuration, kDurationLabel, kFrequency, kFrequencyLabel})
+        for (const int id : {zeres::ctl::kDuration, zeres::ctl::kDurationLabel, zeres::ctl::kSampleFrequency,
+                             zeres::ctl::kSampleFrequencyLabel})
             Enable(id, false);
     }
-    Enable(ZEUI_CTL_KWF_SELECT, !instance);
-    Enable(ZEUI_CTL_KWF_FILE, !instance);
-    Focus(m_several ? kNotCollected : ZEUI_CTL_KWF_FILE);
+    Enable(zeres::ctl::kSelectKwfFile, !instance);
+    Enable(zeres::ctl::kKwfFile, !instance);
+    Focus(m_several ? zeres::ctl::kInstancesNotCollected : zeres::ctl::kKwfFile);
 }
 
 void ZEUI_CollectInstance::EvaluateInstanceSource()
 {
     SetSource(true);
-    if (!Checked(kParameters) && !Checked(kStatistics))
+    if (!Checked(zeres::ctl::kInstanceParameters) && !Checked(zeres::ctl::kInstanceStatistics))
         SetStatus(false, ZEUI_MSG_INST_NO_OPTION, WasShown());
-    else if (m_several && Control(kCollected).items.empty())
+    else if (m_several && Control(zeres::ctl::kInstancesCollected).items.empty())
         SetStatus(false, ZEUI_MSG_INST_NONE_CHOSEN, WasShown());
     else
         SetReady();
@@ -345,9 +353,9 @@ void ZEUI_CollectInstance::EvaluateInstanceSource()
 
 void ZEUI_CollectInstance::EvaluateFileSource()
 {
-    if (!Checked(kParameters) && !Checked(kStatistics))
+    if (!Checked(zeres::ctl::kInstanceParameters) && !Checked(zeres::ctl::kInstanceStatistics))
         SetStatus(false, ZEUI_MSG_INST_NO_OPTION, WasShown());
-    else if (Text(ZEUI_CTL_KWF_FILE).empty())
+    else if (Text(zeres::ctl::kKwfFile).empty())
         SetStatus(false, ZEUI_MSG_INST_NO_FILE, WasShown());
     else
         SetReady();
@@ -364,18 +372,18 @@ void ZEUI_CollectInstance::EvaluateSource()
 
 void ZEUI_CollectInstance::DurationChange()
 {
-    const ZEUI_CollectControl& d = Control(kDuration);
+    const ZEUI_CollectControl& d = Control(zeres::ctl::kDuration);
     m_duration = d.selected.empty() ? 0 : d.items[d.selected.front()].second;
     const bool frequencies = m_duration != 0;
-    Enable(kFrequency, frequencies);
-    Enable(kFrequencyLabel, frequencies);
-    Ctl(kFrequency).selected = frequencies ? std::vector<int>{kFrequencyDefault} : std::vector<int>{};
+    Enable(zeres::ctl::kSampleFrequency, frequencies);
+    Enable(zeres::ctl::kSampleFrequencyLabel, frequencies);
+    Ctl(zeres::ctl::kSampleFrequency).selected = frequencies ? std::vector<int>{kFrequencyDefault} : std::vector<int>{};
     FrequencyChange();
 }
 
 void ZEUI_CollectInstance::FrequencyChange()
 {
-    const ZEUI_CollectControl& f = Control(kFrequency);
+    const ZEUI_CollectControl& f = Control(zeres::ctl::kSampleFrequency);
     m_frequency = f.selected.empty() ? 0 : f.items[f.selected.front()].second;
 }
 
@@ -389,7 +397,7 @@ void ZEUI_CollectInstance::Move(int from, int to)
             continue;
         InsertSorted(Ctl(to).items, source[index]);
         if (ZECO_CollectItem* item = Item(source[index].second))
-            item->UserFlag(to == kCollected ? 1 : 0);
+            item->UserFlag(to == zeres::ctl::kInstancesCollected ? 1 : 0);
         source.erase(source.begin() + index);
     }
     Ctl(from).selected.clear();
@@ -400,24 +408,26 @@ void ZEUI_CollectInstance::Move(int from, int to)
 void ZEUI_CollectInstance::Clicked(int id)
 {
     switch (id) {
-    case kInstanceSource: EvaluateInstanceSource(); break;
-    case kFileSource: EvaluateFileSource(); break;
-    case ZEUI_CTL_KWF_SELECT:
+    case zeres::ctl::kSourceInstance: EvaluateInstanceSource(); break;
+    case zeres::ctl::kSourceFiles: EvaluateFileSource(); break;
+    case zeres::ctl::kSelectKwfFile:
         SelectKwfFile();
         EvaluateFileSource();
         break;
-    case kStatistics: {
-        const bool on = Checked(kStatistics);
-        Enable(kDuration, on && Checked(kInstanceSource));
-        Enable(kDurationLabel, on && Checked(kInstanceSource));
-        Ctl(kDuration).selected = on ? std::vector<int>{0} : std::vector<int>{};
+    case zeres::ctl::kInstanceStatistics: {
+        const bool on = Checked(zeres::ctl::kInstanceStatistics);
+        Enable(zeres::ctl::kDuration, on && Checked(zeres::ctl::kSourceInstance));
+        Enable(zeres::ctl::kDurationLabel, on && Checked(zeres::ctl::kSourceInstance));
+        Ctl(zeres::ctl::kDuration).selected = on ? std::vector<int>{0} : std::vector<int>{};
         DurationChange();
         EvaluateSource();
         break;
     }
-    case kParameters: EvaluateSource(); break;
-    case kMoveRight: Move(kNotCollected, kCollected); break;
-    case kMoveLeft: Move(kCollected, kNotCollected); break;
+    case zeres::ctl::kInstanceParameters: EvaluateSource(); break;
+    case zeres::ctl::kMoveToCollect: Move(zeres::ctl::kInstancesNotCollected, zeres::ctl::kInstancesCollected); break;
+    case zeres::ctl::kMoveToDoNotCollect:
+        Move(zeres::ctl::kInstancesCollected, zeres::ctl::kInstancesNotCollected);
+        break;
     default: break;
     }
     Changed();
@@ -426,7 +436,7 @@ void ZEUI_CollectInstance::Clicked(int id)
 void ZEUI_CollectInstance::Edited(int id, const std::string& text, ZEUI_EditNotice)
 {
     SetText(id, text);
-    if (id == ZEUI_CTL_KWF_FILE && m_source == 0)
+    if (id == zeres::ctl::kKwfFile && m_source == 0)
         EvaluateFileSource();
     Changed();
 }
@@ -434,9 +444,9 @@ void ZEUI_CollectInstance::Edited(int id, const std::string& text, ZEUI_EditNoti
 void ZEUI_CollectInstance::Selected(int id, const std::vector<int>& selected)
 {
     ZEUI_CollectOptionsPage::Selected(id, selected);
-    if (id == kDuration)
+    if (id == zeres::ctl::kDuration)
         DurationChange();
-    else if (id == kFrequency)
+    else if (id == zeres::ctl::kSampleFrequency)
         FrequencyChange();
     Changed();
 }
@@ -459,26 +469,26 @@ bool ZEUI_CollectInstance::ApplyCollectOptions(ZECO_Collect& driver)
         if (m_count == 1) {
             static_cast<ZECO_CollectItem*>(driver.Instances()->Head()->Element())->UserFlag(1);
         } else {
-            for (const auto& [name, id] : Control(kCollected).items) {
+            for (const auto& [name, id] : Control(zeres::ctl::kInstancesCollected).items) {
                 if (ZECO_CollectItem* item = Item(id))
                     item->UserFlag(1);
             }
         }
     } else {
-        const std::string file = Text(ZEUI_CTL_KWF_FILE);
-        if (!CheckFile(file, "KWF", ZEUI_CTL_KWF_FILE))
+        const std::string file = Text(zeres::ctl::kKwfFile);
+        if (!CheckFile(file, "KWF", zeres::ctl::kKwfFile))
             return false;
         driver.SetFlag(ZECO_F_INST_FILE);
         driver.CollInstKwfFilename(ZEST_String(file.c_str()));
     }
-    const bool parameters = Checked(kParameters);
-    const bool statistics = Checked(kStatistics);
+    const bool parameters = Checked(zeres::ctl::kInstanceParameters);
+    const bool statistics = Checked(zeres::ctl::kInstanceStatistics);
     if (parameters)
         driver.SetFlag(ZECO_F_INST_PARAMS);
     if (statistics) {
         if (m_duration == 0) {
             driver.SetFlag(ZECO_F_INST_STATS);
-            driver.CollInstStatInterval(-999);
+            driver.CollInstStatInterval(ZEVA_MISSING);
         } else {
             driver.SetFlag(ZECO_F_DURATION);
             driver.CollInstStatInterval(static_cast<int>(60 / m_frequency));
@@ -509,38 +519,38 @@ void ZEUI_CollectEnvironment::SetUserInputDialog(std::function<void()> show)
 }
 
 ZEUI_CollectEnvironment::ZEUI_CollectEnvironment(ZEUI_CollectSheet& sheet)
-    : ZEUI_CollectOptionsPage(sheet, ZEUI_TEMPLATE_COLLECT_ENVIRONMENT)
+    : ZEUI_CollectOptionsPage(sheet, zeres::dlg::kCollectEnvironmentPage)
 {
     const ZEUI_Focus f = ZEUI_Focus::Of(sheet.Session());
     const bool systems = f.sga || f.pquery || f.io || f.sort;
     const bool devices = f.placement;
-    SetText(ZEUI_CTL_KWF_FILE, "");
-    Check(kOverwrite, true);
-    Check(kSystems, systems);
-    Check(kDevices, devices);
+    SetText(zeres::ctl::kKwfFile, "");
+    Check(zeres::ctl::kOverwrite, true);
+    Check(zeres::ctl::kSystemData, systems);
+    Check(zeres::ctl::kDeviceData, devices);
     // A data kind the scope does not ask for stays off for the page's life.
-    Enable(kOverwrite, true);
-    Enable(kSystems, systems);
-    Enable(kDevices, devices);
+    Enable(zeres::ctl::kOverwrite, true);
+    Enable(zeres::ctl::kSystemData, systems);
+    Enable(zeres::ctl::kDeviceData, devices);
     UpdateStatus();
 }
 
 void ZEUI_CollectEnvironment::SelectFileSource()
 {
     m_source = 1;
-    Check(kUserInput, false);
-    Check(kFileSource, true);
-    Enable(ZEUI_CTL_KWF_SELECT, true);
-    Enable(ZEUI_CTL_KWF_FILE, true);
-    Focus(ZEUI_CTL_KWF_FILE);
+    Check(zeres::ctl::kUserInput, false);
+    Check(zeres::ctl::kSourceFiles, true);
+    Enable(zeres::ctl::kSelectKwfFile, true);
+    Enable(zeres::ctl::kKwfFile, true);
+    Focus(zeres::ctl::kKwfFile);
 }
 
 void ZEUI_CollectEnvironment::UpdateStatus()
 {
     SelectFileSource();
-    if (!Checked(kDevices) && !Checked(kSystems))
+    if (!Checked(zeres::ctl::kDeviceData) && !Checked(zeres::ctl::kSystemData))
         SetStatus(false, ZEUI_MSG_ENV_NO_DATA, WasShown());
-    else if (Text(ZEUI_CTL_KWF_FILE).empty())
+    else if (Text(zeres::ctl::kKwfFile).empty())
         SetStatus(false, ZEUI_MSG_ENV_NO_FILE, WasShown());
     else
         SetReady();
@@ -549,18 +559,18 @@ void ZEUI_CollectEnvironment::UpdateStatus()
 void ZEUI_CollectEnvironment::Clicked(int id)
 {
     switch (id) {
-    case ZEUI_CTL_KWF_SELECT:
+    case zeres::ctl::kSelectKwfFile:
         SelectKwfFile();
         UpdateStatus();
         break;
-    case kUserInput:
+    case zeres::ctl::kUserInput:
         if (UserInputDialog())
             UserInputDialog()();
         UpdateStatus();
         break;
-    case kFileSource:
-    case kSystems:
-    case kDevices: UpdateStatus(); break;
+    case zeres::ctl::kSourceFiles:
+    case zeres::ctl::kSystemData:
+    case zeres::ctl::kDeviceData: UpdateStatus(); break;
     default: break;
     }
     Changed();
@@ -569,7 +579,7 @@ void ZEUI_CollectEnvironment::Clicked(int id)
 void ZEUI_CollectEnvironment::Edited(int id, const std::string& text, ZEUI_EditNotice)
 {
     SetText(id, text);
-    if (id == ZEUI_CTL_KWF_FILE)
+    if (id == zeres::ctl::kKwfFile)
         UpdateStatus();
     Changed();
 }
@@ -580,18 +590,18 @@ bool ZEUI_CollectEnvironment::ApplyCollectOptions(ZECO_Collect& driver)
     driver.UnsetFlag(ZEUI_F_ENV_FROM_FILE | ZECO_F_ENV_REPLACE | ZECO_F_ENV_SYSTEMS | ZECO_F_ENV_DISKS);
     driver.CollEnvKwfFilename(ZEST_String(""));
     if (m_source != 0) {
-        const std::string file = Text(ZEUI_CTL_KWF_FILE);
-        if (!CheckFile(file, "KWF", ZEUI_CTL_KWF_FILE))
+        const std::string file = Text(zeres::ctl::kKwfFile);
+        if (!CheckFile(file, "KWF", zeres::ctl::kKwfFile))
             return false;
         driver.CollectEnvironment(1);
         driver.SetFlag(ZEUI_F_ENV_FROM_FILE);
         driver.CollEnvKwfFilename(ZEST_String(file.c_str()));
     }
-    if (Checked(kOverwrite))
+    if (Checked(zeres::ctl::kOverwrite))
         driver.SetFlag(ZECO_F_ENV_REPLACE);
-    if (Checked(kDevices))
+    if (Checked(zeres::ctl::kDeviceData))
         driver.SetFlag(ZECO_F_ENV_DISKS);
-    if (Checked(kSystems))
+    if (Checked(zeres::ctl::kSystemData))
         driver.SetFlag(ZECO_F_ENV_SYSTEMS);
     return true;
 }
@@ -614,48 +624,52 @@ std::optional<std::string> zeui_trace_logon(const std::string& user, const std::
 }
 
 ZEUI_CollectWorkload::ZEUI_CollectWorkload(ZEUI_CollectSheet& sheet)
-    : ZEUI_CollectOptionsPage(sheet, ZEUI_TEMPLATE_COLLECT_WORKLOAD)
+    : ZEUI_CollectOptionsPage(sheet, zeres::dlg::kCollectWorkloadPage)
 {
-    for (const int id : {kUser, kPassword, kService, ZEUI_CTL_KWF_FILE})
+    for (const int id :
+         {zeres::ctl::kTraceUser, zeres::ctl::kTracePassword, zeres::ctl::kTraceService, zeres::ctl::kKwfFile})
         SetText(id, "");
-    Check(kAppend, true);
-    Check(kOverwrite, false);
-    Check(kCollapse, true);
-    Check(kSaveInvalid, false);
-    Check(kTraceStatistics, true);
+    Check(zeres::ctl::kAppend, true);
+    Check(zeres::ctl::kOverwrite, false);
+    Check(zeres::ctl::kCollapse, true);
+    Check(zeres::ctl::kSaveInvalidRequests, false);
+    Check(zeres::ctl::kTraceStatistics, true);
     if (!SessionInstances().empty()) {
         SharedSqlClick();
     } else {
-        Enable(kSharedSqlSource, false);
+        Enable(zeres::ctl::kSqlCache, false);
         FileClick();
     }
 }
 
 bool ZEUI_CollectWorkload::LogonValid() const
 {
-    return zeui_trace_logon(Text(kUser), Text(kPassword), Text(kService)).has_value();
+    return zeui_trace_logon(Text(zeres::ctl::kTraceUser), Text(zeres::ctl::kTracePassword),
+                            Text(zeres::ctl::kTraceService))
+        .has_value();
 }
 
 void ZEUI_CollectWorkload::SetSourceControls()
 {
     const bool trace = m_current == Source::Trace;
     const bool file = m_current == Source::File;
-    Check(kTraceSource, trace);
-    Check(kFileSource, file);
-    Check(kSharedSqlSource, m_current == Source::SharedSql);
-    for (const int id : {kUserLabel, kUser, kPassword, kPasswordLabel, kServiceLabel, kService})
+    Check(zeres::ctl::kTrace, trace);
+    Check(zeres::ctl::kSourceFiles, file);
+    Check(zeres::ctl::kSqlCache, m_current == Source::SharedSql);
+    for (const int id : {zeres::ctl::kTraceUserLabel, zeres::ctl::kTraceUser, zeres::ctl::kTracePassword,
+                         zeres::ctl::kTracePasswordLabel, zeres::ctl::kTraceServiceLabel, zeres::ctl::kTraceService})
         Enable(id, trace);
-    Enable(ZEUI_CTL_KWF_SELECT, file);
-    Enable(ZEUI_CTL_KWF_FILE, file);
+    Enable(zeres::ctl::kSelectKwfFile, file);
+    Enable(zeres::ctl::kKwfFile, file);
     const bool collapse = m_current != Source::SharedSql;
-    Enable(kCollapse, collapse);
-    Check(kCollapse, collapse);
-    Enable(kTraceStatistics, trace);
-    Check(kTraceStatistics, trace);
+    Enable(zeres::ctl::kCollapse, collapse);
+    Check(zeres::ctl::kCollapse, collapse);
+    Enable(zeres::ctl::kTraceStatistics, trace);
+    Check(zeres::ctl::kTraceStatistics, trace);
     if (file)
-        Focus(ZEUI_CTL_KWF_FILE);
+        Focus(zeres::ctl::kKwfFile);
     else if (trace)
-        Focus(kUser);
+        Focus(zeres::ctl::kTraceUser);
 }
 
 void ZEUI_CollectWorkload::TraceClick()
@@ -679,7 +693,7 @@ void ZEUI_CollectWorkload::FileClick()
 {
     m_current = Source::File;
     SetSourceControls();
-    if (Text(ZEUI_CTL_KWF_FILE).empty())
+    if (Text(zeres::ctl::kKwfFile).empty())
         SetStatus(false, ZEUI_MSG_WKLD_NO_FILE, WasShown());
     else
         SetReady();
@@ -696,7 +710,7 @@ void ZEUI_CollectWorkload::RepeatSourceClick()
             SetStatus(false, ZEUI_MSG_WKLD_BAD_LOGON, WasShown());
         break;
     case Source::File:
-        if (Text(ZEUI_CTL_KWF_FILE).empty())
+        if (Text(zeres::ctl::kKwfFile).empty())
             SetStatus(false, ZEUI_MSG_WKLD_NO_FILE, WasShown());
         else
             SetReady();
@@ -708,20 +722,20 @@ void ZEUI_CollectWorkload::RepeatSourceClick()
 void ZEUI_CollectWorkload::Clicked(int id)
 {
     switch (id) {
-    case kTraceSource: TraceClick(); break;
-    case kSharedSqlSource: SharedSqlClick(); break;
-    case kFileSource: FileClick(); break;
-    case ZEUI_CTL_KWF_SELECT:
+    case zeres::ctl::kTrace: TraceClick(); break;
+    case zeres::ctl::kSqlCache: SharedSqlClick(); break;
+    case zeres::ctl::kSourceFiles: FileClick(); break;
+    case zeres::ctl::kSelectKwfFile:
         SelectKwfFile();
         FileClick();
         break;
-    case kAppend:
-        Check(kAppend, true);
-        Check(kOverwrite, false);
+    case zeres::ctl::kAppend:
+        Check(zeres::ctl::kAppend, true);
+        Check(zeres::ctl::kOverwrite, false);
         break;
-    case kOverwrite:
-        Check(kOverwrite, true);
-        Check(kAppend, false);
+    case zeres::ctl::kOverwrite:
+        Check(zeres::ctl::kOverwrite, true);
+        Check(zeres::ctl::kAppend, false);
         break;
     default: break;
     }
@@ -746,10 +760,11 @@ bool ZEUI_CollectWorkload::ApplyCollectOptions(ZECO_Collect& driver)
     driver.CollWkldTraceConnect(ZEST_String(""));
     switch (m_current) {
     case Source::Trace: {
-        std::optional<std::string> logon = zeui_trace_logon(Text(kUser), Text(kPassword), Text(kService));
+        std::optional<std::string> logon = zeui_trace_logon(
+            Text(zeres::ctl::kTraceUser), Text(zeres::ctl::kTracePassword), Text(zeres::ctl::kTraceService));
         if (!logon) {
             zeui_message(ZEUI_MSG_WKLD_BAD_LOGON, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
-            RefusedAt(kUser);
+            RefusedAt(zeres::ctl::kTraceUser);
             Changed();
             return false;
         }
@@ -759,8 +774,8 @@ bool ZEUI_CollectWorkload::ApplyCollectOptions(ZECO_Collect& driver)
         break;
     }
     case Source::File: {
-        const std::string file = Text(ZEUI_CTL_KWF_FILE);
-        if (!CheckFile(file, "KWF", ZEUI_CTL_KWF_FILE))
+        const std::string file = Text(zeres::ctl::kKwfFile);
+        if (!CheckFile(file, "KWF", zeres::ctl::kKwfFile))
             return false;
         driver.SetWorkloadFlag(ZEUI_W_KWF_FILE);
         driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
@@ -769,13 +784,13 @@ bool ZEUI_CollectWorkload::ApplyCollectOptions(ZECO_Collect& driver)
     case Source::SharedSql: driver.SetWorkloadFlag(ZEUI_W_SHARED_SQL); break;
     case Source::None: return true;
     }
-    if (!Checked(kSaveInvalid))
+    if (!Checked(zeres::ctl::kSaveInvalidRequests))
         driver.SetWorkloadFlag(ZEUI_W_DISCARD_INVALID);
-    if (Checked(kAppend))
+    if (Checked(zeres::ctl::kAppend))
         driver.SetWorkloadFlag(ZEUI_W_APPEND);
-    if (Checked(kCollapse))
+    if (Checked(zeres::ctl::kCollapse))
         driver.SetWorkloadFlag(ZEUI_W_COLLAPSE);
-    if (Checked(kTraceStatistics))
+    if (Checked(zeres::ctl::kTraceStatistics))
         driver.SetWorkloadFlag(ZEUI_W_TRACE_STATISTICS);
     driver.CollectWorkload(1);
     return true;

@@ -36,30 +36,31 @@ int RowLimit(const std::string& text)
 }  // namespace
 
 ZEUI_CollectSchema::ZEUI_CollectSchema(ZEUI_CollectSheet& sheet)
-    : ZEUI_CollectOptionsPage(sheet, ZEUI_TEMPLATE_COLLECT_SCHEMA), m_choice(sheet.Driver())
+    : ZEUI_CollectOptionsPage(sheet, zeres::dlg::kCollectSchemaPage), m_choice(sheet.Driver())
 {
     m_choice.OnChoiceChanged([this] { CheckInstanceChoice(); });
-    for (const int id : {ZEUI_CTL_KWF_FILE, ZEUI_CTL_SQL_FILE, kSchemaName, kRowLimit})
+    for (const int id :
+         {zeres::ctl::kKwfFile, zeres::ctl::kSqlFile, zeres::ctl::kSchemaNameEdit, zeres::ctl::kRowLimit})
         SetText(id, "");
-    Overwrite(kOverwriteSchema);
+    Overwrite(zeres::ctl::kOverwriteSchema);
     // The instances by name, as the sorted combo box lists them.
-    std::vector<std::pair<std::string, long>>& items = Ctl(kInstances).items;
+    std::vector<std::pair<std::string, long>>& items = Ctl(zeres::ctl::kInstanceCombo).items;
     items = SessionInstances();
     std::stable_sort(items.begin(), items.end(),
                      [](const auto& a, const auto& b) { return zest_utf8::CompareNoCase(a.first, b.first) < 0; });
     const ZEUI_Focus focus = ZEUI_Focus::Of(sheet.Session());
     m_statisticsAllowed = focus.access || focus.sizing;
-    Enable(kStatistics, m_statisticsAllowed);
-    Check(kStatistics, m_statisticsAllowed);
-    Check(kSchema, true);
-    Enable(ZEUI_CTL_MOVE_TO_COLLECT, false);
-    Enable(ZEUI_CTL_MOVE_TO_DO_NOT_COLLECT, false);
+    Enable(zeres::ctl::kStatistics, m_statisticsAllowed);
+    Check(zeres::ctl::kStatistics, m_statisticsAllowed);
+    Check(zeres::ctl::kSchemaDefinitions, true);
+    Enable(zeres::ctl::kMoveToCollect, false);
+    Enable(zeres::ctl::kMoveToDoNotCollect, false);
     if (items.empty()) {
-        Enable(kInstanceSource, false);
+        Enable(zeres::ctl::kSourceInstance, false);
         SelectSource(false, true);
     } else {
         TunivarScan();
-        Ctl(kInstances).selected = {0};
+        Ctl(zeres::ctl::kInstanceCombo).selected = {0};
         m_choice.ChooseInstance(items.front().second);
         SelectSource(true, true);
     }
@@ -74,14 +75,14 @@ ZEUI_CollectSchema::ZEUI_CollectSchema(ZEUI_CollectSheet& sheet)
 void ZEUI_CollectSchema::SelectSource(bool instance, bool changed)
 {
     m_source = instance ? 1 : 0;
-    Check(kInstanceSource, instance);
-    Check(kFileSource, !instance);
+    Check(zeres::ctl::kSourceInstance, instance);
+    Check(zeres::ctl::kSourceSchemaFiles, !instance);
     // Only a change of source resets the scan extent (and the row limit).
     if (changed)
         FullScan();
-    Enable(kInstances, instance);
+    Enable(zeres::ctl::kInstanceCombo, instance);
     if (m_choice.ItemCount(ZEUI_ChoiceTree::DoNotCollect) == 0)
-        Enable(ZEUI_CTL_GET_SCHEMAS, instance);
+        Enable(zeres::ctl::kGetSchemas, instance);
     UpdateStatisticsControls();
 }
 
@@ -95,7 +96,7 @@ void ZEUI_CollectSchema::Recheck()
 
 void ZEUI_CollectSchema::InstanceSourceCheck()
 {
-    if (Control(kInstances).selected.empty())
+    if (Control(zeres::ctl::kInstanceCombo).selected.empty())
         SetStatus(false, ZEUI_MSG_DB_NO_INSTANCE, WasShown());
     else
         CheckInstanceChoice();
@@ -106,7 +107,7 @@ void ZEUI_CollectSchema::CheckInstanceChoice()
     if (m_choice.ItemCount(ZEUI_ChoiceTree::Collect) == 0) {
         SetStatus(false, ZEUI_MSG_MOVE_A_SCHEMA, WasShown());
         m_choice.EnableMoveToDoNotCollect(false);
-    } else if (Checked(kSchema) || Checked(kStatistics)) {
+    } else if (Checked(zeres::ctl::kSchemaDefinitions) || Checked(zeres::ctl::kStatistics)) {
         SetReady();
     } else {
         SetStatus(false, ZEUI_MSG_CHOOSE_WHAT, WasShown());
@@ -116,15 +117,15 @@ void ZEUI_CollectSchema::CheckInstanceChoice()
 void ZEUI_CollectSchema::FilesSourceCheck()
 {
     long message = 0;
-    if (Checked(kSchema)) {
-        if (zeui_parse_name(Text(kSchemaName), false).empty())
+    if (Checked(zeres::ctl::kSchemaDefinitions)) {
+        if (zeui_parse_name(Text(zeres::ctl::kSchemaNameEdit), false).empty())
             message = ZEUI_MSG_ENTER_SCHEMA_NAME;
-        else if (Text(ZEUI_CTL_SQL_FILE).empty())
+        else if (Text(zeres::ctl::kSqlFile).empty())
             message = ZEUI_MSG_ENTER_SQL_FILE;
     }
-    if (message == 0 && Checked(kStatistics) && Text(ZEUI_CTL_KWF_FILE).empty())
+    if (message == 0 && Checked(zeres::ctl::kStatistics) && Text(zeres::ctl::kKwfFile).empty())
         message = ZEUI_MSG_ENTER_KWF_FILE;
-    if (!Checked(kSchema) && !Checked(kStatistics))
+    if (!Checked(zeres::ctl::kSchemaDefinitions) && !Checked(zeres::ctl::kStatistics))
         message = ZEUI_MSG_CHOOSE_WHAT;
     if (message != 0)
         SetStatus(false, message, WasShown());
@@ -136,28 +137,30 @@ void ZEUI_CollectSchema::FilesSourceCheck()
 
 void ZEUI_CollectSchema::UpdateSchemaControls()
 {
-    const bool on = Checked(kSchema);
-    for (const int id : {ZEUI_CTL_SQL_FILE, ZEUI_CTL_SQL_SELECT, kSqlLabel, kSchemaName, kSchemaNameLabel,
-                         kOverwriteSchema, kOverwriteLabel, kOverwriteTable, kOverwriteNone})
+    const bool on = Checked(zeres::ctl::kSchemaDefinitions);
+    for (const int id : {zeres::ctl::kSqlFile, zeres::ctl::kSelectSqlFile, zeres::ctl::kSqlFileLabel,
+                         zeres::ctl::kSchemaNameEdit, zeres::ctl::kSchemaNameLabel, zeres::ctl::kOverwriteSchema,
+                         zeres::ctl::kOverwriteLabel, zeres::ctl::kOverwriteTable, zeres::ctl::kOverwriteNone})
         Enable(id, on);
 }
 
 void ZEUI_CollectSchema::UpdateStatisticsControls()
 {
-    const bool statistics = Checked(kStatistics);
+    const bool statistics = Checked(zeres::ctl::kStatistics);
     const bool live = statistics && InstanceSource();
-    for (const int id : {kTunivarScan, kSqlAnalyze, kEstimated, kFullScan})
+    for (const int id :
+         {zeres::ctl::kTunivarScan, zeres::ctl::kSqlAnalyze, zeres::ctl::kEstimated, zeres::ctl::kFullScan})
         Enable(id, live);
-    Enable(kRowLimit, live && m_estimate);
+    Enable(zeres::ctl::kRowLimit, live && m_estimate);
     SetScanColumns(live && m_tunivarScan);
-    for (const int id : {ZEUI_CTL_KWF_FILE, ZEUI_CTL_KWF_SELECT, kKwfLabel})
+    for (const int id : {zeres::ctl::kKwfFile, zeres::ctl::kSelectKwfFile, zeres::ctl::kKwfFileLabel})
         Enable(id, statistics);
 }
 
 void ZEUI_CollectSchema::SetScanColumns(bool on)
 {
-    Enable(kScanColumns, on);
-    Check(kScanColumns, on);
+    Enable(zeres::ctl::kScanColumns, on);
+    Check(zeres::ctl::kScanColumns, on);
 }
 
 void ZEUI_CollectSchema::TunivarScan()
@@ -165,8 +168,8 @@ void ZEUI_CollectSchema::TunivarScan()
     m_tunivarScan = true;
     m_sqlAnalyze = false;
     SetScanColumns(true);
-    Check(kSqlAnalyze, false);
-    Check(kTunivarScan, true);
+    Check(zeres::ctl::kSqlAnalyze, false);
+    Check(zeres::ctl::kTunivarScan, true);
 }
 
 void ZEUI_CollectSchema::SqlAnalyze()
@@ -174,8 +177,8 @@ void ZEUI_CollectSchema::SqlAnalyze()
     m_sqlAnalyze = true;
     m_tunivarScan = false;
     SetScanColumns(false);
-    Check(kSqlAnalyze, true);
-    Check(kTunivarScan, false);
+    Check(zeres::ctl::kSqlAnalyze, true);
+    Check(zeres::ctl::kTunivarScan, false);
     if (ThroughLink())
         TunivarScan();
 }
@@ -189,7 +192,7 @@ bool ZEUI_CollectSchema::ThroughLink() const
     txn.Commit();
     if (read != ZEUI_StepOutcome::Succeeded)
         return true;
-    if (instance.LinkName().View() == "-999" || instance.LinkName().IsEmpty())
+    if (instance.LinkName().IsMissing() || instance.LinkName().IsEmpty())
         return false;
     zeui_message(ZEUI_MSG_ANALYZE_THROUGH_LINK, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
     return true;
@@ -197,27 +200,27 @@ bool ZEUI_CollectSchema::ThroughLink() const
 
 void ZEUI_CollectSchema::FullScan()
 {
-    Check(kEstimated, false);
-    Check(kFullScan, true);
+    Check(zeres::ctl::kEstimated, false);
+    Check(zeres::ctl::kFullScan, true);
     m_estimate = false;
     m_fullScan = true;
-    Enable(kRowLimit, false);
-    SetText(kRowLimit, "");
+    Enable(zeres::ctl::kRowLimit, false);
+    SetText(zeres::ctl::kRowLimit, "");
 }
 
 void ZEUI_CollectSchema::Estimated()
 {
-    Check(kEstimated, true);
-    Check(kFullScan, false);
+    Check(zeres::ctl::kEstimated, true);
+    Check(zeres::ctl::kFullScan, false);
     m_estimate = true;
     m_fullScan = false;
-    Enable(kRowLimit, true);
-    SetText(kRowLimit, kDefaultRowLimit);
+    Enable(zeres::ctl::kRowLimit, true);
+    SetText(zeres::ctl::kRowLimit, kDefaultRowLimit);
 }
 
 void ZEUI_CollectSchema::Overwrite(int id)
 {
-    for (const int each : {kOverwriteSchema, kOverwriteTable, kOverwriteNone})
+    for (const int each : {zeres::ctl::kOverwriteSchema, zeres::ctl::kOverwriteTable, zeres::ctl::kOverwriteNone})
         Check(each, each == id);
 }
 
@@ -226,46 +229,46 @@ void ZEUI_CollectSchema::Overwrite(int id)
 void ZEUI_CollectSchema::Clicked(int id)
 {
     switch (id) {
-    case kInstanceSource:
+    case zeres::ctl::kSourceInstance:
         SelectSource(true, !InstanceSource());
         Recheck();
         break;
-    case kFileSource:
+    case zeres::ctl::kSourceSchemaFiles:
         SelectSource(false, InstanceSource());
         Recheck();
         break;
-    case ZEUI_CTL_GET_SCHEMAS: GetSchemas(); return;
-    case ZEUI_CTL_MOVE_TO_COLLECT:
+    case zeres::ctl::kGetSchemas: GetSchemas(); return;
+    case zeres::ctl::kMoveToCollect:
         m_choice.MoveToCollect();
         TreesChanged();
         return;
-    case ZEUI_CTL_MOVE_TO_DO_NOT_COLLECT:
+    case zeres::ctl::kMoveToDoNotCollect:
         m_choice.MoveToDoNotCollect();
         TreesChanged();
         return;
-    case ZEUI_CTL_SQL_SELECT:
+    case zeres::ctl::kSelectSqlFile:
         SelectSqlFile();
         Recheck();
         break;
-    case ZEUI_CTL_KWF_SELECT:
+    case zeres::ctl::kSelectKwfFile:
         SelectKwfFile();
         Recheck();
         break;
-    case kSchema:
+    case zeres::ctl::kSchemaDefinitions:
         UpdateSchemaControls();
         Recheck();
         break;
-    case kStatistics:
+    case zeres::ctl::kStatistics:
         UpdateStatisticsControls();
         Recheck();
         break;
-    case kOverwriteSchema:
-    case kOverwriteTable:
-    case kOverwriteNone: Overwrite(id); break;
-    case kTunivarScan: TunivarScan(); break;
-    case kSqlAnalyze: SqlAnalyze(); break;
-    case kFullScan: FullScan(); break;
-    case kEstimated: Estimated(); break;
+    case zeres::ctl::kOverwriteSchema:
+    case zeres::ctl::kOverwriteTable:
+    case zeres::ctl::kOverwriteNone: Overwrite(id); break;
+    case zeres::ctl::kTunivarScan: TunivarScan(); break;
+    case zeres::ctl::kSqlAnalyze: SqlAnalyze(); break;
+    case zeres::ctl::kFullScan: FullScan(); break;
+    case zeres::ctl::kEstimated: Estimated(); break;
     default: break;
     }
     Changed();
@@ -274,7 +277,8 @@ void ZEUI_CollectSchema::Clicked(int id)
 void ZEUI_CollectSchema::Edited(int id, const std::string& text, ZEUI_EditNotice)
 {
     SetText(id, text);
-    if (!InstanceSource() && (id == kSchemaName || id == ZEUI_CTL_SQL_FILE || id == ZEUI_CTL_KWF_FILE))
+    if (!InstanceSource() &&
+        (id == zeres::ctl::kSchemaNameEdit || id == zeres::ctl::kSqlFile || id == zeres::ctl::kKwfFile))
         FilesSourceCheck();
     Changed();
 }
@@ -282,12 +286,12 @@ void ZEUI_CollectSchema::Edited(int id, const std::string& text, ZEUI_EditNotice
 void ZEUI_CollectSchema::Selected(int id, const std::vector<int>& selected)
 {
     ZEUI_CollectOptionsPage::Selected(id, selected);
-    if (id == kInstances && !selected.empty()) {
-        const auto& items = Control(kInstances).items;
+    if (id == zeres::ctl::kInstanceCombo && !selected.empty()) {
+        const auto& items = Control(zeres::ctl::kInstanceCombo).items;
         if (selected.front() >= 0 && selected.front() < static_cast<int>(items.size()) &&
             m_choice.ChooseInstance(items[selected.front()].second)) {
             // The trees of the other instance are gone: read this one's.
-            Enable(ZEUI_CTL_GET_SCHEMAS, true);
+            Enable(zeres::ctl::kGetSchemas, true);
             TreesChanged();
         }
         InstanceSourceCheck();
@@ -298,15 +302,15 @@ void ZEUI_CollectSchema::Selected(int id, const std::vector<int>& selected)
 void ZEUI_CollectSchema::GetSchemas()
 {
     if (m_choice.GetSchemas())
-        Enable(ZEUI_CTL_GET_SCHEMAS, false);
+        Enable(zeres::ctl::kGetSchemas, false);
     CheckInstanceChoice();
     TreesChanged();
 }
 
 void ZEUI_CollectSchema::TreesChanged()
 {
-    Enable(ZEUI_CTL_MOVE_TO_COLLECT, m_choice.MoveToCollectEnabled());
-    Enable(ZEUI_CTL_MOVE_TO_DO_NOT_COLLECT, m_choice.MoveToDoNotCollectEnabled());
+    Enable(zeres::ctl::kMoveToCollect, m_choice.MoveToCollectEnabled());
+    Enable(zeres::ctl::kMoveToDoNotCollect, m_choice.MoveToDoNotCollectEnabled());
     Changed();
 }
 
@@ -316,21 +320,21 @@ ZEUI_SchemaChoices ZEUI_CollectSchema::Choices() const
 {
     ZEUI_SchemaChoices c;
     c.instanceSource = InstanceSource();
-    c.schema = Checked(kSchema);
-    c.statistics = Checked(kStatistics);
-    c.overwriteSchema = Checked(kOverwriteSchema);
-    c.overwriteTable = Checked(kOverwriteTable);
+    c.schema = Checked(zeres::ctl::kSchemaDefinitions);
+    c.statistics = Checked(zeres::ctl::kStatistics);
+    c.overwriteSchema = Checked(zeres::ctl::kOverwriteSchema);
+    c.overwriteTable = Checked(zeres::ctl::kOverwriteTable);
     c.sqlAnalyze = m_sqlAnalyze;
     c.estimate = m_estimate;
     c.fullScan = m_fullScan;
-    c.scanColumns = Checked(kScanColumns);
-    c.rowLimit = m_estimate ? RowLimit(Text(kRowLimit)) : 0;
+    c.scanColumns = Checked(zeres::ctl::kScanColumns);
+    c.rowLimit = m_estimate ? RowLimit(Text(zeres::ctl::kRowLimit)) : 0;
     return c;
 }
 
 bool ZEUI_CollectSchema::RowLimitValid() const
 {
-    return !m_estimate || RowLimit(Text(kRowLimit)) != 0;
+    return !m_estimate || RowLimit(Text(zeres::ctl::kRowLimit)) != 0;
 }
 
 bool ZEUI_CollectSchema::ApplyCollectOptions(ZECO_Collect& driver)
@@ -340,13 +344,13 @@ bool ZEUI_CollectSchema::ApplyCollectOptions(ZECO_Collect& driver)
     driver.CollSchemaKwfFilename(ZEST_String(""));
     driver.CollSchemaSqlFilename(ZEST_String(""));
     driver.CollSchemaImportName(ZEST_String(""));
-    driver.CollSchemaCardLimit(-999);
-    driver.CollSchemaInstanceId(-999);
+    driver.CollSchemaCardLimit(ZEVA_MISSING);
+    driver.CollSchemaInstanceId(ZEVA_MISSING);
     driver.CollectSchemas(1);
     if (!RowLimitValid()) {
         zeui_message(ZEUI_MSG_ROW_LIMIT, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS,
                      static_cast<long>(ZEUI_ROW_LIMIT_MIN), static_cast<long>(ZEUI_ROW_LIMIT_MAX));
-        RefusedAt(kRowLimit);
+        RefusedAt(zeres::ctl::kRowLimit);
         return false;
     }
     const ZEUI_SchemaChoices c = Choices();
@@ -355,23 +359,23 @@ bool ZEUI_CollectSchema::ApplyCollectOptions(ZECO_Collect& driver)
         zeui_merge_chosen_schemas(driver);
     } else {
         if (c.statistics) {
-            const std::string kwf = Text(ZEUI_CTL_KWF_FILE);
-            if (!CheckFile(kwf, "KWF", ZEUI_CTL_KWF_FILE))
+            const std::string kwf = Text(zeres::ctl::kKwfFile);
+            if (!CheckFile(kwf, "KWF", zeres::ctl::kKwfFile))
                 return false;
             driver.CollSchemaKwfFilename(ZEST_String(kwf.c_str()));
         }
         if (c.schema) {
             std::string name;
             try {
-                name = zeui_parse_name(Text(kSchemaName), true);
+                name = zeui_parse_name(Text(zeres::ctl::kSchemaNameEdit), true);
             } catch (const ZEUI_QuoteMismatch&) {
                 zeui_message(ZEUI_MSG_SCHEMA_NAME_QUOTES, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
-                RefusedAt(kSchemaName);
+                RefusedAt(zeres::ctl::kSchemaNameEdit);
                 return false;
             }
             driver.CollSchemaImportName(ZEST_String(name.c_str()));
-            const std::string sql = Text(ZEUI_CTL_SQL_FILE);
-            if (!CheckFile(sql, "SQL", ZEUI_CTL_SQL_FILE))
+            const std::string sql = Text(zeres::ctl::kSqlFile);
+            if (!CheckFile(sql, "SQL", zeres::ctl::kSqlFile))
                 return false;
             driver.CollSchemaSqlFilename(ZEST_String(sql.c_str()));
         }

@@ -70,7 +70,7 @@ void ZEUI_ImplementLogic::SetDefaultDirectory(const std::string& directory)
 
 void ZEUI_ImplementLogic::Init()
 {
-    m_document.ClearStale(ZEUI_PAGE_IMPLEMENT);
+    m_document.ClearStale(zeres::dlg::kImplementPage);
     m_list.DeleteAllRows();
     m_generator = std::make_unique<ZEIM_Implement>();
     zeui_guarded_step(ZEUI_MSG_CTX_PLANNING, [&] {
@@ -93,7 +93,7 @@ void ZEUI_ImplementLogic::Init()
 
 bool ZEUI_ImplementLogic::RefreshIfStale()
 {
-    if (!m_document.Stale(ZEUI_PAGE_IMPLEMENT))
+    if (!m_document.Stale(zeres::dlg::kImplementPage))
         return false;
     Init();
     return true;

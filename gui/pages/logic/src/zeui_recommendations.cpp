@@ -74,7 +74,7 @@ void ZEUI_RecommendationLogic::Read(ZEVD_Validate& parent)
 
 void ZEUI_RecommendationLogic::Fill()
 {
-    m_document.ClearStale(ZEUI_PAGE_RECOMMENDATIONS);
+    m_document.ClearStale(zeres::dlg::kRecommendationPage);
     m_selected = nullptr;
     m_root = std::make_unique<ZEVD_Validate>();
     m_root->TuneSession(m_document.Session().Id());
@@ -87,7 +87,7 @@ void ZEUI_RecommendationLogic::Fill()
 
 bool ZEUI_RecommendationLogic::RefreshIfStale()
 {
-    if (!m_document.Stale(ZEUI_PAGE_RECOMMENDATIONS))
+    if (!m_document.Stale(zeres::dlg::kRecommendationPage))
         return false;
     Fill();
     return true;
@@ -124,7 +124,7 @@ bool ZEUI_RecommendationLogic::Toggle(ZEVD_Validate& entry)
     if (!entry.IsRejectable())
         return false;
     const bool changed = SetRejected(entry, !entry.Status_is_set(ZEVD_K_REJECTED));
-    m_document.MarkPagesStale(ZEUI_PAGE_RECOMMENDATIONS);
+    m_document.MarkPagesStale(zeres::dlg::kRecommendationPage);
     return changed;
 }
 

@@ -96,7 +96,7 @@ void GetFocus(const ZEOB_Tunesession& session, int (&focus)[8])
 // The session of the sheet's Session and Scope pages, inserted; its id.
 long InsertSession(const ZEUI_TS_Values& values)
 {
-    long id = -999;
+    long id = ZEVA_MISSING;
     const bool done = Step(ZEUI_MSG_CTX_INSERT_SESSION, [&] {
         ZEOB_Tunesession session;
         session.Name(Text(values.name));
@@ -113,7 +113,7 @@ long InsertSession(const ZEUI_TS_Values& values)
         session.Insert();
         id = session.Id();
     });
-    return done ? id : -999;
+    return done ? id : ZEVA_MISSING;
 }
 
 // The database, its instance and (reading the target) its system.
@@ -267,20 +267,21 @@ long zeui_create_session(const ZEUI_TS_Values& values, const std::function<void(
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     long session = InsertSession(values);
-    const bool created = session != -999 && InsertDatabase(session, values) && Step(ZEUI_MSG_CTX_SESSION_RULES, [&] {
-                             instantiate(session);
-                             txn.Commit();
-                         });
+    const bool created =
+        session != ZEVA_MISSING && InsertDatabase(session, values) && Step(ZEUI_MSG_CTX_SESSION_RULES, [&] {
+            instantiate(session);
+            txn.Commit();
+        });
     if (!created) {
         // The transaction goes uncommitted (rolled back); the rules the
         // session's inserts cached go with it.
         if (txn.Active())
             txn.Rollback();
         ZEUR_User_rule::Clear_cache();
-        session = -999;
+        session = ZEVA_MISSING;
     }
     // A session is only ever given back committed: its last step commits.
-    assert(session == -999 || !txn.Active());
+    assert(session == ZEVA_MISSING || !txn.Active());
     zeut_wip_message(ZEUI_MSG_PROGRESS_DONE);
     return session;
 }
@@ -291,7 +292,7 @@ bool zeui_session_properties(ZEUI_Document& document, const std::function<bool(Z
     ZEOB_Tunesession& session = document.Session();
     ZEUI_TS_Values values;
     values.name = document.SessionName();
-    if (session.SessionDesc().View() != "-999")
+    if (!session.SessionDesc().IsMissing())
         values.description = std::string(session.SessionDesc().View());
     int kept[8];
     GetFocus(session, kept);
@@ -315,8 +316,8 @@ bool zeui_session_properties(ZEUI_Document& document, const std::function<bool(Z
         SetFocus(session, values.focus);
         session.UpdateTuningFocus();
         instantiate(session.Id());
-        document.MarkPagesStale(ZEUI_PAGE_SCOPE);
-        document.MarkPagesStale(ZEUI_PAGE_RULES);
+        document.MarkPagesStale(zeres::dlg::kScopePage);
+        document.MarkPagesStale(zeres::dlg::kDefaultRulesPage);
         txn->Commit();
         txn.reset();
         stored = true;

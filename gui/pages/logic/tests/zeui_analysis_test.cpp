@@ -101,8 +101,8 @@ TEST_F(Analysis, ThroughThePageTheRunWritesWhatZetunesWrote)
     page.Init();
     EXPECT_EQ(page.DateText(), "Never");
     EXPECT_NE(page.StatusText().find("Tuning focus"), std::string::npos) << page.StatusText();
-    m_document.ClearStale(ZEUI_PAGE_RECOMMENDATIONS);
-    m_document.ClearStale(ZEUI_PAGE_IMPLEMENT);
+    m_document.ClearStale(zeres::dlg::kRecommendationPage);
+    m_document.ClearStale(zeres::dlg::kImplementPage);
     std::vector<std::string> duringRun;
     page.OnChanged([&] { duringRun.push_back(page.DateText() + (page.ButtonsEnabled() ? " on" : " off")); });
     long running = 0;
@@ -120,8 +120,8 @@ TEST_F(Analysis, ThroughThePageTheRunWritesWhatZetunesWrote)
     EXPECT_EQ(duringRun[1], std::string(m_document.Session().LastAnalysisDate().View()) + " on");
     EXPECT_EQ(page.DateText(), std::string(m_document.Session().LastAnalysisDate().View()));
     EXPECT_EQ(m_document.Session().Analysis_status(), ZEOBTS_COMPLETE);
-    EXPECT_TRUE(m_document.Stale(ZEUI_PAGE_RECOMMENDATIONS));
-    EXPECT_TRUE(m_document.Stale(ZEUI_PAGE_IMPLEMENT));
+    EXPECT_TRUE(m_document.Stale(zeres::dlg::kRecommendationPage));
+    EXPECT_TRUE(m_document.Stale(zeres::dlg::kImplementPage));
     EXPECT_EQ(m_frontend.status, "Done.");
 }
 
@@ -191,7 +191,7 @@ TEST_F(Analysis, ACancelLeavesTheSessionIncompleteAndSaysSo)
 {
     ZEUI_AnalysisLogic page(m_document);
     page.Init();
-    m_document.ClearStale(ZEUI_PAGE_RECOMMENDATIONS);
+    m_document.ClearStale(zeres::dlg::kRecommendationPage);
     m_frontend.onPump = [&] {
         if (m_frontend.status == "Analysing the session ...")
             zeut_set_ctrl_c();
@@ -204,7 +204,7 @@ TEST_F(Analysis, ACancelLeavesTheSessionIncompleteAndSaysSo)
     EXPECT_EQ(AnalysisState(m_road), "1 0 0");
     EXPECT_EQ(page.DateText(), "Never (incomplete)");
     EXPECT_TRUE(page.ButtonsEnabled());
-    EXPECT_TRUE(m_document.Stale(ZEUI_PAGE_RECOMMENDATIONS));
+    EXPECT_TRUE(m_document.Stale(zeres::dlg::kRecommendationPage));
     EXPECT_EQ(ZEUI_RunningProcess::Depth(), 0u);
 }
 
@@ -236,13 +236,13 @@ TEST_F(Analysis, RetryRunsTheAnalysisAgainFromTheReset)
     m_frontend.OnShow(nullptr);
     m_frontend.shown.clear();
     setenv("kb_rule_bootstrap_file", "no_such_rules", 1);
-    m_document.ClearStale(ZEUI_PAGE_IMPLEMENT);
+    m_document.ClearStale(zeres::dlg::kImplementPage);
     m_frontend.Answer({ZEUI_ID_YES, ZEUI_ID_IGNORE});
     page.PerformAnalysis();
     EXPECT_EQ(Shown().size(), 2u);
     EXPECT_EQ(AnalysisState(m_road), "1 1 0");
     EXPECT_NE(page.DateText().find("(incomplete)"), std::string::npos);
-    EXPECT_FALSE(m_document.Stale(ZEUI_PAGE_IMPLEMENT));
+    EXPECT_FALSE(m_document.Stale(zeres::dlg::kImplementPage));
 }
 
 // Refused while another process runs (23020), before anything is read.

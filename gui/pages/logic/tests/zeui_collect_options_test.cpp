@@ -104,32 +104,32 @@ TEST_F(CollectOptionsTest, OkFollowsEveryPagesStatusAndTheFirstRefusalStops)
 
     // A page turning not ready disables OK at once, and the sheet names it
     // with its status line; ready again enables it.
-    workload.Clicked(ZEUI_CollectWorkload::kFileSource);
+    workload.Clicked(zeres::ctl::kSourceFiles);
     EXPECT_FALSE(sheet.OkEnabled());
     EXPECT_EQ(workload.StatusMessage(), ZEUI_MSG_WKLD_NO_FILE);
     EXPECT_EQ(workload.Indicators(), ZEUI_Indicators::NotReady);
     EXPECT_EQ(sheet.FirstNotReady(), &workload);
     EXPECT_EQ(sheet.NotReadyText("Workload"),
               "Collect is not possible yet: the Workload page is not ready. " + Text(ZEUI_MSG_WKLD_NO_FILE));
-    workload.Clicked(ZEUI_CollectWorkload::kSharedSqlSource);
+    workload.Clicked(zeres::ctl::kSqlCache);
     EXPECT_TRUE(sheet.OkEnabled());
     EXPECT_EQ(sheet.FirstNotReady(), nullptr);
 
     // The Database page refuses (a SQL file that does not exist): it is the
     // one to activate, the Workload page is not asked.
-    database.Clicked(ZEUI_CollectDatabase::kFileSource);
-    database.Edited(ZEUI_CTL_KWF_FILE, File("db.kwf"), ZEUI_EditNotice::None);
-    database.Edited(ZEUI_CTL_SQL_FILE, m_scratch.Path("missing.sql"), ZEUI_EditNotice::None);
+    database.Clicked(zeres::ctl::kSourceFiles);
+    database.Edited(zeres::ctl::kKwfFile, File("db.kwf"), ZEUI_EditNotice::None);
+    database.Edited(zeres::ctl::kSqlFile, m_scratch.Path("missing.sql"), ZEUI_EditNotice::None);
     EXPECT_TRUE(sheet.OkEnabled());
     EXPECT_EQ(sheet.Ok(), 0);
     EXPECT_EQ(LastMessage(), "The SQL file " + m_scratch.Path("missing.sql") + " does not exist.");
     EXPECT_EQ(m_frontend.shown.back().style, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
-    EXPECT_EQ(database.FocusControl(), ZEUI_CTL_SQL_FILE);
+    EXPECT_EQ(database.FocusControl(), zeres::ctl::kSqlFile);
     EXPECT_EQ(m_driver.WorkloadFlags(), 0);
     EXPECT_EQ(m_driver.CollectWorkload(), 0);
     EXPECT_EQ(m_driver.CollectDatabase(), 0) << "a refused page switches nothing on";
 
-    database.Clicked(ZEUI_CollectDatabase::kInstanceSource);
+    database.Clicked(zeres::ctl::kSourceInstance);
     EXPECT_EQ(sheet.Ok(), -1);
     EXPECT_EQ(m_driver.CollectWorkload(), 1);
     EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_SHARED_SQL | ZEUI_W_DISCARD_INVALID | ZEUI_W_APPEND);
@@ -163,37 +163,36 @@ TEST_F(CollectOptionsTest, DatabasePageFlagsFollowTheFocusAndTheSource)
         ZEUI_CollectSheet sheet(Session(), m_driver);
         auto& page = static_cast<ZEUI_CollectDatabase&>(sheet.AddDatabasePage());
         // The combo box lists the instances by name; the first is chosen.
-        EXPECT_EQ(Names(page.Control(ZEUI_CollectDatabase::kInstances)),
-                  (std::vector<std::string>{"direct", "linked"}));
+        EXPECT_EQ(Names(page.Control(zeres::ctl::kInstanceCombo)), (std::vector<std::string>{"direct", "linked"}));
         EXPECT_EQ(page.SelectedInstance(), 4);
         if (c.files) {
-            page.Clicked(ZEUI_CollectDatabase::kFileSource);
-            page.Edited(ZEUI_CTL_KWF_FILE, kwf, ZEUI_EditNotice::None);
-            page.Edited(ZEUI_CTL_SQL_FILE, sql, ZEUI_EditNotice::None);
+            page.Clicked(zeres::ctl::kSourceFiles);
+            page.Edited(zeres::ctl::kKwfFile, kwf, ZEUI_EditNotice::None);
+            page.Edited(zeres::ctl::kSqlFile, sql, ZEUI_EditNotice::None);
         }
         ASSERT_TRUE(page.Ready()) << page.StatusMessage();
         ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
         EXPECT_EQ(m_driver.Flags(), c.flags);
         EXPECT_EQ(m_driver.CollectDatabase(), 1);
-        EXPECT_EQ(m_driver.CollDbInstanceId(), c.files ? -999 : 4);
+        EXPECT_EQ(m_driver.CollDbInstanceId(), c.files ? ZEVA_MISSING : 4);
         const bool sqlParts = (c.flags & ZECO_F_DB_SQL_FILE) != 0;
         EXPECT_EQ(m_driver.CollDbSqlFilename().View(), sqlParts ? sql : "");
         EXPECT_EQ(m_driver.CollDbKwfFilename().View(), c.files ? kwf : "");
         // A disabled part is unticked; the SQL file's group is off without
         // one.
-        EXPECT_EQ(page.Control(ZEUI_CTL_SQL_FILE).enabled, c.files && sqlParts);
+        EXPECT_EQ(page.Control(zeres::ctl::kSqlFile).enabled, c.files && sqlParts);
         // The second apply after a change of source keeps nothing of the
         // first.
-        page.Clicked(c.files ? ZEUI_CollectDatabase::kInstanceSource : ZEUI_CollectDatabase::kFileSource);
+        page.Clicked(c.files ? zeres::ctl::kSourceInstance : zeres::ctl::kSourceFiles);
         if (!c.files) {
-            page.Edited(ZEUI_CTL_KWF_FILE, kwf, ZEUI_EditNotice::None);
-            page.Edited(ZEUI_CTL_SQL_FILE, sql, ZEUI_EditNotice::None);
+            page.Edited(zeres::ctl::kKwfFile, kwf, ZEUI_EditNotice::None);
+            page.Edited(zeres::ctl::kSqlFile, sql, ZEUI_EditNotice::None);
         }
-        page.SetCheck(ZEUI_CollectDatabase::kOverwrite, false);
-        page.Clicked(ZEUI_CollectDatabase::kOverwrite);
+        page.SetCheck(zeres::ctl::kOverwrite, false);
+        page.Clicked(zeres::ctl::kOverwrite);
         ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
         EXPECT_EQ(m_driver.Flags(), c.swapped);
-        EXPECT_EQ(m_driver.CollDbInstanceId(), c.files ? 4 : -999);
+        EXPECT_EQ(m_driver.CollDbInstanceId(), c.files ? 4 : ZEVA_MISSING);
     }
 }
 
@@ -202,25 +201,24 @@ TEST_F(CollectOptionsTest, DatabasePageStatusAndMissingFiles)
     ZEUI_CollectSheet sheet(Session(), m_driver);
     auto& page = static_cast<ZEUI_CollectDatabase&>(sheet.AddDatabasePage());
     page.Shown();
-    page.Clicked(ZEUI_CollectDatabase::kFileSource);
+    page.Clicked(zeres::ctl::kSourceFiles);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_DB_NO_KWF);
-    EXPECT_EQ(page.Control(ZEUI_CTL_STATUS_LINE).text, Text(ZEUI_MSG_DB_NO_KWF));
-    page.Edited(ZEUI_CTL_KWF_FILE, m_scratch.Path("nothing.kwf"), ZEUI_EditNotice::None);
+    EXPECT_EQ(page.Control(zeres::ctl::kStatusMessage).text, Text(ZEUI_MSG_DB_NO_KWF));
+    page.Edited(zeres::ctl::kKwfFile, m_scratch.Path("nothing.kwf"), ZEUI_EditNotice::None);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_DB_NO_SQL);
     // Only name and version: a KWF file that does not exist refuses OK.
-    for (const int id :
-         {ZEUI_CollectDatabase::kUsers, ZEUI_CollectDatabase::kTablespaces, ZEUI_CollectDatabase::kSynonyms}) {
+    for (const int id : {zeres::ctl::kDatabaseUsers, zeres::ctl::kTablespaces, zeres::ctl::kPublicSynonyms}) {
         page.SetCheck(id, false);
         page.Clicked(id);
     }
     EXPECT_TRUE(page.Ready());
     EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(LastMessage(), "The KWF file " + m_scratch.Path("nothing.kwf") + " does not exist.");
-    EXPECT_EQ(page.FocusControl(), ZEUI_CTL_KWF_FILE);
+    EXPECT_EQ(page.FocusControl(), zeres::ctl::kKwfFile);
     EXPECT_EQ(m_driver.Flags(), 0);
     // No part at all.
-    page.SetCheck(ZEUI_CollectDatabase::kNameVersion, false);
-    page.Clicked(ZEUI_CollectDatabase::kNameVersion);
+    page.SetCheck(zeres::ctl::kNameVersion, false);
+    page.Clicked(zeres::ctl::kNameVersion);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_DB_NO_PART);
     EXPECT_FALSE(sheet.OkEnabled());
 }
@@ -232,40 +230,40 @@ TEST_F(CollectOptionsTest, InstancePageChoosesWhatStandsInCollect)
     EXPECT_EQ(m_driver.DatabaseId(), 2);
     EXPECT_EQ(page.InstanceCount(), 2);
     // Both were collected before: they stand in Collect.
-    EXPECT_TRUE(page.Control(ZEUI_CollectInstance::kNotCollected).items.empty());
-    EXPECT_EQ(Names(page.Control(ZEUI_CollectInstance::kCollected)), (std::vector<std::string>{"direct", "linked"}));
-    EXPECT_EQ(page.Control(ZEUI_CollectInstance::kSingleName).text, "");
+    EXPECT_TRUE(page.Control(zeres::ctl::kInstancesNotCollected).items.empty());
+    EXPECT_EQ(Names(page.Control(zeres::ctl::kInstancesCollected)), (std::vector<std::string>{"direct", "linked"}));
+    EXPECT_EQ(page.Control(zeres::ctl::kInstanceStatus).text, "");
     EXPECT_TRUE(page.Ready());
     EXPECT_EQ(page.Duration(), 0);
-    EXPECT_FALSE(page.Control(ZEUI_CollectInstance::kFrequency).enabled);
+    EXPECT_FALSE(page.Control(zeres::ctl::kSampleFrequency).enabled);
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(m_driver.Flags(), ZEUI_F_INST_VIA_INSTANCE | ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
-    EXPECT_EQ(m_driver.CollInstStatInterval(), -999);
+    EXPECT_EQ(m_driver.CollInstStatInterval(), ZEVA_MISSING);
     EXPECT_EQ(m_driver.CollectInstance(), 1);
     EXPECT_EQ(Chosen(m_driver), (std::vector<std::string>{"direct", "linked"}));
 
     // "direct" moved back to Do Not Collect is not chosen, though it comes
     // first in the driver's list.
-    page.Selected(ZEUI_CollectInstance::kCollected, {0});
-    page.Clicked(ZEUI_CollectInstance::kMoveLeft);
-    EXPECT_EQ(Names(page.Control(ZEUI_CollectInstance::kNotCollected)), (std::vector<std::string>{"direct"}));
+    page.Selected(zeres::ctl::kInstancesCollected, {0});
+    page.Clicked(zeres::ctl::kMoveToDoNotCollect);
+    EXPECT_EQ(Names(page.Control(zeres::ctl::kInstancesNotCollected)), (std::vector<std::string>{"direct"}));
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(Chosen(m_driver), (std::vector<std::string>{"linked"}));
-    page.Selected(ZEUI_CollectInstance::kCollected, {0});
-    page.Clicked(ZEUI_CollectInstance::kMoveLeft);
+    page.Selected(zeres::ctl::kInstancesCollected, {0});
+    page.Clicked(zeres::ctl::kMoveToDoNotCollect);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_INST_NONE_CHOSEN);
 
     // Durations and frequencies: (parameters, statistics, duration item,
     // frequency item) -> flags, interval, switch; each applied after the
     // last.
-    page.Selected(ZEUI_CollectInstance::kNotCollected, {0, 1});
-    page.Clicked(ZEUI_CollectInstance::kMoveRight);
+    page.Selected(zeres::ctl::kInstancesNotCollected, {0, 1});
+    page.Clicked(zeres::ctl::kMoveToCollect);
     struct Case {
         bool parameters, statistics;
         int duration, frequency;
         long flags, interval, collect, minutes, perHour;
     } cases[] = {
-        {false, true, 0, -1, ZECO_F_INST_STATS, -999, 1, 0, 0},
+        {false, true, 0, -1, ZECO_F_INST_STATS, ZEVA_MISSING, 1, 0, 0},
         {true, true, 4, 1, ZECO_F_INST_PARAMS | ZECO_F_DURATION, 15, 1, 480, 4},
         {false, true, 4, 1, ZECO_F_DURATION, 15, 0, 480, 4},
         {false, true, 1, -1, ZECO_F_DURATION, 5, 0, 60, 12},
@@ -273,16 +271,16 @@ TEST_F(CollectOptionsTest, InstancePageChoosesWhatStandsInCollect)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        page.SetCheck(ZEUI_CollectInstance::kParameters, c.parameters);
-        page.Clicked(ZEUI_CollectInstance::kParameters);
-        page.SetCheck(ZEUI_CollectInstance::kStatistics, c.statistics);
-        page.Clicked(ZEUI_CollectInstance::kStatistics);
+        page.SetCheck(zeres::ctl::kInstanceParameters, c.parameters);
+        page.Clicked(zeres::ctl::kInstanceParameters);
+        page.SetCheck(zeres::ctl::kInstanceStatistics, c.statistics);
+        page.Clicked(zeres::ctl::kInstanceStatistics);
         if (c.statistics) {
-            EXPECT_TRUE(page.Control(ZEUI_CollectInstance::kDuration).enabled);
-            page.Selected(ZEUI_CollectInstance::kDuration, {c.duration});
-            EXPECT_EQ(page.Control(ZEUI_CollectInstance::kFrequency).enabled, c.duration != 0);
+            EXPECT_TRUE(page.Control(zeres::ctl::kDuration).enabled);
+            page.Selected(zeres::ctl::kDuration, {c.duration});
+            EXPECT_EQ(page.Control(zeres::ctl::kSampleFrequency).enabled, c.duration != 0);
             if (c.frequency >= 0)
-                page.Selected(ZEUI_CollectInstance::kFrequency, {c.frequency});
+                page.Selected(zeres::ctl::kSampleFrequency, {c.frequency});
         }
         ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
         EXPECT_EQ(m_driver.Flags(), c.flags | ZEUI_F_INST_VIA_INSTANCE);
@@ -293,20 +291,20 @@ TEST_F(CollectOptionsTest, InstancePageChoosesWhatStandsInCollect)
     }
 
     // The file source: none of the instances is chosen.
-    page.Clicked(ZEUI_CollectInstance::kFileSource);
+    page.Clicked(zeres::ctl::kSourceFiles);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_INST_NO_FILE);
     const std::string kwf = File("inst.kwf");
-    page.Edited(ZEUI_CTL_KWF_FILE, kwf, ZEUI_EditNotice::None);
+    page.Edited(zeres::ctl::kKwfFile, kwf, ZEUI_EditNotice::None);
     EXPECT_TRUE(page.Ready());
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(m_driver.Flags(), ZECO_F_INST_FILE | ZECO_F_INST_PARAMS);
     EXPECT_EQ(m_driver.CollInstKwfFilename().View(), kwf);
     EXPECT_TRUE(Chosen(m_driver).empty());
     // Back to the instances with statistics: the durations are offered.
-    page.SetCheck(ZEUI_CollectInstance::kStatistics, true);
-    page.Clicked(ZEUI_CollectInstance::kStatistics);
-    page.Clicked(ZEUI_CollectInstance::kInstanceSource);
-    EXPECT_TRUE(page.Control(ZEUI_CollectInstance::kDuration).enabled);
+    page.SetCheck(zeres::ctl::kInstanceStatistics, true);
+    page.Clicked(zeres::ctl::kInstanceStatistics);
+    page.Clicked(zeres::ctl::kSourceInstance);
+    EXPECT_TRUE(page.Control(zeres::ctl::kDuration).enabled);
 }
 
 // The instance lists are sorted by name but for case in any script, as the
@@ -319,8 +317,8 @@ TEST_F(CollectOptionsTest, InstancesAreSortedByNameButForCaseInAnyScript)
     RepositorySql({direct.c_str(), linked.c_str()});
     const std::vector<std::string> sorted = {"äa", "Äb"};
     ZEUI_CollectSheet sheet(Session(), m_driver);
-    EXPECT_EQ(Names(sheet.AddDatabasePage().Control(ZEUI_CollectDatabase::kInstances)), sorted);
-    EXPECT_EQ(Names(sheet.AddInstancePage().Control(ZEUI_CollectInstance::kCollected)), sorted);
+    EXPECT_EQ(Names(sheet.AddDatabasePage().Control(zeres::ctl::kInstanceCombo)), sorted);
+    EXPECT_EQ(Names(sheet.AddInstancePage().Control(zeres::ctl::kInstancesCollected)), sorted);
 }
 
 TEST_F(CollectOptionsTest, PagesOfADatabaseWithoutInstances)
@@ -330,15 +328,15 @@ TEST_F(CollectOptionsTest, PagesOfADatabaseWithoutInstances)
     lonely.Id(999999);
     ZEUI_CollectSheet sheet(lonely, m_driver);
     auto& instance = static_cast<ZEUI_CollectInstance&>(sheet.AddInstancePage());
-    EXPECT_FALSE(instance.Control(ZEUI_CollectInstance::kInstanceSource).enabled);
-    EXPECT_EQ(instance.Control(ZEUI_CollectInstance::kFileSource).check, 1);
+    EXPECT_FALSE(instance.Control(zeres::ctl::kSourceInstance).enabled);
+    EXPECT_EQ(instance.Control(zeres::ctl::kSourceFiles).check, 1);
     EXPECT_EQ(instance.StatusMessage(), ZEUI_MSG_INST_NO_FILE);
     auto& workload = static_cast<ZEUI_CollectWorkload&>(sheet.AddWorkloadPage());
-    EXPECT_FALSE(workload.Control(ZEUI_CollectWorkload::kSharedSqlSource).enabled);
+    EXPECT_FALSE(workload.Control(zeres::ctl::kSqlCache).enabled);
     EXPECT_EQ(workload.CurrentSource(), ZEUI_CollectWorkload::Source::File);
     EXPECT_EQ(workload.StatusMessage(), ZEUI_MSG_WKLD_NO_FILE);
     auto& database = static_cast<ZEUI_CollectDatabase&>(sheet.AddDatabasePage());
-    EXPECT_FALSE(database.Control(ZEUI_CollectDatabase::kInstanceSource).enabled);
+    EXPECT_FALSE(database.Control(zeres::ctl::kSourceInstance).enabled);
     EXPECT_EQ(database.StatusMessage(), ZEUI_MSG_DB_NO_KWF);
 }
 
@@ -347,40 +345,40 @@ TEST_F(CollectOptionsTest, EnvironmentPageFollowsTheFocusAndOverwriteIsTakenBack
     SetFocus(Session(), "00000001");
     ZEUI_CollectSheet sheet(Session(), m_driver);
     auto& page = static_cast<ZEUI_CollectEnvironment&>(sheet.AddEnvironmentPage());
-    EXPECT_EQ(page.Control(ZEUI_CollectEnvironment::kDevices).check, 1);
-    EXPECT_TRUE(page.Control(ZEUI_CollectEnvironment::kDevices).enabled);
-    EXPECT_EQ(page.Control(ZEUI_CollectEnvironment::kSystems).check, 0);
-    EXPECT_FALSE(page.Control(ZEUI_CollectEnvironment::kSystems).enabled);
+    EXPECT_EQ(page.Control(zeres::ctl::kDeviceData).check, 1);
+    EXPECT_TRUE(page.Control(zeres::ctl::kDeviceData).enabled);
+    EXPECT_EQ(page.Control(zeres::ctl::kSystemData).check, 0);
+    EXPECT_FALSE(page.Control(zeres::ctl::kSystemData).enabled);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_ENV_NO_FILE);
     page.Shown();
     // The chooser's file.
     m_chosen = File("env.kwf");
-    page.Clicked(ZEUI_CTL_KWF_SELECT);
+    page.Clicked(zeres::ctl::kSelectKwfFile);
     EXPECT_TRUE(page.Ready());
     EXPECT_TRUE(sheet.OkEnabled());
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(m_driver.CollectEnvironment(), 1);
     EXPECT_EQ(m_driver.Flags(), ZEUI_F_ENV_FROM_FILE | ZECO_F_ENV_REPLACE | ZECO_F_ENV_DISKS);
     EXPECT_EQ(m_driver.CollEnvKwfFilename().View(), *m_chosen);
-    page.SetCheck(ZEUI_CollectEnvironment::kOverwrite, false);
-    page.Clicked(ZEUI_CollectEnvironment::kOverwrite);
+    page.SetCheck(zeres::ctl::kOverwrite, false);
+    page.Clicked(zeres::ctl::kOverwrite);
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(m_driver.Flags(), ZEUI_F_ENV_FROM_FILE | ZECO_F_ENV_DISKS) << "existing data must not be replaced";
 
     // Unticking the only data kind: not ready, OK off.
-    page.SetCheck(ZEUI_CollectEnvironment::kDevices, false);
-    page.Clicked(ZEUI_CollectEnvironment::kDevices);
+    page.SetCheck(zeres::ctl::kDeviceData, false);
+    page.Clicked(zeres::ctl::kDeviceData);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_ENV_NO_DATA);
     EXPECT_FALSE(sheet.OkEnabled());
     // User Input comes back to the file source.
     bool shown = false;
     ZEUI_CollectEnvironment::SetUserInputDialog([&] { shown = true; });
-    page.Clicked(ZEUI_CollectEnvironment::kUserInput);
+    page.Clicked(zeres::ctl::kUserInput);
     ZEUI_CollectEnvironment::SetUserInputDialog({});
     EXPECT_TRUE(shown);
-    EXPECT_EQ(page.Control(ZEUI_CollectEnvironment::kFileSource).check, 1);
+    EXPECT_EQ(page.Control(zeres::ctl::kSourceFiles).check, 1);
     // A file that is gone refuses OK and writes nothing.
-    page.Edited(ZEUI_CTL_KWF_FILE, m_scratch.Path("gone.kwf"), ZEUI_EditNotice::None);
+    page.Edited(zeres::ctl::kKwfFile, m_scratch.Path("gone.kwf"), ZEUI_EditNotice::None);
     EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(m_driver.CollectEnvironment(), 0);
     EXPECT_EQ(m_driver.Flags(), 0);
@@ -392,42 +390,42 @@ TEST_F(CollectOptionsTest, WorkloadPageSourcesAndTheTraceLogon)
     auto& page = static_cast<ZEUI_CollectWorkload&>(sheet.AddWorkloadPage());
     page.Shown();
     EXPECT_EQ(page.CurrentSource(), ZEUI_CollectWorkload::Source::SharedSql);
-    EXPECT_EQ(page.Control(ZEUI_CollectWorkload::kCollapse).check, 0);
-    EXPECT_FALSE(page.Control(ZEUI_CollectWorkload::kTraceStatistics).enabled);
+    EXPECT_EQ(page.Control(zeres::ctl::kCollapse).check, 0);
+    EXPECT_FALSE(page.Control(zeres::ctl::kTraceStatistics).enabled);
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_SHARED_SQL | ZEUI_W_DISCARD_INVALID | ZEUI_W_APPEND);
 
     // The trace: collapse and statistics come back; the logon is checked
     // on every change of its three fields.
-    page.Clicked(ZEUI_CollectWorkload::kTraceSource);
-    EXPECT_EQ(page.Control(ZEUI_CollectWorkload::kCollapse).check, 1);
-    EXPECT_EQ(page.Control(ZEUI_CollectWorkload::kTraceStatistics).check, 1);
+    page.Clicked(zeres::ctl::kTrace);
+    EXPECT_EQ(page.Control(zeres::ctl::kCollapse).check, 1);
+    EXPECT_EQ(page.Control(zeres::ctl::kTraceStatistics).check, 1);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_WKLD_BAD_LOGON);
-    page.Edited(ZEUI_CollectWorkload::kUser, "tracer", ZEUI_EditNotice::None);
+    page.Edited(zeres::ctl::kTraceUser, "tracer", ZEUI_EditNotice::None);
     EXPECT_TRUE(page.Ready());
-    page.Edited(ZEUI_CollectWorkload::kService, "trace", ZEUI_EditNotice::None);
+    page.Edited(zeres::ctl::kTraceService, "trace", ZEUI_EditNotice::None);
     EXPECT_FALSE(page.Ready()) << "a service without a password";
     EXPECT_FALSE(sheet.OkEnabled());
     EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(LastMessage(), Text(ZEUI_MSG_WKLD_BAD_LOGON));
-    EXPECT_EQ(page.FocusControl(), ZEUI_CollectWorkload::kUser);
+    EXPECT_EQ(page.FocusControl(), zeres::ctl::kTraceUser);
     EXPECT_EQ(m_driver.WorkloadFlags(), 0);
-    page.Edited(ZEUI_CollectWorkload::kPassword, "pw", ZEUI_EditNotice::None);
-    page.SetCheck(ZEUI_CollectWorkload::kSaveInvalid, true);
-    page.Clicked(ZEUI_CollectWorkload::kSaveInvalid);
-    page.Clicked(ZEUI_CollectWorkload::kOverwrite);
-    EXPECT_EQ(page.Control(ZEUI_CollectWorkload::kAppend).check, 0);
+    page.Edited(zeres::ctl::kTracePassword, "pw", ZEUI_EditNotice::None);
+    page.SetCheck(zeres::ctl::kSaveInvalidRequests, true);
+    page.Clicked(zeres::ctl::kSaveInvalidRequests);
+    page.Clicked(zeres::ctl::kOverwrite);
+    EXPECT_EQ(page.Control(zeres::ctl::kAppend).check, 0);
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_TRACE | ZEUI_W_COLLAPSE | ZEUI_W_TRACE_STATISTICS);
     EXPECT_EQ(m_driver.CollWkldTraceConnect().View(), "tracer/pw@trace");
 
     // The KWF file after the trace: nothing of the trace stays.
     const std::string kwf = File("work.kwf");
-    page.Clicked(ZEUI_CollectWorkload::kFileSource);
+    page.Clicked(zeres::ctl::kSourceFiles);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_WKLD_NO_FILE);
-    page.Edited(ZEUI_CTL_KWF_FILE, kwf, ZEUI_EditNotice::None);
+    page.Edited(zeres::ctl::kKwfFile, kwf, ZEUI_EditNotice::None);
     EXPECT_TRUE(page.Ready());
-    EXPECT_FALSE(page.Control(ZEUI_CollectWorkload::kTraceStatistics).enabled);
+    EXPECT_FALSE(page.Control(zeres::ctl::kTraceStatistics).enabled);
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_KWF_FILE | ZEUI_W_COLLAPSE);
     EXPECT_EQ(m_driver.CollWkldKwfFilename().View(), kwf);

@@ -85,8 +85,8 @@ protected:
     {
         page.Choice().Selected(from, &node);
         page.TreesChanged();
-        page.Clicked(from == ZEUI_ChoiceTree::DoNotCollect ? ZEUI_CTL_MOVE_TO_COLLECT
-                                                           : ZEUI_CTL_MOVE_TO_DO_NOT_COLLECT);
+        page.Clicked(from == ZEUI_ChoiceTree::DoNotCollect ? zeres::ctl::kMoveToCollect
+                                                           : zeres::ctl::kMoveToDoNotCollect);
     }
 
     static std::string DemoPassword()
@@ -163,17 +163,17 @@ TEST_F(SchemaPage, TheStatusFollowsTheSourceTheChoicesAndTheInputs)
     EXPECT_TRUE(page.InstanceSource());
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_MOVE_A_SCHEMA);
     EXPECT_FALSE(page.Ready());
-    Click(page, ZEUI_CTL_GET_SCHEMAS);
+    Click(page, zeres::ctl::kGetSchemas);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_PAGE_READY);  // HR, OE, SALES collected before
-    EXPECT_FALSE(page.Control(ZEUI_CTL_GET_SCHEMAS).enabled);
-    Click(page, Page::kSchema, false);
-    Click(page, Page::kStatistics, false);
+    EXPECT_FALSE(page.Control(zeres::ctl::kGetSchemas).enabled);
+    Click(page, zeres::ctl::kSchemaDefinitions, false);
+    Click(page, zeres::ctl::kStatistics, false);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_CHOOSE_WHAT);
-    Click(page, Page::kStatistics, true);
+    Click(page, zeres::ctl::kStatistics, true);
     EXPECT_TRUE(page.Ready());
 
     // The files source: each missing input in turn.
-    Click(page, Page::kFileSource);
+    Click(page, zeres::ctl::kSourceSchemaFiles);
     EXPECT_FALSE(page.InstanceSource());
     const struct {
         bool schema, statistics;
@@ -190,16 +190,16 @@ TEST_F(SchemaPage, TheStatusFollowsTheSourceTheChoicesAndTheInputs)
         {false, true, "", "", "a.kwf", ZEUI_MSG_PAGE_READY},
     };
     for (const auto& c : cases) {
-        Click(page, Page::kSchema, c.schema);
-        Click(page, Page::kStatistics, c.statistics);
-        page.Edited(Page::kSchemaName, c.name, ZEUI_EditNotice::None);
-        page.Edited(ZEUI_CTL_SQL_FILE, c.sql, ZEUI_EditNotice::None);
-        page.Edited(ZEUI_CTL_KWF_FILE, c.kwf, ZEUI_EditNotice::None);
+        Click(page, zeres::ctl::kSchemaDefinitions, c.schema);
+        Click(page, zeres::ctl::kStatistics, c.statistics);
+        page.Edited(zeres::ctl::kSchemaNameEdit, c.name, ZEUI_EditNotice::None);
+        page.Edited(zeres::ctl::kSqlFile, c.sql, ZEUI_EditNotice::None);
+        page.Edited(zeres::ctl::kKwfFile, c.kwf, ZEUI_EditNotice::None);
         EXPECT_EQ(page.StatusMessage(), c.message) << c.name << " " << c.sql << " " << c.kwf;
         EXPECT_EQ(m_sheet->OkEnabled(), c.message == ZEUI_MSG_PAGE_READY);
     }
     // Back to the instance: the trees kept what they held.
-    Click(page, Page::kInstanceSource);
+    Click(page, zeres::ctl::kSourceInstance);
     EXPECT_EQ(page.Choice().ItemCount(ZEUI_ChoiceTree::Collect), 3);
     EXPECT_TRUE(page.Ready());
 }
@@ -208,13 +208,13 @@ TEST_F(SchemaPage, TheStatusFollowsTheSourceTheChoicesAndTheInputs)
 // starts unticked and disabled.
 TEST_F(SchemaPage, StatisticsFollowTheSessionsFocus)
 {
-    EXPECT_TRUE(On(NewPage(), Page::kStatistics));
+    EXPECT_TRUE(On(NewPage(), zeres::ctl::kStatistics));
     m_document.Session().Focus_AccessMethods(0);
     m_document.Session().Focus_Sizing(0);
     Page& page = NewPage();
-    EXPECT_FALSE(On(page, Page::kStatistics));
-    EXPECT_FALSE(page.Control(Page::kStatistics).enabled);
-    EXPECT_FALSE(page.Control(Page::kTunivarScan).enabled);
+    EXPECT_FALSE(On(page, zeres::ctl::kStatistics));
+    EXPECT_FALSE(page.Control(zeres::ctl::kStatistics).enabled);
+    EXPECT_FALSE(page.Control(zeres::ctl::kTunivarScan).enabled);
 }
 
 // SQL ANALYZE on an instance reached through a link: 23018, and the
@@ -223,21 +223,21 @@ TEST_F(SchemaPage, StatisticsFollowTheSessionsFocus)
 TEST_F(SchemaPage, SqlAnalyzeIsRefusedThroughALink)
 {
     Page& page = NewPage();
-    const auto& instances = page.Control(Page::kInstances).items;
+    const auto& instances = page.Control(zeres::ctl::kInstanceCombo).items;
     ASSERT_EQ(instances.size(), 2u);
     EXPECT_EQ(instances[0].first, "direct");
-    Click(page, Page::kSqlAnalyze);
+    Click(page, zeres::ctl::kSqlAnalyze);
     EXPECT_TRUE(m_frontend.shown.empty());
-    EXPECT_TRUE(On(page, Page::kSqlAnalyze));
-    EXPECT_FALSE(On(page, Page::kScanColumns));
-    Click(page, Page::kTunivarScan);
-    page.Selected(Page::kInstances, {1});
-    Click(page, Page::kSqlAnalyze);
+    EXPECT_TRUE(On(page, zeres::ctl::kSqlAnalyze));
+    EXPECT_FALSE(On(page, zeres::ctl::kScanColumns));
+    Click(page, zeres::ctl::kTunivarScan);
+    page.Selected(zeres::ctl::kInstanceCombo, {1});
+    Click(page, zeres::ctl::kSqlAnalyze);
     ASSERT_EQ(m_frontend.shown.size(), 1u);
     EXPECT_EQ(m_frontend.shown[0].text.rfind("The instance is reached through a database link", 0), 0u);
-    EXPECT_TRUE(On(page, Page::kTunivarScan));
-    EXPECT_FALSE(On(page, Page::kSqlAnalyze));
-    EXPECT_TRUE(On(page, Page::kScanColumns));
+    EXPECT_TRUE(On(page, zeres::ctl::kTunivarScan));
+    EXPECT_FALSE(On(page, zeres::ctl::kSqlAnalyze));
+    EXPECT_TRUE(On(page, zeres::ctl::kScanColumns));
     EXPECT_FALSE(page.Choices().sqlAnalyze);
 }
 
@@ -250,7 +250,7 @@ TEST_F(SchemaPage, InstancesAreSortedByNameButForCaseInAnyScript)
     const std::string linked = "UPDATE ZE_OBJECT SET ZE_NAME = 'äa' WHERE ZE_NAME = 'linked' AND ZE_TYPE = " + type;
     RepositorySql({direct.c_str(), linked.c_str()});
     std::vector<std::string> names;
-    for (const auto& item : NewPage().Control(Page::kInstances).items)
+    for (const auto& item : NewPage().Control(zeres::ctl::kInstanceCombo).items)
         names.push_back(item.first);
     EXPECT_EQ(names, (std::vector<std::string>{"äa", "Äb"}));
 }
@@ -261,23 +261,23 @@ TEST_F(SchemaPage, InstancesAreSortedByNameButForCaseInAnyScript)
 TEST_F(SchemaPage, TheScanExtentChangesOnlyWithTheSource)
 {
     Page& page = NewPage();
-    Click(page, Page::kEstimated);
-    EXPECT_EQ(page.Control(Page::kRowLimit).text.value_or(""), "100");
-    page.Edited(Page::kRowLimit, "5000", ZEUI_EditNotice::None);
-    Click(page, Page::kSchema, false);
-    Click(page, Page::kSchema, true);
-    Click(page, Page::kStatistics, true);
-    page.Selected(Page::kInstances, {1});
-    Click(page, Page::kInstanceSource);
+    Click(page, zeres::ctl::kEstimated);
+    EXPECT_EQ(page.Control(zeres::ctl::kRowLimit).text.value_or(""), "100");
+    page.Edited(zeres::ctl::kRowLimit, "5000", ZEUI_EditNotice::None);
+    Click(page, zeres::ctl::kSchemaDefinitions, false);
+    Click(page, zeres::ctl::kSchemaDefinitions, true);
+    Click(page, zeres::ctl::kStatistics, true);
+    page.Selected(zeres::ctl::kInstanceCombo, {1});
+    Click(page, zeres::ctl::kSourceInstance);
     EXPECT_TRUE(page.Choices().estimate);
     EXPECT_EQ(page.Choices().rowLimit, 5000);
-    EXPECT_TRUE(page.Control(Page::kRowLimit).enabled);
-    Click(page, Page::kFileSource);
+    EXPECT_TRUE(page.Control(zeres::ctl::kRowLimit).enabled);
+    Click(page, zeres::ctl::kSourceSchemaFiles);
     EXPECT_FALSE(page.Choices().estimate);
-    EXPECT_TRUE(On(page, Page::kFullScan));
-    Click(page, Page::kInstanceSource);
-    Click(page, Page::kEstimated);
-    EXPECT_EQ(page.Control(Page::kRowLimit).text.value_or(""), "100");
+    EXPECT_TRUE(On(page, zeres::ctl::kFullScan));
+    Click(page, zeres::ctl::kSourceInstance);
+    Click(page, zeres::ctl::kEstimated);
+    EXPECT_EQ(page.Control(zeres::ctl::kRowLimit).text.value_or(""), "100");
 }
 
 // What OK writes: the schema flags of the choices, recomputed on every OK
@@ -287,16 +287,16 @@ TEST_F(SchemaPage, TheScanExtentChangesOnlyWithTheSource)
 TEST_F(SchemaPage, OkWritesTheChoicesAndRefusesWhatCannotBeCollected)
 {
     Page& page = NewPage();
-    Click(page, ZEUI_CTL_GET_SCHEMAS);
-    Click(page, Page::kEstimated);
+    Click(page, zeres::ctl::kGetSchemas);
+    Click(page, zeres::ctl::kEstimated);
     for (const auto& [limit, accepted] : std::vector<std::pair<std::string, bool>>{
              {"0", false}, {"1000001", false}, {"12x", false}, {"", false}, {"1", true}, {"1000000", true}}) {
         m_frontend.shown.clear();
-        page.Edited(Page::kRowLimit, limit, ZEUI_EditNotice::None);
+        page.Edited(zeres::ctl::kRowLimit, limit, ZEUI_EditNotice::None);
         EXPECT_EQ(page.ApplyCollectOptions(m_driver), accepted) << limit;
         EXPECT_EQ(m_frontend.shown.empty(), accepted) << limit;
         if (!accepted) {
-            EXPECT_EQ(page.FocusControl(), Page::kRowLimit);
+            EXPECT_EQ(page.FocusControl(), zeres::ctl::kRowLimit);
         }
     }
     EXPECT_EQ(m_driver.SchemaFlags(),
@@ -310,27 +310,27 @@ TEST_F(SchemaPage, OkWritesTheChoicesAndRefusesWhatCannotBeCollected)
     // afterwards; the flags of the instance source are gone.
     const std::string kwf = m_scratch.Path("stats.kwf");
     const std::string sql = m_scratch.Path("oe.sql");
-    Click(page, Page::kFileSource);
-    page.Edited(Page::kSchemaName, "oe", ZEUI_EditNotice::None);
-    page.Edited(ZEUI_CTL_SQL_FILE, sql, ZEUI_EditNotice::None);
-    page.Edited(ZEUI_CTL_KWF_FILE, kwf, ZEUI_EditNotice::None);
+    Click(page, zeres::ctl::kSourceSchemaFiles);
+    page.Edited(zeres::ctl::kSchemaNameEdit, "oe", ZEUI_EditNotice::None);
+    page.Edited(zeres::ctl::kSqlFile, sql, ZEUI_EditNotice::None);
+    page.Edited(zeres::ctl::kKwfFile, kwf, ZEUI_EditNotice::None);
     m_frontend.shown.clear();
     EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
     ASSERT_EQ(m_frontend.shown.size(), 1u);
     EXPECT_EQ(m_frontend.shown[0].text, "The KWF file " + kwf + " does not exist.");
-    EXPECT_EQ(page.FocusControl(), ZEUI_CTL_KWF_FILE);
+    EXPECT_EQ(page.FocusControl(), zeres::ctl::kKwfFile);
     EXPECT_EQ(m_driver.SchemaFlags() & ZECO_S_SHARE_CONNECTION, 0);
-    EXPECT_EQ(m_driver.CollSchemaCardLimit(), -999);
+    EXPECT_EQ(m_driver.CollSchemaCardLimit(), ZEVA_MISSING);
     std::ofstream(kwf) << "\n";
-    page.Edited(Page::kSchemaName, "\"oe", ZEUI_EditNotice::None);
+    page.Edited(zeres::ctl::kSchemaNameEdit, "\"oe", ZEUI_EditNotice::None);
     m_frontend.shown.clear();
     EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
-    EXPECT_EQ(page.FocusControl(), Page::kSchemaName);
+    EXPECT_EQ(page.FocusControl(), zeres::ctl::kSchemaNameEdit);
     EXPECT_EQ(m_frontend.shown.at(0).text.rfind("The schema name has a double quote", 0), 0u);
-    page.Edited(Page::kSchemaName, "oe", ZEUI_EditNotice::None);
+    page.Edited(zeres::ctl::kSchemaNameEdit, "oe", ZEUI_EditNotice::None);
     m_frontend.shown.clear();
     EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
-    EXPECT_EQ(page.FocusControl(), ZEUI_CTL_SQL_FILE);
+    EXPECT_EQ(page.FocusControl(), zeres::ctl::kSqlFile);
     std::ofstream(sql) << "\n";
     m_frontend.shown.clear();
     EXPECT_TRUE(page.ApplyCollectOptions(m_driver));
@@ -422,18 +422,18 @@ TEST_F(SchemaPage, ExactlyTheChosenSchemasAndTablesAreCollected)
 {
     const long a = SessionWithTwoInstances("SCHEMA_A");
     CollectSchemas(a, "SCHEMA_A", [&](Page& page) {
-        Click(page, ZEUI_CTL_GET_SCHEMAS);
+        Click(page, zeres::ctl::kGetSchemas);
         ZECO_CollectItem* oe = Named(*page.Sheet().Driver().TargetSchemas(), "OE");
         ASSERT_NE(oe, nullptr);
         Move(page, ZEUI_ChoiceTree::DoNotCollect, *oe);
         EXPECT_EQ(page.Sheet().Driver().CollSchemaCount(), 1);
         // The link's instance: the trees and the lists start again.
-        page.Selected(Page::kInstances, {1});
+        page.Selected(zeres::ctl::kInstanceCombo, {1});
         EXPECT_EQ(page.Choice().ItemCount(ZEUI_ChoiceTree::Collect), 0);
         EXPECT_EQ(page.Sheet().Driver().TargetSchemas()->Count(), 0);
-        EXPECT_TRUE(page.Control(ZEUI_CTL_GET_SCHEMAS).enabled);
+        EXPECT_TRUE(page.Control(zeres::ctl::kGetSchemas).enabled);
         EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_MOVE_A_SCHEMA);
-        Click(page, ZEUI_CTL_GET_SCHEMAS);
+        Click(page, zeres::ctl::kGetSchemas);
         ZECO_CollectItem* sales = Named(*page.Sheet().Driver().TargetSchemas(), "SALES");
         ASSERT_NE(sales, nullptr);
         Move(page, ZEUI_ChoiceTree::DoNotCollect, *sales);
@@ -452,7 +452,7 @@ TEST_F(SchemaPage, ExactlyTheChosenSchemasAndTablesAreCollected)
         },
         &logons);
     CollectSchemas(b, "SCHEMA_B", [&](Page& page) {
-        Click(page, ZEUI_CTL_GET_SCHEMAS);
+        Click(page, zeres::ctl::kGetSchemas);
         ZELI_List& target = *page.Sheet().Driver().TargetSchemas();
         Move(page, ZEUI_ChoiceTree::DoNotCollect, *Named(target, "OE"));
         ZECO_CollectItem& hr = *Named(target, "HR");
@@ -480,10 +480,10 @@ TEST_F(SchemaPage, ExactlyTheChosenSchemasAndTablesAreCollected)
 
     const long c = SessionWithTwoInstances("SCHEMA_C");
     CollectSchemas(c, "SCHEMA_C", [&](Page& page) {
-        Click(page, Page::kFileSource);
-        Click(page, Page::kStatistics, false);
-        page.Edited(Page::kSchemaName, "OE", ZEUI_EditNotice::None);
-        page.Edited(ZEUI_CTL_SQL_FILE, m_demo + "/ROAD_1_OE.sql", ZEUI_EditNotice::None);
+        Click(page, zeres::ctl::kSourceSchemaFiles);
+        Click(page, zeres::ctl::kStatistics, false);
+        page.Edited(zeres::ctl::kSchemaNameEdit, "OE", ZEUI_EditNotice::None);
+        page.Edited(zeres::ctl::kSqlFile, m_demo + "/ROAD_1_OE.sql", ZEUI_EditNotice::None);
     });
     EXPECT_EQ(Collected(c), oe);
     const auto columns = [&](long session) {

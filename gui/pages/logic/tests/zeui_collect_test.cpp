@@ -98,8 +98,8 @@ protected:
         for (int i = 0; i < sheet.PageCount(); ++i)
             sheet.Page(i).Shown();
         ZEUI_CollectOptionsPage* database = sheet.Slot(ZEUI_CollectSlot::Database);
-        database->SetCheck(ZEUI_CollectDatabase::kOverwrite, false);
-        database->Clicked(ZEUI_CollectDatabase::kOverwrite);
+        database->SetCheck(zeres::ctl::kOverwrite, false);
+        database->Clicked(zeres::ctl::kOverwrite);
         EXPECT_TRUE(sheet.OkEnabled());
         return sheet.Ok() == -1;
     }
@@ -113,14 +113,14 @@ protected:
         for (int i = 0; i < sheet.PageCount(); ++i)
             sheet.Page(i).Shown();
         ZEUI_CollectOptionsPage* database = sheet.Slot(ZEUI_CollectSlot::Database);
-        database->SetCheck(ZEUI_CollectDatabase::kOverwrite, false);
-        database->Clicked(ZEUI_CollectDatabase::kOverwrite);
+        database->SetCheck(zeres::ctl::kOverwrite, false);
+        database->Clicked(zeres::ctl::kOverwrite);
         auto& schema = static_cast<ZEUI_CollectSchema&>(*sheet.Slot(ZEUI_CollectSlot::Schema));
         const auto click = [&](int id, bool on) {
             schema.SetCheck(id, on);
             schema.Clicked(id);
         };
-        click(ZEUI_CTL_GET_SCHEMAS, true);
+        click(zeres::ctl::kGetSchemas, true);
         std::vector<ZECO_CollectItem*> owners;
         for (const ZELI_ListEntry* e = sheet.Driver().TargetSchemas()->Head(); e; e = e->Next())
             owners.push_back(static_cast<ZECO_CollectItem*>(e->Element()));
@@ -132,15 +132,15 @@ protected:
                 continue;
             schema.Choice().Selected(ZEUI_ChoiceTree::DoNotCollect, owner);
             schema.TreesChanged();
-            schema.Clicked(ZEUI_CTL_MOVE_TO_COLLECT);
+            schema.Clicked(zeres::ctl::kMoveToCollect);
             ++chosen;
         }
         EXPECT_GE(chosen, 3);
         EXPECT_EQ(sheet.Driver().CollSchemaCount(), chosen);
-        click(ZEUI_CollectSchema::kOverwriteNone, true);
-        click(ZEUI_CollectSchema::kTunivarScan, true);
-        click(ZEUI_CollectSchema::kFullScan, true);
-        click(ZEUI_CollectSchema::kScanColumns, true);
+        click(zeres::ctl::kOverwriteNone, true);
+        click(zeres::ctl::kTunivarScan, true);
+        click(zeres::ctl::kFullScan, true);
+        click(zeres::ctl::kScanColumns, true);
         EXPECT_TRUE(sheet.OkEnabled());
         return sheet.Ok() == -1;
     }
@@ -311,7 +311,7 @@ TEST_F(CollectTab, ACollectionThroughTheTabWritesTheRowsZetunesWrites)
         SCOPED_TRACE(linked ? "through DEMOLINK" : "direct");
         const std::string suffix = linked ? "L" : "D";
         const long gui = GuiSession(("GUI_" + suffix).c_str(), linked);
-        ASSERT_NE(gui, -999);
+        ASSERT_NE(gui, ZEVA_MISSING);
         ASSERT_TRUE(m_document.Open(gui, "GUI_" + suffix));
         zeui_register_collect_schema();
         ZEUI_CollectLogic tab(m_document);
@@ -344,7 +344,7 @@ TEST_F(CollectTab, ACollectionThroughTheTabWritesTheRowsZetunesWrites)
         EXPECT_EQ(tab.DateLabel(2), std::string(m_document.Session().SchemaCollDate().View()));
         EXPECT_NE(tab.DateLabel(0), "Never");
         EXPECT_NE(tab.DateLabel(2), "Never");
-        EXPECT_TRUE(m_document.Stale(ZEUI_PAGE_EDIT));
+        EXPECT_TRUE(m_document.Stale(zeres::dlg::kNavigatorPage));
 
         const long road = RoadSession(("ROAD_" + suffix).c_str(), linked);
         std::map<std::string, RowSet> guiRows = Collected(gui);
@@ -361,7 +361,7 @@ TEST_F(CollectTab, ACollectionThroughTheTabWritesTheRowsZetunesWrites)
 TEST_F(CollectTab, AClassThatFailsHalfWayKeepsItsLastDate)
 {
     const long gui = GuiSession("GUI_F", false);
-    ASSERT_NE(gui, -999);
+    ASSERT_NE(gui, ZEVA_MISSING);
     ASSERT_TRUE(m_document.Open(gui, "GUI_F"));
     // The target loses a view the database step reads.
     {
@@ -413,15 +413,15 @@ TEST_F(CollectTab, TheSessionDataReportAfterACollectionWithTheDefaults)
         // The schemas as a user chooses them: Get Schemas, every
         // application owner moved to Collect; the rest as the sheet offers.
         auto& schema = static_cast<ZEUI_CollectSchema&>(*sheet.Slot(ZEUI_CollectSlot::Schema));
-        schema.SetCheck(ZEUI_CTL_GET_SCHEMAS, true);
-        schema.Clicked(ZEUI_CTL_GET_SCHEMAS);
+        schema.SetCheck(zeres::ctl::kGetSchemas, true);
+        schema.Clicked(zeres::ctl::kGetSchemas);
         for (const ZELI_ListEntry* e = sheet.Driver().TargetSchemas()->Head(); e; e = e->Next()) {
             auto* owner = static_cast<ZECO_CollectItem*>(e->Element());
             for (const char* name : {"HR", "OE", "SALES"}) {
                 if (owner->Name().View() == name) {
                     schema.Choice().Selected(ZEUI_ChoiceTree::DoNotCollect, owner);
                     schema.TreesChanged();
-                    schema.Clicked(ZEUI_CTL_MOVE_TO_COLLECT);
+                    schema.Clicked(zeres::ctl::kMoveToCollect);
                 }
             }
         }
@@ -585,7 +585,7 @@ protected:
             EXPECT_EQ(sheet.PageCount(), 1);
             ZEUI_CollectOptionsPage& page = sheet.Page(0);
             page.Shown();
-            page.Selected(ZEUI_CollectInstance::kDuration, {1});
+            page.Selected(zeres::ctl::kDuration, {1});
             return sheet.Ok() == -1;
         });
     }
@@ -612,7 +612,7 @@ TEST_F(DurationFromThePage, ARunThatCommitsAfterTheCollectorsFirstPeriodKeepsEve
     zeut_set_wip(ZEUI_StatusTextCallback);
     m_frontend.statusBar = true;
     const long gui = GuiSession("GUI_LATE", false);
-    ASSERT_NE(gui, -999);
+    ASSERT_NE(gui, ZEVA_MISSING);
     ASSERT_TRUE(m_document.Open(gui, "GUI_LATE"));
     ZEUI_CollectLogic tab(m_document);
     const std::string started(zeui_message_text(ZESS_MSG_DURATION_STARTED).View());
@@ -628,7 +628,7 @@ TEST_F(DurationFromThePage, ARunThatCommitsAfterTheCollectorsFirstPeriodKeepsEve
         tab.SetClassChecked(i, false);
     tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
         sheet.Page(0).Shown();
-        sheet.Page(0).Selected(ZEUI_CollectInstance::kDuration, {1});
+        sheet.Page(0).Selected(zeres::ctl::kDuration, {1});
         if (sheet.Ok() != -1)
             return false;
         tab.Collector()->CollInstStatDuration(6);
@@ -664,7 +664,7 @@ TEST_F(DurationFromThePage, TheCollectorLogsOnWithTheProgramsLogonFromItsInputOn
     setenv("zecoin_time_unit", "1", 1);
     zeui_register_collector_logon();
     const long gui = GuiSession("GUI_Z", false);
-    ASSERT_NE(gui, -999);
+    ASSERT_NE(gui, ZEVA_MISSING);
     ASSERT_TRUE(m_document.Open(gui, "GUI_Z"));
     ZEUI_CollectLogic tab(m_document);
 
@@ -753,7 +753,7 @@ TEST_F(DurationFromThePage, TheCollectorIsFoundBesideTheProgramFromAnyWorkingDir
     setenv("zecoin_time_unit", "1", 1);
     zeui_register_collector_logon();
     const long gui = GuiSession("GUI_CWD", false);
-    ASSERT_NE(gui, -999);
+    ASSERT_NE(gui, ZEVA_MISSING);
     ASSERT_TRUE(m_document.Open(gui, "GUI_CWD"));
     ZEUI_CollectLogic tab(m_document);
     const std::filesystem::path home = std::filesystem::current_path();
@@ -779,7 +779,7 @@ TEST_F(DurationFromThePage, AStartThatFailsKeepsTheDateAndTakesBackTheMarks)
     setenv("corvan_home", (m_scratch.Path("nowhere") + "/").c_str(), 1);
     zeui_register_collector_logon();
     const long gui = GuiSession("GUI_NOCOIN", false);
-    ASSERT_NE(gui, -999);
+    ASSERT_NE(gui, ZEVA_MISSING);
     ASSERT_TRUE(m_document.Open(gui, "GUI_NOCOIN"));
     const std::string marks = "SELECT SUM((i.ZE_STATUS & 16384) != 0) FROM ZE_OBJECT i JOIN ZE_OBJECT d ON "
                               "i.ZE_PARENT = d.ZE_ID WHERE i.ZE_TYPE = 200 AND d.ZE_PARENT = " +
@@ -864,7 +864,7 @@ protected:
             ZEUI_CollectOptionsPage& page = sheet.Page(0);
             page.Shown();
             choose(page);
-            page.Clicked(ZEUI_CollectWorkload::kOverwrite);
+            page.Clicked(zeres::ctl::kOverwrite);
             return sheet.Ok() == -1;
         });
         ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().text;
@@ -885,11 +885,11 @@ TEST_F(WorkloadThroughThePage, TheDemosKwfFile)
     const std::vector<std::string> road = DriverImport(ZECO_W_KWF_FILE, file);
     ASSERT_GT(road.size(), 10u);
     PageImport(ZEUI_W_KWF_FILE, [&](ZEUI_CollectOptionsPage& page) {
-        page.Clicked(ZEUI_CollectWorkload::kFileSource);
-        page.Edited(ZEUI_CTL_KWF_FILE, file, ZEUI_EditNotice::None);
+        page.Clicked(zeres::ctl::kSourceFiles);
+        page.Edited(zeres::ctl::kKwfFile, file, ZEUI_EditNotice::None);
         // Like requests kept apart, as the road imports.
-        page.SetCheck(ZEUI_CollectWorkload::kCollapse, false);
-        page.Clicked(ZEUI_CollectWorkload::kCollapse);
+        page.SetCheck(zeres::ctl::kCollapse, false);
+        page.Clicked(zeres::ctl::kCollapse);
     });
     EXPECT_EQ(Workload(m_road), road);
 }
@@ -929,11 +929,11 @@ TEST_F(WorkloadThroughThePage, TheTraceOfTheDemoWorkload)
     }));
     // The log-on typed on the page, its three parts apart.
     PageImport(flags, [](ZEUI_CollectOptionsPage& page) {
-        page.Clicked(ZEUI_CollectWorkload::kTraceSource);
+        page.Clicked(zeres::ctl::kTrace);
         EXPECT_EQ(static_cast<ZEUI_CollectWorkload&>(page).CurrentSource(), ZEUI_CollectWorkload::Source::Trace);
-        page.Edited(ZEUI_CollectWorkload::kUser, "SYSTEM", ZEUI_EditNotice::None);
-        page.Edited(ZEUI_CollectWorkload::kPassword, DemoPassword(), ZEUI_EditNotice::None);
-        page.Edited(ZEUI_CollectWorkload::kService, "demo_trace", ZEUI_EditNotice::None);
+        page.Edited(zeres::ctl::kTraceUser, "SYSTEM", ZEUI_EditNotice::None);
+        page.Edited(zeres::ctl::kTracePassword, DemoPassword(), ZEUI_EditNotice::None);
+        page.Edited(zeres::ctl::kTraceService, "demo_trace", ZEUI_EditNotice::None);
     });
     EXPECT_EQ(m_traceConnect, "SYSTEM/" + DemoPassword() + "@demo_trace");
     // The page's import replaced the driver's with the same tree.
@@ -979,8 +979,8 @@ TEST_F(CollectWorkload, ACancelledKwfImportKeepsNothingOfTheWorkload)
         for (int i = 0; i < sheet.PageCount(); ++i)
             sheet.Page(i).Shown();
         ZEUI_CollectOptionsPage& workload = *sheet.Slot(ZEUI_CollectSlot::Workload);
-        workload.Clicked(ZEUI_CollectWorkload::kFileSource);
-        workload.Edited(ZEUI_CTL_KWF_FILE, std::string(ZEPAGES_RULES_DIR) + "/zetune_workload.kwf",
+        workload.Clicked(zeres::ctl::kSourceFiles);
+        workload.Edited(zeres::ctl::kKwfFile, std::string(ZEPAGES_RULES_DIR) + "/zetune_workload.kwf",
                         ZEUI_EditNotice::None);
         return sheet.Ok() == -1;
     });
@@ -1011,7 +1011,7 @@ TEST_F(CollectWorkload, ImportOutcomesSayWhatWasKeptInvalidOrLeftOut)
         m_frontend.shown.clear();
         const std::string name = save ? "GUI_SAVE" : "GUI_DROP";
         const long gui = GuiSession(name.c_str(), false);
-        ASSERT_NE(gui, -999);
+        ASSERT_NE(gui, ZEVA_MISSING);
         ASSERT_TRUE(m_document.Open(gui, name));
         ZEUI_CollectLogic tab(m_document);
         tab.Init();
@@ -1020,13 +1020,13 @@ TEST_F(CollectWorkload, ImportOutcomesSayWhatWasKeptInvalidOrLeftOut)
         tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
             ZEUI_CollectOptionsPage& page = sheet.Page(0);
             page.Shown();
-            page.Clicked(ZEUI_CollectWorkload::kFileSource);
-            page.Edited(ZEUI_CTL_KWF_FILE, file, ZEUI_EditNotice::None);
-            page.SetCheck(ZEUI_CollectWorkload::kSaveInvalid, save);
-            page.Clicked(ZEUI_CollectWorkload::kSaveInvalid);
+            page.Clicked(zeres::ctl::kSourceFiles);
+            page.Edited(zeres::ctl::kKwfFile, file, ZEUI_EditNotice::None);
+            page.SetCheck(zeres::ctl::kSaveInvalidRequests, save);
+            page.Clicked(zeres::ctl::kSaveInvalidRequests);
             // Like requests kept apart: each request of the file stored.
-            page.SetCheck(ZEUI_CollectWorkload::kCollapse, false);
-            page.Clicked(ZEUI_CollectWorkload::kCollapse);
+            page.SetCheck(zeres::ctl::kCollapse, false);
+            page.Clicked(zeres::ctl::kCollapse);
             return sheet.Ok() == -1;
         });
         ASSERT_EQ(m_frontend.shown.size(), 1u);

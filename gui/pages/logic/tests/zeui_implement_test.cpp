@@ -258,7 +258,7 @@ TEST_F(Implement, TypedLocationsAreChecked)
     ASSERT_TRUE(page.GenerateFiles());
     EXPECT_EQ(Undated(FileText(m_out + "/my_indexes.sql")), Undated(FileText(m_demo + "/ROAD_1_DEMO_idx.sql")));
     // A new analysis brings the default locations back.
-    m_document.MarkPagesStale(ZEUI_PAGE_ANALYZE);
+    m_document.MarkPagesStale(zeres::dlg::kAnalyzePage);
     EXPECT_TRUE(page.RefreshIfStale());
     EXPECT_EQ(m_list.CellText(0, 1), first);
 }

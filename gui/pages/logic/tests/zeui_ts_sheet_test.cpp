@@ -187,7 +187,7 @@ protected:
     {
         std::vector<Row> rows = Rows("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(parent) +
                                      " AND ZE_TYPE = " + std::to_string(type));
-        return rows.size() == 1 ? std::stol(rows[0]["ZE_ID"]) : -999;
+        return rows.size() == 1 ? std::stol(rows[0]["ZE_ID"]) : ZEVA_MISSING;
     }
     // What the instance has below it: (type, name) of its rows.
     std::multiset<std::string> Below(long instance) const
@@ -232,18 +232,18 @@ protected:
         EXPECT_EQ(Rules(gui), Rules(road));
         const long guiDb = Child(gui, 100);
         const long roadDb = Child(road, 100);
-        ASSERT_NE(guiDb, -999);
+        ASSERT_NE(guiDb, ZEVA_MISSING);
         EXPECT_EQ(Object(guiDb, {}), Object(roadDb, {}));
         const long guiInstance = Child(guiDb, 200);
         const long roadInstance = Child(roadDb, 200);
-        ASSERT_NE(guiInstance, -999);
+        ASSERT_NE(guiInstance, ZEVA_MISSING);
         // The system's name is the Part's rule: the link, the service or
         // the computer; zetune always names the computer.
         EXPECT_EQ(Object(guiInstance, {"ZE_STR_ATTR_05", "ZE_STR_ATTR_06"}),
                   Object(roadInstance, {"ZE_STR_ATTR_05", "ZE_STR_ATTR_06"}));
         EXPECT_EQ(Below(guiInstance), Below(roadInstance));
         const long guiSystem = Child(gui, 601);
-        ASSERT_NE(guiSystem, -999);
+        ASSERT_NE(guiSystem, ZEVA_MISSING);
         EXPECT_EQ(Object(guiSystem, {"ZE_NAME"}), Object(Child(road, 601), {"ZE_NAME"}));
         EXPECT_EQ(Rows("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(guiSystem))[0]["ZE_NAME"],
                   systemName);
@@ -275,7 +275,7 @@ TEST_F(NewSession, ConnectModeMakesTheRowsZetuneMakes)
     direct.ServiceName(ZEST_String("demo"));
     const long road = Road("ROAD_2", "demo", direct);
     const long gui = zeui_create_session(Direct("GUI_1"), kNoRules);
-    ASSERT_NE(gui, -999);
+    ASSERT_NE(gui, ZEVA_MISSING);
     EXPECT_TRUE(m_frontend.shown.empty());
     ExpectSameSessions(gui, road, "demo");
     // The password is sealed in the row, never in clear.
@@ -290,7 +290,7 @@ TEST_F(NewSession, LinkModeMakesTheRowsZetuneMakes)
     linked.LinkName(ZEST_String("DEMOLINK"));
     const long road = Road("ROAD_2", "DEMOLINK (DBlink)", linked);
     const long gui = zeui_create_session(Linked("GUI_1"), kNoRules);
-    ASSERT_NE(gui, -999);
+    ASSERT_NE(gui, ZEVA_MISSING);
     ExpectSameSessions(gui, road, "DEMOLINK");
     // No log-on of its own: no user, no password.
     const long instance = Child(Child(gui, 100), 200);
@@ -308,7 +308,7 @@ TEST_F(NewSession, AnInitialDesignReadsNoTargetAndHasNoSystem)
     std::fill(std::begin(v.focus), std::end(v.focus), 0);
     v.focus[4] = 1;  // SQL tuning only
     const long id = zeui_create_session(v, kNoRules);
-    ASSERT_NE(id, -999);
+    ASSERT_NE(id, ZEVA_MISSING);
     const long db = Child(id, 100);
     EXPECT_EQ(Object(db, {}).at("ZE_NAME"), "NEWDB");
     const Row instance = Object(Child(db, 200), {});
@@ -316,14 +316,14 @@ TEST_F(NewSession, AnInitialDesignReadsNoTargetAndHasNoSystem)
     EXPECT_EQ(instance.at("ZE_STR_ATTR_04"), "NEWDB");  // the service
     EXPECT_EQ(instance.at("ZE_STR_ATTR_01"), "(null)");  // no link: never set, so NULL
     EXPECT_EQ(instance.at("ZE_STR_ATTR_06"), "(null)");  // no system: NULL
-    EXPECT_EQ(Child(id, 601), -999);
+    EXPECT_EQ(Child(id, 601), ZEVA_MISSING);
     EXPECT_EQ(Rules(id).at("sql_tuning"), "1");
     EXPECT_EQ(Rules(id).at("sga_parameter_tuning"), "0");
 }
 
 TEST_F(NewSession, RefusedCreationsLeaveNothing)
 {
-    ASSERT_NE(zeui_create_session(Direct("GUI_1"), kNoRules), -999);
+    ASSERT_NE(zeui_create_session(Direct("GUI_1"), kNoRules), ZEVA_MISSING);
     ZEUI_TS_Values tooLong = Direct("GUI_2");
     tooLong.connection.service = std::string(31, 's');
     ZEUI_TS_Values unreachable = Direct("GUI_3");
@@ -342,7 +342,7 @@ TEST_F(NewSession, RefusedCreationsLeaveNothing)
         const std::map<std::string, long> before = Counts();
         m_frontend.shown.clear();
         bool instantiated = false;
-        EXPECT_EQ(zeui_create_session(c.values, [&](long) { instantiated = true; }), -999) << c.what;
+        EXPECT_EQ(zeui_create_session(c.values, [&](long) { instantiated = true; }), ZEVA_MISSING) << c.what;
         EXPECT_FALSE(instantiated) << c.what;
         EXPECT_EQ(Counts(), before) << c.what;
         ASSERT_EQ(m_frontend.shown.size(), 1u) << c.what;
@@ -368,7 +368,7 @@ TEST_F(NewSession, TheSheetsRulesBelongToTheNewSessionOnlyWhenCommitted)
         rule.Instantiate();
     };
     const long id = zeui_create_session(Direct("GUI_1"), instantiate);
-    ASSERT_NE(id, -999);
+    ASSERT_NE(id, ZEVA_MISSING);
     EXPECT_EQ(Rules(id).at("initial_design"), "1");
     // A failing instantiation: reported, and the session goes too.
     const std::map<std::string, long> before = Counts();
@@ -377,7 +377,7 @@ TEST_F(NewSession, TheSheetsRulesBelongToTheNewSessionOnlyWhenCommitted)
                                       instantiate(session);
                                       throw ZEEX_Exception(7122);
                                   }),
-              -999);
+              ZEVA_MISSING);
     EXPECT_EQ(Counts(), before);
     ASSERT_FALSE(m_frontend.shown.empty());
     EXPECT_EQ(m_frontend.shown.back().text,
@@ -422,11 +422,11 @@ protected:
     {
         NewSession::SetUp();
         m_id = zeui_create_session(Direct("GUI_1"), kNoRules);
-        ASSERT_NE(m_id, -999);
+        ASSERT_NE(m_id, ZEVA_MISSING);
         ASSERT_TRUE(m_document.Open(m_id, "GUI_1"));
     }
     ZEUI_Document m_document;
-    long m_id = -999;
+    long m_id = ZEVA_MISSING;
 };
 
 }  // namespace
@@ -472,8 +472,8 @@ TEST_F(SessionProperties, OkStoresTheScopeAndAnythingElseKeepsIt)
     EXPECT_EQ(Rules(m_id).at("sql_tuning"), "0");
     EXPECT_EQ(m_document.Session().Focus_SQLTuning(), 0);
     // The pages that show the scope and the rules reload.
-    EXPECT_TRUE(m_document.Stale(ZEUI_PAGE_COLLECT));
-    EXPECT_TRUE(m_document.Stale(ZEUI_PAGE_ANALYZE));
+    EXPECT_TRUE(m_document.Stale(zeres::dlg::kCollectPage));
+    EXPECT_TRUE(m_document.Stale(zeres::dlg::kAnalyzePage));
 }
 
 TEST_F(SessionProperties, AFailureGivenUpStoresNothing)

@@ -8,20 +8,12 @@
 namespace {
 
 // The controls of each source: shown while it is chosen.
-constexpr int kInstanceControls[] = {ZEUI_CTL_COLLECT_TREE,
-                                     ZEUI_CTL_DO_NOT_COLLECT_TREE,
-                                     ZEUI_CollectSchema::kDoNotCollectLabel,
-                                     ZEUI_CollectSchema::kCollectLabel,
-                                     ZEUI_CTL_MOVE_TO_COLLECT,
-                                     ZEUI_CTL_MOVE_TO_DO_NOT_COLLECT};
-constexpr int kFileControls[] = {ZEUI_CTL_SQL_SELECT,
-                                 ZEUI_CTL_SQL_FILE,
-                                 ZEUI_CollectSchema::kSqlLabel,
-                                 ZEUI_CTL_KWF_SELECT,
-                                 ZEUI_CTL_KWF_FILE,
-                                 ZEUI_CollectSchema::kKwfLabel,
-                                 ZEUI_CollectSchema::kSchemaNameLabel,
-                                 ZEUI_CollectSchema::kSchemaName};
+constexpr int kInstanceControls[] = {zeres::ctl::kCollectTree,       zeres::ctl::kDoNotCollectTree,
+                                     zeres::ctl::kDoNotCollectLabel, zeres::ctl::kCollectLabel,
+                                     zeres::ctl::kMoveToCollect,     zeres::ctl::kMoveToDoNotCollect};
+constexpr int kFileControls[] = {zeres::ctl::kSelectSqlFile,   zeres::ctl::kSqlFile,       zeres::ctl::kSqlFileLabel,
+                                 zeres::ctl::kSelectKwfFile,   zeres::ctl::kKwfFile,       zeres::ctl::kKwfFileLabel,
+                                 zeres::ctl::kSchemaNameLabel, zeres::ctl::kSchemaNameEdit};
 
 }  // namespace
 
@@ -33,8 +25,8 @@ ZEUI_CollectSchemaView::ZEUI_CollectSchemaView(ZEUI_CollectSchema& logic, QWidge
     for (QTreeWidget* tree : {m_collect, m_doNotCollect})
         tree->setMinimumWidth(tree->indentation() * 2 + 24 +
                               QFontMetrics(tree->font()).horizontalAdvance(QString(20, 'N')));
-    controls().replace(ZEUI_CTL_COLLECT_TREE, m_collect);
-    controls().replace(ZEUI_CTL_DO_NOT_COLLECT_TREE, m_doNotCollect);
+    controls().replace(zeres::ctl::kCollectTree, m_collect);
+    controls().replace(zeres::ctl::kDoNotCollectTree, m_doNotCollect);
     m_trees = std::make_unique<ZEUI_SchemaTrees>(logic.Choice(), m_collect, m_doNotCollect,
                                                  [this] { m_schema.TreesChanged(); });
     Sync();

@@ -84,10 +84,10 @@ ZEUI_CollectOptionsView::~ZEUI_CollectOptionsView()
 void ZEUI_CollectOptionsView::AddIndicators()
 {
     // Both pictures take the place left of the status line, one at a time.
-    auto* line = itemAs<QLabel>(ZEUI_CTL_STATUS_LINE);
+    auto* line = itemAs<QLabel>(zeres::ctl::kStatusMessage);
     line->setWordWrap(true);
-    const std::pair<int, int> icons[] = {{ZEUI_CTL_READY_ICON, ZEUI_BITMAP_READY},
-                                         {ZEUI_CTL_NOT_READY_ICON, ZEUI_BITMAP_NOT_READY}};
+    const std::pair<int, int> icons[] = {{zeres::ctl::kReadyIcon, zeres::bmp::kComplete},
+                                         {zeres::ctl::kNotReadyIcon, zeres::bmp::kIncomplete}};
     int index = -1;
     QBoxLayout* row = LayoutOf(layout(), line, &index);
     if (row != nullptr && row->direction() != QBoxLayout::LeftToRight) {
@@ -109,7 +109,7 @@ void ZEUI_CollectOptionsView::AddIndicators()
         icon->setFixedSize(icon->sizeHint());
         cell->addWidget(icon, 0, 0);
         addControl(id, icon);
-        (id == ZEUI_CTL_READY_ICON ? m_ready : m_notReady) = icon;
+        (id == zeres::ctl::kReadyIcon ? m_ready : m_notReady) = icon;
     }
     spot->setFixedSize(spot->sizeHint());
     if (row != nullptr)
@@ -242,7 +242,7 @@ bool ZEUI_CollectOptionsView::onSetActive()
 ZEUI_CollectPropSheet::ZEUI_CollectPropSheet(ZEUI_CollectSheet& logic, QWidget* parent)
     : zeqtui::PropertySheet(zeui_qt_message(ZEUI_MSG_SETUP_COLLECTION), parent), m_logic(logic)
 {
-    auto* ok = itemAs<QPushButton>(1);
+    auto* ok = itemAs<QPushButton>(zeres::ctl::kOk);
     ok->setText(zeui_qt_message(ZEUI_MSG_COLLECT_BUTTON));
     // Every tab's caption in view: the sheet widens rather than scrolls.
     tabs()->setUsesScrollButtons(false);
@@ -284,7 +284,7 @@ ZEUI_CollectPropSheet::~ZEUI_CollectPropSheet()
 
 void ZEUI_CollectPropSheet::ShowReadiness()
 {
-    itemAs<QPushButton>(1)->setEnabled(m_logic.OkEnabled());
+    itemAs<QPushButton>(zeres::ctl::kOk)->setEnabled(m_logic.OkEnabled());
     const ZEUI_CollectOptionsPage* page = m_logic.FirstNotReady();
     const int index = page != nullptr ? m_logic.IndexOf(*page) : -1;
     const QString title = index >= 0 ? tabs()->tabText(index).remove(QLatin1Char('&')) : QString();
@@ -298,7 +298,7 @@ ZEUI_CollectOptionsView* ZEUI_CollectPropSheet::View(int index) const
 
 void ZEUI_CollectPropSheet::onOk()
 {
-    if (!itemAs<QPushButton>(1)->isEnabled())
+    if (!itemAs<QPushButton>(zeres::ctl::kOk)->isEnabled())
         return;
     const int refused = m_logic.Ok();
     if (refused < 0) {
@@ -321,7 +321,7 @@ bool zeui_run_collect_sheet(ZEUI_CollectSheet& sheet, QWidget* parent)
 // The Collect tab
 
 ZEUI_CollectPage::ZEUI_CollectPage(ZEUI_Document& document, QWidget* parent)
-    : zeqtui::Page(zeui_catalogue(), ZEUI_PAGE_COLLECT, parent), m_logic(document)
+    : zeqtui::Page(zeui_catalogue(), zeres::dlg::kCollectPage, parent), m_logic(document)
 {
     m_logic.OnChanged([this] { Sync(); });
     for (int i = 0; i < ZEUI_COLLECT_CLASSES; ++i) {
@@ -332,7 +332,7 @@ ZEUI_CollectPage::ZEUI_CollectPage(ZEUI_Document& document, QWidget* parent)
         // A date is wider than the template's "Never".
         itemAs<QLabel>(ZEUI_COLLECT_CLASS[i].label)->setWordWrap(false);
     }
-    on(ZEUI_CTL_SETUP_COLLECTION, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) {
+    on(zeres::ctl::kSetupCollection, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) {
         m_logic.SetupCollection([this](ZEUI_CollectSheet& sheet) { return zeui_run_collect_sheet(sheet, this); });
     });
 }
@@ -350,7 +350,7 @@ void ZEUI_CollectPage::Sync()
         label->setText(zeui_qt(m_logic.DateLabel(i)));
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 2);
     }
-    itemAs<QPushButton>(ZEUI_CTL_SETUP_COLLECTION)->setEnabled(m_logic.ButtonEnabled());
+    itemAs<QPushButton>(zeres::ctl::kSetupCollection)->setEnabled(m_logic.ButtonEnabled());
 }
 
 void ZEUI_CollectPage::RefreshIfStale()

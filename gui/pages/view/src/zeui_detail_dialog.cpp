@@ -12,11 +12,6 @@
 #include "zeui_recommendations.h"
 #include "zevd_validate.h"
 
-namespace {
-constexpr int kLabel = 1076;
-constexpr int kDetail = 1077;
-}  // namespace
-
 ZEUI_RecommendationDetailDialog::ZEUI_RecommendationDetailDialog(const ZEVD_Validate* recommendation, QWidget* parent)
     : Dialog(zeui_catalogue(), zeres::dlg::kRecommendationDetail, parent), m_recommendation(recommendation)
 { }
@@ -32,7 +27,7 @@ ZEUI_RecommendationDetailDialog::~ZEUI_RecommendationDetailDialog() = default;
 void ZEUI_RecommendationDetailDialog::onInitDialog()
 {
     Dialog::onInitDialog();
-    auto* box = itemAs<QPlainTextEdit>(kDetail);
+    auto* box = itemAs<QPlainTextEdit>(zeres::ctl::kDetailText);
     box->setFont(zeui_fixed_pitch_font());
     box->setReadOnly(true);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -45,6 +40,6 @@ void ZEUI_RecommendationDetailDialog::onInitDialog()
         m_label = std::string(m_recommendation->Recommendation().View());
         m_detail = zeui_recommendation_details(*m_recommendation);
     }
-    itemAs<QLabel>(kLabel)->setText(zeui_qt(m_label));
+    itemAs<QLabel>(zeres::ctl::kDetailLabel)->setText(zeui_qt(m_label));
     box->setPlainText(zeui_qt(m_detail));
 }

@@ -50,7 +50,7 @@ void ZEUI_ImplementPage::Reload()
 void ZEUI_ImplementPage::RefreshIfStale()
 {
     // A new plan drops the locations typed so far, an open editor's too.
-    if (m_shown && m_document.Stale(ZEUI_PAGE_IMPLEMENT))
+    if (m_shown && m_document.Stale(zeres::dlg::kImplementPage))
         Reload();
 }
 

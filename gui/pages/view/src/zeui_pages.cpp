@@ -34,15 +34,15 @@ const ZEUI_ControlParameters& zeui_control_parameters()
 
 void zeui_register_pages()
 {
-    zeui_register_page(ZEUI_PAGE_COLLECT,
+    zeui_register_page(zeres::dlg::kCollectPage,
                        [](QWidget* parent) { return new ZEUI_CollectPage(*ZEUI_Document::The(), parent); });
     zeui_register_collect_hooks();
     zeui_register_schema_page();
-    zeui_register_page(ZEUI_PAGE_ANALYZE,
+    zeui_register_page(zeres::dlg::kAnalyzePage,
                        [](QWidget* parent) { return new ZEUI_AnalysisPage(*ZEUI_Document::The(), parent); });
-    zeui_register_page(ZEUI_PAGE_RECOMMENDATIONS,
+    zeui_register_page(zeres::dlg::kRecommendationPage,
                        [](QWidget* parent) { return new ZEUI_RecommendationPage(*ZEUI_Document::The(), parent); });
-    zeui_register_page(ZEUI_PAGE_IMPLEMENT,
+    zeui_register_page(zeres::dlg::kImplementPage,
                        [](QWidget* parent) { return new ZEUI_ImplementPage(*ZEUI_Document::The(), parent); });
 }
 

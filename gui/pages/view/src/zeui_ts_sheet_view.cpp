@@ -31,24 +31,9 @@
 
 namespace {
 
-// Templates.
-constexpr int kIdentTemplate = 190;
-constexpr int kInstanceTemplate = 192;
-constexpr int kRulesTemplate = 299;
-// Session page.
-constexpr int kNameBox = 1098;
-constexpr int kDescriptionBox = 1099;
-// Database page.
-constexpr int kDatabaseName = 1206;
-constexpr int kDatabaseNameLabel = 1205;
-constexpr int kConnectRadio = 1009;
-constexpr int kLinkRadio = 1010;
-constexpr int kUser = 1063;
-constexpr int kPassword = 1064;
-constexpr int kService = 1109;
-constexpr int kLinkList = 1110;
-constexpr int kConnectBoxes[3] = {kUser, kPassword, kService};
-constexpr int kConnectLabels[3] = {1134, 1135, 1136};
+// The Database page's log-on boxes and their labels.
+constexpr int kConnectBoxes[3] = {zeres::ctl::kDbUser, zeres::ctl::kDbPassword, zeres::ctl::kDbService};
+constexpr int kConnectLabels[3] = {zeres::ctl::kDbUserLabel, zeres::ctl::kDbPasswordLabel, zeres::ctl::kDbServiceLabel};
 
 // The rule type of the sheet's rules page: the control parameters.
 constexpr long kControlParameters = 900;
@@ -73,9 +58,9 @@ ZEUI_RulesSheetOptions DeferringOptions()
 // ---------------------------------------------------------------------------
 // Session page
 
-ZEUI_TS_Ident::ZEUI_TS_Ident(QWidget* parent) : zeqtui::Page(zeui_catalogue(), kIdentTemplate, parent)
+ZEUI_TS_Ident::ZEUI_TS_Ident(QWidget* parent) : zeqtui::Page(zeui_catalogue(), zeres::dlg::kSessionIdentPage, parent)
 {
-    auto* name = itemAs<QLineEdit>(kNameBox);
+    auto* name = itemAs<QLineEdit>(zeres::ctl::kSessionName);
     name->setMaxLength(ZEUI_TS_NAME_MAX);
     // What the box does not take is said at once, in place of the page's
     // advice below the boxes (its last label), and with a beep.
@@ -95,20 +80,20 @@ ZEUI_TS_Ident::ZEUI_TS_Ident(QWidget* parent) : zeqtui::Page(zeui_catalogue(), k
     // its column holds.
     zeqtui::DataExchange dx(*this, false);
     QString none;
-    dx.maxChars(kDescriptionBox, none, ZEUI_TS_DESCRIPTION_MAX);
+    dx.maxChars(zeres::ctl::kSessionDescription, none, ZEUI_TS_DESCRIPTION_MAX);
 }
 
 void ZEUI_TS_Ident::Preset(const std::string& name, const std::string& description, bool readOnly)
 {
-    itemAs<QLineEdit>(kNameBox)->setText(zeui_qt(name));
-    itemAs<QPlainTextEdit>(kDescriptionBox)->setPlainText(zeui_qt(description));
+    itemAs<QLineEdit>(zeres::ctl::kSessionName)->setText(zeui_qt(name));
+    itemAs<QPlainTextEdit>(zeres::ctl::kSessionDescription)->setPlainText(zeui_qt(description));
     m_readOnly = readOnly;
-    itemAs<QLineEdit>(kNameBox)->setReadOnly(readOnly);
-    itemAs<QPlainTextEdit>(kDescriptionBox)->setReadOnly(readOnly);
+    itemAs<QLineEdit>(zeres::ctl::kSessionName)->setReadOnly(readOnly);
+    itemAs<QPlainTextEdit>(zeres::ctl::kSessionDescription)->setReadOnly(readOnly);
     // A box that cannot be edited looks so: the dialog's own background
     // instead of the white of an input box (its text can still be selected
     // and copied).
-    for (const int id : {kNameBox, kDescriptionBox}) {
+    for (const int id : {zeres::ctl::kSessionName, zeres::ctl::kSessionDescription}) {
         QWidget* box = item(id);
         QPalette palette = box->palette();
         palette.setColor(QPalette::Base, readOnly ? palette.color(QPalette::Window) : QPalette().color(QPalette::Base));
@@ -118,19 +103,19 @@ void ZEUI_TS_Ident::Preset(const std::string& name, const std::string& descripti
 
 std::string ZEUI_TS_Ident::Name() const
 {
-    return zeui_std(itemAs<QLineEdit>(kNameBox)->text());
+    return zeui_std(itemAs<QLineEdit>(zeres::ctl::kSessionName)->text());
 }
 
 std::string ZEUI_TS_Ident::Description() const
 {
-    return zeui_std(itemAs<QPlainTextEdit>(kDescriptionBox)->toPlainText());
+    return zeui_std(itemAs<QPlainTextEdit>(zeres::ctl::kSessionDescription)->toPlainText());
 }
 
 bool ZEUI_TS_Ident::onSetActive()
 {
     // A new session starts with the caret in the name box.
     if (!m_readOnly)
-        item(kNameBox)->setFocus();
+        item(zeres::ctl::kSessionName)->setFocus();
     return zeqtui::Page::onSetActive();
 }
 
@@ -138,15 +123,16 @@ bool ZEUI_TS_Ident::onSetActive()
 // Database page
 
 ZEUI_TS_Instance::ZEUI_TS_Instance(std::function<long()> initialDesign, QWidget* parent)
-    : zeqtui::Page(zeui_catalogue(), kInstanceTemplate, parent), m_initialDesign(std::move(initialDesign))
+    : zeqtui::Page(zeui_catalogue(), zeres::dlg::kSessionDatabasePage, parent),
+      m_initialDesign(std::move(initialDesign))
 {
     // Each box takes no more than its column holds: a longer text could
     // not be stored.
     for (const int id : kConnectBoxes)
         itemAs<QLineEdit>(id)->setMaxLength(ZEUI_TS_LOGON_MAX);
-    itemAs<QLineEdit>(kDatabaseName)->setMaxLength(ZEUI_TS_DATABASE_NAME_MAX);
-    on(kConnectRadio, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { ChooseConnect(); });
-    on(kLinkRadio, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { ChooseLink(); });
+    itemAs<QLineEdit>(zeres::ctl::kDbName)->setMaxLength(ZEUI_TS_DATABASE_NAME_MAX);
+    on(zeres::ctl::kDbConnect, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { ChooseConnect(); });
+    on(zeres::ctl::kDbLink, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { ChooseLink(); });
 }
 
 ZEUI_TS_Connection ZEUI_TS_Instance::Values() const
@@ -155,11 +141,11 @@ ZEUI_TS_Connection ZEUI_TS_Instance::Values() const
     if (!m_shown)
         return c;
     c.linkMode = m_linkMode;
-    c.user = zeui_std(itemAs<QLineEdit>(kUser)->text());
-    c.password = zeui_std(itemAs<QLineEdit>(kPassword)->text());
-    c.service = zeui_std(itemAs<QLineEdit>(kService)->text());
-    c.databaseName = zeui_std(itemAs<QLineEdit>(kDatabaseName)->text());
-    auto* links = itemAs<QComboBox>(kLinkList);
+    c.user = zeui_std(itemAs<QLineEdit>(zeres::ctl::kDbUser)->text());
+    c.password = zeui_std(itemAs<QLineEdit>(zeres::ctl::kDbPassword)->text());
+    c.service = zeui_std(itemAs<QLineEdit>(zeres::ctl::kDbService)->text());
+    c.databaseName = zeui_std(itemAs<QLineEdit>(zeres::ctl::kDbName)->text());
+    auto* links = itemAs<QComboBox>(zeres::ctl::kDbLinks);
     if (links->currentIndex() >= 0)
         c.link = zeui_std(links->currentData().toString());
     return c;
@@ -183,12 +169,12 @@ void ZEUI_TS_Instance::EnableConnect(bool on)
 void ZEUI_TS_Instance::UpdateLayout()
 {
     m_design = m_initialDesign ? m_initialDesign() : 0;
-    auto* links = itemAs<QComboBox>(kLinkList);
-    auto* connect = itemAs<QRadioButton>(kConnectRadio);
-    auto* link = itemAs<QRadioButton>(kLinkRadio);
+    auto* links = itemAs<QComboBox>(zeres::ctl::kDbLinks);
+    auto* connect = itemAs<QRadioButton>(zeres::ctl::kDbConnect);
+    auto* link = itemAs<QRadioButton>(zeres::ctl::kDbLink);
     const bool design = m_design != 0;
-    item(kDatabaseName)->setEnabled(design);
-    item(kDatabaseNameLabel)->setEnabled(design);
+    item(zeres::ctl::kDbName)->setEnabled(design);
+    item(zeres::ctl::kDbNameLabel)->setEnabled(design);
     if (design) {
         // Nothing is read from a target: only the database's name.
         EnableConnect(false);
@@ -204,10 +190,10 @@ void ZEUI_TS_Instance::UpdateLayout()
         link->setChecked(false);
         connect->setAutoExclusive(true);
         link->setAutoExclusive(true);
-        item(kDatabaseName)->setFocus();
+        item(zeres::ctl::kDbName)->setFocus();
         return;
     }
-    itemAs<QLineEdit>(kDatabaseName)->clear();
+    itemAs<QLineEdit>(zeres::ctl::kDbName)->clear();
     EnableConnect(true);
     links->setEnabled(true);
     connect->setEnabled(true);
@@ -229,7 +215,7 @@ void ZEUI_TS_Instance::LoadLinkNames()
     if (m_linksLoaded)
         return;
     m_linksLoaded = true;
-    auto* links = itemAs<QComboBox>(kLinkList);
+    auto* links = itemAs<QComboBox>(zeres::ctl::kDbLinks);
     for (const ZEUI_LinkChoice& choice : zeui_link_choices(zeui_read_link_names())) {
         const int index = zeqtui::addString(links, zeui_qt(choice.shown));
         links->setItemData(index, zeui_qt(choice.name));
@@ -241,20 +227,20 @@ void ZEUI_TS_Instance::LoadLinkNames()
 void ZEUI_TS_Instance::ChooseConnect()
 {
     EnableConnect(true);
-    item(kLinkList)->setEnabled(false);
+    item(zeres::ctl::kDbLinks)->setEnabled(false);
     m_linkMode = false;
-    itemAs<QComboBox>(kLinkList)->setCurrentIndex(-1);
-    item(kUser)->setFocus();
+    itemAs<QComboBox>(zeres::ctl::kDbLinks)->setCurrentIndex(-1);
+    item(zeres::ctl::kDbUser)->setFocus();
 }
 
 void ZEUI_TS_Instance::ChooseLink()
 {
-    item(kLinkList)->setEnabled(true);
+    item(zeres::ctl::kDbLinks)->setEnabled(true);
     EnableConnect(false);
     m_linkMode = true;
     for (const int id : kConnectBoxes)
         itemAs<QLineEdit>(id)->clear();
-    item(kLinkList)->setFocus();
+    item(zeres::ctl::kDbLinks)->setFocus();
 }
 
 // ---------------------------------------------------------------------------
@@ -272,7 +258,7 @@ ZEUI_TS_PropertySheet::ZEUI_TS_PropertySheet(const QString& caption, bool existi
         m_instance = new ZEUI_TS_Instance([this] { return m_initialDesign; }, this);
         AddTitledPage(m_instance, m_instance->title());
     }
-    m_rules = new ZEUI_UDR_Page(kRulesTemplate, *this);
+    m_rules = new ZEUI_UDR_Page(zeres::dlg::kSessionRulesPage, *this);
     m_rules->Logic().Rule().Owner_id(existing ? session : 0);
     m_rules->Logic().Rule().Rule_type(kControlParameters);
     // A change of initial_design on this page changes the Database page's
@@ -338,7 +324,7 @@ ZEUI_EnvironmentInputDialog::ZEUI_EnvironmentInputDialog(QWidget* parent) : zeqt
     auto* ok = new QPushButton(zeui_qt_message(ZEUI_MSG_CAPTION_OK), this);
     ok->setDefault(true);
     layout->addWidget(ok, 0, Qt::AlignRight);
-    addControl(1, ok);
+    addControl(zeres::ctl::kOk, ok);
 }
 
 // ---------------------------------------------------------------------------
@@ -346,12 +332,12 @@ ZEUI_EnvironmentInputDialog::ZEUI_EnvironmentInputDialog(QWidget* parent) : zeqt
 
 long zeui_new_session(ZEUI_Document& document, QWidget* parent)
 {
-    ZEUI_TS_PropertySheet sheet(zeui_qt_message(ZEUI_MSG_NEW_SESSION_CAPTION), false, -999, parent);
+    ZEUI_TS_PropertySheet sheet(zeui_qt_message(ZEUI_MSG_NEW_SESSION_CAPTION), false, ZEVA_MISSING, parent);
     if (zeqtui::runModal(sheet) != 1)
-        return -999;
+        return ZEVA_MISSING;
     const ZEUI_TS_Values values = sheet.Values();
     const long id = zeui_create_session(values, [&](long session) { sheet.Logic().InstantiateRules(session); });
-    if (id != -999)
+    if (id != ZEVA_MISSING)
         document.Open(id, values.name);
     return id;
 }

@@ -94,7 +94,7 @@ TEST_F(CollectView, TheTabAndEveryPageOfSetupCollection)
         const QLabel* line = sheet.NotReadyLine();
         auto lineNames = [&](int index) {
             const std::string title = sheet.tabs()->tabText(index).remove('&').toStdString();
-            const std::string status = *sheet.View(index)->Logic().Control(ZEUI_CTL_STATUS_LINE).text;
+            const std::string status = *sheet.View(index)->Logic().Control(zeres::ctl::kStatusMessage).text;
             EXPECT_EQ(line->text().toStdString(),
                       "Collect is not possible yet: the " + title + " page is not ready. " + status);
         };
@@ -106,7 +106,7 @@ TEST_F(CollectView, TheTabAndEveryPageOfSetupCollection)
         // The Schema page is ready once the schemas are read: ROAD_1's
         // stand in Collect.
         sheet.setActivePage(2);
-        zeqtui::test::clickButton(sheet.View(2)->itemAs<QPushButton>(1181));
+        zeqtui::test::clickButton(sheet.View(2)->itemAs<QPushButton>(zeres::ctl::kGetSchemas));
         EXPECT_TRUE(sheet.View(2)->Logic().Ready());
         // The environment has no file yet: OK stays off until one is typed.
         ZEUI_CollectOptionsView* environment = sheet.View(3);
@@ -114,7 +114,7 @@ TEST_F(CollectView, TheTabAndEveryPageOfSetupCollection)
         EXPECT_FALSE(ok->isEnabled());
         lineNames(3);
         sheet.setActivePage(3);
-        QTest::keyClicks(environment->itemAs<QLineEdit>(ZEUI_CTL_KWF_FILE), QString::fromStdString(missing));
+        QTest::keyClicks(environment->itemAs<QLineEdit>(zeres::ctl::kKwfFile), QString::fromStdString(missing));
         EXPECT_TRUE(environment->ReadyIcon()->isVisibleTo(environment));
         // Every page ready: Collect is on, though the Instance and Workload
         // tabs were never opened.
@@ -134,43 +134,44 @@ TEST_F(CollectView, TheTabAndEveryPageOfSetupCollection)
         EXPECT_TRUE(ok->isEnabled());
         // The instances of ROAD_1 stand in Collect; the durations offered.
         ZEUI_CollectOptionsView* instance = sheet.View(1);
-        EXPECT_EQ(instance->itemAs<QListWidget>(1186)->count(), 2);
-        EXPECT_EQ(instance->itemAs<QComboBox>(1163)->count(), 6);
+        EXPECT_EQ(instance->itemAs<QListWidget>(zeres::ctl::kInstancesCollected)->count(), 2);
+        EXPECT_EQ(instance->itemAs<QComboBox>(zeres::ctl::kDuration)->count(), 6);
         // The file does not exist: OK refuses (the message step below) and
         // the Environment page is shown with the name selected.
         sheet.setActivePage(0);
         zeqtui::test::clickButton(ok);
         EXPECT_EQ(sheet.activeIndex(), 3);
-        EXPECT_EQ(environment->itemAs<QLineEdit>(ZEUI_CTL_KWF_FILE)->selectedText().toStdString(), missing);
+        EXPECT_EQ(environment->itemAs<QLineEdit>(zeres::ctl::kKwfFile)->selectedText().toStdString(), missing);
         zeqtui::test::clickButton(sheet.itemAs<QAbstractButton>(2));
     });
     script.step(zeres::dlg::kMessage, "no file").click(ctl::kOk);
-    EXPECT_EQ(Run([&](ZEUI_Application& app) {
-                  ZEUI_CollectPage* tab = CollectTab(app);
-                  ASSERT_NE(tab, nullptr);
-                  // ROAD_1: instances, database and schemas collected.
-                  auto* database = tab->itemAs<QLabel>(1047);
-                  EXPECT_EQ(database->text().toStdString(),
-                            std::string(app.Document()->Session().DatabaseCollDate().View()));
-                  EXPECT_EQ(tab->itemAs<QLabel>(1043)->text(), "Never");
-                  EXPECT_FALSE(tab->itemAs<QCheckBox>(1096)->isChecked());
-                  EXPECT_TRUE(tab->itemAs<QCheckBox>(1096)->isEnabled());
-                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_collect_collected");
-                  EXPECT_TRUE(zeqtui::test::labelsFit(*tab));
+    EXPECT_EQ(
+        Run([&](ZEUI_Application& app) {
+            ZEUI_CollectPage* tab = CollectTab(app);
+            ASSERT_NE(tab, nullptr);
+            // ROAD_1: instances, database and schemas collected.
+            auto* database = tab->itemAs<QLabel>(zeres::ctl::kDatabaseDate);
+            EXPECT_EQ(database->text().toStdString(), std::string(app.Document()->Session().DatabaseCollDate().View()));
+            EXPECT_EQ(tab->itemAs<QLabel>(zeres::ctl::kEnvironmentDate)->text(), "Never");
+            EXPECT_FALSE(tab->itemAs<QCheckBox>(zeres::ctl::kCollectEnvironment)->isChecked());
+            EXPECT_TRUE(tab->itemAs<QCheckBox>(zeres::ctl::kCollectEnvironment)->isEnabled());
+            zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_collect_collected");
+            EXPECT_TRUE(zeqtui::test::labelsFit(*tab));
 
-                  // Every class, Setup Collection: the script above.
-                  zeqtui::test::clickButton(tab->itemAs<QCheckBox>(1096));
-                  zeqtui::test::clickButton(tab->itemAs<QPushButton>(ZEUI_CTL_SETUP_COLLECTION));
-                  EXPECT_TRUE(tab->itemAs<QPushButton>(ZEUI_CTL_SETUP_COLLECTION)->isEnabled());
+            // Every class, Setup Collection: the script above.
+            zeqtui::test::clickButton(tab->itemAs<QCheckBox>(zeres::ctl::kCollectEnvironment));
+            zeqtui::test::clickButton(tab->itemAs<QPushButton>(zeres::ctl::kSetupCollection));
+            EXPECT_TRUE(tab->itemAs<QPushButton>(zeres::ctl::kSetupCollection)->isEnabled());
 
-                  // A session never collected (its dates taken away).
-                  RawRepositorySql("UPDATE ZE_TUNING_SESSION SET ZE_DATABASE_COLLDATE = NULL, ZE_INSTANCE_COLLDATE = "
-                                   "NULL, ZE_SCHEMA_COLLDATE = NULL, ZE_WORKLOAD_COLLDATE = NULL");
-                  app.Document()->Session().SelectById();
-                  tab->Logic().Init();
-                  for (const int label : {1047, 1044, 1042, 1043, 1046})
-                      EXPECT_EQ(tab->itemAs<QLabel>(label)->text(), "Never") << label;
-                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_collect_never");
-              }),
-              ZEUI_EXIT_OK);
+            // A session never collected (its dates taken away).
+            RawRepositorySql("UPDATE ZE_TUNING_SESSION SET ZE_DATABASE_COLLDATE = NULL, ZE_INSTANCE_COLLDATE = "
+                             "NULL, ZE_SCHEMA_COLLDATE = NULL, ZE_WORKLOAD_COLLDATE = NULL");
+            app.Document()->Session().SelectById();
+            tab->Logic().Init();
+            for (const int label :
+                 {ctl::kDatabaseDate, ctl::kInstanceDate, ctl::kSchemaDate, ctl::kEnvironmentDate, ctl::kWorkloadDate})
+                EXPECT_EQ(tab->itemAs<QLabel>(label)->text(), "Never") << label;
+            zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_collect_never");
+        }),
+        ZEUI_EXIT_OK);
 }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "zeqtui_test.h"
+#include "zeres_ids.h"
 #include "zeui_edits_view.h"
 #include "zeui_qt.h"
 #include "zeut_workbench.h"
@@ -21,13 +22,13 @@ const zeqtui::Catalogue& Catalogue()
 }
 
 struct Field {
-    explicit Field(ZEUI_NotifyEdit& edit) : page(Catalogue(), 190)
+    explicit Field(ZEUI_NotifyEdit& edit) : page(Catalogue(), zeres::dlg::kSessionIdentPage)
     {
-        edit.AttachToItem(1098, page, [this](int id, N notice) {
-            EXPECT_EQ(id, 1098);
+        edit.AttachToItem(zeres::ctl::kSessionName, page, [this](int id, N notice) {
+            EXPECT_EQ(id, zeres::ctl::kSessionName);
             notices.push_back(notice);
         });
-        line = page.itemAs<QLineEdit>(1098);
+        line = page.itemAs<QLineEdit>(zeres::ctl::kSessionName);
         page.show();
         line->setFocus();
     }

@@ -90,7 +90,7 @@ protected:
         return dynamic_cast<Page*>(Sheet(app)->widget(index));
     }
 
-    long m_road = -999;
+    long m_road = ZEVA_MISSING;
 };
 
 }  // namespace
@@ -134,7 +134,7 @@ TEST_F(PagesView, TheAnalyzePageBeforeDuringAndAfterARun)
                   EXPECT_EQ(date->text().toStdString(),
                             std::string(app.Document()->Session().LastAnalysisDate().View()));
                   EXPECT_NE(date->text().toStdString(), "Never");
-                  EXPECT_TRUE(app.Document()->Stale(ZEUI_PAGE_RECOMMENDATIONS));
+                  EXPECT_TRUE(app.Document()->Stale(zeres::dlg::kRecommendationPage));
                   zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_analyze_after");
               }),
               ZEUI_EXIT_OK);
@@ -175,9 +175,9 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
     ModalScript script;
     LogonAndOpen(script);
     script.step(zeres::dlg::kRecommendationDetail, "detail")
-        .expectText(1076, "Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10")
+        .expectText(zeres::ctl::kDetailLabel, "Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10")
         .call([](QDialog& d) {
-            auto* box = zeqtui::Window::of(&d)->itemAs<QPlainTextEdit>(1077);
+            auto* box = zeqtui::Window::of(&d)->itemAs<QPlainTextEdit>(zeres::ctl::kDetailText);
             EXPECT_TRUE(box->toPlainText().contains("The tablespace USERS holds")) << box->toPlainText().toStdString();
             EXPECT_TRUE(box->isReadOnly());
             EXPECT_TRUE(QFontInfo(box->font()).fixedPitch());
@@ -231,10 +231,12 @@ TEST_F(PagesView, TheDetailDialogsTextForm)
         ZEUI_RecommendationDetailDialog dialog("Label", "one\ntwo", caption);
         ModalScript script;
         script.step(zeres::dlg::kRecommendationDetail, "text form")
-            .expectText(1076, "Label")
+            .expectText(zeres::ctl::kDetailLabel, "Label")
             .call([&](QDialog& d) {
                 EXPECT_EQ(d.windowTitle().toStdString(), caption.empty() ? "Recommendation Detail" : caption);
-                EXPECT_EQ(zeqtui::Window::of(&d)->itemAs<QPlainTextEdit>(1077)->document()->blockCount(), 2);
+                EXPECT_EQ(
+                    zeqtui::Window::of(&d)->itemAs<QPlainTextEdit>(zeres::ctl::kDetailText)->document()->blockCount(),
+                    2);
             })
             .click(1);
         zeqtui::runModal(dialog);

@@ -257,7 +257,7 @@ protected:
     long CollectAgain()
     {
         LogOnToZetunesCopy();
-        long database = -999;
+        long database = ZEVA_MISSING;
         {
             ZEDB_ReadWriteRepositoryTxn txn;
             ZETU_Road road;
@@ -354,7 +354,7 @@ protected:
             return v ? std::string(reinterpret_cast<const char*>(v)) : std::string("<null>");
         };
         std::map<std::string, std::string> objects, statements, sessionStatements;
-        long session = -999;
+        long session = ZEVA_MISSING;
         query(std::string("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_NAME = '") + name + "'",
               [&](sqlite3_stmt* st) { session = sqlite3_column_int64(st, 0); });
         objects[std::to_string(session)] = "session";
@@ -534,7 +534,7 @@ protected:
     std::string m_zetune;
     std::string m_files;
     std::string m_snapshot;
-    long m_session = -999;
+    long m_session = ZEVA_MISSING;
     int m_grabs = 0;
     std::string m_rejected;
     long m_collector = -1;
@@ -553,13 +553,13 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
     script.step(ModalScript::kAny, "new session")
         .call([&](QDialog& d) {
             auto& sheet = dynamic_cast<ZEUI_TS_PropertySheet&>(d);
-            QTest::keyClicks(sheet.Ident().itemAs<QLineEdit>(1098), "GUI_ROAD");
+            QTest::keyClicks(sheet.Ident().itemAs<QLineEdit>(zeres::ctl::kSessionName), "GUI_ROAD");
             Grab(d, "new-session");
             ASSERT_TRUE(sheet.setActivePage(ZEUI_TS_PAGE_DATABASE));
             ZEUI_TS_Instance& db = *sheet.Instance();
-            QTest::keyClicks(db.itemAs<QLineEdit>(1063), "SYSTEM");
-            QTest::keyClicks(db.itemAs<QLineEdit>(1064), password);
-            QTest::keyClicks(db.itemAs<QLineEdit>(1109), "demo");
+            QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbUser), "SYSTEM");
+            QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbPassword), password);
+            QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbService), "demo");
             Grab(d, "new-session-database");
         })
         .click(ctl::kOk);
@@ -569,13 +569,13 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         ASSERT_EQ(sheet.pageCount(), 4);
         // The database as the road collects it: nothing replaced.
         ASSERT_TRUE(sheet.setActivePage(0));
-        zeqtui::test::clickButton(sheet.View(0)->itemAs<QCheckBox>(1170));
+        zeqtui::test::clickButton(sheet.View(0)->itemAs<QCheckBox>(zeres::ctl::kOverwrite));
         Grab(d, "setup-collection-database");
         // The instance's statistics for the shortest duration, sampled as
         // often as offered.
         ASSERT_TRUE(sheet.setActivePage(1));
-        for (const auto& [id, index, text] : {std::tuple{ZEUI_CollectInstance::kDuration, 1, "1 hour"},
-                                              std::tuple{ZEUI_CollectInstance::kFrequency, 3, "12 times an hour"}}) {
+        for (const auto& [id, index, text] : {std::tuple{zeres::ctl::kDuration, 1, "1 hour"},
+                                              std::tuple{zeres::ctl::kSampleFrequency, 3, "12 times an hour"}}) {
             auto* combo = sheet.View(1)->itemAs<QComboBox>(id);
             ASSERT_NE(combo, nullptr);
             combo->setCurrentIndex(index);
@@ -588,7 +588,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         ASSERT_TRUE(sheet.setActivePage(2));
         auto* schemaPage = dynamic_cast<ZEUI_CollectSchemaView*>(sheet.View(2));
         ASSERT_NE(schemaPage, nullptr);
-        zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(ZEUI_CTL_GET_SCHEMAS));
+        zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kGetSchemas));
         QTreeWidget* left = schemaPage->Trees().Tree(ZEUI_ChoiceTree::DoNotCollect);
         QTreeWidget* collect = schemaPage->Trees().Tree(ZEUI_ChoiceTree::Collect);
         for (const char* owner : {"HR", "OE", "SALES"}) {
@@ -596,7 +596,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
             ASSERT_EQ(found.size(), 1) << owner;
             left->setFocus();
             left->setCurrentItem(found.front());
-            zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(ZEUI_CTL_MOVE_TO_COLLECT));
+            zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kMoveToCollect));
         }
         EXPECT_EQ(collect->topLevelItemCount(), 3);
         std::vector<std::string> leftOut;
@@ -668,7 +668,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         ASSERT_TRUE(sheet.setActivePage(2));
         auto* schemaPage = dynamic_cast<ZEUI_CollectSchemaView*>(sheet.View(2));
         ASSERT_NE(schemaPage, nullptr);
-        zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(ZEUI_CTL_GET_SCHEMAS));
+        zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kGetSchemas));
         QTreeWidget* left = schemaPage->Trees().Tree(ZEUI_ChoiceTree::DoNotCollect);
         for (const char* owner : {"HR", "OE", "SALES"}) {
             const QList<QTreeWidgetItem*> found = left->findItems(owner, Qt::MatchExactly);
@@ -676,7 +676,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
                 continue;  // (listed under Collect already)
             left->setFocus();
             left->setCurrentItem(found.front());
-            zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(ZEUI_CTL_MOVE_TO_COLLECT));
+            zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kMoveToCollect));
         }
         EXPECT_GE(schemaPage->Trees().Tree(ZEUI_ChoiceTree::Collect)->topLevelItemCount(), 3);
         Grab(d, "setup-collection-defaults");
@@ -703,7 +703,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         // Collect: every class but the environment, Setup Collection.
         auto* tab = ShowPage<ZEUI_CollectPage>(a, 0);
         ASSERT_NE(tab, nullptr);
-        zeqtui::test::clickButton(tab->itemAs<QPushButton>(ZEUI_CTL_SETUP_COLLECTION));
+        zeqtui::test::clickButton(tab->itemAs<QPushButton>(zeres::ctl::kSetupCollection));
         Grab(frame, "collect-tab-collected");
         // The duration collector runs; the road goes on once its hour has
         // ended (the session's row then names no process).
@@ -812,7 +812,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         // below; then the collection with the defaults and the report
         // after it.
         RepositorySnapshot();
-        zeqtui::test::clickButton(ShowPage<ZEUI_CollectPage>(a, 0)->itemAs<QPushButton>(ZEUI_CTL_SETUP_COLLECTION));
+        zeqtui::test::clickButton(ShowPage<ZEUI_CollectPage>(a, 0)->itemAs<QPushButton>(zeres::ctl::kSetupCollection));
         ASSERT_TRUE(frame.Command(cmd::kSessionDataReport));
 
         // Close.

@@ -150,7 +150,7 @@ TEST_F(SchemaTreesView, TheSchemaPageWithBothTreesFilled)
     page.Shown();
     ZEUI_CollectSchemaView view(page);
     view.show();
-    auto* get = view.itemAs<QPushButton>(ZEUI_CTL_GET_SCHEMAS);
+    auto* get = view.itemAs<QPushButton>(zeres::ctl::kGetSchemas);
     ASSERT_TRUE(get->isEnabled());
     zeqtui::test::clickButton(get);
     EXPECT_FALSE(get->isEnabled());
@@ -165,25 +165,25 @@ TEST_F(SchemaTreesView, TheSchemaPageWithBothTreesFilled)
     // DEPARTMENTS to "Collect" with ">".
     left->setFocus();
     left->setCurrentItem(leftHr->child(0));
-    auto* toCollect = view.itemAs<QPushButton>(ZEUI_CTL_MOVE_TO_COLLECT);
+    auto* toCollect = view.itemAs<QPushButton>(zeres::ctl::kMoveToCollect);
     ASSERT_TRUE(toCollect->isEnabled());
     zeqtui::test::clickButton(toCollect);
     EXPECT_EQ(leftHr->childCount(), 1);
     EXPECT_EQ(collect->topLevelItem(0)->childCount(), 3);
     EXPECT_FALSE(toCollect->isEnabled());
     EXPECT_TRUE(view.ReadyIcon()->isVisible());
-    EXPECT_EQ(view.itemAs<QLabel>(ZEUI_CTL_STATUS_LINE)->text().toStdString(), "Ready to collect.");
+    EXPECT_EQ(view.itemAs<QLabel>(zeres::ctl::kStatusMessage)->text().toStdString(), "Ready to collect.");
     zeqtui::test::grabArtefact(view, "zeui_collect_schema");
 
     // The files source: the trees hide, the file edits show, the trees
     // keep their items.
-    zeqtui::test::clickButton(view.itemAs<QAbstractButton>(ZEUI_CollectSchema::kFileSource));
+    zeqtui::test::clickButton(view.itemAs<QAbstractButton>(zeres::ctl::kSourceSchemaFiles));
     EXPECT_FALSE(collect->isVisible());
-    EXPECT_TRUE(view.item(ZEUI_CTL_SQL_FILE)->isVisible());
-    EXPECT_EQ(view.itemAs<QLabel>(ZEUI_CTL_STATUS_LINE)->text().toStdString(),
+    EXPECT_TRUE(view.item(zeres::ctl::kSqlFile)->isVisible());
+    EXPECT_EQ(view.itemAs<QLabel>(zeres::ctl::kStatusMessage)->text().toStdString(),
               "Enter the name of the schema the SQL file defines.");
     zeqtui::test::grabArtefact(view, "zeui_collect_schema_files");
-    zeqtui::test::clickButton(view.itemAs<QAbstractButton>(ZEUI_CollectSchema::kInstanceSource));
+    zeqtui::test::clickButton(view.itemAs<QAbstractButton>(zeres::ctl::kSourceInstance));
     EXPECT_TRUE(collect->isVisible());
     EXPECT_EQ(collect->topLevelItemCount(), 3);
 }

@@ -102,7 +102,7 @@ TEST_F(SessionSheet, NewSessionThroughItsPagesThenItsProperties)
             EXPECT_EQ(sheet.activeIndex(), ZEUI_TS_PAGE_SESSION);
             // Typed but not confirmed, the name counts; the Database page
             // never shown: no user.
-            QLineEdit* name = sheet.Ident().itemAs<QLineEdit>(1098);
+            QLineEdit* name = sheet.Ident().itemAs<QLineEdit>(zeres::ctl::kSessionName);
             EXPECT_EQ(name->maxLength(), 39);
             EXPECT_NE(name->palette().color(QPalette::Base), name->palette().color(QPalette::Window));
             // Typed past its length: the box says so.
@@ -117,37 +117,39 @@ TEST_F(SessionSheet, NewSessionThroughItsPagesThenItsProperties)
             EXPECT_TRUE(zeqtui::test::labelsFit(sheet.Ident()));
             name->clear();
             QTest::keyClicks(name, "GUI_1");
-            sheet.Ident().itemAs<QPlainTextEdit>(1099)->setPlainText("Made by the sheet\nsecond line");
+            sheet.Ident()
+                .itemAs<QPlainTextEdit>(zeres::ctl::kSessionDescription)
+                ->setPlainText("Made by the sheet\nsecond line");
             Click(d, ctl::kOk);
             EXPECT_EQ(sheet.activeIndex(), ZEUI_TS_PAGE_DATABASE);
             ZEUI_TS_Instance& db = *sheet.Instance();
             // Connect mode, the link list from the repository's links.
-            EXPECT_TRUE(db.itemAs<QRadioButton>(1009)->isChecked());
+            EXPECT_TRUE(db.itemAs<QRadioButton>(zeres::ctl::kDbConnect)->isChecked());
             EXPECT_EQ(db.LinkCount(), 1);
-            EXPECT_TRUE(db.item(1010)->isEnabled());
-            EXPECT_FALSE(db.item(1206)->isEnabled());
-            QLineEdit* service = db.itemAs<QLineEdit>(1109);
+            EXPECT_TRUE(db.item(zeres::ctl::kDbLink)->isEnabled());
+            EXPECT_FALSE(db.item(zeres::ctl::kDbName)->isEnabled());
+            QLineEdit* service = db.itemAs<QLineEdit>(zeres::ctl::kDbService);
             QTest::keyClicks(service, QString(31, 's'));
             EXPECT_EQ(service->text().size(), 30);
             service->clear();
-            QTest::keyClicks(db.itemAs<QLineEdit>(1063), "SYSTEM");
-            QTest::keyClicks(db.itemAs<QLineEdit>(1064), password);
+            QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbUser), "SYSTEM");
+            QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbPassword), password);
             QTest::keyClicks(service, "demo");
-            EXPECT_EQ(db.itemAs<QLineEdit>(1064)->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(db.itemAs<QLineEdit>(zeres::ctl::kDbPassword)->echoMode(), QLineEdit::Password);
             zeqtui::test::grabArtefact(d, "zeui_new_session_database_connect");
             // Link mode clears the log-on; connect mode clears the link.
-            Click(db, 1010);
-            QComboBox* links = db.itemAs<QComboBox>(1110);
+            Click(db, zeres::ctl::kDbLink);
+            QComboBox* links = db.itemAs<QComboBox>(zeres::ctl::kDbLinks);
             links->setCurrentIndex(0);
-            EXPECT_TRUE(db.itemAs<QLineEdit>(1063)->text().isEmpty());
-            EXPECT_FALSE(db.item(1063)->isEnabled());
+            EXPECT_TRUE(db.itemAs<QLineEdit>(zeres::ctl::kDbUser)->text().isEmpty());
+            EXPECT_FALSE(db.item(zeres::ctl::kDbUser)->isEnabled());
             EXPECT_EQ(db.Values().link, "DEMOLINK");
             zeqtui::test::grabArtefact(d, "zeui_new_session_database_link");
-            Click(db, 1009);
+            Click(db, zeres::ctl::kDbConnect);
             EXPECT_EQ(links->currentIndex(), -1);
             EXPECT_TRUE(db.Values().link.empty());
-            QTest::keyClicks(db.itemAs<QLineEdit>(1063), "SYSTEM");
-            QTest::keyClicks(db.itemAs<QLineEdit>(1064), password);
+            QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbUser), "SYSTEM");
+            QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbPassword), password);
             QTest::keyClicks(service, "demo");
             // The rules page: the control parameters, for the base rules.
             ASSERT_TRUE(sheet.setActivePage(ZEUI_TS_PAGE_RULES_NEW));
@@ -164,12 +166,12 @@ TEST_F(SessionSheet, NewSessionThroughItsPagesThenItsProperties)
             ZEUI_TS_PropertySheet& sheet = Sheet(d);
             EXPECT_EQ(sheet.pageCount(), 3);
             EXPECT_EQ(sheet.Instance(), nullptr);
-            QLineEdit* name = sheet.Ident().itemAs<QLineEdit>(1098);
+            QLineEdit* name = sheet.Ident().itemAs<QLineEdit>(zeres::ctl::kSessionName);
             EXPECT_EQ(name->text(), "GUI_1");
             EXPECT_TRUE(name->isReadOnly());
             // Both read-only boxes look so.
             EXPECT_EQ(name->palette().color(QPalette::Base), name->palette().color(QPalette::Window));
-            QWidget* description = sheet.Ident().item(1099);
+            QWidget* description = sheet.Ident().item(zeres::ctl::kSessionDescription);
             EXPECT_EQ(description->palette().color(QPalette::Base), description->palette().color(QPalette::Window));
             EXPECT_EQ(sheet.Ident().Description(), "Made by the sheet\nsecond line");
             zeqtui::test::grabArtefact(d, "zeui_session_properties");
@@ -177,7 +179,7 @@ TEST_F(SessionSheet, NewSessionThroughItsPagesThenItsProperties)
             Click(sheet.Focus(), 1072);  // SQL tuning off
         })
         .click(ctl::kOk);
-    long id = -999;
+    long id = ZEVA_MISSING;
     const int status = Run([&](ZEUI_Application& app) {
         ASSERT_TRUE(app.MainFrame()->Enabled(cmd::kFileNew));
         app.MainFrame()->Command(cmd::kFileNew);

@@ -7,7 +7,7 @@
 //
 // It holds no window: its observer (the view) rebuilds the main tab sheet
 // when the document changes and refreshes the page that is shown. A session
-// is open exactly when the session's id is not -999.
+// is open exactly when the session's id is not missing (ZEVA_MISSING).
 //
 // GUI thread only; one document (ZEUI_Document::The()).
 #pragma once
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "zeob_tunesession.h"
+#include "zeres_ids.h"
 
 class ZELI_List;
 
@@ -26,19 +27,11 @@ class Registration;
 class Variant;
 }  // namespace zeole
 
-// The pages of the main tab sheet by template id, and their fixed indexes
-// while a session is open.
-inline constexpr int ZEUI_PAGE_COLLECT = 161;
-inline constexpr int ZEUI_PAGE_EDIT = 187;
-inline constexpr int ZEUI_PAGE_ANALYZE = 166;
-inline constexpr int ZEUI_PAGE_RECOMMENDATIONS = 172;
-inline constexpr int ZEUI_PAGE_IMPLEMENT = 164;
-inline constexpr int ZEUI_PAGE_NO_SESSION = 286;
-// The Scope page and the rule pages report changes too.
-inline constexpr int ZEUI_PAGE_SCOPE = 191;
-inline constexpr int ZEUI_PAGE_RULES = 242;
-inline constexpr int ZEUI_WORK_PAGES[5] = {ZEUI_PAGE_COLLECT, ZEUI_PAGE_EDIT, ZEUI_PAGE_ANALYZE,
-                                           ZEUI_PAGE_RECOMMENDATIONS, ZEUI_PAGE_IMPLEMENT};
+// The pages of the main tab sheet by template id (zeres::dlg), in their
+// fixed order while a session is open.
+inline constexpr int ZEUI_WORK_PAGES[5] = {zeres::dlg::kCollectPage, zeres::dlg::kNavigatorPage,
+                                           zeres::dlg::kAnalyzePage, zeres::dlg::kRecommendationPage,
+                                           zeres::dlg::kImplementPage};
 
 // What the document asks of the view.
 class ZEUI_DocumentObserver {
@@ -66,7 +59,7 @@ public:
 
     void SetObserver(ZEUI_DocumentObserver* observer) { m_observer = observer; }
 
-    bool HasSession() const { return m_session->Id() != -999; }
+    bool HasSession() const { return m_session->Id() != ZEVA_MISSING; }
     ZEOB_Tunesession& Session() { return *m_session; }
     const std::string& SessionName() const { return m_name; }
     // The window title: the session's name, or message 23108 without one.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "zeres_ids.h"
 #include "zest_string.h"
 
 // Bits of the style word.
@@ -40,7 +41,8 @@ inline constexpr long ZEUI_ID_NO = 7;
 inline constexpr long ZEUI_ID_CONTINUE = 5024;
 
 // The three button places of template 288, in order.
-inline constexpr int ZEUI_MESSAGE_PLACES[3] = {1006, 1007, 1009};
+inline constexpr int ZEUI_MESSAGE_PLACES[3] = {zeres::ctl::kMessageButton1, zeres::ctl::kMessageButton2,
+                                               zeres::ctl::kMessageButton3};
 
 // Most bytes of the start log shown in the details: its end.
 inline constexpr std::size_t ZEUI_START_LOG_TAIL = 64 * 1024;
@@ -48,7 +50,7 @@ inline constexpr std::size_t ZEUI_START_LOG_TAIL = 64 * 1024;
 struct ZEUI_MessageButton {
     long id;  // the result it gives
     long caption;  // message id of its caption
-    int place;  // the template's control it takes (1006, 1007, 1009)
+    int place;  // the template's control it takes (one of ZEUI_MESSAGE_PLACES)
 };
 
 class ZEUI_MessageStyle {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "zeres_ids.h"
+
 class ZEOB_Tunesession;
 
 // The session data report's sections: the bit the report takes and the
@@ -19,15 +21,11 @@ struct ZEUI_ReportSection {
     int box;
 };
 inline constexpr ZEUI_ReportSection ZEUI_REPORT_SECTIONS[9] = {
-    {0x001, 5012},  // Database
-    {0x002, 5013},  // Instance
-    {0x004, 5014},  // Schema
-    {0x008, 5015},  // Tablespace
-    {0x010, 1236},  // Public Synonyms
-    {0x020, 5016},  // Database Users
-    {0x040, 5017},  // Environment
-    {0x080, 1237},  // Workload
-    {0x100, 5019},  // Rules
+    {0x001, zeres::ctl::kReportDatabase},       {0x002, zeres::ctl::kReportInstance},
+    {0x004, zeres::ctl::kReportSchema},         {0x008, zeres::ctl::kReportTablespace},
+    {0x010, zeres::ctl::kReportPublicSynonyms}, {0x020, zeres::ctl::kReportDatabaseUsers},
+    {0x040, zeres::ctl::kReportEnvironment},    {0x080, zeres::ctl::kReportWorkload},
+    {0x100, zeres::ctl::kReportRules},
 };
 
 // The section word of the ticked boxes (`ticked(box)`): each ticked box

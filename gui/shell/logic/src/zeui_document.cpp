@@ -35,11 +35,13 @@ struct StaleRow {
 const std::vector<StaleRow>& StaleTable()
 {
     static const std::vector<StaleRow>* table = new std::vector<StaleRow>{
-        {ZEUI_PAGE_COLLECT, {ZEUI_PAGE_EDIT, ZEUI_PAGE_ANALYZE}, false},
-        {ZEUI_PAGE_ANALYZE, {ZEUI_PAGE_RECOMMENDATIONS, ZEUI_PAGE_IMPLEMENT}, false},
-        {ZEUI_PAGE_EDIT, {ZEUI_PAGE_ANALYZE, ZEUI_PAGE_IMPLEMENT}, false},
-        {ZEUI_PAGE_SCOPE, {ZEUI_PAGE_COLLECT, ZEUI_PAGE_ANALYZE, ZEUI_PAGE_IMPLEMENT}, true},
-        {ZEUI_PAGE_RULES, {ZEUI_PAGE_ANALYZE}, true},
+        {zeres::dlg::kCollectPage, {zeres::dlg::kNavigatorPage, zeres::dlg::kAnalyzePage}, false},
+        {zeres::dlg::kAnalyzePage, {zeres::dlg::kRecommendationPage, zeres::dlg::kImplementPage}, false},
+        {zeres::dlg::kNavigatorPage, {zeres::dlg::kAnalyzePage, zeres::dlg::kImplementPage}, false},
+        {zeres::dlg::kScopePage,
+         {zeres::dlg::kCollectPage, zeres::dlg::kAnalyzePage, zeres::dlg::kImplementPage},
+         true},
+        {zeres::dlg::kDefaultRulesPage, {zeres::dlg::kAnalyzePage}, true},
     };
     return *table;
 }
@@ -118,7 +120,7 @@ ZEUI_Document::ZEUI_Document()
     : m_session(std::make_unique<ZEOB_Tunesession>()), m_incomplete(std::make_unique<ZELI_List>(ZELI_CLONE)),
       m_registration(std::make_unique<zeole::Registration>())
 {
-    m_session->Id(-999);
+    m_session->Id(ZEVA_MISSING);
     g_theDocument = this;
     m_automation = std::make_shared<Automation>(*this);
     zeole::RegisterActiveObject("Zeui.Document", m_automation, *m_registration);
@@ -151,7 +153,7 @@ void ZEUI_Document::Changed()
 void ZEUI_Document::New()
 {
     m_session = std::make_unique<ZEOB_Tunesession>();
-    m_session->Id(-999);
+    m_session->Id(ZEVA_MISSING);
     m_name.clear();
     m_stale.clear();
     ClearIncompleteObjects();
@@ -277,7 +279,7 @@ void ZEUI_Document::PurgeIncompleteObjects()
     if (m_session->IsIncomplete(m_incomplete.get()) == 0)
         return;
     for (ZEEL_Element* e = m_incomplete->First(); e != nullptr; e = m_incomplete->Next()) {
-        long id = -999;
+        long id = ZEVA_MISSING;
         ZEST_String name;
         IdAndName(e, id, name);
         const bool purge = zeui_message(ZEUI_MSG_PURGE_SCHEMA, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_EXCLAMATION,

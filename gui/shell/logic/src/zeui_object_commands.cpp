@@ -153,7 +153,7 @@ bool zeui_delete_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
         session.Analysis_status(before);
     }
     zeut_wip_message(ZEUI_MSG_DONE);
-    document.MarkPagesStale(ZEUI_PAGE_EDIT);
+    document.MarkPagesStale(zeres::dlg::kNavigatorPage);
     return committed;
 }
 
@@ -306,7 +306,7 @@ bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, cons
                 node->Status(object->Status());
                 navigator.SetRuleMark(node, answer.ruleMarkChange == 1);
             }
-            document.MarkPagesStale(ZEUI_PAGE_EDIT);
+            document.MarkPagesStale(zeres::dlg::kNavigatorPage);
             break;
         }
         // Nothing of a failed write stays: all is rolled back, never
@@ -393,7 +393,7 @@ bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
         zeui_message(ZEUI_MSG_VALIDATION_CLEAN, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
     // A full validation may have deleted requests: their nodes leave.
     navigator.RefreshAfterEdit(node, full && node->Loaded() != 0);
-    document.MarkPagesStale(ZEUI_PAGE_EDIT);
+    document.MarkPagesStale(zeres::dlg::kNavigatorPage);
     return clean;
 }
 
@@ -446,7 +446,7 @@ struct AddStore {
             RollBack(txn);
             if (e.Status() == ZEEX_CANCELLED)
                 zeut_clear_ctrl_c();
-            object.Id(-999);
+            object.Id(ZEVA_MISSING);
             if (zeui_message(ZEUI_MSG_ADD_FAILED, ZEUI_MB_OK | ZEUI_MB_CANCEL | ZEUI_MB_EXCLAMATION) == ZEUI_ID_OK) {
                 txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
                 retry = true;
@@ -467,7 +467,7 @@ struct AddStore {
         }
         object.Name(name);
         if (object.Exists(0)) {
-            object.Id(-999);  // Exists read the other object's id
+            object.Id(ZEVA_MISSING);  // Exists read the other object's id
             Check(ZEUI_MSG_NAME_EXISTS, name);
             return;
         }
@@ -533,6 +533,6 @@ bool zeui_add_object(ZEUI_Navigator& navigator, ZEUI_Document& document, const Z
     if (store.added)
         ZEUI_Command(ZEUI_MSG_CTX_ADD).Run([&] { folder->AddChild(object); });
     node->UnloadObject();
-    document.MarkPagesStale(ZEUI_PAGE_EDIT);
+    document.MarkPagesStale(zeres::dlg::kNavigatorPage);
     return store.added;
 }

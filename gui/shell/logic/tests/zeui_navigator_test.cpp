@@ -164,7 +164,7 @@ protected:
     }
 
     FakeFrontend m_front;
-    long m_session = -999;
+    long m_session = ZEVA_MISSING;
 };
 
 }  // namespace
@@ -202,7 +202,7 @@ TEST(NavigatorImages, EveryPairHasItsImageAndOthersAFallback)
         {100, 0x8000, 3},
         {100, 0x1, 4},
         {200, 0, 5},
-        {-999, 0, 107},  // a node without a type
+        {ZEVA_MISSING, 0, 107},  // a node without a type
         {9000, 0x1, 1},  // a folder has no marked images: its plain one
         {401, 0x4000, zeui_image_index(401, 0)},  // the collect mark draws nothing
         {12345, 0, 107},
@@ -620,7 +620,7 @@ TEST_F(DeleteObject, AConfirmedDeleteRemovesTheSubtreeAndThenTheNode)
     EXPECT_EQ(recorder.selected, tables->node);
     EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_INVALID);
     EXPECT_EQ(StoredAnalysisStatus(), ZEOBTS_INVALID);
-    EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+    EXPECT_TRUE(m_document->Stale(zeres::dlg::kAnalyzePage));
 
     // No question about the analysis any more.
     ZEUI_TreeItem* indexes = Folder(*Child(schemas, "SALES"), 408);
@@ -865,7 +865,7 @@ TEST_F(ModifyObject, OkStoresTheRulesMarkAndTheStatus)
     EXPECT_EQ(RepositoryNumber(("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(id)).c_str()),
               1);
     EXPECT_EQ(StoredAnalysisStatus(), ZEOBTS_INVALID);
-    EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+    EXPECT_TRUE(m_document->Stale(zeres::dlg::kAnalyzePage));
 }
 
 // A write the repository refuses half-way (a trigger on the copy) is never
@@ -1033,13 +1033,13 @@ TEST_F(ValidateObject, ACleanSchemaEndsWithTheCleanMessage)
     ZEUI_Navigator nav;
     ZEUI_TreeItem* oe = InvalidOe(nav);
     EXPECT_EQ(oe->image, zeui_image_index(400, 0x1));
-    m_document->ClearStale(ZEUI_PAGE_ANALYZE);
+    m_document->ClearStale(zeres::dlg::kAnalyzePage);
     EXPECT_TRUE(zeui_validate_object(nav, *m_document));
     ASSERT_EQ(m_front.shown.size(), 1U);
     EXPECT_EQ(m_front.shown[0].text, "The validation found no problems.");
     EXPECT_EQ(oe->image, zeui_image_index(400, 0));
     EXPECT_EQ(RepositoryNumber("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE'") & 1, 0);
-    EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+    EXPECT_TRUE(m_document->Stale(zeres::dlg::kAnalyzePage));
     EXPECT_FALSE(nav.Waiting());
 }
 
@@ -1157,7 +1157,7 @@ TEST_F(AddObject, TheNameChecksShowTheSheetAgainThenOneRowIsStored)
     ASSERT_TRUE(apps->children.empty());
     const std::string existing = RepositoryNames(m_session, 701).at(0);
     const long applications = RepositoryNumber("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 701");
-    m_document->ClearStale(ZEUI_PAGE_ANALYZE);
+    m_document->ClearStale(zeres::dlg::kAnalyzePage);
     const std::string tooLong(31, 'a');
     ASSERT_TRUE(zeui_add_object(nav, *m_document, Typing({tooLong, existing, " ", "new  app"})));
     ASSERT_EQ(m_front.shown.size(), 3U);
@@ -1174,7 +1174,7 @@ TEST_F(AddObject, TheNameChecksShowTheSheetAgainThenOneRowIsStored)
                                 std::to_string(m_session))
                                    .c_str()),
               1);
-    EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+    EXPECT_TRUE(m_document->Stale(zeres::dlg::kAnalyzePage));
     EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_COMPLETE);
     EXPECT_TRUE(apps->children.empty());
     EXPECT_TRUE(apps->HasChildren());
@@ -1199,12 +1199,12 @@ TEST_F(AddObject, CancelKeepsNothingAndOnlyCreatableFoldersAdd)
     ZEUI_TreeItem& schemas = OpenSchemas(nav);
     nav.SelectionChanged(&schemas);
     const std::string before = Repository();
-    m_document->ClearStale(ZEUI_PAGE_ANALYZE);
+    m_document->ClearStale(zeres::dlg::kAnalyzePage);
     EXPECT_FALSE(zeui_add_object(nav, *m_document, Typing({})));
     EXPECT_EQ(m_shownNames.size(), 1U);
     EXPECT_EQ(m_caption, "New Logical schema");
     EXPECT_TRUE(Repository() == before) << "the repository changed";
-    EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+    EXPECT_TRUE(m_document->Stale(zeres::dlg::kAnalyzePage));
 
     // Tables, and an object node.
     ZEUI_TreeItem* oe = Child(schemas, "OE");
@@ -1233,7 +1233,7 @@ TEST_F(AddObject, AnInsertFailingInItsChildRowsKeepsNothing)
                      "SELECT RAISE(ABORT, 'refused'); END");
     ASSERT_TRUE(LogOnAnalyst());
     const std::string before = Repository();
-    m_document->ClearStale(ZEUI_PAGE_ANALYZE);
+    m_document->ClearStale(zeres::dlg::kAnalyzePage);
     // Edit again after the first failure, give up after the second.
     m_front.Answer({ZEUI_ID_OK, ZEUI_ID_CANCEL});
     EXPECT_FALSE(zeui_add_object(nav, *m_document, Typing({"other", "other"})));
@@ -1245,7 +1245,7 @@ TEST_F(AddObject, AnInsertFailingInItsChildRowsKeepsNothing)
     EXPECT_NE(m_front.shown[1].details.find("refused"), std::string::npos) << m_front.shown[1].details;
     EXPECT_TRUE(Repository() == before) << "the repository changed";
     EXPECT_EQ(instances->children.size(), count);
-    EXPECT_FALSE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+    EXPECT_FALSE(m_document->Stale(zeres::dlg::kAnalyzePage));
 }
 
 // A load whose first statement fails and is retried (the first load and a

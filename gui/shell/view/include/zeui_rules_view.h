@@ -20,9 +20,6 @@ class ZEUI_UDR_Page;
 
 class ZEUI_UDR_BaseSheet : public zeqtui::PropertySheet {
 public:
-    // The rule-type combo box's id.
-    static constexpr int kTypeComboId = 5003;
-
     ZEUI_UDR_BaseSheet(const QString& caption, ZEUI_RulesSheetOptions options, QWidget* parent = nullptr);
     ~ZEUI_UDR_BaseSheet() override;
 

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kAttributeListId = 1087;
-constexpr int kRuleTabsId = 1219;
-
 void KeepTemplateArea(zeqtui::Page& page, int templateId)
 {
     page.setMinimumSize(zeqtui::dialogUnits(page.font()).pixels(zeui_catalogue().dialogTemplate(templateId).size));
@@ -25,13 +22,18 @@ void KeepTemplateArea(zeqtui::Page& page, int templateId)
 
 // The Scope page's boxes in the order of the flags, and its groups: the
 // boxes each All / None button sets.
-constexpr int kFocusBoxes[8] = {1102, 1103, 1104, 1105, 1072, 1106, 1107, 1108};
+constexpr int kFocusBoxes[8] = {zeres::ctl::kScopeSga,       zeres::ctl::kScopeParallelQuery,
+                                zeres::ctl::kScopeIo,        zeres::ctl::kScopeSort,
+                                zeres::ctl::kScopeSqlTuning, zeres::ctl::kScopeAccessMethods,
+                                zeres::ctl::kScopeSizing,    zeres::ctl::kScopePlacement};
 constexpr struct {
     int all;
     int none;
     int first;
     int count;
-} kFocusGroups[] = {{1114, 1115, 0, 4}, {1122, 1123, 4, 2}, {1120, 1121, 6, 2}};
+} kFocusGroups[] = {{zeres::ctl::kScopeInstanceAll, zeres::ctl::kScopeInstanceNone, 0, 4},
+                    {zeres::ctl::kScopeApplicationAll, zeres::ctl::kScopeApplicationNone, 4, 2},
+                    {zeres::ctl::kScopeStructureAll, zeres::ctl::kScopeStructureNone, 6, 2}};
 
 }  // namespace
 
@@ -42,7 +44,7 @@ ZEUI_EditAttributes::ZEUI_EditAttributes(QWidget* parent)
     : zeqtui::Page(zeui_catalogue(), zeres::dlg::kAttributesPage, parent), m_ctrl(new ZEUI_EditListCtrl(this)),
       m_logic(m_ctrl->List())
 {
-    controls().replace(kAttributeListId, m_ctrl);
+    controls().replace(zeres::ctl::kAttributeList, m_ctrl);
     KeepTemplateArea(*this, zeres::dlg::kAttributesPage);
     m_ctrl->onEndEdit = [this] { return EndCellEdit(false); };
     m_ctrl->onClick = [this] {
@@ -90,7 +92,7 @@ bool ZEUI_EditAttributes::EndCellEdit(bool discard)
 ZEUI_EdObjRules::ZEUI_EdObjRules(ZEUI_UDR_BaseSheet& sheet, ZEDM_Directory& node, std::vector<long> types)
     : ZEUI_UDR_Page(zeres::dlg::kObjectRulesPage, sheet), m_types(std::move(types))
 {
-    auto* tabs = itemAs<QTabBar>(kRuleTabsId);
+    auto* tabs = itemAs<QTabBar>(zeres::ctl::kRuleCategories);
     for (const long type : m_types) {
         ZEST_String name;
         zeut_symbol(static_cast<int32_t>(type), name);
@@ -99,8 +101,8 @@ ZEUI_EdObjRules::ZEUI_EdObjRules(ZEUI_UDR_BaseSheet& sheet, ZEDM_Directory& node
     // The bar was laid out empty: it takes its tabs' height now.
     tabs->setMinimumHeight(tabs->sizeHint().height());
     tabs->updateGeometry();
-    setChangeOwner(kRuleTabsId, this);
-    on(kRuleTabsId, zeqtui::Notify::SelChange, [this](const zeqtui::Event& e) { TabChosen(e.index); });
+    setChangeOwner(zeres::ctl::kRuleCategories, this);
+    on(zeres::ctl::kRuleCategories, zeqtui::Notify::SelChange, [this](const zeqtui::Event& e) { TabChosen(e.index); });
     Logic().Rule().Owner_id(node.Id());
     Logic().Rule().Rule_type(m_types.empty() ? 0 : m_types.front());
     Init();
@@ -110,7 +112,7 @@ ZEUI_EdObjRules::~ZEUI_EdObjRules() = default;
 
 int ZEUI_EdObjRules::TabCount() const
 {
-    return itemAs<QTabBar>(kRuleTabsId)->count();
+    return itemAs<QTabBar>(zeres::ctl::kRuleCategories)->count();
 }
 
 bool ZEUI_EdObjRules::allowChange(const zeqtui::Change&)

@@ -21,13 +21,6 @@
 
 namespace {
 
-// The sheet's own Help button and the rule help's dialog.
-constexpr int kSheetHelpId = 9;
-constexpr int kRuleHelpTemplate = 145;
-constexpr int kRuleHelpLabel = 1076;
-constexpr int kRuleHelpText = 1077;
-constexpr int kRuleListId = 1144;
-
 QString Symbol(long kind)
 {
     ZEST_String text;
@@ -45,7 +38,7 @@ ZEUI_UDR_BaseSheet::ZEUI_UDR_BaseSheet(const QString& caption, ZEUI_RulesSheetOp
 {
     // The rule buttons replace the sheet's own Help; they sit left of OK,
     // disabled until a rule is clicked.
-    item(kSheetHelpId)->hide();
+    item(zeres::ctl::kHelp)->hide();
     auto* outer = static_cast<QBoxLayout*>(layout());
     auto* row = static_cast<QBoxLayout*>(outer->itemAt(outer->count() - 1)->layout());
     for (const int id : zeui_rule_buttons(m_logic.Options())) {
@@ -92,7 +85,7 @@ ZEUI_UDR_BaseSheet::ZEUI_UDR_BaseSheet(const QString& caption, ZEUI_RulesSheetOp
         line->addWidget(m_combo);
         line->addStretch(1);
         outer->insertLayout(0, line);
-        addControl(kTypeComboId, m_combo);
+        addControl(zeres::ctl::kRuleType, m_combo);
         tabs()->tabBar()->hide();
         connect(m_combo, &QComboBox::activated, this, [this](int index) { TypeChosen(index); });
     }
@@ -154,10 +147,10 @@ void ZEUI_UDR_BaseSheet::OnHelp()
     std::string text;
     if (page == nullptr || !m_logic.RuleHelp(page->Logic(), &description, &text))
         return;
-    zeqtui::Dialog dialog(zeui_catalogue(), kRuleHelpTemplate, this);
+    zeqtui::Dialog dialog(zeui_catalogue(), zeres::dlg::kRecommendationDetail, this);
     dialog.setWindowTitle(zeui_qt_message(ZEUI_MSG_RULE_HELP_TITLE));
-    dialog.itemAs<QLabel>(kRuleHelpLabel)->setText(zeui_qt(description));
-    auto* box = dialog.itemAs<QPlainTextEdit>(kRuleHelpText);
+    dialog.itemAs<QLabel>(zeres::ctl::kDetailLabel)->setText(zeui_qt(description));
+    auto* box = dialog.itemAs<QPlainTextEdit>(zeres::ctl::kDetailText);
     box->setPlainText(zeui_qt(text));
     box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     zeqtui::runModal(dialog);
@@ -199,7 +192,7 @@ ZEUI_UDR_Page::ZEUI_UDR_Page(int templateId, ZEUI_UDR_BaseSheet& sheet)
     : zeqtui::Page(zeui_catalogue(), templateId), m_sheet(sheet), m_ctrl(new ZEUI_EditListCtrl(this)),
       m_logic(sheet.Logic(), m_ctrl->List())
 {
-    controls().replace(kRuleListId, m_ctrl);
+    controls().replace(zeres::ctl::kRuleList, m_ctrl);
     // The page keeps its template's area: the list shows its four or five
     // columns side by side.
     setMinimumSize(zeqtui::dialogUnits(font()).pixels(zeui_catalogue().dialogTemplate(templateId).size));

@@ -100,7 +100,7 @@ void zeui_clear_commands()
 
 void zeui_register_shell_pages()
 {
-    zeui_register_page(ZEUI_PAGE_NO_SESSION, [](QWidget* parent) { return new ZEUI_NoSessionPage(parent); });
+    zeui_register_page(zeres::dlg::kNoSessionPage, [](QWidget* parent) { return new ZEUI_NoSessionPage(parent); });
     zeui_register_edit_page();
 }
 
@@ -111,7 +111,7 @@ ZEUI_MainPropertySheet::ZEUI_MainPropertySheet(bool session, QWidget* parent) : 
     setTabBarAutoHide(true);
     setUsesScrollButtons(true);
     if (!session) {
-        addTab(zeui_make_page(ZEUI_PAGE_NO_SESSION, this), QString());
+        addTab(zeui_make_page(zeres::dlg::kNoSessionPage, this), QString());
     } else {
         for (int id : ZEUI_WORK_PAGES)
             addTab(zeui_make_page(id, this), zeui_catalogue().dialogTemplate(id).caption);

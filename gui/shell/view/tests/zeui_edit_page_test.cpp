@@ -172,7 +172,7 @@ TEST_F(EditPage, TheTreeShowsRoad1AndTheMenuActsOnTheItemUnderTheMouse)
 
             // A collection marks it stale while shown: it reloads when shown
             // again, the databases folder selected.
-            app.Document()->MarkPagesStale(ZEUI_PAGE_COLLECT);
+            app.Document()->MarkPagesStale(zeres::dlg::kCollectPage);
             View(app)->Sheet()->setCurrentIndex(0);
             QApplication::processEvents();
             EXPECT_TRUE(app.Document()->Stale(zeres::dlg::kNavigatorPage));

@@ -143,16 +143,17 @@ void ScopePageChecks()
     sheet.show();
     ASSERT_TRUE(page->Initialised());
     EXPECT_FALSE(page->NothingChosen());
-    for (const int none : {1115, 1123, 1121})
+    for (const int none : {ctl::kScopeInstanceNone, ctl::kScopeApplicationNone, ctl::kScopeStructureNone})
         zeqtui::test::clickButton(page->itemAs<QPushButton>(none));
     EXPECT_TRUE(page->NothingChosen());
-    for (const int box : {1102, 1103, 1104, 1105, 1072, 1106, 1107, 1108})
+    for (const int box : {ctl::kScopeSga, ctl::kScopeParallelQuery, ctl::kScopeIo, ctl::kScopeSort,
+                          ctl::kScopeSqlTuning, ctl::kScopeAccessMethods, ctl::kScopeSizing, ctl::kScopePlacement})
         EXPECT_FALSE(page->itemAs<QCheckBox>(box)->isChecked()) << box;
-    zeqtui::test::clickButton(page->itemAs<QPushButton>(1122));  // Application: All
+    zeqtui::test::clickButton(page->itemAs<QPushButton>(zeres::ctl::kScopeApplicationAll));  // Application: All
     EXPECT_EQ(std::vector<int>(page->flags, page->flags + 8), (std::vector<int>{0, 0, 0, 0, 1, 1, 0, 0}));
-    zeqtui::test::clickButton(page->itemAs<QCheckBox>(1107));  // Sizing by hand
+    zeqtui::test::clickButton(page->itemAs<QCheckBox>(zeres::ctl::kScopeSizing));  // Sizing by hand
     EXPECT_EQ(page->flags[6], 1);
-    EXPECT_TRUE(page->itemAs<QCheckBox>(1107)->isChecked());
+    EXPECT_TRUE(page->itemAs<QCheckBox>(zeres::ctl::kScopeSizing)->isChecked());
     zeqtui::test::grabArtefact(sheet, "zeui_scope_page");
 
     // A page never shown lets a session with no area be confirmed.

@@ -221,7 +221,9 @@ TEST_F(SessionView, TheSessionDataReportThroughItsDialog)
     script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
     script.step(zeres::dlg::kReportFile, "report file")
         .call([](QDialog& d) {
-            for (int box : {5012, 5013, 5014, 5015, 5016, 5017, 5019, 1236, 1237})
+            for (int box : {ctl::kReportDatabase, ctl::kReportInstance, ctl::kReportSchema, ctl::kReportTablespace,
+                            ctl::kReportDatabaseUsers, ctl::kReportEnvironment, ctl::kReportRules,
+                            ctl::kReportPublicSynonyms, ctl::kReportWorkload})
                 EXPECT_TRUE(zeqtui::Window::of(&d)->itemAs<QCheckBox>(box)->isChecked()) << box;
             ExpectReportChooser(*zeqtui::Window::of(&d)->fileChooser(), "ROAD_1.lis");
             zeqtui::test::grabArtefact(d, "zeui_report_file");
@@ -289,7 +291,7 @@ TEST_F(SessionView, DeleteAndARefusedReport)
                   EXPECT_EQ(View(app)->Sheet()->count(), 1);
               }),
               ZEUI_EXIT_OK);
-    EXPECT_EQ(SessionId("ROAD_1"), -999);
+    EXPECT_EQ(SessionId("ROAD_1"), ZEVA_MISSING);
 }
 
 // Load Sample with the sample session open: No leaves it open and runs
