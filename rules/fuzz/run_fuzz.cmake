@@ -1,10 +1,14 @@
 # Runs a fuzz target (FUZZ) from its seed files (every file of the folders
 # SEEDS and, when given, MORE_SEEDS) in a fresh working corpus (WORK): 60
-# seconds in continuous integration (CI set), a short smoke run otherwise.
+# seconds in continuous integration (CI set; CI_SECONDS when given), a
+# short smoke run otherwise.
 # MAX_LEN bounds an input (default 65536). Fails when the fuzzer finds a
 # crash, a hang or a leak.
 if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "")
   set(seconds 60)
+  if(DEFINED CI_SECONDS)
+    set(seconds ${CI_SECONDS})
+  endif()
 else()
   set(seconds 5)
 endif()

@@ -119,7 +119,9 @@ public:
 
 private:
     // Lists the owners of the connected target (but PUBLIC, SYS and
-    // SYSTEM) in the driver's schema choice as new schemas to collect.
+    // SYSTEM) in the driver's schema choice as new schemas to collect; an
+    // owner whose name is longer than a schema's name may be is left out
+    // with warning 12230 naming it (pending; the run goes on).
     void ChooseEveryOwner();
 
     // The collection driver of the road; it holds the target between

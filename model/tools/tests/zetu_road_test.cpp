@@ -418,6 +418,29 @@ std::unique_ptr<ZETU_Road> CollectedRoad(const std::string& name, ZEOB_Instance 
     return road;
 }
 
+// An owner of the target whose name is longer than a schema's may be (31
+// characters) is left out by name with warning 12230, and the run goes on:
+// every other owner is collected as before.
+TEST_F(RoadTest, AnOwnerWhoseNameIsTooLongIsLeftOutByName)
+{
+    CopyDemo("work");
+    const std::string owner = "AN_OWNER_OF_THIRTY_ONE_LETTERS_";
+    ASSERT_EQ(owner.size(), 31u);
+    TargetSql("CREATE TABLE " + owner + ".T (A NUMBER)", "work");
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown t = Catch([&] { road = CollectedRoad("LONG", Target("work")); });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    ASSERT_EQ(PendingIds(), std::vector<long>{12230});
+    EXPECT_NE(PendingText(0).find("The owner " + owner + " of the target has a name of 31 characters"),
+              std::string::npos)
+        << PendingText(0);
+    ClearMessages();
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME, ' ') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND "
+                   "ZE_PARENT = " +
+                   std::to_string(road->Database()) + " ORDER BY ZE_NAME)"),
+              "HR OE SALES");
+}
+
 // What one execution of the statement costs on the target of the service
 // after the area is emptied and the demo workload runs once more (seed 1,
 // 60 transactions): its buffer gets per execution, as V$SQL counts them.
@@ -699,8 +722,9 @@ TEST_F(RoadTest, AReanalysisReplacesTheProposedIndexesOfTheLast)
 // under OR only when every branch has such an index (CITY or
 // ACCOUNT_MGR_ID, not ORDER_MODE or SALES_REP_ID), and only for statements
 // that run at least 10 times a day once each program's frequency is
-// brought to a day by its cycle: once an hour is 24 times a day, 3000 times
-// a year or 6 times a week beside 5 a day are fewer than 10.
+// brought to a day by its cycle: once an hour is 24 times a day, twice in
+// each of two runs a shift 12, while 3000 times a year or 6 times a week
+// beside 5 a day are fewer than 10.
 TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
 {
     ZEDB_ConnectionMgr::DisconnectRepository();
@@ -724,6 +748,10 @@ TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
                           "TRANSACTION 'CHECK' FREQUENCY 1 IMPORTANCE 5;\n"
                           "REQUEST 'BY_CREDIT' FREQUENCY 1 IMPORTANCE 5\n"
                           "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CREDIT_LIMIT = :1;\n"
+                          "BUSINESS_UNIT 'ACCOUNTS' CYCLE SHIFT FREQUENCY 2 IMPORTANCE 5;\n"
+                          "TRANSACTION 'OPENED' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'BY_CREATED' FREQUENCY 2 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CREATED = :1;\n"
                           "BUSINESS_UNIT 'WEEKLY' CYCLE WEEK FREQUENCY 1 IMPORTANCE 5;\n"
                           "TRANSACTION 'REVIEW' FREQUENCY 1 IMPORTANCE 5;\n"
                           "REQUEST 'HIRED_THAT_DAY' FREQUENCY 6 IMPORTANCE 5\n"
@@ -756,13 +784,14 @@ TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
                    std::to_string(road->Database()) +
                    " AND (X.ZE_FLAGS & 16) <> 0 AND O.ZE_ID = X.ZE_INDEX AND C.ZE_INDEX = X.ZE_INDEX ORDER BY "
                    "O.ZE_NAME, C.ZE_POSITION)"),
-              "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CITY_IX:CITY,"
+              "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CITY_IX:CITY,CUSTOMERS_CREATED_IX:CREATED,"
               "CUSTOMERS_CREDIT_LIMIT_IX:CREDIT_LIMIT,CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL");
     // The reasons give the frequency a day and the distinct values.
     const std::string reasons = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
     for (const char* expected :
          {"The workload compares CREDIT_LIMIT of OE.CUSTOMERS with \"=\" in statements that run 24 times a day",
           "CREDIT_LIMIT holds 40 distinct values in 5000 rows",
+          "CREATED of OE.CUSTOMERS with \"=\" in statements that run 12 times a day",
           "ACCOUNT_MGR_ID of OE.CUSTOMERS with \"=\" in statements that run 20 times a day",
           "ACCOUNT_MGR_ID holds 20 distinct values in 5000 rows"})
         EXPECT_NE(reasons.find(expected), std::string::npos) << expected << "\n" << reasons;

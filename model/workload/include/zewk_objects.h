@@ -207,11 +207,16 @@ public:
         // larger than the statement size limit.
         long cut = 0;
         long too_large = 0;
+        // Texts left out for holding no statement (empty or blank).
+        long empty = 0;
         // The instance object through which the same running instance was
         // read already (empty: this one was read).
         ZEST_String same_as{""};
         // Requests taken into the workload (invalid ones included).
-        long Kept() const { return read + more_schemas - own - dictionary - cut - too_large - dropped - failed; }
+        long Kept() const
+        {
+            return read + more_schemas - own - dictionary - cut - too_large - empty - dropped - failed;
+        }
     };
     static const std::vector<Cache_count>& Cache_counts() { return s_cache_counts; }
 

@@ -438,8 +438,9 @@ private:
     void Write_tree();
     void Read(Source source);
     Children Read_children(const Area_row& row);
+    static Children Area_children(const Area_row& row);
     void Start(const Area_row& row, Children children);
-    void Append(std::string_view piece);
+    void Append(const ZEST_String& piece);
     bool Left_out();
     void Finish();
     void Take(const Child& child, long number);
@@ -556,15 +557,12 @@ void Cache_instance::Read(Source source)
         zeut_refresh();
         const long number = more ? row.number.Int() : -1;
         if (number > 0) {
-            Append(row.piece.View());
+            Append(row.piece);
             continue;
         }
         Children children;
         if (number == 0)
-            children = source == Source::kTextViews
-                ? Read_children(row)
-                : Children{{ZEST_String(""),
-                            row.executions.IsMissing() != 0 ? HUGE_VAL : static_cast<double>(row.executions)}};
+            children = source == Source::kTextViews ? Read_children(row) : Area_children(row);
         if (m_pending)
             Finish();
         if (number < 0)
@@ -575,19 +573,29 @@ void Cache_instance::Read(Source source)
     txn.Commit();
 }
 
+// The one child of a statement V$SQLAREA shows: no schema, the executions
+// V$SQLAREA sums; a sum of 0 or less is a statement never run (0), a
+// missing one beyond any count.
+Cache_instance::Children Cache_instance::Area_children(const Area_row& row)
+{
+    const double executions = row.executions.IsMissing() != 0 ? HUGE_VAL : static_cast<double>(row.executions);
+    return Children{{ZEST_String(""), executions > 0 ? executions : 0.0}};
+}
+
 // The children of the statement of row per parsing schema, in the order of
 // the schemas' names, with their executions summed over V$SQL; none listed
 // gives one child of no schema run once, as does a sum of 0 or less.
 Cache_instance::Children Cache_instance::Read_children(const Area_row& row)
 {
     // A V$SQL that does not name the parsing schema gives one sum, of no
-    // schema.
+    // schema, grouped so that a statement without children gives no row.
     const std::string view(Completed("V$SQL").View());
     const ZEDB_Statement& statement = m_parsing_schema
         ? Kept_statement("SELECT PARSING_SCHEMA_NAME, SUM(EXECUTIONS) FROM " + view +
                          " WHERE HASH_VALUE = :1 AND ADDRESS = :2 GROUP BY PARSING_SCHEMA_NAME "
                          "ORDER BY PARSING_SCHEMA_NAME")
-        : Kept_statement("SELECT '', SUM(EXECUTIONS) FROM " + view + " WHERE HASH_VALUE = :1 AND ADDRESS = :2");
+        : Kept_statement("SELECT '', SUM(EXECUTIONS) FROM " + view +
+                         " WHERE HASH_VALUE = :1 AND ADDRESS = :2 GROUP BY HASH_VALUE, ADDRESS");
     Children children;
     ZEST_String schema("");
     ZEVAFloat sum(0.0);
@@ -619,22 +627,27 @@ void Cache_instance::Start(const Area_row& row, Children children)
     m_children = std::move(children);
     m_text.clear();
     m_size = 0;
-    Append(row.piece.View());
+    Append(row.piece);
     m_pending = true;
 }
 
 // A piece joins the pending text while the text stays within the statement
 // size limit; past it the text is refused as it arrives (only its size is
 // counted on), so memory stays bounded by the limit.
-void Cache_instance::Append(std::string_view piece)
+void Cache_instance::Append(const ZEST_String& piece)
 {
-    m_size += piece.size();
+    // A piece the target shows as null holds nothing (its missing value is
+    // no text of the statement).
+    if (piece.IsMissing() != 0)
+        return;
+    m_size += piece.View().size();
     if (m_size <= m_limit)
-        m_text += piece;
+        m_text += piece.View();
 }
 
 // Whether the pending text is left out, counted and named with a warning:
-// larger than the statement size limit, or as long as V$SQLAREA shows a
+// larger than the statement size limit, empty or blank (no statement), or
+// as long as V$SQLAREA shows a
 // text (1,000 characters), so that its end may be cut off and what remains
 // is not the statement the application ran.
 bool Cache_instance::Left_out()
@@ -644,6 +657,11 @@ bool Cache_instance::Left_out()
         ++m_count.too_large;
         zemm_signal(ZEWK_MSG_STATEMENT_TOO_LONG, name, static_cast<unsigned long>(m_size),
                     static_cast<unsigned long>(m_limit));
+        return true;
+    }
+    if (m_text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        ++m_count.empty;
+        zemm_signal(ZEWK_MSG_CACHE_TEXT_EMPTY, name, m_count.instance);
         return true;
     }
     if (m_area_alone && Characters(m_text) >= kAreaTextLimit) {

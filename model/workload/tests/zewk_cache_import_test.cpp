@@ -667,6 +667,118 @@ TEST_F(CacheImportTest, EachParsingSchemaGetsItsOwnRequestReadInThatSchema)
     EXPECT_EQ(Occurrences(kwf, "FROM OE.REGIONS WHERE REGION_ID = 1;"), 1) << kwf;
 }
 
+// What a text's executions give on each source: V$SQL's sums per text are
+// 1 for a text never run or with no child on V$SQL, also where V$SQL does
+// not name the parsing schema (was: no child summed to none, kept at the
+// largest frequency); V$SQLAREA's sum of 0 or less is a text never run, 0
+// (was: a negative frequency). Each text has the children planted: none, a
+// sum of -2, a sum of 4.
+TEST_F(CacheImportTest, ATextWithoutAChildRunsOnceAndANegativeSumNever)
+{
+    const char* const kNoChild = "SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_ID = 1";
+    const char* const kNegative = "SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_ID = 2";
+    const char* const kFour = "SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_ID = 3";
+    const std::string without_schema =
+        "DROP VIEW SYS.V$SQL;\n"
+        "CREATE VIEW SYS.V$SQL AS SELECT substr(a.SQL_TEXT, 1, 1000) AS SQL_TEXT, c.EXECUTIONS, a.COMMAND_TYPE, "
+        "a.ADDRESS, a.HASH_VALUE, c.CHILD_NUMBER FROM SYS.CVN_SQLAREA a, SYS.CVN_SQL_CHILD c "
+        "WHERE c.HASH_VALUE = a.HASH_VALUE AND c.ADDRESS = a.ADDRESS;\n";
+    const struct {
+        const char* what;
+        const char* service;
+        std::string script;
+        std::map<std::string, long> frequencies;
+    } cases[] = {
+        {"V$SQL per parsing schema", "t_demo", "", {{kNoChild, 1}, {kNegative, 1}, {kFour, 4}}},
+        {"V$SQL without the parsing schema", "t_noschema", without_schema, {{kNoChild, 1}, {kNegative, 1}, {kFour, 4}}},
+        {"V$SQLAREA alone", "t_nosql", "DROP VIEW SYS.V$SQL;\n", {{kNegative, 0}, {kFour, 4}}},
+        {"V$SQLAREA joined with V$SQLTEXT",
+         "t_banner",
+         "UPDATE SYS.V$VERSION SET BANNER = 'Corvan7 Server Release 7.1.6.2.0 - Production' "
+         "WHERE BANNER LIKE 'Corvan7%';\n",
+         {{kNegative, 0}, {kFour, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = CopyDemo(c.service);
+        std::string error;
+        ASSERT_EQ(CVN_ClearSqlArea(path, &error), CVN_OK) << error;
+        std::string script = c.script;
+        long hash = 3000;
+        for (const auto& [text, children] : std::vector<std::pair<const char*, std::vector<long>>>{
+                 {kNoChild, {}}, {kNegative, {3, -5}}, {kFour, {4}}}) {
+            ++hash;
+            const std::string key = std::to_string(hash) + ", 'A" + std::to_string(hash) + "'";
+            script += "INSERT INTO SYS.CVN_SQLAREA VALUES (" + key + ", 3, '" + text + "', '2026-01-01 00:00:00');\n";
+            long child = 0;
+            for (const long executions : children) {
+                script += "INSERT INTO SYS.CVN_SQL_CHILD VALUES (" + key + ", " + std::to_string(child) +
+                    ", 'SYSTEM', 'MODE" + std::to_string(child) + "', 1, 1, " + std::to_string(executions) +
+                    ", 0, 0, 0, 0, 0);\n";
+                ++child;
+            }
+        }
+        Script(path, script);
+        New_session(c.service);
+        Instance(c.service, c.service);
+        EXPECT_EQ(Import(""), 0);
+        std::string pending;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            pending += PendingText(i) + "\n";
+        ClearMessages();
+        EXPECT_EQ(pending, "");
+        std::map<std::string, long> frequencies;
+        for (const auto& [text, r] : Requests(m_schema.session))
+            frequencies[text] = r.frequency;
+        EXPECT_EQ(frequencies, c.frequencies);
+    }
+}
+
+// A text that is blank (was: a request of that statement) or empty (its
+// piece null, so that its missing value was read as the statement "-999";
+// the fuzz target plants one, the dialect stores none) holds no statement:
+// it is left out, counted and named on every source; the rest of the area
+// is imported.
+TEST_F(CacheImportTest, AnEmptyOrBlankTextIsLeftOutByName)
+{
+    const char* const kKept = "SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_ID = 3";
+    for (const auto& [service, script] : {std::pair<const char*, const char*>{"t_demo", ""},
+                                          std::pair<const char*, const char*>{"t_nosql", "DROP VIEW SYS.V$SQL;\n"}}) {
+        SCOPED_TRACE(service);
+        const std::string path = CopyDemo(service);
+        std::string error;
+        ASSERT_EQ(CVN_ClearSqlArea(path, &error), CVN_OK) << error;
+        std::string planted = script;
+        long hash = 4000;
+        for (const std::string& text :
+             {std::string("'   '"), std::string("char(10) || '  '"), "'" + std::string(kKept) + "'"}) {
+            ++hash;
+            const std::string key = std::to_string(hash) + ", 'A" + std::to_string(hash) + "'";
+            planted += "INSERT INTO SYS.CVN_SQLAREA VALUES (" + key + ", 3, " + text + ", '2026-01-01 00:00:00');\n" +
+                "INSERT INTO SYS.CVN_SQL_CHILD VALUES (" + key + ", 0, 'SYSTEM', 'CHOOSE', 1, 1, 2, 0, 0, 0, 0, 0);\n";
+        }
+        Script(path, planted);
+        New_session(service);
+        Instance(service, service);
+        EXPECT_EQ(Import(""), 0);
+        std::string pending;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            pending += PendingText(i) + "\n";
+        ClearMessages();
+        EXPECT_EQ(pending,
+                  std::string("The text of request REQ_0000000001 of ") + service +
+                      " is empty or blank, which is no statement: it is left out.\n" +
+                      "The text of request REQ_0000000002 of " + service +
+                      " is empty or blank, which is no statement: it is left out.\n");
+        const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
+        EXPECT_EQ(std::vector<long>({count.read, count.empty, count.Kept()}), std::vector<long>({3, 2, 1}));
+        std::map<std::string, long> frequencies;
+        for (const auto& [text, r] : Requests(m_schema.session))
+            frequencies[text] = r.frequency;
+        EXPECT_EQ(frequencies, (std::map<std::string, long>{{kKept, 2}}));
+    }
+}
+
 // An instance reached a second way (through a link) is read once, through
 // the first instance object that reaches it; the second's count names the
 // first. A copy started at another time is an instance of its own.
