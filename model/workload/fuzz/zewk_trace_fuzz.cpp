@@ -354,6 +354,13 @@ void Make_trace()
     zewk_fuzz::Put_back(g_trace_pristine, g_trace);
     if (CVN_RegisterService(zess_fuzz::g_dir + "/services", "trace", g_trace, &error) != CVN_OK)
         zess_fuzz::Fail("no trace service: " + error);
+    // Prepared once (the mark columns and the indexes the import adds), so
+    // that each input's imports find them.
+    if (Import(kRepositoryMode, zess_fuzz::g_dir + "/prepared.kwf").status != 0)
+        zess_fuzz::Fail("the empty trace does not import");
+    zess_fuzz::ClearMessages();
+    zess_fuzz::Restore();
+    zewk_fuzz::Put_back(g_trace, g_trace_pristine);
 }
 
 }  // namespace
