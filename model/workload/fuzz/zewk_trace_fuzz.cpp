@@ -111,6 +111,8 @@ bool Insert(zewk_fuzz::Engine& engine, const std::string& table, std::vector<std
         columns.push_back(more_columns[i]);
         values.push_back(zewk_fuzz::Read_value(line.fields[first + i]));
     }
+    if (columns.empty())
+        return false;
     std::string sql = "INSERT INTO " + table + " (";
     std::string marks;
     for (std::size_t i = 0; i < columns.size(); ++i) {
