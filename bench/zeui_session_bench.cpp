@@ -39,8 +39,8 @@ std::string g_dir;
 // The analyst logged on to the copy, the session ROAD_1's id.
 long LogOn()
 {
-    static long road = -999;
-    if (road != -999)
+    static long road = ZEVA_MISSING;
+    if (road != ZEVA_MISSING)
         return road;
     zeut_load_resource_dll(ZEST_String("ZERES"), ZEST_String());
     ZEUI_Logon logon;
@@ -59,9 +59,10 @@ long LogOn()
 void BM_OpenRoad1(benchmark::State& state)
 {
     const long road = LogOn();
+    const ZEUI_Parts parts = zeui_shell_parts();
     ZEUI_Document document;
     ZEUI_MainFrame frame;
-    auto* view = new ZEUI_View(document, frame);
+    auto* view = new ZEUI_View(document, frame, parts);
     frame.SetView(view);
     frame.show();
     for (auto _ : state) {
@@ -81,6 +82,7 @@ BENCHMARK(BM_OpenRoad1)->Unit(benchmark::kMillisecond);
 void BM_RawRowsAndSheet(benchmark::State& state)
 {
     const long road = LogOn();
+    const ZEUI_Parts parts = zeui_shell_parts();
     QWidget host;
     host.resize(670, 450);
     host.show();
@@ -106,7 +108,7 @@ void BM_RawRowsAndSheet(benchmark::State& state)
             sqlite3_finalize(stmt);
         }
         benchmark::DoNotOptimize(values);
-        auto* sheet = new ZEUI_MainPropertySheet(true, &host);
+        auto* sheet = new ZEUI_MainPropertySheet(true, parts, &host);
         sheet->resize(host.size());
         sheet->show();
         QCoreApplication::processEvents();
@@ -156,7 +158,6 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (g_dir + "/config").c_str(), 1);
     setenv("startlog", (g_dir + "/zestart.log").c_str(), 1);
     zeut_apply_settings();
-    zeui_register_shell_pages();
     const int status = runQtBenchmarks(argc, argv);
     if (ZEDB_ConnectionMgr::RepositoryConnected())
         ZEDB_ConnectionMgr::DisconnectRepository();

@@ -65,7 +65,7 @@ void BM_StartToLogonDialog(benchmark::State& state)
 {
     zeqtui::ModalRunner runner([](QDialog& d) { return ShowAndEnd(d, 2); });
     for (auto _ : state) {
-        ZEUI_Application app(ZEUI_Options{"ANALYST", "analyst", "repo"});
+        ZEUI_Application app(ZEUI_Options{"ANALYST", "analyst", "repo"}, ZEUI_Parts{});
         if (app.Run() != 6)
             state.SkipWithError("the start did not reach the logon dialog");
     }
@@ -78,7 +78,7 @@ void BM_StartToMainWindow(benchmark::State& state)
 {
     zeqtui::ModalRunner runner([](QDialog& d) { return ShowAndEnd(d, 1); });
     for (auto _ : state) {
-        ZEUI_Application app(ZEUI_Options{"ANALYST", "analyst", "repo"});
+        ZEUI_Application app(ZEUI_Options{"ANALYST", "analyst", "repo"}, ZEUI_Parts{});
         std::function<void()> exitInLoop;
         exitInLoop = [&] {
             if (QThread::currentThread()->loopLevel() == 0)

@@ -1,7 +1,9 @@
 // The doubly linked element list and the allocation of its entries.
 #include "zeli_list.h"
 
+#include <atomic>
 #include <cassert>
+#include <cstddef>
 #include <new>
 
 #include "zeme_blockcache.h"
@@ -11,7 +13,26 @@
 
 namespace {
 int32_t g_list_cache_size = 0;
-}
+// Set when an entry first comes from the block cache: until then no entry
+// is one of its items, and a release need not look for its block.
+std::atomic<bool> g_cache_used{false};
+
+// Entries a thread released, kept for its next lists: every statement's
+// bind and result lists are built and dropped again, by the thousand. At
+// most kKept per thread (the rest go back to the heap); what a thread keeps
+// when it ends stays allocated. Not under the address sanitizer, which is
+// to see each entry freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kKept = 0;
+#else
+constexpr std::size_t kKept = 4096;
+#endif
+struct KeptEntries {
+    void* head = nullptr;
+    std::size_t count = 0;
+};
+thread_local KeptEntries t_kept;
+}  // namespace
 
 int32_t ZELI_List::SetCacheSize(int32_t items)
 {
@@ -33,13 +54,24 @@ int32_t ZELI_List::CacheSize()
 
 void* ZELI_ListEntry::operator new(std::size_t size)
 {
-    if (size == sizeof(ZELI_ListEntry) && ZELI_List::CacheSize() > 0) {
+    if (size != sizeof(ZELI_ListEntry))
+        return ::operator new(size);
+    if (ZELI_List::CacheSize() > 0) {
         ZEME_BlockCache& cache = zeme_list_entry_cache();
         // The cache may have been sized by an earlier, different setting
         // (its sizes are fixed by its first block): use it only when it fits.
-        if (cache.ItemSize() == sizeof(ZELI_ListEntry))
-            if (void* p = cache.AllocateItem())
+        if (cache.ItemSize() == sizeof(ZELI_ListEntry)) {
+            if (void* p = cache.AllocateItem()) {
+                g_cache_used.store(true, std::memory_order_relaxed);
                 return p;
+            }
+        }
+    }
+    KeptEntries& kept = t_kept;
+    if (void* p = kept.head) {
+        kept.head = *static_cast<void**>(p);
+        --kept.count;
+        return p;
     }
     return ::operator new(size);
 }
@@ -48,8 +80,16 @@ void ZELI_ListEntry::operator delete(void* p)
 {
     if (!p)
         return;
-    if (zeme_list_entry_cache().DeallocateItem(p) == 0)
-        ::operator delete(p);
+    if (g_cache_used.load(std::memory_order_relaxed) && zeme_list_entry_cache().DeallocateItem(p) != 0)
+        return;
+    KeptEntries& kept = t_kept;
+    if (kept.count < kKept) {
+        *static_cast<void**>(p) = kept.head;
+        kept.head = p;
+        ++kept.count;
+        return;
+    }
+    ::operator delete(p);
 }
 
 // ---------------------------------------------------------------------------

@@ -25,11 +25,8 @@
 #include "zemm_message.h"
 #include "zerc_repcontrol.h"
 #include "zetu_demo.h"
-#include "zeui_analysis.h"
 #include "zeui_application.h"
-#include "zeui_collect.h"
 #include "zeui_exit.h"
-#include "zeui_implement.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_pages.h"
@@ -65,8 +62,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, std::string& dir)
 }
 
 // The demo setting in dir, checked as zetune checks it; its services become
-// the services of the run.
-std::optional<int> OpenDemo(const std::string& dir, ZEUI_Options& options)
+// the services of the run, and the implementation files go where zetune
+// writes its own (unless the settings name another directory).
+std::optional<int> OpenDemo(const std::string& dir, ZEUI_Options& options, ZEUI_PagesSettings& pages)
 {
     // Only where nothing is yet does zetune build the setting: anything
     // already there it refuses as zeui does, with the same message.
@@ -76,9 +74,7 @@ std::optional<int> OpenDemo(const std::string& dir, ZEUI_Options& options)
         const std::string absolute = zetu_check_demo(dir);
         setenv("CVN_SERVICES", (absolute + "/services").c_str(), 1);
         zetu_check_services(absolute, {"repo"});
-        // The implementation files go where zetune writes its own, unless
-        // the settings name another directory.
-        ZEUI_ImplementLogic::SetDefaultDirectory(absolute);
+        pages.implementDirectory = absolute;
     } catch (const ZEEX_Exception&) {
         if (nothingThere)
             zemm_signal(ZEUI_MSG_NO_DEMO, dir.c_str(), zetu_shell_path(dir).c_str());
@@ -112,8 +108,15 @@ int main(int argc, char** argv)
     if (const std::optional<int> status = ParseCommandLine(argc, argv, dir))
         return *status;
     ZEUI_Options options;
+    // The workflow pages: the Analyze page runs the rules zetune runs (the
+    // example rules beside the program unless kb_rule_bootstrap_file names
+    // others); the duration collector logs on with the program's repository
+    // log-on, kept sealed from the Connect Repository dialog's success on.
+    ZEUI_PagesSettings pages;
+    pages.rules = [] { return std::make_shared<ZETU_AnalysisRules>(zetu_program_directory()); };
+    pages.collectorLogon = true;
     if (!dir.empty()) {
-        if (const std::optional<int> status = OpenDemo(dir, options))
+        if (const std::optional<int> status = OpenDemo(dir, options, pages))
             return *status;
     }
     if (!HasDisplay()) {
@@ -123,17 +126,11 @@ int main(int argc, char** argv)
     }
     QApplication qt(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromUtf8(ZERC_PRODUCT_NAME));
-    // The pages of the main tab sheet: the shell's no-session page and the
-    // workflow pages, with the commands of the tuning-session sheet. The
-    // Analyze page runs the rules zetune runs: the example rules beside the
-    // program unless kb_rule_bootstrap_file names others.
-    zeui_register_shell_pages();
-    zeui_register_pages();
-    // The duration collector logs on with the program's repository log-on,
-    // kept sealed from the Connect Repository dialog's success on.
-    zeui_register_collector_logon();
-    zeui_register_session_commands();
-    ZEUI_AnalysisLogic::SetRulesScope([] { return std::make_shared<ZETU_AnalysisRules>(zetu_program_directory()); });
-    ZEUI_Application app(std::move(options));
+    // The GUI's parts in one value: the shell's no-session and View/Edit
+    // pages, the workflow pages and the tuning-session sheet's commands.
+    ZEUI_Parts parts = zeui_shell_parts();
+    zeui_add_pages(parts, std::move(pages));
+    zeui_add_session_commands(parts);
+    ZEUI_Application app(std::move(options), std::move(parts));
     return app.Run();
 }

@@ -10,12 +10,16 @@
 
 #include "zeco_services.h"
 #include "zedb_txn.h"
-#include "zeob_base.h"
+#include "zeex_signal.h"
 #include "zeim_implement.h"
+#include "zels_lschema.h"
+#include "zeob_base.h"
 #include "zeob_database.h"
 #include "zeob_hwenvironment.h"
 #include "zeob_tunesession.h"
 #include "zess_analysis.h"
+#include "zest_visible.h"
+#include "zetu_msgids.h"
 #include "zewk_objects.h"
 
 namespace {
@@ -208,12 +212,21 @@ void ZETU_Road::ChooseEveryOwner()
     // which the driver holds open for the run (its own listing would log off).
     ZELI_List owners(ZELI_CLONE);
     zeco_services().TargetSchemas(owners);
+    // The longest owner name a schema of the repository keeps.
+    const unsigned long longest = static_cast<unsigned long>(ZELS_Lschema().NameLength());
     long chosen = 0;
     for (const ZELI_ListEntry* e = owners.Head(); e != nullptr; e = e->Next()) {
         auto* owner = static_cast<ZECO_CollectItem*>(e->Element());
         if (std::find(std::begin(ZETU_DICTIONARY_OWNERS), std::end(ZETU_DICTIONARY_OWNERS), owner->Name().View()) !=
             std::end(ZETU_DICTIONARY_OWNERS))
             continue;
+        // An owner whose name the repository cannot keep is left out by
+        // name, and the other owners are collected all the same.
+        if (owner->Name().CharCount() > longest) {
+            zemm_signal(ZETU_MSG_OWNER_NAME_TOO_LONG, zest_visible(owner->Name()),
+                        static_cast<long>(owner->Name().CharCount()), static_cast<long>(longest));
+            continue;
+        }
         auto* item = new ZECO_CollectItem(owner);
         item->Id(-999);
         item->CollectFlag(0);

@@ -418,6 +418,29 @@ std::unique_ptr<ZETU_Road> CollectedRoad(const std::string& name, ZEOB_Instance 
     return road;
 }
 
+// An owner of the target whose name is longer than a schema's may be (31
+// characters) is left out by name with warning 12230, and the run goes on:
+// every other owner is collected as before.
+TEST_F(RoadTest, AnOwnerWhoseNameIsTooLongIsLeftOutByName)
+{
+    CopyDemo("work");
+    const std::string owner = "AN_OWNER_OF_THIRTY_ONE_LETTERS_";
+    ASSERT_EQ(owner.size(), 31u);
+    TargetSql("CREATE TABLE " + owner + ".T (A NUMBER)", "work");
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown t = Catch([&] { road = CollectedRoad("LONG", Target("work")); });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    ASSERT_EQ(PendingIds(), std::vector<long>{12230});
+    EXPECT_NE(PendingText(0).find("The owner " + owner + " of the target has a name of 31 characters"),
+              std::string::npos)
+        << PendingText(0);
+    ClearMessages();
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME, ' ') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND "
+                   "ZE_PARENT = " +
+                   std::to_string(road->Database()) + " ORDER BY ZE_NAME)"),
+              "HR OE SALES");
+}
+
 // What one execution of the statement costs on the target of the service
 // after the area is emptied and the demo workload runs once more (seed 1,
 // 60 transactions): its buffer gets per execution, as V$SQL counts them.
@@ -470,6 +493,63 @@ Thrown WithExampleRules(const std::function<void()>& f)
 // written run with cvnadm on the copy, a new session's collection finds
 // every change there, and its analysis, which completes, recommends none of
 // them again: no implementation file is planned.
+// The workload step imports a file into a session that holds a workload
+// already (the shipped one and the shared SQL area's application): the
+// file's applications replace those of the same names, with all their rows,
+// and the others stay. So a second import of the same file leaves the rows
+// one import left, and a file of another application adds it beside.
+TEST_F(RoadTest, ASecondImportOfTheSameFileLeavesTheRowsOfOne)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const auto rows = [] {
+        std::string all;
+        for (const char* table : {"ZE_REQUEST", "ZE_WORKLOAD_STATS", "ZE_SQL", "ZE_SQL_SEG", "ZE_SQL_LAYOUT"})
+            all +=
+                std::string(table) + "=" + std::to_string(Number(std::string("SELECT COUNT(*) FROM ") + table)) + " ";
+        all += "references=" + std::to_string(Number("SELECT SUM(ZE_REF_CNT) FROM ZE_SQL")) + " ";
+        for (const int type : {701, 702, 703, 704})
+            all += std::to_string(type) + "=" +
+                Text("SELECT GROUP_CONCAT(ZE_NAME || ':' || ZE_STATUS, ',') FROM (SELECT ZE_NAME, ZE_STATUS FROM "
+                     "ZE_OBJECT WHERE ZE_TYPE = " +
+                     std::to_string(type) + " ORDER BY ZE_NAME, ZE_STATUS)") +
+                "\n";
+        return all;
+    };
+    const auto import = [&](const std::string& file) {
+        const Thrown t = Catch([&] {
+            ZEDB_ReadWriteRepositoryTxn txn;
+            m_road.ImportWorkload(file);
+            txn.Commit();
+        });
+        EXPECT_EQ(t.status, 0) << file << ": " << PendingText(0);
+        return rows();
+    };
+    const Thrown t = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        ZEDB_ReadWriteRepositoryTxn txn;
+        NewSession("demo");
+        m_road.Collect();
+        m_road.ImportWorkload(ZETUNE_WORKLOAD);
+        m_road.ImportSharedSql();
+        txn.Commit();
+    });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::string once = rows();
+    ASSERT_NE(once.find("701=HR:0,ORDER_ENTRY:0,direct:0\n"), std::string::npos) << once;
+    EXPECT_EQ(import(ZETUNE_WORKLOAD), once);
+
+    const std::string mail = m_dir + "/mail.kwf";
+    std::ofstream(mail)
+        << "APPLICATION 'MAIL' IMPORTANCE 5;\nBUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1;\n"
+           "TRANSACTION 'LOOKUP' FREQUENCY 20 STATISTICS ARE UGA_MEMORY 7;\n"
+           "REQUEST 'BY_EMAIL' FREQUENCY 20 SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUST_EMAIL = :1;\n";
+    const std::string beside = import(mail);
+    EXPECT_NE(beside.find("701=HR:0,MAIL:0,ORDER_ENTRY:0,direct:0\n"), std::string::npos) << beside;
+    EXPECT_EQ(import(mail), beside);
+}
+
 // The shipped demo workload through the driver's workload step: every
 // request's statement fits the collected schemas, the view a request reads
 // gets its view request; exported and imported again it is the same.
@@ -699,8 +779,9 @@ TEST_F(RoadTest, AReanalysisReplacesTheProposedIndexesOfTheLast)
 // under OR only when every branch has such an index (CITY or
 // ACCOUNT_MGR_ID, not ORDER_MODE or SALES_REP_ID), and only for statements
 // that run at least 10 times a day once each program's frequency is
-// brought to a day by its cycle: once an hour is 24 times a day, 3000 times
-// a year or 6 times a week beside 5 a day are fewer than 10.
+// brought to a day by its cycle: once an hour is 24 times a day, twice in
+// each of two runs a shift 12, while 3000 times a year or 6 times a week
+// beside 5 a day are fewer than 10.
 TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
 {
     ZEDB_ConnectionMgr::DisconnectRepository();
@@ -724,6 +805,10 @@ TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
                           "TRANSACTION 'CHECK' FREQUENCY 1 IMPORTANCE 5;\n"
                           "REQUEST 'BY_CREDIT' FREQUENCY 1 IMPORTANCE 5\n"
                           "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CREDIT_LIMIT = :1;\n"
+                          "BUSINESS_UNIT 'ACCOUNTS' CYCLE SHIFT FREQUENCY 2 IMPORTANCE 5;\n"
+                          "TRANSACTION 'OPENED' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'BY_CREATED' FREQUENCY 2 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CREATED = :1;\n"
                           "BUSINESS_UNIT 'WEEKLY' CYCLE WEEK FREQUENCY 1 IMPORTANCE 5;\n"
                           "TRANSACTION 'REVIEW' FREQUENCY 1 IMPORTANCE 5;\n"
                           "REQUEST 'HIRED_THAT_DAY' FREQUENCY 6 IMPORTANCE 5\n"
@@ -756,13 +841,14 @@ TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
                    std::to_string(road->Database()) +
                    " AND (X.ZE_FLAGS & 16) <> 0 AND O.ZE_ID = X.ZE_INDEX AND C.ZE_INDEX = X.ZE_INDEX ORDER BY "
                    "O.ZE_NAME, C.ZE_POSITION)"),
-              "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CITY_IX:CITY,"
+              "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CITY_IX:CITY,CUSTOMERS_CREATED_IX:CREATED,"
               "CUSTOMERS_CREDIT_LIMIT_IX:CREDIT_LIMIT,CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL");
     // The reasons give the frequency a day and the distinct values.
     const std::string reasons = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
     for (const char* expected :
          {"The workload compares CREDIT_LIMIT of OE.CUSTOMERS with \"=\" in statements that run 24 times a day",
           "CREDIT_LIMIT holds 40 distinct values in 5000 rows",
+          "CREATED of OE.CUSTOMERS with \"=\" in statements that run 12 times a day",
           "ACCOUNT_MGR_ID of OE.CUSTOMERS with \"=\" in statements that run 20 times a day",
           "ACCOUNT_MGR_ID holds 20 distinct values in 5000 rows"})
         EXPECT_NE(reasons.find(expected), std::string::npos) << expected << "\n" << reasons;

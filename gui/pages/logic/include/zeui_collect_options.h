@@ -173,21 +173,15 @@ private:
 
 class ZEUI_CollectSheet {
 public:
-    // A page of a slot, made for the sheet (a factory per slot; the Schema
-    // page's is registered by whoever builds it, the others are this
-    // library's).
-    using Factory = std::function<std::unique_ptr<ZEUI_CollectOptionsPage>(ZEUI_CollectSheet&)>;
-    static void SetPageFactory(ZEUI_CollectSlot slot, Factory factory);
-
     // The sheet of session's Setup Collection filling driver (not owned).
     ZEUI_CollectSheet(ZEOB_Tunesession& session, ZECO_Collect& driver);
     ~ZEUI_CollectSheet();
     ZEUI_CollectSheet(const ZEUI_CollectSheet&) = delete;
     ZEUI_CollectSheet& operator=(const ZEUI_CollectSheet&) = delete;
 
-    // Adds the slot's page (its choices and its status computed at once,
-    // its readiness entry that status); a slot has one page at most.
-    // Answers the page.
+    // Adds the slot's page, made by the sheet's fixed table of the five
+    // pages (its choices and its status computed at once, its readiness
+    // entry that status); a slot has one page at most. Answers the page.
     ZEUI_CollectOptionsPage& AddPage(ZEUI_CollectSlot slot);
     ZEUI_CollectOptionsPage& AddDatabasePage() { return AddPage(ZEUI_CollectSlot::Database); }
     ZEUI_CollectOptionsPage& AddInstancePage() { return AddPage(ZEUI_CollectSlot::Instance); }

@@ -74,6 +74,3 @@ private:
     bool m_sqlAnalyze = false;
     bool m_tunivarScan = false;
 };
-
-// Makes the Setup Collection sheet's Schema slot this page.
-void zeui_register_collect_schema();

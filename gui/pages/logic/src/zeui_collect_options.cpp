@@ -11,6 +11,7 @@
 #include "zeob_tunesession.h"
 #include "zeui_collect_msgids.h"
 #include "zeui_collect_pages.h"
+#include "zeui_collect_schema.h"
 #include "zeui_guarded_step.h"
 #include "zeui_message.h"
 
@@ -22,21 +23,16 @@ ZEUI_CollectFileChooser& FileChooser()
     return *chooser;
 }
 
-std::array<ZEUI_CollectSheet::Factory, ZEUI_COLLECT_SLOTS>& Factories()
+// The page of each slot, in slot order.
+using Factory = std::unique_ptr<ZEUI_CollectOptionsPage> (*)(ZEUI_CollectSheet&);
+template <class Page>
+std::unique_ptr<ZEUI_CollectOptionsPage> Make(ZEUI_CollectSheet& sheet)
 {
-    static auto* factories = new std::array<ZEUI_CollectSheet::Factory, ZEUI_COLLECT_SLOTS>{
-        [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectDatabase>(s); },
-        [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectInstance>(s); },
-        // The Schema page comes from whoever registers it; until then the
-        // slot's page writes nothing.
-        [](ZEUI_CollectSheet& s) {
-            return std::make_unique<ZEUI_CollectOptionsPage>(s, zeres::dlg::kCollectSchemaPage);
-        },
-        [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectEnvironment>(s); },
-        [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectWorkload>(s); },
-    };
-    return *factories;
+    return std::make_unique<Page>(sheet);
 }
+constexpr Factory kFactories[ZEUI_COLLECT_SLOTS] = {Make<ZEUI_CollectDatabase>, Make<ZEUI_CollectInstance>,
+                                                    Make<ZEUI_CollectSchema>, Make<ZEUI_CollectEnvironment>,
+                                                    Make<ZEUI_CollectWorkload>};
 
 const ZEUI_CollectControl kNoControl;
 
@@ -169,11 +165,6 @@ bool ZEUI_CollectOptionsPage::CheckFile(const std::string& name, const char* kin
 
 // ---- The sheet.
 
-void ZEUI_CollectSheet::SetPageFactory(ZEUI_CollectSlot slot, Factory factory)
-{
-    Factories()[static_cast<int>(slot)] = std::move(factory);
-}
-
 ZEUI_CollectSheet::ZEUI_CollectSheet(ZEOB_Tunesession& session, ZECO_Collect& driver)
     : m_session(session), m_driver(driver)
 { }
@@ -186,7 +177,7 @@ ZEUI_CollectOptionsPage& ZEUI_CollectSheet::AddPage(ZEUI_CollectSlot slot)
     assert(!held);
     // The entry exists before the page computes its status.
     m_readiness.push_back(false);
-    held = Factories()[static_cast<int>(slot)](*this);
+    held = kFactories[static_cast<int>(slot)](*this);
     m_order.push_back(held.get());
     // The status the page computed from the session counts at once.
     SetPageReady(*held, held->Ready());

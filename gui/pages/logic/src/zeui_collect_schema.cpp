@@ -385,9 +385,3 @@ bool ZEUI_CollectSchema::ApplyCollectOptions(ZECO_Collect& driver)
         driver.CollSchemaCardLimit(c.rowLimit);
     return true;
 }
-
-void zeui_register_collect_schema()
-{
-    ZEUI_CollectSheet::SetPageFactory(
-        ZEUI_CollectSlot::Schema, [](ZEUI_CollectSheet& sheet) { return std::make_unique<ZEUI_CollectSchema>(sheet); });
-}

@@ -16,6 +16,7 @@
 #include "zeui_collect.h"
 #include "zeui_collect_msgids.h"
 #include "zeui_collect_pages.h"
+#include "zeui_collect_schema.h"
 #include "zeui_message.h"
 
 namespace {
@@ -85,6 +86,32 @@ protected:
     ZECO_Collect m_driver;
     std::optional<std::string> m_chosen;
 };
+
+// The sheet makes each slot's page from its own table: a sheet cannot be
+// built without the Schema page (one that accepted OK and collected no
+// schema), and the five stand in the tabs' order with their templates.
+TEST_F(CollectOptionsTest, TheSheetHasItsFivePages)
+{
+    ZEUI_CollectSheet sheet(Session(), m_driver);
+    sheet.AddDatabasePage();
+    sheet.AddInstancePage();
+    sheet.AddSchemaPage();
+    sheet.AddEnvironmentPage();
+    sheet.AddWorkloadPage();
+    ASSERT_EQ(sheet.PageCount(), 5);
+    const int templates[] = {zeres::dlg::kCollectDatabasePage, zeres::dlg::kCollectInstancePage,
+                             zeres::dlg::kCollectSchemaPage, zeres::dlg::kCollectEnvironmentPage,
+                             zeres::dlg::kCollectWorkloadPage};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(sheet.Page(i).TemplateId(), templates[i]) << i;
+        EXPECT_EQ(sheet.Slot(static_cast<ZEUI_CollectSlot>(i)), &sheet.Page(i)) << i;
+    }
+    EXPECT_NE(dynamic_cast<ZEUI_CollectDatabase*>(sheet.Slot(ZEUI_CollectSlot::Database)), nullptr);
+    EXPECT_NE(dynamic_cast<ZEUI_CollectInstance*>(sheet.Slot(ZEUI_CollectSlot::Instance)), nullptr);
+    EXPECT_NE(dynamic_cast<ZEUI_CollectSchema*>(sheet.Slot(ZEUI_CollectSlot::Schema)), nullptr);
+    EXPECT_NE(dynamic_cast<ZEUI_CollectEnvironment*>(sheet.Slot(ZEUI_CollectSlot::Environment)), nullptr);
+    EXPECT_NE(dynamic_cast<ZEUI_CollectWorkload*>(sheet.Slot(ZEUI_CollectSlot::Workload)), nullptr);
+}
 
 TEST_F(CollectOptionsTest, OkFollowsEveryPagesStatusAndTheFirstRefusalStops)
 {

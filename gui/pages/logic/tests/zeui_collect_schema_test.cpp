@@ -44,7 +44,6 @@ protected:
     void SetUp() override
     {
         PagesLogicTest::SetUp();
-        zeui_register_collect_schema();
         ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
         m_frontend.shown.clear();
     }

@@ -313,7 +313,6 @@ TEST_F(CollectTab, ACollectionThroughTheTabWritesTheRowsZetunesWrites)
         const long gui = GuiSession(("GUI_" + suffix).c_str(), linked);
         ASSERT_NE(gui, ZEVA_MISSING);
         ASSERT_TRUE(m_document.Open(gui, "GUI_" + suffix));
-        zeui_register_collect_schema();
         ZEUI_CollectLogic tab(m_document);
         std::vector<std::string> labelsSeen;
         bool sawProcess = false;
@@ -403,7 +402,6 @@ TEST_F(CollectTab, AClassThatFailsHalfWayKeepsItsLastDate)
 TEST_F(CollectTab, TheSessionDataReportAfterACollectionWithTheDefaults)
 {
     ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
-    zeui_register_collect_schema();
     ZEUI_CollectLogic tab(m_document);
     tab.Init();
     m_frontend.Answer({ZEUI_ID_YES});  // collect the analysed session again

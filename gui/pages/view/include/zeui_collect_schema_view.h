@@ -26,6 +26,3 @@ private:
     QTreeWidget* m_doNotCollect;
     std::unique_ptr<ZEUI_SchemaTrees> m_trees;
 };
-
-// The Schema slot of the Setup Collection sheet: its page and its window.
-void zeui_register_schema_page();

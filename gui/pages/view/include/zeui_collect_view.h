@@ -51,11 +51,6 @@ private:
     bool m_syncing = false;
 };
 
-// The window of a slot's page (a page with controls of its own registers
-// its maker; the others get ZEUI_CollectOptionsView).
-using ZEUI_CollectViewMaker = std::function<ZEUI_CollectOptionsView*(ZEUI_CollectOptionsPage& logic, QWidget* parent)>;
-void zeui_set_collect_view_maker(ZEUI_CollectSlot slot, ZEUI_CollectViewMaker maker);
-
 class ZEUI_CollectPropSheet : public zeqtui::PropertySheet {
 public:
     ZEUI_CollectPropSheet(ZEUI_CollectSheet& logic, QWidget* parent = nullptr);
@@ -98,6 +93,6 @@ private:
 
 // The Collect tab's sheet run modally (what Setup Collection shows).
 bool zeui_run_collect_sheet(ZEUI_CollectSheet& sheet, QWidget* parent);
-// The pages' hooks of the program: the file chooser of Select..., the
-// environment's manual input dialog, the duration collector's log-on.
-void zeui_register_collect_hooks();
+// Adds the Collect tab's hooks to the GUI's parts: the file chooser of
+// Select... and the environment's manual input dialog.
+void zeui_add_collect_hooks(ZEUI_Parts& parts);

@@ -1,14 +1,32 @@
-// The workflow pages in the main tab sheet's page table: the program
-// registers them once, before the first window (zeui_view.h).
+// The workflow pages as parts of the GUI (zeui_view.h): the program adds
+// them to the one value of the GUI's parts that the application receives.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QFont>
 
-// Registers the Collect, Analyze, Review Recommendations and Implement pages
-// (and the Collect tab's file chooser and input dialog).
-void zeui_register_pages();
+#include "zeui_analysis.h"
+#include "zeui_view.h"
+
+// What the program chooses for the workflow pages.
+struct ZEUI_PagesSettings {
+    // The rule settings the Analyze page's run applies (null: the settings
+    // as they are).
+    ZEUI_AnalysisLogic::RulesScope rules;
+    // Where the implementation files go when the settings name no directory
+    // ("": the working directory).
+    std::string implementDirectory;
+    // The duration collector logs on with the program's repository log-on
+    // (zeui_register_collector_logon).
+    bool collectorLogon = false;
+};
+
+// Adds the Collect, Analyze, Review Recommendations and Implement pages and
+// their hooks: the Collect tab's file chooser and manual input dialog, and
+// the settings.
+void zeui_add_pages(ZEUI_Parts& parts, ZEUI_PagesSettings settings);
 
 // The fixed-pitch face of message 23239 at 14 pixels, for the pages' 80-
 // column texts.

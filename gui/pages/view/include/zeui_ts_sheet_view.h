@@ -9,7 +9,7 @@
 //   parameters' rules; OK refuses in a fixed order and, for a new session
 //   in connect mode, logs on to the target once;
 // - the commands New Session and Session Properties, which the program
-//   registers with the main window (zeui_register_session_commands).
+//   adds to the GUI's parts (zeui_add_session_commands).
 #pragma once
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "zeui_object_sheet.h"
 #include "zeui_rules_view.h"
 #include "zeui_ts_sheet.h"
+#include "zeui_view.h"
 
 class ZEUI_Document;
 class ZEUI_MainFrame;
@@ -108,12 +109,12 @@ public:
 };
 
 // New Session: the sheet, then the session created as zeui_create_session
-// does and opened in the document. Answers the new session's id (-999:
+// does and opened in the document. Answers the new session's id (ZEVA_MISSING:
 // none).
 long zeui_new_session(ZEUI_Document& document, QWidget* parent);
 // Session Properties of the open session (the running-process notice
 // first); startPage 2 opens the rules page.
 bool zeui_show_session_properties(ZEUI_Document& document, int startPage, QWidget* parent);
-// Registers New Session and Session Properties with the main window's
-// command table (the view's command registry).
-void zeui_register_session_commands();
+// Adds New Session and Session Properties to the GUI's parts (the view's
+// commands) and, as a hook, the Analyze page's View Control Parameters.
+void zeui_add_session_commands(ZEUI_Parts& parts);

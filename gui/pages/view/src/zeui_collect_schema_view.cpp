@@ -64,11 +64,3 @@ void ZEUI_CollectSchemaView::Sync()
         if (QWidget* w = item(id))
             w->setVisible(!instance);
 }
-
-void zeui_register_schema_page()
-{
-    zeui_register_collect_schema();
-    zeui_set_collect_view_maker(ZEUI_CollectSlot::Schema, [](ZEUI_CollectOptionsPage& logic, QWidget* parent) {
-        return new ZEUI_CollectSchemaView(static_cast<ZEUI_CollectSchema&>(logic), parent);
-    });
-}

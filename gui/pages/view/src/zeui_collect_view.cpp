@@ -18,6 +18,7 @@
 #include "zeqtui_catalogue.h"
 #include "zeqtui_modal.h"
 #include "zeui_collect_msgids.h"
+#include "zeui_collect_schema_view.h"
 #include "zeui_document.h"
 #include "zeui_edits.h"
 #include "zeui_qt.h"
@@ -25,10 +26,13 @@
 
 namespace {
 
-std::array<ZEUI_CollectViewMaker, ZEUI_COLLECT_SLOTS>& Makers()
+// The window of a sheet's page: the Schema page has controls of its own,
+// the others are shown as every option page is.
+ZEUI_CollectOptionsView* MakeView(ZEUI_CollectOptionsPage& page, QWidget* parent)
 {
-    static auto* makers = new std::array<ZEUI_CollectViewMaker, ZEUI_COLLECT_SLOTS>();
-    return *makers;
+    if (auto* schema = dynamic_cast<ZEUI_CollectSchema*>(&page))
+        return new ZEUI_CollectSchemaView(*schema, parent);
+    return new ZEUI_CollectOptionsView(page, parent);
 }
 
 // The box layout (under root) that holds widget, and its index there.
@@ -58,11 +62,6 @@ QString QtText(const std::string& text)
 }
 
 }  // namespace
-
-void zeui_set_collect_view_maker(ZEUI_CollectSlot slot, ZEUI_CollectViewMaker maker)
-{
-    Makers()[static_cast<int>(slot)] = std::move(maker);
-}
 
 // ---------------------------------------------------------------------------
 // An option page
@@ -246,14 +245,8 @@ ZEUI_CollectPropSheet::ZEUI_CollectPropSheet(ZEUI_CollectSheet& logic, QWidget* 
     ok->setText(zeui_qt_message(ZEUI_MSG_COLLECT_BUTTON));
     // Every tab's caption in view: the sheet widens rather than scrolls.
     tabs()->setUsesScrollButtons(false);
-    for (int i = 0; i < logic.PageCount(); ++i) {
-        ZEUI_CollectOptionsPage& page = logic.Page(i);
-        int slot = 0;
-        while (slot < ZEUI_COLLECT_SLOTS && logic.Slot(static_cast<ZEUI_CollectSlot>(slot)) != &page)
-            ++slot;
-        const ZEUI_CollectViewMaker& maker = Makers()[slot];
-        addPage(maker ? maker(page, this) : new ZEUI_CollectOptionsView(page, this));
-    }
+    for (int i = 0; i < logic.PageCount(); ++i)
+        addPage(MakeView(logic.Page(i), this));
     // Each page as large as its controls need, every tab's caption shown.
     QSize least(tabs()->tabBar()->sizeHint().width(), 0);
     for (int i = 0; i < pageCount(); ++i) {
@@ -373,20 +366,27 @@ void ZEUI_CollectPage::showEvent(QShowEvent* event)
 // ---------------------------------------------------------------------------
 // The hooks
 
-void zeui_register_collect_hooks()
+void zeui_add_collect_hooks(ZEUI_Parts& parts)
 {
-    zeui_set_collect_file_chooser([](bool sql) -> std::optional<std::string> {
-        QFileDialog dialog(nullptr, zeui_qt_message(sql ? ZEUI_MSG_SQL_TITLE : ZEUI_MSG_KWF_TITLE));
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(zeui_qt_message(sql ? ZEUI_MSG_SQL_FILTER : ZEUI_MSG_KWF_FILTER));
-        dialog.setDefaultSuffix(sql ? "sql" : "kwf");
-        if (zeqtui::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return zeui_std(dialog.selectedFiles().front());
-    });
-    ZEUI_CollectEnvironment::SetUserInputDialog([] {
-        ZEUI_EnvironmentInputDialog dialog;
-        zeqtui::runModal(dialog);
-    });
+    parts.hooks.push_back(
+        {[] {
+             zeui_set_collect_file_chooser([](bool sql) -> std::optional<std::string> {
+                 QFileDialog dialog(nullptr, zeui_qt_message(sql ? ZEUI_MSG_SQL_TITLE : ZEUI_MSG_KWF_TITLE));
+                 dialog.setAcceptMode(QFileDialog::AcceptOpen);
+                 dialog.setFileMode(QFileDialog::ExistingFile);
+                 dialog.setNameFilter(zeui_qt_message(sql ? ZEUI_MSG_SQL_FILTER : ZEUI_MSG_KWF_FILTER));
+                 dialog.setDefaultSuffix(sql ? "sql" : "kwf");
+                 if (zeqtui::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                     return std::nullopt;
+                 return zeui_std(dialog.selectedFiles().front());
+             });
+         },
+         [] { zeui_set_collect_file_chooser({}); }});
+    parts.hooks.push_back({[] {
+                               ZEUI_CollectEnvironment::SetUserInputDialog([] {
+                                   ZEUI_EnvironmentInputDialog dialog;
+                                   zeqtui::runModal(dialog);
+                               });
+                           },
+                           [] { ZEUI_CollectEnvironment::SetUserInputDialog({}); }});
 }

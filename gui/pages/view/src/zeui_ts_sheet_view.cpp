@@ -362,18 +362,23 @@ bool zeui_show_session_properties(ZEUI_Document& document, int startPage, QWidge
         [&](long session) { sheet.Logic().InstantiateRules(session); });
 }
 
-void zeui_register_session_commands()
+void zeui_add_session_commands(ZEUI_Parts& parts)
 {
-    zeui_register_command(zeres::cmd::kFileNew,
-                          [](ZEUI_Document& document, QWidget* parent) { zeui_new_session(document, parent); });
-    zeui_register_command(zeres::cmd::kSessionProperties, [](ZEUI_Document& document, QWidget* parent) {
+    parts.commands[zeres::cmd::kFileNew] = [](ZEUI_Document& document, QWidget* parent) {
+        zeui_new_session(document, parent);
+    };
+    parts.commands[zeres::cmd::kSessionProperties] = [](ZEUI_Document& document, QWidget* parent) {
         zeui_show_session_properties(document, 0, parent);
-    });
+    };
     // The Analyze page's View Control Parameters: the open session's sheet
     // on its rules page.
-    zeui_set_control_parameters([] {
-        ZEUI_Document* document = ZEUI_Document::The();
-        if (document != nullptr && document->HasSession())
-            zeui_show_session_properties(*document, ZEUI_TS_PAGE_RULES_OPEN, QApplication::activeWindow());
-    });
+    parts.hooks.push_back({[] {
+                               zeui_set_control_parameters([] {
+                                   ZEUI_Document* document = ZEUI_Document::The();
+                                   if (document != nullptr && document->HasSession())
+                                       zeui_show_session_properties(*document, ZEUI_TS_PAGE_RULES_OPEN,
+                                                                    QApplication::activeWindow());
+                               });
+                           },
+                           [] { zeui_set_control_parameters({}); }});
 }

@@ -40,20 +40,16 @@ using zeqtui::test::ModalScript;
 
 class CollectView : public PagesRoadTest {
 protected:
-    void SetUp() override
+    // The shell's parts and the workflow pages.
+    static ZEUI_Parts Parts()
     {
-        PagesRoadTest::SetUp();
-        zeui_register_shell_pages();
-        zeui_register_pages();
-    }
-    void TearDown() override
-    {
-        zeui_clear_pages();
-        PagesRoadTest::TearDown();
+        ZEUI_Parts parts = zeui_shell_parts();
+        zeui_add_pages(parts, {});
+        return parts;
     }
     int Run(std::function<void(ZEUI_Application&)> inLoop)
     {
-        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, Parts());
         zeui_post_in_loop(app, [inLoop](ZEUI_Application& a) {
             ASSERT_TRUE(a.MainFrame()->Command(cmd::kFileOpen));
             inLoop(a);

@@ -46,16 +46,18 @@ protected:
     void SetUp() override
     {
         PagesRoadTest::SetUp();
-        zeui_register_shell_pages();
-        zeui_register_pages();
-        ZEUI_AnalysisLogic::SetRulesScope([] { return std::make_shared<ExampleRulesScope>(); });
         m_road = SessionId("ROAD_1");
     }
-    void TearDown() override
+
+    // The shell's parts and the workflow pages, the Analyze page running the
+    // example rules.
+    static ZEUI_Parts Parts()
     {
-        ZEUI_AnalysisLogic::SetRulesScope(nullptr);
-        zeui_clear_pages();
-        PagesRoadTest::TearDown();
+        ZEUI_Parts parts = zeui_shell_parts();
+        ZEUI_PagesSettings settings;
+        settings.rules = [] { return std::make_shared<ExampleRulesScope>(); };
+        zeui_add_pages(parts, std::move(settings));
+        return parts;
     }
 
     // The script's first steps: the logon and File Open of ROAD_1.
@@ -68,7 +70,7 @@ protected:
     // then Exit.
     int Run(std::function<void(ZEUI_Application&)> inLoop)
     {
-        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, Parts());
         PostInLoop(app, [inLoop](ZEUI_Application& a) {
             ASSERT_TRUE(a.MainFrame()->Command(cmd::kFileOpen));
             inLoop(a);

@@ -79,16 +79,12 @@ protected:
     void SetUp() override
     {
         PagesRoadTest::SetUp();
-        zeui_register_shell_pages();
-        zeui_register_pages();
-        zeui_register_session_commands();
         // The duration collector as the program starts it: zecoin beside
-        // the program, logged on with the program's repository log-on; one
-        // of its minutes lasts a second, so an hour's run ends in one.
+        // the program, logged on with the program's repository log-on (the
+        // parts' hook); one of its minutes lasts a second, so an hour's run
+        // ends in one.
         setenv("corvan_home", ZEPAGES_COLLECTOR_HOME, 1);
         setenv("zecoin_time_unit", "1", 1);
-        zeui_register_collector_logon();
-        ZEUI_AnalysisLogic::SetRulesScope([] { return std::make_shared<ExampleRulesScope>(); });
         m_files = m_scratch.Path("files");
         fs::create_directory(m_files);
         setenv("implement_directory", m_files.c_str(), 1);
@@ -105,14 +101,24 @@ protected:
         if (m_collector > 0 && CollectorRunning())
             kill(static_cast<pid_t>(m_collector), SIGKILL);
         ZEUI_Logon::ForgetRepository();
-        ZEUI_CollectLogic::SetLogonSource(nullptr);
         unsetenv("corvan_home");
         unsetenv("zecoin_time_unit");
         unsetenv("implement_directory");
-        ZEUI_AnalysisLogic::SetRulesScope(nullptr);
-        zeui_clear_pages();
-        zeui_clear_commands();
         PagesRoadTest::TearDown();
+    }
+
+    // The GUI's parts as the program puts them together: the shell's, the
+    // workflow pages (the example rules, the collector logging on with the
+    // program's log-on) and the tuning-session sheet's commands.
+    static ZEUI_Parts Parts()
+    {
+        ZEUI_Parts parts = zeui_shell_parts();
+        ZEUI_PagesSettings settings;
+        settings.rules = [] { return std::make_shared<ExampleRulesScope>(); };
+        settings.collectorLogon = true;
+        zeui_add_pages(parts, std::move(settings));
+        zeui_add_session_commands(parts);
+        return parts;
     }
 
     // The demo workload run further on the copy's instance (the setting's
@@ -607,7 +613,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         // The workload: the shared SQL area of the instances, added.
         ASSERT_TRUE(sheet.setActivePage(3));
         Grab(d, "setup-collection-workload");
-        auto* ok = sheet.itemAs<QPushButton>(1);
+        auto* ok = sheet.itemAs<QPushButton>(ctl::kOk);
         ASSERT_TRUE(ok->isEnabled());
         zeqtui::test::clickButton(ok);
     });
@@ -680,7 +686,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         }
         EXPECT_GE(schemaPage->Trees().Tree(ZEUI_ChoiceTree::Collect)->topLevelItemCount(), 3);
         Grab(d, "setup-collection-defaults");
-        auto* ok = sheet.itemAs<QPushButton>(1);
+        auto* ok = sheet.itemAs<QPushButton>(ctl::kOk);
         ASSERT_TRUE(ok->isEnabled());
         zeqtui::test::clickButton(ok);
     });
@@ -688,7 +694,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         .call(InScratch("GUI_ROAD_again.lis"))
         .click(ctl::kOk);
 
-    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, Parts());
     zeui_post_in_loop(app, [&](ZEUI_Application& a) {
         ZEUI_MainFrame& frame = *a.MainFrame();
         Grab(frame, "main-window");

@@ -138,7 +138,6 @@ TEST_F(SchemaTreesView, TheTreesFollowTheChoiceAndPassTheUsersActionsOn)
 // the trees and shows the file edits.
 TEST_F(SchemaTreesView, TheSchemaPageWithBothTreesFilled)
 {
-    zeui_register_collect_schema();
     Raw("UPDATE ZE_OBJECT SET ZE_STATUS = 2048 WHERE ZE_TYPE = 401 AND ZE_NAME IN ('JOBS', 'DEPARTMENTS')");
     ZEUI_Document document;
     ASSERT_TRUE(document.Open(m_road, "ROAD_1"));

@@ -39,22 +39,16 @@ using zeqtui::test::ModalScript;
 
 class SessionSheet : public ShellRoadTest {
 protected:
-    void SetUp() override
+    // The shell's parts and the tuning-session sheet's commands.
+    static ZEUI_Parts Parts()
     {
-        ShellRoadTest::SetUp();
-        zeui_register_shell_pages();
-        zeui_register_session_commands();
-    }
-    void TearDown() override
-    {
-        zeui_clear_pages();
-        zeui_clear_commands();
-        zeui_set_control_parameters({});
-        ShellRoadTest::TearDown();
+        ZEUI_Parts parts = zeui_shell_parts();
+        zeui_add_session_commands(parts);
+        return parts;
     }
     int Run(std::function<void(ZEUI_Application&)> inLoop)
     {
-        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, Parts());
         PostInLoop(app, std::move(inLoop));
         return app.Run();
     }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "zeui_startup.h"
+#include "zeui_view.h"
 
 class ZEUI_Document;
 class ZEUI_MainFrame;
@@ -31,7 +32,10 @@ struct ZEUI_Options {
 
 class ZEUI_Application : public ZEUI_Startup {
 public:
-    explicit ZEUI_Application(ZEUI_Options options);
+    // The run with the GUI's parts, put together by the program
+    // (zeui_view.h): their pages and commands serve the view, their hooks
+    // are connected while Run() runs.
+    ZEUI_Application(ZEUI_Options options, ZEUI_Parts parts);
     ~ZEUI_Application() override;
     ZEUI_Application(const ZEUI_Application&) = delete;
     ZEUI_Application& operator=(const ZEUI_Application&) = delete;
@@ -66,6 +70,7 @@ private:
     void ExitInstance();
 
     ZEUI_Options m_options;
+    ZEUI_Parts m_parts;
     std::unique_ptr<Frontend> m_frontend;
     std::unique_ptr<ZEUI_Document> m_document;
     std::unique_ptr<ZEUI_MainFrame> m_frame;

@@ -109,6 +109,3 @@ private:
     QPoint m_treeOffset;
     bool m_firstShow = true;
 };
-
-// Registers the View/Edit page (187) in the page table.
-void zeui_register_edit_page();

@@ -5,15 +5,17 @@
 // the session-level commands (Open, Close, Delete, Exit, the two reports)
 // and tells the main window what its enabling rules read.
 //
-// The pages come from the page table, which the program fills: the shell
-// does not know the workflow pages. A page the table does not hold is a
-// plain page that says it is not part of this version yet.
+// The pages come from the GUI's parts (ZEUI_Parts), which the program puts
+// together: the shell does not know the workflow pages. A page the parts do
+// not hold is a plain page that says it is not part of this version yet.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QTabWidget>
 #include <QWidget>
@@ -38,27 +40,38 @@ public:
 
 // Makes the page of a template as a child of parent.
 using ZEUI_PageMaker = std::function<QWidget*(QWidget* parent)>;
-// The page table: the program registers a maker per template id (286 and
-// the five work pages).
-void zeui_register_page(int templateId, ZEUI_PageMaker maker);
-void zeui_clear_pages();
-// The page of the template: the registered one, or the plain page.
-QWidget* zeui_make_page(int templateId, QWidget* parent);
-// Registers the shell's own page: the no-session page (286).
-void zeui_register_shell_pages();
-
-// The command table of windows that live outside the shell (the workflow
-// pages' New Session and Session Properties): the program registers a
-// handler per command id, and each view hands them to its main window with
-// the document and the window to parent their dialogs.
+// A command of a window that lives outside the shell (the workflow pages'
+// New Session and Session Properties), run with the document and the
+// window to parent its dialogs.
 using ZEUI_ViewCommand = std::function<void(ZEUI_Document& document, QWidget* parent)>;
-void zeui_register_command(int command, ZEUI_ViewCommand handler);
-void zeui_clear_commands();
+// A part's hook into the logic (a chooser, a dialog, a setting the logic
+// calls back): connected when the application starts, disconnected when it
+// ends.
+struct ZEUI_Hook {
+    std::function<void()> connect;
+    std::function<void()> disconnect;
+};
+
+// The GUI's parts: put together once by the program (gui/zeui) and received
+// whole by the application (ZEUI_Application); a test builds its value the
+// same way. The main tab sheet's pages by template id (the no-session page
+// and the five work pages), the view's commands by command id, each view
+// hands them to its main window, and the hooks.
+struct ZEUI_Parts {
+    std::map<int, ZEUI_PageMaker> pages;
+    std::map<int, ZEUI_ViewCommand> commands;
+    std::vector<ZEUI_Hook> hooks;
+};
+
+// The shell's own parts: the no-session page (286) and the View/Edit page
+// (187).
+ZEUI_Parts zeui_shell_parts();
 
 class ZEUI_MainPropertySheet : public QTabWidget {
 public:
-    // The no-session page, or the five work pages in order.
-    ZEUI_MainPropertySheet(bool session, QWidget* parent);
+    // The no-session page, or the five work pages in order, made by the
+    // parts.
+    ZEUI_MainPropertySheet(bool session, const ZEUI_Parts& parts, QWidget* parent);
     ~ZEUI_MainPropertySheet() override;
     // The sheet made last (null while there is none).
     static ZEUI_MainPropertySheet* The();
@@ -68,9 +81,10 @@ public:
 
 class ZEUI_View : public QWidget, public ZEUI_DocumentObserver {
 public:
-    // The view in frame, over the document: builds the first sheet and
-    // registers the session-level commands with the frame.
-    ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame);
+    // The view in frame, over the document, with the GUI's parts (kept by
+    // the caller while the view lives): builds the first sheet and
+    // registers the session-level commands and the parts' with the frame.
+    ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame, const ZEUI_Parts& parts);
     ~ZEUI_View() override;
 
     ZEUI_MainPropertySheet* Sheet() const { return m_sheet; }
@@ -97,6 +111,7 @@ public:
 private:
     ZEUI_Document& m_document;
     ZEUI_MainFrame& m_frame;
+    const ZEUI_Parts& m_parts;
     ZEUI_MainPropertySheet* m_sheet = nullptr;
 };
 

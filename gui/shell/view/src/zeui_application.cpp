@@ -129,7 +129,9 @@ private:
     int m_cursors = 0;
 };
 
-ZEUI_Application::ZEUI_Application(ZEUI_Options options) : m_options(std::move(options)) { }
+ZEUI_Application::ZEUI_Application(ZEUI_Options options, ZEUI_Parts parts)
+    : m_options(std::move(options)), m_parts(std::move(parts))
+{ }
 
 ZEUI_Application::~ZEUI_Application()
 {
@@ -159,6 +161,9 @@ int ZEUI_Application::Run()
             app->m_wip = std::make_unique<ZEUI_WorkInProgressDialog>();
         app->m_wip->SetText(zeui_qt(text));
     });
+    for (const ZEUI_Hook& hook : m_parts.hooks)
+        if (hook.connect)
+            hook.connect();
     int status = ZEUI_EXIT_OK;
     if (const std::optional<int> failed = Start()) {
         status = *failed;
@@ -189,6 +194,9 @@ void ZEUI_Application::ExitInstance()
     // The view goes with the frame, before the document it observes.
     m_frame.reset();
     m_document.reset();
+    for (auto hook = m_parts.hooks.rbegin(); hook != m_parts.hooks.rend(); ++hook)
+        if (hook->disconnect)
+            hook->disconnect();
     zeqtui::setHelpHandler({});
     zeui_install_frontend(nullptr);
     m_frontend.reset();
@@ -226,7 +234,7 @@ void ZEUI_Application::CreateMainFrame()
     m_frame->SetHandler(cmd::kHelpUsing, [this] { OnHelp(0); });
     // The view: the form of template 169 holding the main tab sheet, which
     // the frame fits around; it takes the session-level commands.
-    auto* view = new ZEUI_View(*m_document, *m_frame);
+    auto* view = new ZEUI_View(*m_document, *m_frame, m_parts);
     view->setMinimumSize(
         zeqtui::dialogUnits(view->font()).pixels(zeui_catalogue().dialogTemplate(zeres::dlg::kViewForm).size));
     m_frame->SetView(view);

@@ -348,8 +348,3 @@ int ZEUI_EditPage::ContextMenu(const QPoint& viewportPos)
         frame->Command(command);
     return command;
 }
-
-void zeui_register_edit_page()
-{
-    zeui_register_page(zeres::dlg::kNavigatorPage, [](QWidget* parent) { return new ZEUI_EditPage(parent); });
-}

@@ -30,18 +30,6 @@ namespace {
 namespace cmd = zeres::cmd;
 namespace ctl = zeres::ctl;
 
-std::map<int, ZEUI_PageMaker>& Pages()
-{
-    static std::map<int, ZEUI_PageMaker>* pages = new std::map<int, ZEUI_PageMaker>();
-    return *pages;
-}
-
-std::map<int, ZEUI_ViewCommand>& Commands()
-{
-    static std::map<int, ZEUI_ViewCommand>* commands = new std::map<int, ZEUI_ViewCommand>();
-    return *commands;
-}
-
 ZEUI_MainPropertySheet* g_theMainSheet = nullptr;
 
 // A page of a window this version does not have yet: its title and a line
@@ -70,51 +58,31 @@ bool MayWrite(const std::string& file)
 
 }  // namespace
 
-void zeui_register_page(int templateId, ZEUI_PageMaker maker)
+ZEUI_Parts zeui_shell_parts()
 {
-    Pages()[templateId] = std::move(maker);
+    ZEUI_Parts parts;
+    parts.pages[zeres::dlg::kNoSessionPage] = [](QWidget* parent) { return new ZEUI_NoSessionPage(parent); };
+    parts.pages[zeres::dlg::kNavigatorPage] = [](QWidget* parent) { return new ZEUI_EditPage(parent); };
+    return parts;
 }
 
-void zeui_clear_pages()
+ZEUI_MainPropertySheet::ZEUI_MainPropertySheet(bool session, const ZEUI_Parts& parts, QWidget* parent)
+    : QTabWidget(parent)
 {
-    Pages().clear();
-}
-
-QWidget* zeui_make_page(int templateId, QWidget* parent)
-{
-    const auto it = Pages().find(templateId);
-    if (it != Pages().end() && it->second)
-        return it->second(parent);
-    return PlainPage(templateId, parent);
-}
-
-void zeui_register_command(int command, ZEUI_ViewCommand handler)
-{
-    Commands()[command] = std::move(handler);
-}
-
-void zeui_clear_commands()
-{
-    Commands().clear();
-}
-
-void zeui_register_shell_pages()
-{
-    zeui_register_page(zeres::dlg::kNoSessionPage, [](QWidget* parent) { return new ZEUI_NoSessionPage(parent); });
-    zeui_register_edit_page();
-}
-
-ZEUI_MainPropertySheet::ZEUI_MainPropertySheet(bool session, QWidget* parent) : QTabWidget(parent)
-{
+    // The page of a template: the parts' maker, or the plain page.
+    auto make = [&](int templateId) {
+        const auto it = parts.pages.find(templateId);
+        return it != parts.pages.end() && it->second ? it->second(this) : PlainPage(templateId, this);
+    };
     g_theMainSheet = this;
     // One page: no tab row.
     setTabBarAutoHide(true);
     setUsesScrollButtons(true);
     if (!session) {
-        addTab(zeui_make_page(zeres::dlg::kNoSessionPage, this), QString());
+        addTab(make(zeres::dlg::kNoSessionPage), QString());
     } else {
         for (int id : ZEUI_WORK_PAGES)
-            addTab(zeui_make_page(id, this), zeui_catalogue().dialogTemplate(id).caption);
+            addTab(make(id), zeui_catalogue().dialogTemplate(id).caption);
     }
     connect(this, &QTabWidget::currentChanged, this, [this](int index) { RefreshPage(index); });
 }
@@ -136,7 +104,8 @@ void ZEUI_MainPropertySheet::RefreshPage(int index)
         page->RefreshIfStale();
 }
 
-ZEUI_View::ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame) : m_document(document), m_frame(frame)
+ZEUI_View::ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame, const ZEUI_Parts& parts)
+    : m_document(document), m_frame(frame), m_parts(parts)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -169,7 +138,7 @@ ZEUI_View::ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame) : m_documen
     });
     m_frame.SetHandler(cmd::kExportEnvironment, [this] { OnExportEnvironment(); });
     m_frame.SetHandler(cmd::kExportWorkload, [this] { OnExportWorkload(); });
-    for (const auto& [command, handler] : Commands())
+    for (const auto& [command, handler] : m_parts.commands)
         m_frame.SetHandler(command, [this, run = handler] { run(m_document, &m_frame); });
     m_frame.SetContextSource([this] { return Context(); });
     DocumentChanged();
@@ -208,7 +177,7 @@ void ZEUI_View::DocumentChanged()
 {
     // The old pages go with their sheet: none outlives its session.
     delete m_sheet;
-    m_sheet = new ZEUI_MainPropertySheet(m_document.HasSession(), this);
+    m_sheet = new ZEUI_MainPropertySheet(m_document.HasSession(), m_parts, this);
     layout()->addWidget(m_sheet);
     m_sheet->show();
     m_frame.setWindowTitle(zeui_qt(m_document.Title()) + QStringLiteral(" - ") +

@@ -36,25 +36,14 @@ using zeqtui::test::ModalScript;
 
 class Application : public ShellDemoTest {
 protected:
-    // The pages as the program registers them.
-    void SetUp() override
-    {
-        ShellDemoTest::SetUp();
-        zeui_register_shell_pages();
-    }
-    void TearDown() override
-    {
-        zeui_clear_pages();
-        ShellDemoTest::TearDown();
-    }
-
     static ZEUI_Options Analyst(const char* password = kPassword) { return ZEUI_Options{kUser, password, kService}; }
 
     // Runs the program; `inLoop` runs once its event loop has started (the
     // start pumps events too: the call waits for the loop).
     static int Run(ZEUI_Options options, std::function<void(ZEUI_Application&)> inLoop = {})
     {
-        ZEUI_Application app(std::move(options));
+        // The shell's parts, as the program has them.
+        ZEUI_Application app(std::move(options), zeui_shell_parts());
         if (inLoop)
             PostInLoop(app, std::move(inLoop));
         return app.Run();

@@ -38,22 +38,17 @@ using zeqtui::test::ModalScript;
 
 class EditPage : public ShellRoadTest {
 protected:
-    void SetUp() override
-    {
-        ShellRoadTest::SetUp();
-        zeui_register_shell_pages();
-    }
+    void SetUp() override { ShellRoadTest::SetUp(); }
     void TearDown() override
     {
         ZEUI_EditPage::SetMenuRunner({});
-        zeui_clear_pages();
         ShellRoadTest::TearDown();
     }
     int Run(std::function<void(ZEUI_Application&)> inLoop)
     {
         ModalScript script;
         script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
-        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, zeui_shell_parts());
         PostInLoop(app, std::move(inLoop));
         return app.Run();
     }
@@ -204,7 +199,7 @@ TEST_F(EditPage, ModifyShowsTheObjectSheetAndCancelKeepsEverything)
         .click(ctl::kCancel);
     const long rules = RepositoryNumber("SELECT COUNT(*) FROM ZE_USER_RULE");
     QString table;
-    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, zeui_shell_parts());
     PostInLoop(app, [&](ZEUI_Application& a) {
         ZEUI_EditPage* page = OpenRoad(a);
         ASSERT_NE(page, nullptr);
@@ -275,7 +270,7 @@ TEST_F(EditPage, AddAndExportThroughTheirWindows)
             chooser->selectFile(QStringLiteral("oe.kwf"));
         })
         .click(ctl::kOk);
-    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, zeui_shell_parts());
     QStringList applications;
     long oe = 0;
     PostInLoop(app, [&](ZEUI_Application& a) {
@@ -328,7 +323,7 @@ TEST_F(EditPage, ValidateEndsWithItsResultDialog)
         .expectText(ctl::kMessageText, QStringLiteral("The validation found no problems."))
         .call([](QDialog& d) { zeqtui::test::grabArtefact(d, "zeui_validate_result"); })
         .click(ZEUI_ID_OK);
-    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, zeui_shell_parts());
     PostInLoop(app, [&](ZEUI_Application& a) {
         ZEUI_EditPage* page = OpenRoad(a);
         ASSERT_NE(page, nullptr);

@@ -35,7 +35,7 @@ class ObjectSheet : public ShellRoadTest {
 protected:
     int Run(std::function<void(ZEUI_Application&)> inLoop)
     {
-        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, ZEUI_Parts{});
         PostInLoop(app, std::move(inLoop));
         return app.Run();
     }

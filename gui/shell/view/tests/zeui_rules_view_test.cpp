@@ -233,7 +233,7 @@ class DefaultRules : public ShellRoadTest {
 protected:
     int Run(std::function<void(ZEUI_Application&)> inLoop)
     {
-        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, ZEUI_Parts{});
         PostInLoop(app, std::move(inLoop));
         return app.Run();
     }

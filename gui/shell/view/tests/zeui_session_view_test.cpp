@@ -45,22 +45,14 @@ std::string Undated(std::string text)
 
 class SessionView : public ShellRoadTest {
 protected:
-    void SetUp() override
-    {
-        ShellRoadTest::SetUp();
-        zeui_register_shell_pages();
-    }
-    void TearDown() override
-    {
-        zeui_clear_pages();
-        ShellRoadTest::TearDown();
-    }
+    void SetUp() override { ShellRoadTest::SetUp(); }
+    void TearDown() override { ShellRoadTest::TearDown(); }
 
     // Runs the program with the analyst's logon scripted first; `inLoop`
     // runs once the event loop has started.
     int Run(std::function<void(ZEUI_Application&)> inLoop)
     {
-        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, zeui_shell_parts());
         PostInLoop(app, std::move(inLoop));
         return app.Run();
     }
