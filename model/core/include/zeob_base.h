@@ -370,6 +370,11 @@ long zeob_interval_setting(const char* name);
 // a long walk; missing, empty or below 2 gives 1. The one reader of it.
 long zeob_commit_interval();
 
+// The setting work_in_progress_interval: the rows between two progress
+// messages of a long walk (an import, an export, an extraction); missing,
+// empty or below 2 gives 1. The one reader of it.
+long zeob_progress_interval();
+
 // The intermediate commits of a long loop over rows: every commit_interval
 // rows (read once, when the counter is made, or at its first count outside
 // a ZEOB_CommitHold when it was made inside one) the repository connection is
