@@ -28,13 +28,13 @@ namespace {
 // The session whose collection dates the driver's status calls record while
 // ZETU_Road::Collect runs (the driver's callback carries no context of its
 // own; GUI thread only).
-long g_recording = -999;
+long g_recording = ZEVA_MISSING;
 
 // The end of a collection step (started 0) records the step's class date, as
 // the collection set-up of the tool does.
 void RecordCollectDate(long class_code, long started)
 {
-    if (started != 0 || g_recording == -999)
+    if (started != 0 || g_recording == ZEVA_MISSING)
         return;
     ZEOB_Tunesession session;
     session.Id(g_recording);
@@ -44,7 +44,7 @@ void RecordCollectDate(long class_code, long started)
 // Records the collection dates of session while it lives.
 struct Recording {
     explicit Recording(long session) { g_recording = session; }
-    ~Recording() { g_recording = -999; }
+    ~Recording() { g_recording = ZEVA_MISSING; }
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
 };
@@ -225,7 +225,7 @@ void ZETU_Road::ChooseEveryOwner()
             continue;
         }
         auto* item = new ZECO_CollectItem(owner);
-        item->Id(-999);
+        item->Id(ZEVA_MISSING);
         item->CollectFlag(0);
         item->UserFlag(1);
         m_driver.RepositorySchemas()->Append(item, ZELI_REFERENCE);

@@ -164,7 +164,7 @@ protected:
             ZEVA_Int count(0);
             for (int i = 0; i < 3; ++i)
                 txn.Select(ZEST_String(kLookup), ZEDB_Values{&id}, ZEDB_Values{&name});
-            ZEVA_Int order(-999), from(0);
+            ZEVA_Int order(ZEVA_MISSING), from(0);
             ZEST_String date(""), st("");
             for (int i = 0; i < 2; ++i)
                 txn.Select(ZEST_String(kOrders), ZEDB_Values{&id, &status, &from}, ZEDB_Values{&order, &date, &st});
