@@ -2,9 +2,11 @@
 // process-wide list of pending messages. A failing operation signals one or
 // more messages on the list, then throws an exception with the id of the main
 // one (zeex_exception.h); whoever reports the failure shows the pending
-// messages and purges the list. Operations whose failures must not matter save
-// the list before and restore (or merge) it after; saves nest 50 deep. A
-// statement whose failure is allowed runs inside a ZEMM_OptionalScope.
+// messages and purges the list. Operations whose failures must not matter run
+// inside one of the two message scopes, which save the list before and bring
+// it back after (saves nest 50 deep): a statement whose failure is allowed
+// inside a ZEMM_OptionalScope, an attempt whose messages never matter inside
+// a ZEMM_DiscardScope.
 // Also the translation of C run-time error numbers into message ids.
 //
 // The list is process-wide and used from one thread.
@@ -92,9 +94,19 @@ public:
     static long Count();
     // Pending message i (0 = the oldest); null when i is out of range.
     static ZEMM_Message* Pending(long i);
+    // Number of lists the open message scopes have saved (0 outside every
+    // scope).
+    static long SavedCount();
+    // Deletes the most recently signalled pending message.
+    static void DeleteLast();
+    // Deletes every pending message.
+    static void Purge();
+    // Deletes every pending message and every saved list: a fresh start for
+    // a test or a program that begins again, never inside a message scope.
+    static void PurgeAll();
     // Pushes the pending messages (possibly none) onto the saved stack and
     // leaves none pending. Returns 1, or 0 when 50 lists are saved already
-    // (the messages then stay pending).
+    // (the messages then stay pending). Use the message scopes instead.
     static int Save();
     // Deletes the pending messages and makes the most recently saved list
     // pending again. Returns 1, or 0 (nothing changed) when no list is saved.
@@ -102,10 +114,6 @@ public:
     // Makes the most recently saved list pending again, followed by the
     // messages that were pending. Returns 1, or 0 when no list is saved.
     static int Merge();
-    // Deletes the most recently signalled pending message.
-    static void DeleteLast();
-    // Deletes every pending message.
-    static void Purge();
     // Writes the text of message id, unformatted, and a line end to the
     // standard error stream; returns id.
     static long LogError(long id);
@@ -178,6 +186,37 @@ public:
 private:
     int m_saved;
     long m_base;
+};
+
+// The scope of an attempt whose messages never matter (a probe, a parse
+// whose failure has a fallback, a clean-up that must go on): nothing of the
+// attempt stays pending, and what was pending before it is pending again
+// when the scope closes. An exception that leaves the scope (a cancel, a
+// failure the attempt does not handle) keeps its messages after those from
+// before, as with ZEMM_OptionalScope. A handler that catches every failure
+// passes it to RethrowCancel, so a cancel is never taken for the attempt's
+// failure. With 50 lists saved already the scope keeps the count of the
+// pending messages instead, with the same result. The one form of "try it
+// quietly": never save and restore the list by hand.
+//
+//     ZEMM_DiscardScope scope;
+//     try { ... } catch (const ZEEX_Exception& e) { scope.RethrowCancel(e); fallback(); }
+class ZEMM_DiscardScope {
+public:
+    ZEMM_DiscardScope();
+    ~ZEMM_DiscardScope();
+    ZEMM_DiscardScope(const ZEMM_DiscardScope&) = delete;
+    ZEMM_DiscardScope& operator=(const ZEMM_DiscardScope&) = delete;
+
+    // A cancel (ZEEX_CANCELLED) is rethrown with its messages; any other
+    // failure returns, its messages going when the scope closes. Call it
+    // only from the handler of failure.
+    void RethrowCancel(const ZEEX_Exception& failure);
+
+private:
+    int m_saved;
+    long m_base;
+    int m_exceptions;
 };
 
 // The message id for a C run-time error number (0: the current errno):

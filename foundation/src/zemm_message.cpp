@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "zeex_exception.h"
@@ -51,12 +52,7 @@ void DeleteAll(MessageList& list)
 
 // At unload every pending and saved message is deleted.
 struct Cleanup {
-    ~Cleanup()
-    {
-        do
-            ZEMM_Message::Purge();
-        while (ZEMM_Message::Restore());
-    }
+    ~Cleanup() { ZEMM_Message::PurgeAll(); }
 } g_cleanup;
 
 }  // namespace
@@ -260,6 +256,45 @@ void ZEMM_OptionalScope::DropFailure(const ZEEX_Exception& failure)
     if (failure.Status() == ZEEX_CANCELLED)
         throw;
     DropFailure();
+}
+
+ZEMM_DiscardScope::ZEMM_DiscardScope()
+    : m_saved(ZEMM_Message::Save()), m_base(m_saved ? 0 : ZEMM_Message::Count()),
+      m_exceptions(std::uncaught_exceptions())
+{ }
+
+ZEMM_DiscardScope::~ZEMM_DiscardScope()
+{
+    if (std::uncaught_exceptions() > m_exceptions) {
+        // An exception leaves: its messages stay, after those from before.
+        if (m_saved)
+            ZEMM_Message::Merge();
+        return;
+    }
+    if (m_saved) {
+        ZEMM_Message::Restore();
+        return;
+    }
+    while (ZEMM_Message::Count() > m_base)
+        ZEMM_Message::DeleteLast();
+}
+
+void ZEMM_DiscardScope::RethrowCancel(const ZEEX_Exception& failure)
+{
+    if (failure.Status() == ZEEX_CANCELLED)
+        throw;
+}
+
+long ZEMM_Message::SavedCount()
+{
+    return static_cast<long>(g_saved.size());
+}
+
+void ZEMM_Message::PurgeAll()
+{
+    do
+        Purge();
+    while (Restore());
 }
 
 void ZEMM_Message::DeleteLast()

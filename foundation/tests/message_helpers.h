@@ -17,9 +17,7 @@ protected:
     void TearDown() override { Clear(); }
     static void Clear()
     {
-        do
-            ZEMM_Message::Purge();
-        while (ZEMM_Message::Restore());
+        ZEMM_Message::PurgeAll();
         ZEMM_Message::SetServices(ZEMM_Services());
     }
     // Ids of the pending messages, oldest first.

@@ -1,6 +1,6 @@
-// The message stack: arguments, signalling, save/restore/merge (nesting, the
-// 51st save, a save with nothing pending), the optional statement's scope
-// (an exception passing through, a dropped failure, beyond 50 saves), deletion, the three dumps (margin
+// The message stack: arguments, signalling, the two message scopes (what
+// each keeps, nesting, the 51st save, a save with nothing pending, an
+// exception passing through, a cancel, beyond 50 saves), deletion, the three dumps (margin
 // check before purging, cancel, reflow of the collected text) and the
 // error-number translation.
 #include "zemm_message.h"
@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,48 +99,74 @@ TEST_F(Messages, CloneIsAnIndependentOffListCopy)
     EXPECT_EQ(S(clone->Message()), "File file does not exist.");
 }
 
-TEST_F(Messages, RestoreDeletesNewMessagesAndBringsBackTheSavedOnes)
+// Runs body inside fifty nested scopes: every list the stack holds is saved.
+void InFullStack(const std::function<void()>& body, int depth = 0)
 {
-    Signal(7029);
-    Signal(7030);
-    EXPECT_EQ(ZEMM_Message::Save(), 1);
-    EXPECT_EQ(ZEMM_Message::Count(), 0);
-    Signal(7021);
-    EXPECT_EQ(ZEMM_Message::Restore(), 1);
-    EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7030}));
+    if (depth == ZEMM_Message::kMaxSaved) {
+        body();
+        return;
+    }
+    ZEMM_OptionalScope scope;
+    InFullStack(body, depth + 1);
 }
 
-TEST_F(Messages, MergeAppendsNewMessagesToTheSavedOnes)
+TEST_F(Messages, DiscardScopeDeletesNewMessagesAndBringsBackTheSavedOnes)
 {
     Signal(7029);
     Signal(7030);
-    ZEMM_Message::Save();
-    Signal(7021);
-    EXPECT_EQ(ZEMM_Message::Merge(), 1);
+    {
+        ZEMM_DiscardScope scope;
+        EXPECT_EQ(ZEMM_Message::Count(), 0);
+        EXPECT_EQ(ZEMM_Message::SavedCount(), 1);
+        Signal(7021);
+    }
+    EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7030}));
+    EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
+}
+
+TEST_F(Messages, OptionalScopeAppendsNewMessagesToTheSavedOnes)
+{
+    Signal(7029);
+    Signal(7030);
+    {
+        ZEMM_OptionalScope scope;
+        Signal(7021);
+    }
     EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7030, 7021}));
 }
 
-TEST_F(Messages, RestoreAndMergeWithoutASaveChangeNothing)
+// Scopes nest fifty deep: the 51st saves nothing (what is pending stays
+// pending in it); the innermost save comes back first.
+TEST_F(Messages, ScopesNestFiftyDeep)
 {
-    Signal(7029);
-    EXPECT_EQ(ZEMM_Message::Restore(), 0);
-    EXPECT_EQ(ZEMM_Message::Merge(), 0);
-    EXPECT_EQ(PendingIds(), std::vector<long>{7029});
-}
-
-TEST_F(Messages, SavesNestFiftyDeep)
-{
-    for (int i = 0; i < ZEMM_Message::kMaxSaved; ++i) {
-        Signal(7000 + i);
-        ASSERT_EQ(ZEMM_Message::Save(), 1) << i;
-    }
-    Signal(7999);
-    EXPECT_EQ(ZEMM_Message::Save(), 0);  // the 51st
-    EXPECT_EQ(PendingIds(), std::vector<long>{7999});  // still pending
-    EXPECT_EQ(ZEMM_Message::Restore(), 1);
-    EXPECT_EQ(PendingIds(), std::vector<long>{7049});  // the most recent save first
-    EXPECT_EQ(ZEMM_Message::Merge(), 1);
-    EXPECT_EQ(PendingIds(), (std::vector<long>{7048, 7049}));
+    std::function<void(int)> nest = [&](int depth) {
+        Signal(7000 + depth);
+        if (depth == ZEMM_Message::kMaxSaved) {
+            ZEMM_DiscardScope scope;  // the 51st
+            EXPECT_EQ(ZEMM_Message::SavedCount(), ZEMM_Message::kMaxSaved);
+            EXPECT_EQ(PendingIds(), std::vector<long>{7050});  // still pending
+            return;
+        }
+        if (depth == ZEMM_Message::kMaxSaved - 1) {
+            {
+                ZEMM_DiscardScope scope;
+                nest(depth + 1);
+            }
+            EXPECT_EQ(PendingIds(), std::vector<long>{7049});  // the most recent save first
+            return;
+        }
+        ZEMM_OptionalScope scope;
+        ASSERT_EQ(ZEMM_Message::Count(), 0) << depth;
+        nest(depth + 1);
+        if (depth == ZEMM_Message::kMaxSaved - 2) {
+            EXPECT_EQ(PendingIds(), std::vector<long>{7049});
+        }
+    };
+    nest(0);
+    EXPECT_EQ(ZEMM_Message::Count(), ZEMM_Message::kMaxSaved);
+    EXPECT_EQ(ZEMM_Message::Pending(48)->Id(), 7048);
+    EXPECT_EQ(ZEMM_Message::Pending(49)->Id(), 7049);
+    EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
 }
 
 // A cancel leaving an optional statement keeps what was signalled before it
@@ -155,71 +182,92 @@ TEST_F(Messages, OptionalScopeKeepsEarlierMessagesWhenAnExceptionLeavesIt)
         },
         ZEEX_Warning);
     EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7011}));
-    EXPECT_EQ(ZEMM_Message::Restore(), 0);
+    EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
 }
 
 // A handler that allows a whole class of failures drops an allowed one but
-// never a cancel: that one leaves the scope with its message.
-TEST_F(Messages, OptionalScopeNeverDropsACancel)
+// never a cancel: that one leaves the scope with its message. The same for
+// an attempt whose messages never matter.
+TEST_F(Messages, NeitherScopeDropsACancel)
 {
-    for (long status : {7016L, 7011L}) {
-        Signal(7029);
-        const auto run = [&] {
-            ZEMM_OptionalScope scope;
-            try {
-                Signal(status);
-                throw ZEEX_Warning(status);
-            } catch (const ZEEX_Exception& e) {
-                scope.DropFailure(e);
+    for (int discard = 0; discard < 2; ++discard) {
+        for (long status : {7016L, 7011L}) {
+            Signal(7029);
+            const auto run = [&] {
+                if (discard) {
+                    ZEMM_DiscardScope scope;
+                    try {
+                        Signal(status);
+                        throw ZEEX_Warning(status);
+                    } catch (const ZEEX_Exception& e) {
+                        scope.RethrowCancel(e);
+                    }
+                    return;
+                }
+                ZEMM_OptionalScope scope;
+                try {
+                    Signal(status);
+                    throw ZEEX_Warning(status);
+                } catch (const ZEEX_Exception& e) {
+                    scope.DropFailure(e);
+                }
+            };
+            if (status == 7011) {
+                EXPECT_THROW(run(), ZEEX_Warning);
+                EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7011})) << discard;
+            } else {
+                EXPECT_NO_THROW(run());
+                EXPECT_EQ(PendingIds(), std::vector<long>{7029}) << discard;
             }
-        };
-        if (status == 7011) {
-            EXPECT_THROW(run(), ZEEX_Warning);
-            EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7011}));
-        } else {
-            EXPECT_NO_THROW(run());
-            EXPECT_EQ(PendingIds(), std::vector<long>{7029});
+            EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
+            ZEMM_Message::Purge();
         }
-        EXPECT_EQ(ZEMM_Message::Restore(), 0);
-        ZEMM_Message::Purge();
     }
 }
 
 // The allowed failure's messages go; those before and after it stay, also
-// when the scope could not save (50 lists saved already).
-TEST_F(Messages, OptionalScopeDropsOnlyTheAllowedFailure)
+// when the scope could not save (50 lists saved already). An attempt's
+// messages go whole, those before it stay.
+TEST_F(Messages, ScopesDropOnlyWhatTheyMayAlsoBeyondFiftySaves)
 {
     for (int full = 0; full < 2; ++full) {
-        if (full) {
-            for (int i = 0; i < ZEMM_Message::kMaxSaved; ++i)
-                ASSERT_EQ(ZEMM_Message::Save(), 1);
-        }
-        Signal(7029);
-        {
-            ZEMM_OptionalScope scope;
-            Signal(7016);
-            Signal(7012);
-            scope.DropFailure();
-            Signal(7021);
-        }
-        EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7021})) << full;
-        ZEMM_Message::Purge();
+        const auto body = [&] {
+            Signal(7029);
+            {
+                ZEMM_OptionalScope scope;
+                Signal(7016);
+                Signal(7012);
+                scope.DropFailure();
+                Signal(7021);
+            }
+            EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7021})) << full;
+            {
+                ZEMM_DiscardScope scope;
+                Signal(7016);
+            }
+            EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7021})) << full;
+            ZEMM_Message::Purge();
+        };
+        if (full)
+            InFullStack(body);
+        else
+            body();
     }
-    for (int i = 0; i < ZEMM_Message::kMaxSaved; ++i)
-        EXPECT_EQ(ZEMM_Message::Restore(), 1);
-    EXPECT_EQ(ZEMM_Message::Restore(), 0);
+    EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
 }
 
-TEST_F(Messages, ASaveWithNothingPendingPairsWithItsOwnRestore)
+TEST_F(Messages, AScopeWithNothingPendingIsALevelOfItsOwn)
 {
     Signal(7029);
-    ZEMM_Message::Save();  // outer: 7029 saved
-    ZEMM_Message::Save();  // inner: nothing pending, still a level of its own
-    Signal(7030);  // a failure whose messages do not matter
-    EXPECT_EQ(ZEMM_Message::Restore(), 1);
-    EXPECT_EQ(ZEMM_Message::Count(), 0);  // 7029 is still saved by the outer level
-    Signal(7021);
-    EXPECT_EQ(ZEMM_Message::Restore(), 1);
+    {
+        ZEMM_DiscardScope outer;  // 7029 saved
+        {
+            ZEMM_DiscardScope inner;  // nothing pending, still a level of its own
+            Signal(7030);  // a failure whose messages do not matter
+        }
+        EXPECT_EQ(ZEMM_Message::Count(), 0);  // 7029 is still saved by the outer level
+        Signal(7021);
+    }
     EXPECT_EQ(PendingIds(), std::vector<long>{7029});
 }
 

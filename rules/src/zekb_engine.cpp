@@ -282,7 +282,7 @@ void ZEKB_Engine::Declare_predefined()
     zekb::g_state.m_end_of_data = Declare(ZEST_String("end_of_data"), 4L, ZEKB_SCOPE_PERMANENT);
     zekb::g_state.m_no_action = Declare(ZEST_String("no_action"), 2L, ZEKB_SCOPE_PERMANENT);
     zekb::g_state.m_not_found = Declare(ZEST_String("not_found"), 16L, ZEKB_SCOPE_PERMANENT);
-    Declare(ZEST_String("missing"), -999L, ZEKB_SCOPE_PERMANENT);
+    Declare(ZEST_String("missing"), static_cast<long>(ZEVA_MISSING), ZEKB_SCOPE_PERMANENT);
 }
 
 // Releases whatever part of the state exists; also the roll-back of a
@@ -294,7 +294,7 @@ void ZEKB_Engine::Release_state()
         zekb::g_state.m_exit = nullptr;
         // An error of the ON EXIT statement does not stop the release, and
         // its messages are dropped with it.
-        const int saved = ZEMM_Message::Save();
+        ZEMM_DiscardScope scope;
         // A statement recorded by a restricted script runs restricted.
         const long was_restricted = Restricted(zekb::g_exit_restricted ? 1 : zekb::g_state.m_restricted);
         zekb::g_exit_restricted = false;
@@ -304,8 +304,6 @@ void ZEKB_Engine::Release_state()
             // Dropped on purpose (see above): the release must go on.
         }
         Restricted(was_restricted);
-        if (saved)
-            ZEMM_Message::Restore();
         ZEPR_TreeOps::Release_tree(statement);
     }
     for (int i = 0; i < g_exit_count; ++i) {

@@ -227,23 +227,18 @@ void ZEKB_Engine::Variable_exists(zepr_tree* node)
     ZEKB_Var_c* answer = zekb::g_state.m_false;
     // The messages of a failed reference are dropped; those pending before
     // stay.
-    const int saved = ZEMM_Message::Save();
-    const long pending = ZEMM_Message::Count();
     const long depth = Arg_count();
-    try {
-        zekb::Held value(zekb::Eval(node->Child(0)));
-        answer = zekb::g_state.m_true;
-    } catch (const ZEEX_Exception&) {
-        // Whatever the failed reference left on the operand stack is
-        // dropped (not released: a failed accessor has released it).
-        while (Arg_count() > depth)
-            Pop_arg();
-    }
-    if (saved) {
-        ZEMM_Message::Restore();
-    } else {
-        while (ZEMM_Message::Count() > pending)
-            ZEMM_Message::DeleteLast();
+    {
+        ZEMM_DiscardScope scope;
+        try {
+            zekb::Held value(zekb::Eval(node->Child(0)));
+            answer = zekb::g_state.m_true;
+        } catch (const ZEEX_Exception&) {
+            // Whatever the failed reference left on the operand stack is
+            // dropped (not released: a failed accessor has released it).
+            while (Arg_count() > depth)
+                Pop_arg();
+        }
     }
     Push_arg(answer);
 }

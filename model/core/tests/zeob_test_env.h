@@ -78,12 +78,7 @@ protected:
         ClearMessages();
     }
 
-    static void ClearMessages()
-    {
-        do
-            ZEMM_Message::Purge();
-        while (ZEMM_Message::Restore());
-    }
+    static void ClearMessages() { ZEMM_Message::PurgeAll(); }
 
     static std::vector<long> PendingIds()
     {
@@ -133,12 +128,12 @@ protected:
     }
 
     // The first column of the first row, as a separate log-on sees it
-    // (committed rows only); -999 when there is no row.
+    // (committed rows only); ZEVA_MISSING when there is no row.
     static long Number(const std::string& sql)
     {
         ZEDB_Connection other;
         other.Open(nullptr, ZEST_String("scott/tiger@repo"));
-        ZEVA_Int n(-999);
+        ZEVA_Int n(ZEVA_MISSING);
         ReadOnlyOn txn(other);
         txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&n});
         txn.Commit();

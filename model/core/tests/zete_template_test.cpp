@@ -19,9 +19,7 @@ struct Values {
 
 void ClearMessages()
 {
-    do
-        ZEMM_Message::Purge();
-    while (ZEMM_Message::Restore());
+    ZEMM_Message::PurgeAll();
 }
 
 std::string Expand(const std::string& text, const Values& v)

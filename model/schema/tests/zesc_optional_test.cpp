@@ -134,7 +134,7 @@ TEST_F(OptionalStatementTest, ACancelOrAnotherFailurePassesOnAfterTheEarlierMess
         if (ends.size() > 2)
             ends.erase(ends.begin() + 1, ends.end() - 1);
         EXPECT_EQ(ends, (std::vector<long>{7029, c.status}));
-        EXPECT_EQ(ZEMM_Message::Restore(), 0);
+        EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
         ClearMessages();
     }
 }

@@ -280,7 +280,7 @@ TEST_F(VolumeTest, AnUnreadableSampleEndsWith7031AndZeroCounts)
     EXPECT_GT(ZEMM_Message::Count(), 0);
     EXPECT_EQ(t.Cardinality(), 0);
     EXPECT_EQ(t.Card("KIND"), 0);
-    EXPECT_EQ(ZEMM_Message::Restore(), 0);
+    EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
     ZEMM_Message::Purge();
 }
 
@@ -313,6 +313,6 @@ TEST_F(VolumeTest, ACancelWhileTheSampleIsReadPassesOn)
     for (long i = 0; i < ZEMM_Message::Count(); ++i)
         pending.push_back(ZEMM_Message::Pending(i)->Id());
     EXPECT_EQ(pending, (std::vector<long>{7029, 7011}));
-    EXPECT_EQ(ZEMM_Message::Restore(), 0);
+    EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
     ZEMM_Message::Purge();
 }

@@ -47,8 +47,8 @@ namespace zess_fuzz {
 inline std::string g_dir;  // the target's private directory
 inline std::string g_repo;  // the repository file
 inline std::string g_pristine;  // its copy as made at start-up
-inline long g_session = -999;  // the session "S1"
-inline long g_database = -999;  // its database "DB"
+inline long g_session = ZEVA_MISSING;  // the session "S1"
+inline long g_database = ZEVA_MISSING;  // its database "DB"
 
 [[noreturn]] inline void Fail(const std::string& what)
 {
@@ -72,9 +72,7 @@ inline void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 
 inline void ClearMessages()
 {
-    do
-        ZEMM_Message::Purge();
-    while (ZEMM_Message::Restore());
+    ZEMM_Message::PurgeAll();
 }
 
 inline void Connect()

@@ -15,17 +15,7 @@
 template <class Part>
 void zeco_run_part(long completes, Part&& part)
 {
-    struct Aside {
-        Aside() : saved(ZEMM_Message::Save() != 0) { }
-        ~Aside()
-        {
-            if (saved)
-                ZEMM_Message::Merge();
-        }
-        Aside(const Aside&) = delete;
-        Aside& operator=(const Aside&) = delete;
-        const bool saved;
-    } aside;
+    ZEMM_OptionalScope aside;
     try {
         part();
     } catch (const ZEEX_Warning& warning) {

@@ -377,7 +377,7 @@ TEST_F(StatsCollectTest, CancelInAnOptionalQueryKeepsTheMessagesSignalledBefore)
     EXPECT_EQ(t.status, 7011);
     EXPECT_TRUE(t.warning);
     EXPECT_EQ(PendingIds(), (std::vector<long>{ZESS_MSG_PARAM_NAME_SKIPPED, 7011}));
-    EXPECT_EQ(ZEMM_Message::Restore(), 0);
+    EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
     EXPECT_EQ(Count("ZE_INSTANCE_STATS"), 0);
 }
 

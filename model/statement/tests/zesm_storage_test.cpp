@@ -200,9 +200,7 @@ TEST_F(StorageTest, MissingStatementAndParsedValueAndNoControlRow)
 
 TEST(StatementErrors, NotFoundSignals)
 {
-    do
-        ZEMM_Message::Purge();
-    while (ZEMM_Message::Restore());
+    ZEMM_Message::PurgeAll();
     try {
         zesm_log_sql_not_found(ZEST_String("APP.ORDERS"), ZEST_String("view APP.V"));
         FAIL();
@@ -228,7 +226,7 @@ TEST(StatementRecord, TreeOwnership)
     {
         ZESM_Sql borrowed(mine);
         EXPECT_EQ(borrowed.Tree(), mine);
-        EXPECT_EQ(borrowed.Type(), -999);
+        EXPECT_EQ(borrowed.Type(), ZE_K_OBJ_NONE);
         borrowed.Statement(ZEST_String("SELECT 1 FROM T"));
         EXPECT_EQ(borrowed.Tree(), nullptr);
         EXPECT_EQ(borrowed.Length(), 15);

@@ -252,8 +252,8 @@ TEST_F(StorageEndToEnd, SegmentsOfTheOlderServerHaveNoFreelists)
         const std::string items = "ZE_TYPE = 501 AND ZE_NAME = 'OE.ORDER_ITEMS_TBL'";
         const bool older = std::string(service) == "demo_older";
         EXPECT_EQ(Value("ZE_NUM_ATTR_10", items), 0);  // PCTINCREASE
-        EXPECT_EQ(Value("ZE_NUM_ATTR_11", items), older ? -999 : 4);
-        EXPECT_EQ(Value("ZE_NUM_ATTR_12", items), older ? -999 : 2);
+        EXPECT_EQ(Value("ZE_NUM_ATTR_11", items), older ? ZEVA_MISSING : 4);
+        EXPECT_EQ(Value("ZE_NUM_ATTR_12", items), older ? ZEVA_MISSING : 2);
     }
 }
 
@@ -309,7 +309,7 @@ TEST_F(StorageEndToEnd, CancelInsideAnOptionalQueryKeepsTheEarlierMessage)
         EXPECT_EQ(t.status, 7011);
         EXPECT_TRUE(t.warning);
         EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7011}));
-        EXPECT_EQ(ZEMM_Message::Restore(), 0);
+        EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
         ClearMessages();
     }
 }

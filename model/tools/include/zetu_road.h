@@ -84,10 +84,13 @@ public:
     std::vector<std::string> Implement(const std::string& directory);
 
     // Imports the workload definition file into the session through the
-    // collection driver's workload step (a KWF file; the session's workload
-    // replaced; a request whose statement does not fit the collected schema
-    // dropped, as when "Save Invalid Requests" is off) and records the
-    // session's workload collection date. Its failure is rethrown.
+    // collection driver's workload step (a KWF file, "Overwrite Existing":
+    // each application of the file replaces the session's application of
+    // that name with all its rows, the session's other applications stay,
+    // so that importing a file again leaves the rows of one import; a
+    // request whose statement does not fit the collected schema dropped, as
+    // when "Save Invalid Requests" is off) and records the session's
+    // workload collection date. Its failure is rethrown.
     void ImportWorkload(const std::string& file);
     // Imports the shared SQL area of each of the session's instances into
     // the session through the collection driver's workload step (one

@@ -185,7 +185,7 @@ std::string FreeSessionName()
 long Count(const char* sql, long of)
 {
     ZEVA_Int id(static_cast<int32_t>(of));
-    ZEVA_Int n(-999);
+    ZEVA_Int n(ZEVA_MISSING);
     ZELI_List binds(ZELI_REFERENCE);
     ZELI_List results(ZELI_REFERENCE);
     binds.Append(&id, ZELI_REFERENCE);
@@ -234,7 +234,7 @@ void WriteReports(ZETU_Road& road, ZETU_Output& output, const std::string& sessi
 std::vector<std::pair<long, std::string>> Schemas(long database)
 {
     ZEVA_Int parent(static_cast<int32_t>(database));
-    ZEVA_Int id(-999);
+    ZEVA_Int id(ZEVA_MISSING);
     ZEST_String name;
     ZELI_List binds(ZELI_REFERENCE);
     ZELI_List results(ZELI_REFERENCE);
@@ -364,14 +364,12 @@ public:
     {
         if (!ZEDB_ConnectionMgr::RepositoryConnected())
             return;
-        const int saved = ZEMM_Message::Save();
+        ZEMM_DiscardScope scope;
         try {
             ZEDB_ConnectionMgr::DisconnectRepository();
         } catch (const ZEEX_Exception&) {
             // The connection is discarded all the same.
         }
-        if (saved)
-            ZEMM_Message::Restore();
     }
 };
 

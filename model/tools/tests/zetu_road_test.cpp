@@ -493,6 +493,63 @@ Thrown WithExampleRules(const std::function<void()>& f)
 // written run with cvnadm on the copy, a new session's collection finds
 // every change there, and its analysis, which completes, recommends none of
 // them again: no implementation file is planned.
+// The workload step imports a file into a session that holds a workload
+// already (the shipped one and the shared SQL area's application): the
+// file's applications replace those of the same names, with all their rows,
+// and the others stay. So a second import of the same file leaves the rows
+// one import left, and a file of another application adds it beside.
+TEST_F(RoadTest, ASecondImportOfTheSameFileLeavesTheRowsOfOne)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const auto rows = [] {
+        std::string all;
+        for (const char* table : {"ZE_REQUEST", "ZE_WORKLOAD_STATS", "ZE_SQL", "ZE_SQL_SEG", "ZE_SQL_LAYOUT"})
+            all +=
+                std::string(table) + "=" + std::to_string(Number(std::string("SELECT COUNT(*) FROM ") + table)) + " ";
+        all += "references=" + std::to_string(Number("SELECT SUM(ZE_REF_CNT) FROM ZE_SQL")) + " ";
+        for (const int type : {701, 702, 703, 704})
+            all += std::to_string(type) + "=" +
+                Text("SELECT GROUP_CONCAT(ZE_NAME || ':' || ZE_STATUS, ',') FROM (SELECT ZE_NAME, ZE_STATUS FROM "
+                     "ZE_OBJECT WHERE ZE_TYPE = " +
+                     std::to_string(type) + " ORDER BY ZE_NAME, ZE_STATUS)") +
+                "\n";
+        return all;
+    };
+    const auto import = [&](const std::string& file) {
+        const Thrown t = Catch([&] {
+            ZEDB_ReadWriteRepositoryTxn txn;
+            m_road.ImportWorkload(file);
+            txn.Commit();
+        });
+        EXPECT_EQ(t.status, 0) << file << ": " << PendingText(0);
+        return rows();
+    };
+    const Thrown t = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        ZEDB_ReadWriteRepositoryTxn txn;
+        NewSession("demo");
+        m_road.Collect();
+        m_road.ImportWorkload(ZETUNE_WORKLOAD);
+        m_road.ImportSharedSql();
+        txn.Commit();
+    });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::string once = rows();
+    ASSERT_NE(once.find("701=HR:0,ORDER_ENTRY:0,direct:0\n"), std::string::npos) << once;
+    EXPECT_EQ(import(ZETUNE_WORKLOAD), once);
+
+    const std::string mail = m_dir + "/mail.kwf";
+    std::ofstream(mail)
+        << "APPLICATION 'MAIL' IMPORTANCE 5;\nBUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1;\n"
+           "TRANSACTION 'LOOKUP' FREQUENCY 20 STATISTICS ARE UGA_MEMORY 7;\n"
+           "REQUEST 'BY_EMAIL' FREQUENCY 20 SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUST_EMAIL = :1;\n";
+    const std::string beside = import(mail);
+    EXPECT_NE(beside.find("701=HR:0,MAIL:0,ORDER_ENTRY:0,direct:0\n"), std::string::npos) << beside;
+    EXPECT_EQ(import(mail), beside);
+}
+
 // The shipped demo workload through the driver's workload step: every
 // request's statement fits the collected schemas, the view a request reads
 // gets its view request; exported and imported again it is the same.

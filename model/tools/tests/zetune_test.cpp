@@ -122,9 +122,7 @@ protected:
         unsetenv("CVN_CHEAP_PASSWORD_HASHING");
         unsetenv("CVN_DEMO_TRANSACTIONS");
         unsetenv("scratch_path");
-        do
-            ZEMM_Message::Purge();
-        while (ZEMM_Message::Restore());
+        ZEMM_Message::PurgeAll();
     }
 
     // Starts zetune with the argument text (already quoted), after the

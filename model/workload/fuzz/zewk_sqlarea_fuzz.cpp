@@ -449,6 +449,9 @@ void Run(const std::vector<Line>& plan)
         w.Work_import_kwf(ZEST_String(kwf.c_str()), 1);
     });
     Verbose("the file read back", read);
+    // A request the reader refuses (an address of the target's that no
+    // field holds, say) is left out by name and the rest read.
+    const long refused = Count(zewk_fuzz::Pending_ids(), ZEWK_MSG_STATEMENT_REFUSED);
     zess_fuzz::ClearMessages();
     // A statement that does not fit is kept invalid (a warning), and
     // nothing in a text becomes a statement of the file: one application.
@@ -467,7 +470,7 @@ void Run(const std::vector<Line>& plan)
         back += static_cast<long>(frequencies.size());
     const long left_out = Count(pending, ZEWK_MSG_TEXT_LEFT_OUT);
     const long written = count.Kept() + count.failed + count.dropped + count.dictionary;
-    if (back + left_out != written)
+    if (back + left_out + refused != written)
         zess_fuzz::Fail("the area's KWF file holds " + std::to_string(back) + " requests, " + std::to_string(left_out) +
                         " left out, of " + std::to_string(written) + " written\n" + zess_fuzz::ReadFile(kwf));
     zess_fuzz::Restore();

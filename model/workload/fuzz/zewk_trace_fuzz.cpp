@@ -111,6 +111,8 @@ bool Insert(zewk_fuzz::Engine& engine, const std::string& table, std::vector<std
         columns.push_back(more_columns[i]);
         values.push_back(zewk_fuzz::Read_value(line.fields[first + i]));
     }
+    if (columns.empty())
+        return false;
     std::string sql = "INSERT INTO " + table + " (";
     std::string marks;
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -311,6 +313,8 @@ void Run(const std::vector<Line>& plan)
         w.Work_import_kwf(ZEST_String(kwf.c_str()), 1);
     });
     Verbose("the file read back", read);
+    // A request the reader refuses is left out by name and the rest read.
+    const long refused = Count(zewk_fuzz::Pending_ids(), ZEWK_MSG_STATEMENT_REFUSED);
     zess_fuzz::ClearMessages();
     // A statement that does not fit is kept invalid (a warning): the tree
     // below says which.
@@ -323,10 +327,10 @@ void Run(const std::vector<Line>& plan)
     // apart from the stored tree: then only the requests are counted.
     const long left_out = Count(pending, ZEWK_MSG_TEXT_LEFT_OUT);
     const long closed = Count(pending, ZEWK_MSG_TEXT_CLOSED);
-    if (left_out == 0 && closed == 0 && Laid_out(back) != Laid_out(tree))
+    if (left_out == 0 && closed == 0 && refused == 0 && Laid_out(back) != Laid_out(tree))
         zess_fuzz::Fail("the trace's KWF file reads back as another tree:\n--- stored\n" + tree + "--- read back\n" +
                         back);
-    if (Count_in(back, "\n   R ") + left_out != Count_in(tree, "\n   R "))
+    if (Count_in(back, "\n   R ") + left_out + refused != Count_in(tree, "\n   R "))
         zess_fuzz::Fail("the trace's KWF file holds another number of requests:\n--- stored\n" + tree +
                         "--- read back\n" + back);
     zess_fuzz::Restore();
@@ -352,6 +356,13 @@ void Make_trace()
     zewk_fuzz::Put_back(g_trace_pristine, g_trace);
     if (CVN_RegisterService(zess_fuzz::g_dir + "/services", "trace", g_trace, &error) != CVN_OK)
         zess_fuzz::Fail("no trace service: " + error);
+    // Prepared once (the mark columns and the indexes the import adds), so
+    // that each input's imports find them.
+    if (Import(kRepositoryMode, zess_fuzz::g_dir + "/prepared.kwf").status != 0)
+        zess_fuzz::Fail("the empty trace does not import");
+    zess_fuzz::ClearMessages();
+    zess_fuzz::Restore();
+    zewk_fuzz::Put_back(g_trace, g_trace_pristine);
 }
 
 }  // namespace
