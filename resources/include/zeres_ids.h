@@ -4,6 +4,8 @@
 // Each group says who looks the resources up.
 #pragma once
 
+#include "zeva_basetype.h"
+
 namespace zeres {
 
 // Dialog templates (Catalogue::build, Dialog, Page).
@@ -344,7 +346,8 @@ inline constexpr int kApplication = 128;
 
 // The navigator's image map: one row per (object type, mark), in image-list
 // order (a row's index is its image). Marks: 0 plain, 0x8000 owns user
-// rules, 0x1 invalid. Folders are types 9001 (closed) and 9000 (open).
+// rules, 0x1 invalid. Folders are types 9001 (closed) and 9000 (open); a
+// node without a type (its type missing) has the last row.
 struct TreeImage {
     long type;
     long mark;
@@ -393,7 +396,7 @@ inline constexpr TreeImage kNavigatorImages[] = {
     {702, 0, 232}, {702, 0x8000, 245}, {702, 0x1, 31008},
     {703, 0, 233}, {703, 0x8000, 267}, {703, 0x1, 31028},
     {704, 0, 234}, {704, 0x8000, 258}, {704, 0x1, 31022},
-    {-999, 0, 276},
+    {ZEVA_MISSING, 0, 276},
 };
 // clang-format on
 

@@ -3,9 +3,11 @@
 // analysis tree zesm_node_s that the statement analysis walks.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "zepr_parser.h"
+#include "zepr_tree.h"
 
 // The table-driven parser over the statement grammar. The lexical settings
 // are applied by ZESM_Sql::Setup_grammar; the goal is chosen per parse.
@@ -47,6 +49,22 @@ struct zesm_node_s {
     zepr_tree* tree;  // the parse-tree node the record was made from
     zesm_node_s* child[1];  // count + 1 slots, the last null
 };
+
+// Child i of a parse-tree node that a walk (the formatter, the analysis)
+// reads by the shape the grammar gives the node's opcode: the node is an
+// interior node and has that child.
+inline zepr_tree* zesm_child(const zepr_tree* node, unsigned i)
+{
+    assert(node != nullptr && !node->IsLeaf() && i < node->count);
+    return node->Child(i);
+}
+
+// Child i of an analysis-tree node, read the same way.
+inline zesm_node_s* zesm_child(const zesm_node_s* node, int32_t i)
+{
+    assert(node != nullptr && i >= 0 && i < node->count && node->child[i] != nullptr);
+    return node->child[i];
+}
 
 // Reads the type and parent of the object id names (a leaf's reference).
 using zesm_object_reader = void (*)(long id, int32_t* type, int32_t* parent);

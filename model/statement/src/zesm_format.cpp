@@ -306,14 +306,14 @@ std::string Formatter::Dblink(const zepr_tree* t)
 {
     std::string text = "@";
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode == ZESM_OP_DATABASE_NAME)
-            text += Name(c->Child(0));
+            text += Name(zesm_child(c, 0));
         else if (c->opcode == ZESM_OP_DB_DOMAIN_LIST)
             for (unsigned j = 0; j < c->count; ++j)
-                text += "." + Name(c->Child(j)->Child(0));
+                text += "." + Name(zesm_child(zesm_child(c, j), 0));
         else if (c->opcode == ZESM_OP_AT_CONNECTION)
-            text += "@" + Name(c->Child(0));
+            text += "@" + Name(zesm_child(c, 0));
     }
     return text;
 }
@@ -335,7 +335,7 @@ std::string Formatter::Dotted_part(const zepr_tree* t)
     if (t->opcode == ZESM_OP_INDICATOR) {
         std::string text = " INDICATOR :";
         for (unsigned i = 0; i < t->count; ++i)
-            text += (i ? "." : "") + Name(t->Child(i));
+            text += (i ? "." : "") + Name(zesm_child(t, i));
         return text;
     }
     if (t->opcode == ZESM_OP_TABLE_NAME)
@@ -353,7 +353,7 @@ std::string Formatter::Dotted(const zepr_tree* t, unsigned end)
 {
     std::string text;
     for (unsigned i = 0; i < t->count && i < end; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         const std::string part = Dotted_part(c);
         const bool joined = c->opcode == ZESM_OP_ARGUMENT_LIST || c->opcode == ZESM_OP_DISTINCT_ARGUMENT_LIST ||
             c->opcode == ZESM_OP_INDICATOR || c->opcode == ZESM_OP_DBLINK || c->opcode == ZESM_OP_EMPTY_PRIMARY ||
@@ -373,7 +373,8 @@ void Formatter::Dotted_name(const zepr_tree* t)
     const std::string whole = Dotted(t);
     unsigned args = t->count;
     for (unsigned i = 0; i < t->count; ++i)
-        if (t->Child(i)->opcode == ZESM_OP_ARGUMENT_LIST || t->Child(i)->opcode == ZESM_OP_DISTINCT_ARGUMENT_LIST)
+        if (zesm_child(t, i)->opcode == ZESM_OP_ARGUMENT_LIST ||
+            zesm_child(t, i)->opcode == ZESM_OP_DISTINCT_ARGUMENT_LIST)
             args = i;
     if (m_right <= 0 || args == t->count || m_left + Width(whole) <= m_right) {
         Unsplit(whole);
@@ -384,25 +385,25 @@ void Formatter::Dotted_name(const zepr_tree* t)
     m_left = m_column + 1;
     const bool nested = m_nested;
     m_nested = true;
-    Arguments(t->Child(args));
+    Arguments(zesm_child(t, args));
     m_nested = nested;
     m_left = saved;
     for (unsigned i = args + 1; i < t->count; ++i)
-        Emit(Dotted_part(t->Child(i)), false);
+        Emit(Dotted_part(zesm_child(t, i)), false);
 }
 
 void Formatter::Arguments(const zepr_tree* t)
 {
     // The outer-join marker: one argument that is an empty expression.
-    if (t->opcode == ZESM_OP_ARGUMENT_LIST && t->count == 1 && t->Child(0)->opcode == ZESM_OP_VALUE_EXPRESSION &&
-        t->Child(0)->count == 1 && t->Child(0)->Child(0)->opcode == ZESM_OP_EMPTY_PRIMARY) {
+    if (t->opcode == ZESM_OP_ARGUMENT_LIST && t->count == 1 && zesm_child(t, 0)->opcode == ZESM_OP_VALUE_EXPRESSION &&
+        zesm_child(t, 0)->count == 1 && zesm_child(zesm_child(t, 0), 0)->opcode == ZESM_OP_EMPTY_PRIMARY) {
         Emit("(+)", false);
         return;
     }
     Emit("(", false);
     bool prefix = false;
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode == ZESM_OP_DISTINCT || c->opcode == ZESM_OP_DISTINCT_UNIQUE ||
             (c->opcode == ZESM_OP_ALL && c->count == 0)) {
             Emit(c->opcode == ZESM_OP_DISTINCT              ? "DISTINCT "
@@ -424,7 +425,7 @@ void Formatter::Hints(const zepr_tree* t)
     Emit("/*+ ");
     const long saved = Align();
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* h = t->Child(i);
+        const zepr_tree* h = zesm_child(t, i);
         if (h->IsLeaf())
             continue;  // plain words inside a hint are left out
         if (const char* fixed = Fixed_text(h->opcode)) {
@@ -449,7 +450,7 @@ void Formatter::Value_expression(const zepr_tree* t, int32_t enclosing)
     // operand of arithmetic or of another expression.
     if (t->count == 0)
         return;
-    const int32_t op = t->Child(0)->opcode;
+    const int32_t op = zesm_child(t, 0)->opcode;
     const bool operand =
         enclosing == ZESM_OP_VALUE_EXPRESSION || (enclosing >= ZESM_OP_ADDITION && enclosing <= ZESM_OP_EXPONENTIATION);
     const bool parens = Condition_or_list(op) || operand;
@@ -467,7 +468,7 @@ void Formatter::Arguments_inline(const zepr_tree* t)
 {
     bool first = true;
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode == ZESM_OP_DISTINCT || c->opcode == ZESM_OP_DISTINCT_UNIQUE) {
             Emit(c->opcode == ZESM_OP_DISTINCT ? "DISTINCT " : "UNIQUE ");
             continue;
@@ -483,7 +484,7 @@ void Formatter::Datatype(const zepr_tree* t)
 {
     // 29 wraps the type itself.
     for (unsigned i = 0; i < t->count; ++i)
-        Node(t->Child(i));
+        Node(zesm_child(t, i));
 }
 
 // Opcodes with a layout of their own; false for the rest.
@@ -497,18 +498,18 @@ bool Formatter::Special(const zepr_tree* t)
         return true;
     }
     if (const char* cmp = Comparison(op)) {
-        Node(t->Child(0));
+        Node(zesm_child(t, 0));
         Emit(cmp);
         for (unsigned i = 1; i < t->count; ++i)
-            With_nested(t->Child(i), true);
+            With_nested(zesm_child(t, i), true);
         return true;
     }
     if (const char* arith = Arithmetic(op)) {
         if (t->count > 0)
-            Operand(t->Child(0));
+            Operand(zesm_child(t, 0));
         Emit(arith);
         for (unsigned i = 1; i < t->count; ++i)
-            Operand(t->Child(i));
+            Operand(zesm_child(t, i));
         return true;
     }
     if (const char* fn = Aggregate(op)) {
@@ -559,7 +560,7 @@ bool Formatter::Names(const zepr_tree* t)
 {
     const int32_t op = t->opcode;
     const unsigned n = t->count;
-    auto child = [t](unsigned i) { return t->Child(i); };
+    auto child = [t](unsigned i) { return zesm_child(t, i); };
     switch (t->opcode) {
     case ZESM_OP_NOT_USED2:
     case ZESM_OP_VIEW_COLUMN:

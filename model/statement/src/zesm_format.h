@@ -27,6 +27,7 @@
 #include "zepr_tree.h"
 #include "zesm_grammar_tables.h"
 #include "zesm_names.h"
+#include "zesm_parser.h"
 
 namespace zesm_format {
 
@@ -159,21 +160,21 @@ private:
     void Children(const zepr_tree* t, unsigned from = 0)
     {
         for (unsigned i = from; i < t->count; ++i)
-            Node(t->Child(i));
+            Node(zesm_child(t, i));
     }
     void Joined(const zepr_tree* t, unsigned from = 0)
     {
         for (unsigned i = from; i < t->count; ++i) {
             if (i > from)
                 Separator();
-            Node(t->Child(i));
+            Node(zesm_child(t, i));
         }
     }
     void Names_joined(const zepr_tree* t, const char* glue)
     {
         std::string text;
         for (unsigned i = 0; i < t->count; ++i) {
-            const zepr_tree* c = t->Child(i);
+            const zepr_tree* c = zesm_child(t, i);
             if (c->IsLeaf()) {
                 if (!text.empty())
                     text += glue;
@@ -208,7 +209,7 @@ private:
     {
         Emit(keyword);
         if (t->count > 0)
-            Emit(Name(t->Child(0)));
+            Emit(Name(zesm_child(t, 0)));
     }
     // keyword, then the node's children in order.
     void Keyword_children(const char* keyword, const zepr_tree* t)
@@ -238,14 +239,14 @@ private:
         for (unsigned i = 0; i < t->count; ++i) {
             if (i > 0)
                 Emit(glue, false);
-            Item(t->Child(i));
+            Item(zesm_child(t, i));
         }
     }
     // The node's children from "from" on as items, each after a blank.
     void Items(const zepr_tree* t, unsigned from = 0)
     {
         for (unsigned i = from; i < t->count; ++i)
-            Item(t->Child(i));
+            Item(zesm_child(t, i));
     }
     // The node's children as items, each after the first on a line of its
     // own, four further in than the current margin.
@@ -256,7 +257,7 @@ private:
         for (unsigned i = 0; i < t->count; ++i) {
             if (i > 0)
                 Newline();
-            Item(t->Child(i));
+            Item(zesm_child(t, i));
         }
         m_left = base;
     }

@@ -115,7 +115,7 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
         if (parent == ZESM_OP_EXPLAIN_PLAN) {
             Emit(" SET STATEMENT_ID = ", false);
             if (n > 0)
-                Emit(Literal(t->Child(0)));
+                Emit(Literal(zesm_child(t, 0)));
             return true;
         }
         Keyword_items("SET", t);
@@ -125,7 +125,7 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
             return false;
         Emit(" FROM ", false);
         if (n > 0)
-            Emit(Literal(t->Child(0)));
+            Emit(Literal(zesm_child(t, 0)));
         return true;
     case ZESM_OP_TABLESPACE:
         if (parent == ZESM_OP_QUOTA) {
@@ -139,7 +139,7 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
             for (unsigned i = 0; i < n; ++i) {
                 if (i > 0)
                     Separator();
-                Emit(Name(t->Child(i)));
+                Emit(Name(zesm_child(t, i)));
             }
             return true;
         }
@@ -158,23 +158,23 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
         // A user and its password (a text, a host variable or a name).
         if (n == 0)
             return false;
-        Text_or_node(t->Child(0));
+        Text_or_node(zesm_child(t, 0));
         for (unsigned i = 1; i < n; ++i) {
             Emit(" IDENTIFIED BY", false);
-            Text_or_node(t->Child(i));
+            Text_or_node(zesm_child(t, i));
         }
         return true;
     case ZESM_OP_CONNECT_AT:
         Blank_if_needed();
         Emit("AT");
         for (unsigned i = 0; i < n; ++i)
-            Text_or_node(t->Child(i));
+            Text_or_node(zesm_child(t, i));
         return true;
     case ZESM_OP_USING:
         Blank_if_needed();
         Emit(parent == ZESM_OP_FETCH ? "USING DESCRIPTOR" : "USING");
         for (unsigned i = 0; i < n; ++i)
-            Text_or_node(t->Child(i));
+            Text_or_node(zesm_child(t, i));
         return true;
     case ZESM_OP_IDENTIFIED: Keyword_items(n == 0 ? "IDENTIFIED EXTERNALLY" : "IDENTIFIED BY", t); return true;
     case ZESM_OP_REFERENCING: Keyword_items("REFERENCING", t); return true;
@@ -201,7 +201,7 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
         for (unsigned i = 0; i < n; ++i) {
             if (i > 0)
                 Emit(" OR ");
-            Node(t->Child(i));
+            Node(zesm_child(t, i));
         }
         return true;
     case ZESM_OP_TRIGGER_DELETE:
@@ -209,7 +209,7 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
     case ZESM_OP_TRIGGER_UPDATE:
         Emit(op == ZESM_OP_TRIGGER_DELETE ? "DELETE" : op == ZESM_OP_TRIGGER_INSERT ? "INSERT" : "UPDATE");
         for (unsigned i = 0; i < n; ++i) {
-            const zepr_tree* c = t->Child(i);
+            const zepr_tree* c = zesm_child(t, i);
             if (c->opcode == ZESM_OP_COLUMN_LIST) {
                 Emit(" OF ");
                 const bool saved = m_paren_lists;
@@ -236,12 +236,12 @@ void Formatter::Grant(const zepr_tree* t)
     const bool grant = t->opcode == ZESM_OP_GRANT;
     Emit(grant ? "GRANT " : "REVOKE ");
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode == ZESM_OP_PRIVILEGE_LIST) {
             for (unsigned j = 0; j < c->count; ++j) {
                 if (j > 0)
                     Separator();
-                Privilege(c->Child(j));
+                Privilege(zesm_child(c, j));
             }
         } else if (c->opcode == ZESM_OP_ON_OBJECT) {
             Emit(" ON ", false);
@@ -252,7 +252,7 @@ void Formatter::Grant(const zepr_tree* t)
             for (unsigned j = 0; j < c->count; ++j) {
                 if (j > 0)
                     Separator();
-                Emit(Name(c->Child(j)));
+                Emit(Name(zesm_child(c, j)));
             }
         } else {
             Item(c);
@@ -264,7 +264,7 @@ void Formatter::Grant(const zepr_tree* t)
 void Formatter::Privilege(const zepr_tree* t)
 {
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (i > 0)
             Emit(" ", false);
         if (c->IsLeaf())
@@ -284,12 +284,12 @@ void Formatter::Drop(const zepr_tree* t)
     Blank_if_needed();
     Emit("DROP");
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         const char* kind = nullptr;
         switch (c->opcode) {
         case ZESM_OP_CLUSTER: kind = "CLUSTER"; break;
         case ZESM_OP_INDEX:
-            kind = c->count > 0 && c->Child(0)->opcode == ZESM_OP_INDEX_NAME ? "INDEX" : "FUNCTION";
+            kind = c->count > 0 && zesm_child(c, 0)->opcode == ZESM_OP_INDEX_NAME ? "INDEX" : "FUNCTION";
             break;
         case ZESM_OP_PACKAGE: kind = "PACKAGE"; break;
         case ZESM_OP_PROCEDURE: kind = "PROCEDURE"; break;
@@ -307,7 +307,7 @@ void Formatter::Drop(const zepr_tree* t)
         case ZESM_OP_DATABASE_LINK:
             Emit(" DATABASE LINK ", false);
             if (c->count > 0)
-                Emit(Dblink(c->Child(0)).substr(1));
+                Emit(Dblink(zesm_child(c, 0)).substr(1));
             continue;
         default: Item(c); continue;
         }
@@ -324,7 +324,7 @@ void Formatter::Alter(const zepr_tree* t)
 {
     Emit("ALTER ");
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode == ZESM_OP_TABLE) {
             Emit("TABLE ");
             const long base = m_left;
@@ -334,7 +334,7 @@ void Formatter::Alter(const zepr_tree* t)
             for (unsigned j = 0; j < c->count; ++j) {
                 if (j == 1)
                     Newline();
-                Item(c->Child(j));
+                Item(zesm_child(c, j));
             }
             m_left = base;
             m_parent = statement;

@@ -12,7 +12,7 @@ namespace zesm_format {
 bool Formatter::Gxsql_part(const zepr_tree* t)
 {
     const unsigned n = t->count;
-    auto child = [t](unsigned i) { return t->Child(i); };
+    auto child = [t](unsigned i) { return zesm_child(t, i); };
     switch (t->opcode) {
     case ZESM_OP_LABEL:
         Statement_break(0);
@@ -54,7 +54,7 @@ void Formatter::Block(const zepr_tree* t)
 {
     const int32_t op = t->opcode;
     const unsigned n = t->count;
-    auto child = [t](unsigned i) { return t->Child(i); };
+    auto child = [t](unsigned i) { return zesm_child(t, i); };
     switch (op) {
     case ZESM_OP_GXSQL_BLOCK:
     case ZESM_OP_LABELLED_STATEMENT: Children(t); return;
@@ -211,7 +211,7 @@ void Formatter::Block(const zepr_tree* t)
                 for (unsigned j = 0; j < c->count; ++j) {
                     if (j > 0)
                         Emit(" OR ");
-                    Node(c->Child(j));
+                    Node(zesm_child(c, j));
                 }
             } else if (c->opcode == ZESM_OP_STATEMENT_LIST) {
                 Emit(" THEN");
@@ -265,7 +265,7 @@ void Formatter::Block(const zepr_tree* t)
             } else if (c->opcode == ZESM_OP_DEFAULT || c->opcode == ZESM_OP_INITIALIZER) {
                 Emit(c->opcode == ZESM_OP_DEFAULT ? " DEFAULT " : " := ");
                 for (unsigned j = 0; j < c->count; ++j)
-                    With_nested(c->Child(j), true);
+                    With_nested(zesm_child(c, j), true);
             } else {
                 Emit(" ", false);
                 Node(c);
@@ -285,7 +285,7 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
 {
     const int32_t op = t->opcode;
     const unsigned n = t->count;
-    auto child = [t](unsigned i) { return t->Child(i); };
+    auto child = [t](unsigned i) { return zesm_child(t, i); };
     switch (op) {
     case ZESM_OP_DECLARE_DATABASE:
     case ZESM_OP_DECLARE_CURSOR:
@@ -466,7 +466,7 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
             } else if (c->opcode == ZESM_OP_DEFAULT || c->opcode == ZESM_OP_INITIALIZER) {
                 Emit(c->opcode == ZESM_OP_DEFAULT ? " DEFAULT " : " := ");
                 for (unsigned j = 0; j < c->count; ++j)
-                    With_nested(c->Child(j), true);
+                    With_nested(zesm_child(c, j), true);
             } else {
                 Item(c);
             }
@@ -514,7 +514,7 @@ void Formatter::Declarations(const zepr_tree* t)
     m_left += 4;
     for (unsigned i = 0; i < t->count; ++i) {
         Newline();
-        Node(t->Child(i));
+        Node(zesm_child(t, i));
         Emit(";", false);
     }
     m_left = base;
@@ -527,7 +527,7 @@ void Formatter::Subprogram(const zepr_tree* t)
     Statement_break(0);
     Emit(op == ZESM_OP_PROCEDURE_DECLARATION || op == ZESM_OP_PROCEDURE_SPEC ? "PROCEDURE " : "FUNCTION ");
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         switch (c->opcode) {
         case ZESM_OP_PARAMETER_LIST: Parameters(c); break;
         case ZESM_OP_RETURN:
@@ -546,7 +546,8 @@ void Formatter::Subprogram(const zepr_tree* t)
         }
         // The body follows the heading and its return type.
         if ((op == ZESM_OP_PROCEDURE_DECLARATION || op == ZESM_OP_FUNCTION_DECLARATION) && i + 1 < t->count &&
-            (t->Child(i + 1)->opcode == ZESM_OP_DECLARE_ITEMS || t->Child(i + 1)->opcode == ZESM_OP_BEGIN_BLOCK) &&
+            (zesm_child(t, i + 1)->opcode == ZESM_OP_DECLARE_ITEMS ||
+             zesm_child(t, i + 1)->opcode == ZESM_OP_BEGIN_BLOCK) &&
             c->opcode != ZESM_OP_DECLARE_ITEMS)
             Emit(" IS", false);
     }

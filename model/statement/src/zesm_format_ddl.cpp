@@ -14,7 +14,7 @@ bool Formatter::Definition(const zepr_tree* t)
 {
     const int32_t op = t->opcode;
     const unsigned n = t->count;
-    auto child = [t](unsigned i) { return t->Child(i); };
+    auto child = [t](unsigned i) { return zesm_child(t, i); };
     switch (t->opcode) {
     case ZESM_OP_CONSTRAINT:
         for (unsigned i = 0; i < n; ++i) {
@@ -158,7 +158,7 @@ void Formatter::Table_elements(const zepr_tree* t)
             Emit(",", false);
             Newline();
         }
-        Node(t->Child(i));
+        Node(zesm_child(t, i));
     }
     Emit(")", false);
     m_left = base;
@@ -169,7 +169,7 @@ void Formatter::Create(const zepr_tree* t)
     Emit("CREATE ");
     const int32_t statement = m_parent;
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* part = t->Child(i);
+        const zepr_tree* part = zesm_child(t, i);
         // The parts' clauses are written here, not through Node: they see
         // the part as their parent.
         m_parent = part->opcode;
@@ -184,19 +184,19 @@ void Formatter::Create(const zepr_tree* t)
         case ZESM_OP_INDEX: {
             // [UNIQUE] INDEX name ON table (columns) attributes
             unsigned j = 0;
-            if (j < part->count && part->Child(j)->opcode == ZESM_OP_UNIQUE) {
+            if (j < part->count && zesm_child(part, j)->opcode == ZESM_OP_UNIQUE) {
                 Emit("UNIQUE ");
                 ++j;
             }
             Emit("INDEX ");
             for (; j < part->count; ++j) {
-                const zepr_tree* c = part->Child(j);
+                const zepr_tree* c = zesm_child(part, j);
                 if (c->opcode == ZESM_OP_TABLE) {
                     Emit(" ON ", false);
-                    Node(c->Child(0));
+                    Node(zesm_child(c, 0));
                     Emit(" ", false);
                     for (unsigned k = 1; k < c->count; ++k)
-                        Node(c->Child(k));
+                        Node(zesm_child(c, k));
                 } else if (c->opcode == ZESM_OP_CLUSTER) {
                     Emit(" ON CLUSTER ", false);
                     Children(c);
@@ -216,7 +216,7 @@ void Formatter::Create(const zepr_tree* t)
             for (unsigned j = 0; j < part->count; ++j) {
                 if (j > 0)
                     Emit(" FOR ");
-                Node(part->Child(j));
+                Node(zesm_child(part, j));
             }
             continue;
         case ZESM_OP_DATABASE_LINK:
@@ -224,7 +224,7 @@ void Formatter::Create(const zepr_tree* t)
             // password] [USING text]
             Emit("DATABASE LINK ");
             for (unsigned j = 0; j < part->count; ++j) {
-                const zepr_tree* c = part->Child(j);
+                const zepr_tree* c = zesm_child(part, j);
                 if (c->opcode == ZESM_OP_DBLINK)
                     Emit(Dblink(c).substr(1));
                 else
@@ -250,7 +250,7 @@ void Formatter::Create(const zepr_tree* t)
         const long base = m_left;
         bool attributes = false;
         for (unsigned j = 0; j < part->count; ++j) {
-            const zepr_tree* c = part->Child(j);
+            const zepr_tree* c = zesm_child(part, j);
             if (part->opcode == ZESM_OP_TABLE && j > 0 && c->opcode != ZESM_OP_TABLE_ELEMENTS && !attributes) {
                 // The attributes of a table on a line of their own.
                 attributes = true;
@@ -284,7 +284,7 @@ bool Formatter::View_with(const zepr_tree* t)
     }
     Emit("WITH CHECK OPTION");
     if (t->count > 0)
-        Emit(" CONSTRAINT " + Name(t->Child(0)));
+        Emit(" CONSTRAINT " + Name(zesm_child(t, 0)));
     return true;
 }
 
@@ -293,14 +293,14 @@ void Formatter::Create_cluster(const zepr_tree* t)
 {
     Emit("CLUSTER ");
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode == ZESM_OP_COLUMN_LIST) {
             Emit(" (", false);
             const long saved = Align();
             for (unsigned j = 0; j < c->count; ++j) {
                 if (j > 0)
                     Separator();
-                Items(c->Child(j));
+                Items(zesm_child(c, j));
             }
             m_left = saved;
             Emit(")", false);
@@ -319,7 +319,7 @@ void Formatter::Create_trigger(const zepr_tree* t)
     Emit("TRIGGER ");
     const long base = m_left;
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode == ZESM_OP_TRIGGER_BLOCK) {
             m_left = base;
             Node(c);

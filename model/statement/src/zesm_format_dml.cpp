@@ -34,7 +34,7 @@ bool Formatter::Transaction_control(const zepr_tree* t)
 {
     const int32_t op = t->opcode;
     const unsigned n = t->count;
-    auto child = [t](unsigned i) { return t->Child(i); };
+    auto child = [t](unsigned i) { return zesm_child(t, i); };
     switch (t->opcode) {
     case ZESM_OP_CLOSE: Keyword_children("CLOSE ", t); return true;
     case ZESM_OP_COMMIT:
@@ -86,7 +86,7 @@ bool Formatter::Transaction_control(const zepr_tree* t)
 bool Formatter::Data_manipulation(const zepr_tree* t)
 {
     const unsigned n = t->count;
-    auto child = [t](unsigned i) { return t->Child(i); };
+    auto child = [t](unsigned i) { return zesm_child(t, i); };
     switch (t->opcode) {
     case ZESM_OP_SELECT: Children(t); return true;
     case ZESM_OP_FOR_UPDATE_OF: {
@@ -125,10 +125,10 @@ bool Formatter::Data_manipulation(const zepr_tree* t)
                 Node(item);
                 continue;
             }
-            Node(item->Child(0));
+            Node(zesm_child(item, 0));
             Emit(" = ");
             for (unsigned j = 1; j < item->count; ++j) {
-                const zepr_tree* v = item->Child(j);
+                const zepr_tree* v = zesm_child(item, j);
                 if (v->opcode == ZESM_OP_VIEW_QUERY) {
                     Emit("(", false);
                     Node(v);
@@ -183,7 +183,7 @@ void Formatter::Insert(const zepr_tree* t)
     const long base = m_left;
     m_left += 4;
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode == ZESM_OP_TABLE_NAME) {
             Node(c);
             Emit(" ", false);
@@ -212,7 +212,7 @@ void Formatter::Update(const zepr_tree* t)
 {
     Emit("UPDATE ");
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode == ZESM_OP_HINT_LIST)
             Hints(c);
         else
@@ -224,7 +224,7 @@ void Formatter::Delete(const zepr_tree* t)
 {
     Emit("DELETE ");
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode == ZESM_OP_HINT_LIST) {
             Hints(c);
             continue;
@@ -243,11 +243,11 @@ void Formatter::Delete(const zepr_tree* t)
 void Formatter::Join(const zepr_tree* t)
 {
     if (t->count > 0)
-        With_nested(t->Child(0), true);
+        With_nested(zesm_child(t, 0), true);
     Newline();
     Emit(Join_words(t->opcode));
     for (unsigned i = 1; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode != ZESM_OP_JOIN_ON && c->opcode != ZESM_OP_JOIN_USING) {
             With_nested(c, true);
             continue;
@@ -274,12 +274,12 @@ void Formatter::Parenthesised_from_item(const zepr_tree* t)
 {
     if (t->count == 0)
         return;
-    const zepr_tree* item = t->Child(0);
+    const zepr_tree* item = zesm_child(t, 0);
     const zepr_tree* alias = nullptr;
-    if (item->opcode == ZESM_OP_ALIAS && item->count == 2 && !item->Child(0)->IsLeaf() &&
-        item->Child(1)->opcode == ZESM_OP_ALIAS) {
-        alias = item->Child(1);
-        item = item->Child(0);
+    if (item->opcode == ZESM_OP_ALIAS && item->count == 2 && !zesm_child(item, 0)->IsLeaf() &&
+        zesm_child(item, 1)->opcode == ZESM_OP_ALIAS) {
+        alias = zesm_child(item, 1);
+        item = zesm_child(item, 0);
     }
     if (item->opcode == ZESM_OP_QUERY_EXPRESSION) {
         With_nested(item, true);
@@ -294,7 +294,7 @@ void Formatter::Parenthesised_from_item(const zepr_tree* t)
     if (alias != nullptr)
         Node(alias);
     for (unsigned i = 1; i < t->count; ++i)
-        With_nested(t->Child(i), true);
+        With_nested(zesm_child(t, i), true);
 }
 
 }  // namespace zesm_format

@@ -13,7 +13,7 @@ namespace zesm_format {
 bool Formatter::Expression(const zepr_tree* t)
 {
     const unsigned n = t->count;
-    auto child = [t](unsigned i) { return t->Child(i); };
+    auto child = [t](unsigned i) { return zesm_child(t, i); };
     switch (t->opcode) {
     case ZESM_OP_CASE_SEARCHED:
     case ZESM_OP_CASE_SIMPLE: Case(t); return true;
@@ -72,7 +72,7 @@ bool Formatter::Condition(const zepr_tree* t)
 {
     const int32_t op = t->opcode;
     const unsigned n = t->count;
-    auto child = [t](unsigned i) { return t->Child(i); };
+    auto child = [t](unsigned i) { return zesm_child(t, i); };
     switch (t->opcode) {
     case ZESM_OP_OR:
     case ZESM_OP_AND:
@@ -85,7 +85,7 @@ bool Formatter::Condition(const zepr_tree* t)
         return true;
     case ZESM_OP_NOT:
         if (n == 1 && child(0)->opcode == ZESM_OP_IS_NULL) {
-            Node(child(0)->Child(0));
+            Node(zesm_child(child(0), 0));
             Emit(" IS NOT NULL");
             return true;
         }
@@ -125,7 +125,7 @@ bool Formatter::Condition(const zepr_tree* t)
         for (unsigned i = 1; i < n; ++i) {
             const zepr_tree* list = child(i);
             if (list->opcode != ZESM_OP_VALUE_LIST || list->count == 1) {
-                With_nested(list->opcode == ZESM_OP_VALUE_LIST ? list->Child(0) : list, true);
+                With_nested(list->opcode == ZESM_OP_VALUE_LIST ? zesm_child(list, 0) : list, true);
                 continue;
             }
             Emit("(", false);
@@ -135,7 +135,7 @@ bool Formatter::Condition(const zepr_tree* t)
                     Separator();
                 // A query in the list is written bare: the list's
                 // parentheses hold it.
-                With_nested(list->Child(j), list->Child(j)->opcode != ZESM_OP_QUERY_EXPRESSION);
+                With_nested(zesm_child(list, j), zesm_child(list, j)->opcode != ZESM_OP_QUERY_EXPRESSION);
             }
             m_left = saved;
             Emit(")", false);
@@ -184,7 +184,7 @@ bool Formatter::Query_part(const zepr_tree* t)
 {
     const int32_t op = t->opcode;
     const unsigned n = t->count;
-    auto child = [t](unsigned i) { return t->Child(i); };
+    auto child = [t](unsigned i) { return zesm_child(t, i); };
     switch (t->opcode) {
     case ZESM_OP_FROM: Clause(t, "FROM ", true); return true;
     case ZESM_OP_GROUP_BY: Clause(t, "GROUP BY ", false); return true;
@@ -201,7 +201,7 @@ bool Formatter::Query_part(const zepr_tree* t)
             const zepr_tree* c = child(i);
             Emit(c->opcode == ZESM_OP_START_WITH ? "START WITH " : "CONNECT BY ");
             Align();
-            With_nested(c->opcode == ZESM_OP_START_WITH ? c->Child(0) : c, true);
+            With_nested(c->opcode == ZESM_OP_START_WITH ? zesm_child(c, 0) : c, true);
         }
         m_left = base;
         return true;
@@ -278,7 +278,7 @@ void Formatter::Query(const zepr_tree* t)
         const long base = m_left;
         bool after_set = false;
         for (unsigned i = 0; i < t->count; ++i) {
-            const zepr_tree* c = t->Child(i);
+            const zepr_tree* c = zesm_child(t, i);
             m_left = base;
             if (c->opcode == ZESM_OP_ORDER_BY && after_set)
                 m_left = base - 4;  // its clause line comes back to the query's column
@@ -307,15 +307,15 @@ void Formatter::QuerySpec(const zepr_tree* t)
         const long base = m_left;
         Emit("SELECT ");
         unsigned i = 0;
-        for (; i < t->count && (t->Child(i)->opcode == ZESM_OP_HINT_LIST); ++i)
-            Hints(t->Child(i));
+        for (; i < t->count && (zesm_child(t, i)->opcode == ZESM_OP_HINT_LIST); ++i)
+            Hints(zesm_child(t, i));
         for (; i < t->count &&
-             (t->Child(i)->opcode == ZESM_OP_DISTINCT || t->Child(i)->opcode == ZESM_OP_DISTINCT_UNIQUE);
+             (zesm_child(t, i)->opcode == ZESM_OP_DISTINCT || zesm_child(t, i)->opcode == ZESM_OP_DISTINCT_UNIQUE);
              ++i)
-            Node(t->Child(i));
+            Node(zesm_child(t, i));
         const long list_column = m_column;
         for (; i < t->count; ++i) {
-            const zepr_tree* c = t->Child(i);
+            const zepr_tree* c = zesm_child(t, i);
             if (c->opcode == ZESM_OP_INTO) {
                 // INTO on a line of its own, aligned with the select list.
                 m_left = list_column - 5 > base ? list_column - 5 : base;
@@ -358,15 +358,15 @@ void Formatter::Clause(const zepr_tree* t, const char* keyword, bool separators)
 void Formatter::Case(const zepr_tree* t)
 {
     const auto bare = [](const zepr_tree* c) {
-        return c != nullptr && c->opcode == ZESM_OP_VALUE_EXPRESSION && c->count == 1 ? c->Child(0) : c;
+        return c != nullptr && c->opcode == ZESM_OP_VALUE_EXPRESSION && c->count == 1 ? zesm_child(c, 0) : c;
     };
     bool tall = false;
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         if (c->opcode != ZESM_OP_CASE_WHEN)
             continue;
         for (unsigned j = 0; j < c->count; ++j) {
-            const int32_t op = bare(c->Child(j))->opcode;
+            const int32_t op = bare(zesm_child(c, j))->opcode;
             tall = tall || op == ZESM_OP_QUERY_EXPRESSION || (j == 0 && (op == ZESM_OP_OR || op == ZESM_OP_AND));
         }
     }
@@ -379,14 +379,14 @@ void Formatter::Case(const zepr_tree* t)
     m_nested = true;
     bool first = true;
     for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
+        const zepr_tree* c = zesm_child(t, i);
         const bool part = c->opcode == ZESM_OP_CASE_WHEN || c->opcode == ZESM_OP_CASE_ELSE;
         if (part && !first && tall)
             Newline();
         if (c->opcode == ZESM_OP_CASE_WHEN) {
             Emit(first || tall ? "WHEN " : " WHEN ");
             if (c->count > 0)
-                Node(c->Child(0));
+                Node(zesm_child(c, 0));
             if (tall) {
                 Newline();
                 Emit("THEN ");
@@ -394,7 +394,7 @@ void Formatter::Case(const zepr_tree* t)
                 Emit(" THEN ");
             }
             for (unsigned j = 1; j < c->count; ++j)
-                Node(c->Child(j));
+                Node(zesm_child(c, j));
         } else if (c->opcode == ZESM_OP_CASE_ELSE) {
             Emit(tall ? "ELSE " : " ELSE ");
             Children(c);

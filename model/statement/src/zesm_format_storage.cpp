@@ -47,9 +47,9 @@ bool Formatter::Storage(const zepr_tree* t, int32_t parent)
             for (unsigned i = 0; i < n; ++i) {
                 if (i > 0)
                     Emit(" ", false);
-                if (t->Child(i)->opcode == ZESM_OP_FILENAME)
+                if (zesm_child(t, i)->opcode == ZESM_OP_FILENAME)
                     Emit("DATAFILE ");
-                Node(t->Child(i));
+                Node(zesm_child(t, i));
             }
             Emit(")", false);
         }
@@ -57,9 +57,9 @@ bool Formatter::Storage(const zepr_tree* t, int32_t parent)
     case ZESM_OP_HASH_CLAUSE:
         for (unsigned i = 0; i < n; ++i) {
             Blank_if_needed();
-            if (t->Child(i)->opcode != ZESM_OP_HASHKEYS)
+            if (zesm_child(t, i)->opcode != ZESM_OP_HASHKEYS)
                 Emit("HASH IS ");
-            Node(t->Child(i));
+            Node(zesm_child(t, i));
         }
         return true;
     case ZESM_OP_PARALLEL:
@@ -68,7 +68,7 @@ bool Formatter::Storage(const zepr_tree* t, int32_t parent)
         for (unsigned i = 0; i < n; ++i) {
             if (i > 0)
                 Emit(" ", false);
-            Node(t->Child(i));
+            Node(zesm_child(t, i));
         }
         Emit(")", false);
         return true;
@@ -99,9 +99,9 @@ bool Formatter::Storage(const zepr_tree* t, int32_t parent)
     case ZESM_OP_LOGFILE_LIST:
         // Log files, each after its group when it has one.
         for (unsigned i = 0; i < n; ++i) {
-            if (i > 0 && t->Child(i - 1)->opcode != ZESM_OP_LOGFILE_GROUP)
+            if (i > 0 && zesm_child(t, i - 1)->opcode != ZESM_OP_LOGFILE_GROUP)
                 Emit(",", false);
-            Item(t->Child(i));
+            Item(zesm_child(t, i));
         }
         return true;
     case ZESM_OP_UNTIL_TIME:
@@ -110,12 +110,12 @@ bool Formatter::Storage(const zepr_tree* t, int32_t parent)
         Blank_if_needed();
         Emit(t->opcode == ZESM_OP_UNTIL_TIME ? "TIME" : t->opcode == ZESM_OP_DBHIGH ? "DBHIGH =" : "DBLOW =");
         for (unsigned i = 0; i < n; ++i)
-            Text_or_node(t->Child(i));
+            Text_or_node(zesm_child(t, i));
         return true;
     case ZESM_OP_RENAME_GLOBAL_NAME:
         Emit(" GLOBAL_NAME TO ", false);
         if (n > 0)
-            Emit(Dblink(t->Child(0)).substr(1));
+            Emit(Dblink(zesm_child(t, 0)).substr(1));
         return true;
     case ZESM_OP_RENAME_FILE:
         Emit(" FILE", false);

@@ -239,19 +239,18 @@ zewk_fuzz::Ended Import(unsigned long mod, const std::string& file)
     });
 }
 
-// A tree's text as the file writes it: every run of blanks and line breaks
-// one blank, names outside quotes in upper case (the file lays statements
-// out anew).
+// A tree's text as the file writes it: no blanks outside quotes and a run
+// of them one blank inside (the file lays statements out anew, and its
+// reader trims the blanks that end a line), names outside quotes in upper
+// case.
 std::string Laid_out(const std::string& tree)
 {
     std::string out;
     char quote = 0;
     for (const char c : tree) {
         const bool blank = c == ' ' || c == '\t' || c == '\r';
-        if (blank && !out.empty() && (out.back() == ' ' || out.back() == '[' || out.back() == '\n'))
+        if (blank && (quote == 0 || out.back() == ' '))
             continue;
-        if ((c == ']' || c == '\n') && !out.empty() && out.back() == ' ')
-            out.pop_back();
         if (quote == 0 && (c == '\'' || c == '"'))
             quote = c;
         else if (c == quote || c == '\n')

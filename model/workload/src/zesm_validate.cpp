@@ -19,6 +19,7 @@
 #include "zepr_tree.h"
 #include "zesm_msgids.h"
 #include "zesm_names.h"
+#include "zesm_parser.h"
 #include "zest_utf8.h"
 #include "zetb_table.h"
 #include "zeut_utility.h"
@@ -58,7 +59,7 @@ uint32_t Open_expression(zesm_validation& v)
 void Walk_children(ZESM_Sql& sql, zepr_tree* node, unsigned from = 0)
 {
     for (unsigned i = from; i < node->count; ++i)
-        Access::Interpret(sql, node->Child(i));
+        Access::Interpret(sql, zesm_child(node, i));
 }
 
 // A select star ("*" or "T.*") in a view query's select item: the view
@@ -78,7 +79,7 @@ void Column_reference(ZESM_Sql& sql, zepr_tree* node)
     zesm_validation& v = Access::Validation(sql);
     if (node->count == 0)
         return;
-    zepr_tree* first = node->Child(0);
+    zepr_tree* first = zesm_child(node, 0);
     if (!first->IsLeaf() && first->opcode == ZESM_OP_SELECT_STAR) {
         if (node == v.view_item)
             Star(v);
@@ -89,7 +90,7 @@ void Column_reference(ZESM_Sql& sql, zepr_tree* node)
     v.column.Name(v.name);
     zepr_tree* supplier = first;
     for (unsigned i = 1; i < node->count; ++i) {
-        zepr_tree* child = node->Child(i);
+        zepr_tree* child = zesm_child(node, i);
         const int32_t op = child->IsLeaf() ? 0 : child->opcode;
         if (op == ZESM_OP_DISTINCT_ARGUMENT_LIST ||
             (op == ZESM_OP_ARGUMENT_LIST && ZEPR_TreeOps::Find_opcode(child, ZESM_OP_EMPTY_PRIMARY) == nullptr)) {
@@ -128,7 +129,7 @@ void Parameter(ZESM_Sql& sql, zepr_tree* node)
     zesm_validation& v = Access::Validation(sql);
     for (unsigned i = 0; i < node->count; ++i) {
         v.name.Copy(ZEST_String());
-        Access::Interpret(sql, node->Child(i));
+        Access::Interpret(sql, zesm_child(node, i));
         if (i == 0) {
             ZESM_Param param;
             ZEST_String name(v.name);
@@ -164,13 +165,13 @@ void Insert_statement(ZESM_Sql& sql, zepr_tree* node)
     node->expression = static_cast<uint16_t>(Open_expression(v));
     const uint32_t own = v.expression;
     if (node->count > 0) {
-        Access::Interpret(sql, node->Child(0));
+        Access::Interpret(sql, zesm_child(node, 0));
         v.table.Expression(v.expression);
         Access::Lookup_table(sql);
         v.table.Valid(0);
     }
     for (unsigned i = 1; i < node->count; ++i) {
-        zepr_tree* child = node->Child(i);
+        zepr_tree* child = zesm_child(node, i);
         if (!child->IsLeaf() && child->opcode == ZESM_OP_QUERY_SPEC)
             Open_expression(v);
         Access::Interpret(sql, child);
@@ -187,11 +188,11 @@ void Query_expression(ZESM_Sql& sql, zepr_tree* node)
     const uint32_t remembered = v.expression;
     node->expression = static_cast<uint16_t>(Open_expression(v));
     for (unsigned i = 0; i < node->count; ++i)
-        if (!node->Child(i)->IsLeaf() && node->Child(i)->opcode == ZESM_OP_ORDER_BY)
-            Access::Interpret(sql, node->Child(i));
+        if (!zesm_child(node, i)->IsLeaf() && zesm_child(node, i)->opcode == ZESM_OP_ORDER_BY)
+            Access::Interpret(sql, zesm_child(node, i));
     for (unsigned i = 0; i < node->count; ++i)
-        if (node->Child(i)->IsLeaf() || node->Child(i)->opcode != ZESM_OP_ORDER_BY)
-            Access::Interpret(sql, node->Child(i));
+        if (zesm_child(node, i)->IsLeaf() || zesm_child(node, i)->opcode != ZESM_OP_ORDER_BY)
+            Access::Interpret(sql, zesm_child(node, i));
     v.columns.insert(v.columns.end(), v.held.begin(), v.held.end());
     v.held.clear();
     v.expression = remembered;
@@ -208,7 +209,7 @@ void Set_operation(ZESM_Sql& sql, zepr_tree* node)
     v.columns = std::move(v.held);
     v.held.clear();
     for (unsigned i = 0; i < node->count; ++i) {
-        zepr_tree* child = node->Child(i);
+        zepr_tree* child = zesm_child(node, i);
         if (!child->IsLeaf() && child->opcode == ZESM_OP_ALL)
             continue;
         Open_expression(v);
@@ -235,11 +236,11 @@ void Select_list(ZESM_Sql& sql, zepr_tree* node)
     if (v.select_depth == 1) {
         v.view_columns.Purge();
         for (unsigned i = 0; i < node->count; ++i) {
-            zepr_tree* item = node->Child(i);
+            zepr_tree* item = zesm_child(node, i);
             ZECN_Column blank;
             v.view_column = static_cast<ZECN_Column*>(v.view_columns.Append(&blank));
             v.view_item = !item->IsLeaf() && item->opcode == ZESM_OP_VALUE_EXPRESSION && item->count > 0
-                ? item->Child(0)
+                ? zesm_child(item, 0)
                 : nullptr;
             Access::Interpret(sql, item);
             v.view_item = nullptr;
@@ -286,7 +287,7 @@ void From(ZESM_Sql& sql, zepr_tree* node)
     }
     v.view_columns.Purge();
     for (unsigned i = 0; i < node->count; ++i) {
-        Access::Interpret(sql, node->Child(i));
+        Access::Interpret(sql, zesm_child(node, i));
         Star_columns(v);
     }
 }
@@ -339,7 +340,7 @@ void ZESM_Sql::Interpret(zepr_tree* node)
     case ZESM_OP_COLUMN_OR_PARAMETER: Column_reference(*this, node); return;
     case ZESM_OP_ALIAS:
         if (node->count > 0)
-            Interpret(node->Child(0));
+            Interpret(zesm_child(node, 0));
         v.table.Context(v.name);
         return;
     case ZESM_OP_HINT_LIST: return;
@@ -350,7 +351,7 @@ void ZESM_Sql::Interpret(zepr_tree* node)
     case ZESM_OP_GXSQL_BLOCK:
         for (unsigned i = 0; i < node->count; ++i) {
             Open_expression(v);
-            Interpret(node->Child(i));
+            Interpret(zesm_child(node, i));
         }
         return;
     case ZESM_OP_INSERT: Insert_statement(*this, node); return;
@@ -388,18 +389,18 @@ void ZESM_Sql::Get_table_name(zepr_tree* node)
 {
     zesm_validation& v = *m_validation;
     unsigned leaves = 0;
-    while (leaves < node->count && node->Child(leaves)->IsLeaf())
+    while (leaves < node->count && zesm_child(node, leaves)->IsLeaf())
         ++leaves;
     if (node->count == 0)
         return;
-    Interpret(node->Child(0));
+    Interpret(zesm_child(node, 0));
     v.table.Name(v.name);
-    v.table.Node(node->Child(0));
+    v.table.Node(zesm_child(node, 0));
     if (leaves >= 2) {
-        Interpret(node->Child(1));
+        Interpret(zesm_child(node, 1));
         v.table.Auth(v.table.Name());
         v.table.Name(v.name);
-        v.table.Node(node->Child(1));
+        v.table.Node(zesm_child(node, 1));
     }
     v.table.Valid(1);
     v.table.Context_node(node);
@@ -578,10 +579,10 @@ long ZESM_Sql::Degree(zepr_tree* node)
         switch (node->opcode) {
         case ZESM_OP_SELECT:
         case ZESM_OP_QUERY_EXPRESSION:
-        case ZESM_OP_UNION: node = node->count > 0 ? node->Child(0) : nullptr; continue;
+        case ZESM_OP_UNION: node = node->count > 0 ? zesm_child(node, 0) : nullptr; continue;
         case ZESM_OP_QUERY_SPEC:
             for (unsigned i = 0; i < node->count; ++i) {
-                const zepr_tree* list = node->Child(i);
+                const zepr_tree* list = zesm_child(node, i);
                 if (list->IsLeaf() || list->opcode != ZESM_OP_SELECT_LIST)
                     continue;
                 // "*" alone: the value expression over the column reference
@@ -589,9 +590,10 @@ long ZESM_Sql::Degree(zepr_tree* node)
                 const zepr_tree* star = list->count == 1
                     ? ZEPR_TreeOps::Find_opcode(const_cast<zepr_tree*>(list), ZESM_OP_SELECT_STAR)
                     : nullptr;
-                if (star != nullptr && list->Child(0)->opcode == ZESM_OP_VALUE_EXPRESSION &&
-                    list->Child(0)->count == 1 && list->Child(0)->Child(0)->opcode == ZESM_OP_COLUMN_REFERENCE &&
-                    list->Child(0)->Child(0)->Child(0) == star)
+                if (star != nullptr && zesm_child(list, 0)->opcode == ZESM_OP_VALUE_EXPRESSION &&
+                    zesm_child(list, 0)->count == 1 &&
+                    zesm_child(zesm_child(list, 0), 0)->opcode == ZESM_OP_COLUMN_REFERENCE &&
+                    zesm_child(zesm_child(zesm_child(list, 0), 0), 0) == star)
                     return -2;
                 return list->count;
             }
@@ -646,7 +648,7 @@ long zesm_count_nodes(const zepr_tree* tree)
         ++count;
         if (!node->IsLeaf())
             for (unsigned i = node->count; i > 0; --i)
-                stack.push_back(node->Child(i - 1));
+                stack.push_back(zesm_child(node, i - 1));
     }
     return count;
 }
@@ -663,7 +665,7 @@ long zesm_number_nodes(zepr_tree* tree)
         node->tag = static_cast<uint16_t>(++count);
         if (!node->IsLeaf())
             for (unsigned i = node->count; i > 0; --i)
-                stack.push_back(node->Child(i - 1));
+                stack.push_back(zesm_child(node, i - 1));
     }
     return count;
 }

@@ -148,7 +148,7 @@ int New_predicate(zesm_walk& w, int32_t op, int32_t mode)
 void Children(ZESM_Sql& sql, zesm_node_s* node)
 {
     for (int32_t i = 0; i < node->count; ++i)
-        Access::Interpret(sql, node->child[i]);
+        Access::Interpret(sql, zesm_child(node, i));
 }
 
 // ORs bit into the flags of every occurrence pushed above top.
@@ -193,10 +193,10 @@ void Statement_part(ZESM_Sql& sql, zesm_node_s* node, int32_t verb)
     }
     zesm_node_s* select_list = nullptr;
     for (int32_t i = 0; i < node->count; ++i) {
-        if (verb == kVerbSelect && node->child[i]->opcode == ZESM_OP_SELECT_LIST)
-            select_list = node->child[i];
+        if (verb == kVerbSelect && zesm_child(node, i)->opcode == ZESM_OP_SELECT_LIST)
+            select_list = zesm_child(node, i);
         else
-            Access::Interpret(sql, node->child[i]);
+            Access::Interpret(sql, zesm_child(node, i));
     }
     if (select_list != nullptr)
         Access::Interpret(sql, select_list);
@@ -207,8 +207,8 @@ void Connective(ZESM_Sql& sql, zesm_node_s* node, int32_t op, int32_t mode)
 {
     const int entry = New_predicate(Access::Walk(sql), op, mode);
     for (int32_t i = 0; i < node->count; ++i) {
-        node->child[i]->predicate = entry;
-        Access::Interpret(sql, node->child[i]);
+        zesm_child(node, i)->predicate = entry;
+        Access::Interpret(sql, zesm_child(node, i));
     }
 }
 
@@ -343,7 +343,7 @@ void Sort_key(ZESM_Sql& sql, zesm_node_s* node)
     zesm_walk& w = Access::Walk(sql);
     const int top = w.top;
     for (int32_t i = 0; i < node->count; ++i) {
-        zesm_node_s* child = node->child[i];
+        zesm_node_s* child = zesm_child(node, i);
         if (child->opcode == ZESM_OP_VALUE_EXPRESSION)
             Access::Interpret(sql, child);
         else if (child->opcode == ZESM_OP_DESC && w.top > top)
@@ -390,7 +390,7 @@ int32_t Parallel_parameter(const zepr_tree* parallel, unsigned i)
 {
     if (i >= parallel->count)
         return 0;
-    const zepr_tree* p = parallel->Child(i);
+    const zepr_tree* p = zesm_child(parallel, i);
     if (!p->IsLeaf())
         return p->opcode == ZESM_OP_DEFAULT ? -1 : 0;
     int32_t value = 0;
@@ -405,7 +405,7 @@ void Hints(ZESM_Sql& sql, zesm_node_s* node)
     const zepr_tree* list = node->tree;
     zesm_hint_t record;
     for (unsigned i = 0; i < list->count; ++i) {
-        zepr_tree* element = list->Child(i);
+        zepr_tree* element = zesm_child(list, i);
         const int32_t op = element->IsLeaf() ? 0 : element->opcode;
         record.param1.Set(0);
         record.param2.Set(0);
@@ -421,9 +421,9 @@ void Hints(ZESM_Sql& sql, zesm_node_s* node)
         if (Hint_has_names(op)) {
             zesm_collect_hint_names(record, element);
         } else if (op == ZESM_OP_HINT_PARALLEL && element->count > 0) {
-            zepr_tree* parallel = element->Child(0);
+            zepr_tree* parallel = zesm_child(element, 0);
             if (parallel->count > 0)
-                zesm_collect_hint_names(record, parallel->Child(0));
+                zesm_collect_hint_names(record, zesm_child(parallel, 0));
             record.param1.Set(Parallel_parameter(parallel, 1));
             record.param2.Set(Parallel_parameter(parallel, 2));
         }
@@ -515,8 +515,8 @@ void ZESM_Sql::Interpret(zesm_node_s* node)
         return;
     case ZESM_OP_VALUE_EXPRESSION:
         for (int32_t i = 0; i < node->count; ++i) {
-            node->child[i]->predicate = node->predicate;
-            Interpret(node->child[i]);
+            zesm_child(node, i)->predicate = node->predicate;
+            Interpret(zesm_child(node, i));
         }
         return;
     case ZESM_OP_WHERE:

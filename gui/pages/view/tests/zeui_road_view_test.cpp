@@ -9,6 +9,12 @@
 // again, Close, Exit. After each step the repository holds what the step
 // writes; each window passed through is grabbed into artefacts/road/,
 // numbered in road order.
+//
+// The fixture prepares the repository (the demo workload run further,
+// zetune's copy beside it) and holds the road as its steps: each step
+// scripts the dialogs it opens and does its part in the program's event
+// loop; the test runs them in order, stopping at the first that cannot go
+// on, then checks the files and reports against zetune's road.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -537,165 +543,36 @@ protected:
         sqlite3_close(db);
     }
 
-    std::string m_zetune;
-    std::string m_files;
-    std::string m_snapshot;
-    long m_session = ZEVA_MISSING;
-    int m_grabs = 0;
-    std::string m_rejected;
-    long m_collector = -1;
-};
+public:
+    // ---- The road's steps, in road order. Each scripts the dialogs it opens
+    // (all scripted before the program runs) and does its part in the
+    // program's event loop; after the run, the checks read what the road
+    // left.
 
-}  // namespace
-
-TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
-{
-    const QString password = QString::fromStdString(DemoPassword());
-    ModalScript script;
-    script.step(zeres::dlg::kRepositoryLogon, "logon")
-        .expectText(ctl::kLogonUser, "ANALYST")
-        .call([&](QDialog& d) { Grab(d, "logon"); })
-        .click(ctl::kOk);
-    script.step(ModalScript::kAny, "new session")
-        .call([&](QDialog& d) {
-            auto& sheet = dynamic_cast<ZEUI_TS_PropertySheet&>(d);
-            QTest::keyClicks(sheet.Ident().itemAs<QLineEdit>(zeres::ctl::kSessionName), "GUI_ROAD");
-            Grab(d, "new-session");
-            ASSERT_TRUE(sheet.setActivePage(ZEUI_TS_PAGE_DATABASE));
-            ZEUI_TS_Instance& db = *sheet.Instance();
-            QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbUser), "SYSTEM");
-            QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbPassword), password);
-            QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbService), "demo");
-            Grab(d, "new-session-database");
-        })
-        .click(ctl::kOk);
-    script.step(ModalScript::kAny, "setup collection").call([&](QDialog& d) {
-        auto& sheet = dynamic_cast<ZEUI_CollectPropSheet&>(d);
-        // Database, Instance, Schema, Workload (the environment unticked).
-        ASSERT_EQ(sheet.pageCount(), 4);
-        // The database as the road collects it: nothing replaced.
-        ASSERT_TRUE(sheet.setActivePage(0));
-        zeqtui::test::clickButton(sheet.View(0)->itemAs<QCheckBox>(zeres::ctl::kOverwrite));
-        Grab(d, "setup-collection-database");
-        // The instance's statistics for the shortest duration, sampled as
-        // often as offered.
-        ASSERT_TRUE(sheet.setActivePage(1));
-        for (const auto& [id, index, text] : {std::tuple{zeres::ctl::kDuration, 1, "1 hour"},
-                                              std::tuple{zeres::ctl::kSampleFrequency, 3, "12 times an hour"}}) {
-            auto* combo = sheet.View(1)->itemAs<QComboBox>(id);
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(index);
-            emit combo->activated(index);
-            EXPECT_EQ(combo->currentText().toStdString(), text);
-        }
-        Grab(d, "setup-collection-instance");
-        // Every application schema moved to Collect (the dictionary's
-        // own owners stay, as the road leaves them).
-        ASSERT_TRUE(sheet.setActivePage(2));
-        auto* schemaPage = dynamic_cast<ZEUI_CollectSchemaView*>(sheet.View(2));
-        ASSERT_NE(schemaPage, nullptr);
-        zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kGetSchemas));
-        QTreeWidget* left = schemaPage->Trees().Tree(ZEUI_ChoiceTree::DoNotCollect);
-        QTreeWidget* collect = schemaPage->Trees().Tree(ZEUI_ChoiceTree::Collect);
-        for (const char* owner : {"HR", "OE", "SALES"}) {
-            const QList<QTreeWidgetItem*> found = left->findItems(owner, Qt::MatchExactly);
-            ASSERT_EQ(found.size(), 1) << owner;
-            left->setFocus();
-            left->setCurrentItem(found.front());
-            zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kMoveToCollect));
-        }
-        EXPECT_EQ(collect->topLevelItemCount(), 3);
-        std::vector<std::string> leftOut;
-        for (int i = 0; i < left->topLevelItemCount(); ++i)
-            leftOut.push_back(left->topLevelItem(i)->text(0).toStdString());
-        EXPECT_EQ(leftOut, std::vector<std::string>{"SYS"});
-        Grab(d, "setup-collection-schema");
-        // The workload: the shared SQL area of the instances, added.
-        ASSERT_TRUE(sheet.setActivePage(3));
-        Grab(d, "setup-collection-workload");
-        auto* ok = sheet.itemAs<QPushButton>(ctl::kOk);
-        ASSERT_TRUE(ok->isEnabled());
-        zeqtui::test::clickButton(ok);
-    });
-    // HR.JOBS's row count changed on the object sheet, stored with OK.
-    script.step(ModalScript::kAny, "object sheet")
-        .call([&](QDialog& d) {
-            auto& sheet = dynamic_cast<ZEUI_UDR_BaseSheet&>(d);
-            auto* attributes = dynamic_cast<ZEUI_EditAttributes*>(sheet.page(0));
-            ASSERT_NE(attributes, nullptr);
-            const int row = zeui_attribute_row(*attributes, "Rows");
-            ASSERT_GE(row, 0);
-            ZEUI_EditListCtrl& ctrl = attributes->ListCtrl();
-            const QRect cell = ctrl.visualRect(ctrl.model()->index(row, 1));
-            QTest::mouseClick(ctrl.viewport(), Qt::LeftButton, {}, cell.center());
-            auto* edit = qobject_cast<QLineEdit*>(ctrl.Editor());
-            ASSERT_NE(edit, nullptr);
-            edit->setText("1234");
-            Grab(d, "object-sheet");
-        })
-        .click(ctl::kOk);
-    script.step(zeres::dlg::kMessage, "rejected recommendations")
-        .call([&](QDialog& d) { Grab(d, "implement-question"); })
-        .click(ZEUI_ID_OK);
-    script.step(zeres::dlg::kReportFile, "session data report")
-        .call(InScratch("GUI_ROAD.lis"))
-        .call([&](QDialog& d) {
-            // Grabbed once the chooser lists the directory (it reads it
-            // in the background): the columns with their values.
-            auto* details = zeqtui::Window::of(&d)->fileChooser()->findChild<QTreeView*>("treeView");
-            ASSERT_NE(details, nullptr);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }, 5000));
-            Grab(d, "session-data-report");
-        })
-        .click(ctl::kOk);
-    script.step(zeres::dlg::kMessage, "report with a rejected recommendation")
-        .call([&](QDialog& d) { Grab(d, "analysis-report-question"); })
-        .click(ZEUI_ID_OK);
-    script.step(0, "analysis report file").call([&](QDialog& d) {
-        // The name typed, then grabbed once the chooser lists the name's
-        // folder (it reads it in the background).
-        auto& chooser = static_cast<QFileDialog&>(d);
-        chooser.selectFile(QString::fromStdString(m_scratch.Path("GUI_ROAD_analysis.lis")));
-        auto* details = d.findChild<QTreeView*>("treeView");
-        ASSERT_NE(details, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }, 5000));
-        Grab(d, "analysis-report");
-        static_cast<QDialog&>(chooser).accept();
-    });
-    // The session collected again with the Setup Collection defaults (its
-    // schemas replaced), then its session data report again.
-    script.step(zeres::dlg::kMessage, "collect the analysed session again").click(ZEUI_ID_YES);
-    script.step(ModalScript::kAny, "setup collection with the defaults").call([&](QDialog& d) {
-        auto& sheet = dynamic_cast<ZEUI_CollectPropSheet&>(d);
-        for (int i = 0; i < sheet.pageCount(); ++i)
-            ASSERT_TRUE(sheet.setActivePage(i));
-        // The schemas the user chooses (the page's one choice without a
-        // default): Get Schemas, the application owners moved to Collect.
-        ASSERT_TRUE(sheet.setActivePage(2));
-        auto* schemaPage = dynamic_cast<ZEUI_CollectSchemaView*>(sheet.View(2));
-        ASSERT_NE(schemaPage, nullptr);
-        zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kGetSchemas));
-        QTreeWidget* left = schemaPage->Trees().Tree(ZEUI_ChoiceTree::DoNotCollect);
-        for (const char* owner : {"HR", "OE", "SALES"}) {
-            const QList<QTreeWidgetItem*> found = left->findItems(owner, Qt::MatchExactly);
-            if (found.empty())
-                continue;  // (listed under Collect already)
-            left->setFocus();
-            left->setCurrentItem(found.front());
-            zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kMoveToCollect));
-        }
-        EXPECT_GE(schemaPage->Trees().Tree(ZEUI_ChoiceTree::Collect)->topLevelItemCount(), 3);
-        Grab(d, "setup-collection-defaults");
-        auto* ok = sheet.itemAs<QPushButton>(ctl::kOk);
-        ASSERT_TRUE(ok->isEnabled());
-        zeqtui::test::clickButton(ok);
-    });
-    script.step(zeres::dlg::kReportFile, "session data report after the defaults")
-        .call(InScratch("GUI_ROAD_again.lis"))
-        .click(ctl::kOk);
-
-    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, Parts());
-    zeui_post_in_loop(app, [&](ZEUI_Application& a) {
+    // Logon, then New Session on the demo database (direct, as SYSTEM).
+    void NewSessionDialogs(ModalScript& script)
+    {
+        script.step(zeres::dlg::kRepositoryLogon, "logon")
+            .expectText(ctl::kLogonUser, "ANALYST")
+            .call([&](QDialog& d) { Grab(d, "logon"); })
+            .click(ctl::kOk);
+        script.step(ModalScript::kAny, "new session")
+            .call([&](QDialog& d) {
+                const QString password = QString::fromStdString(DemoPassword());
+                auto& sheet = dynamic_cast<ZEUI_TS_PropertySheet&>(d);
+                QTest::keyClicks(sheet.Ident().itemAs<QLineEdit>(zeres::ctl::kSessionName), "GUI_ROAD");
+                Grab(d, "new-session");
+                ASSERT_TRUE(sheet.setActivePage(ZEUI_TS_PAGE_DATABASE));
+                ZEUI_TS_Instance& db = *sheet.Instance();
+                QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbUser), "SYSTEM");
+                QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbPassword), password);
+                QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbService), "demo");
+                Grab(d, "new-session-database");
+            })
+            .click(ctl::kOk);
+    }
+    void NewSession(ZEUI_Application& a)
+    {
         ZEUI_MainFrame& frame = *a.MainFrame();
         Grab(frame, "main-window");
         // New Session: the sheet above; the session opened.
@@ -705,7 +582,64 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         EXPECT_EQ(Value(SessionSql("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_ID = :session")),
                   "GUI_ROAD");
         Grab(frame, "collect-tab-new");
+    }
 
+    // Setup Collection with every class the focus calls for but the
+    // environment.
+    void CollectDialogs(ModalScript& script)
+    {
+        script.step(ModalScript::kAny, "setup collection").call([&](QDialog& d) {
+            auto& sheet = dynamic_cast<ZEUI_CollectPropSheet&>(d);
+            // Database, Instance, Schema, Workload (the environment unticked).
+            ASSERT_EQ(sheet.pageCount(), 4);
+            // The database as the road collects it: nothing replaced.
+            ASSERT_TRUE(sheet.setActivePage(0));
+            zeqtui::test::clickButton(sheet.View(0)->itemAs<QCheckBox>(zeres::ctl::kOverwrite));
+            Grab(d, "setup-collection-database");
+            // The instance's statistics for the shortest duration, sampled as
+            // often as offered.
+            ASSERT_TRUE(sheet.setActivePage(1));
+            for (const auto& [id, index, text] : {std::tuple{zeres::ctl::kDuration, 1, "1 hour"},
+                                                  std::tuple{zeres::ctl::kSampleFrequency, 3, "12 times an hour"}}) {
+                auto* combo = sheet.View(1)->itemAs<QComboBox>(id);
+                ASSERT_NE(combo, nullptr);
+                combo->setCurrentIndex(index);
+                emit combo->activated(index);
+                EXPECT_EQ(combo->currentText().toStdString(), text);
+            }
+            Grab(d, "setup-collection-instance");
+            // Every application schema moved to Collect (the dictionary's
+            // own owners stay, as the road leaves them).
+            ASSERT_TRUE(sheet.setActivePage(2));
+            auto* schemaPage = dynamic_cast<ZEUI_CollectSchemaView*>(sheet.View(2));
+            ASSERT_NE(schemaPage, nullptr);
+            zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kGetSchemas));
+            QTreeWidget* left = schemaPage->Trees().Tree(ZEUI_ChoiceTree::DoNotCollect);
+            QTreeWidget* collect = schemaPage->Trees().Tree(ZEUI_ChoiceTree::Collect);
+            for (const char* owner : {"HR", "OE", "SALES"}) {
+                const QList<QTreeWidgetItem*> found = left->findItems(owner, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1) << owner;
+                left->setFocus();
+                left->setCurrentItem(found.front());
+                zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kMoveToCollect));
+            }
+            EXPECT_EQ(collect->topLevelItemCount(), 3);
+            std::vector<std::string> leftOut;
+            for (int i = 0; i < left->topLevelItemCount(); ++i)
+                leftOut.push_back(left->topLevelItem(i)->text(0).toStdString());
+            EXPECT_EQ(leftOut, std::vector<std::string>{"SYS"});
+            Grab(d, "setup-collection-schema");
+            // The workload: the shared SQL area of the instances, added.
+            ASSERT_TRUE(sheet.setActivePage(3));
+            Grab(d, "setup-collection-workload");
+            auto* ok = sheet.itemAs<QPushButton>(ctl::kOk);
+            ASSERT_TRUE(ok->isEnabled());
+            zeqtui::test::clickButton(ok);
+        });
+    }
+    void Collect(ZEUI_Application& a)
+    {
+        ZEUI_MainFrame& frame = *a.MainFrame();
         // Collect: every class but the environment, Setup Collection.
         auto* tab = ShowPage<ZEUI_CollectPage>(a, 0);
         ASSERT_NE(tab, nullptr);
@@ -752,8 +686,29 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
                                              "p.ZE_INSTANCE = i.ZE_ID WHERE i.ZE_PARENT IN (SELECT ZE_ID FROM "
                                              "ZE_OBJECT WHERE ZE_PARENT = :session)"))),
                   10);
+    }
 
-        // The navigator: the database, its schemas, HR's tables.
+    // HR.JOBS's row count changed on the object sheet, stored with OK.
+    void EditTableDialogs(ModalScript& script)
+    {
+        script.step(ModalScript::kAny, "object sheet")
+            .call([&](QDialog& d) {
+                auto& sheet = dynamic_cast<ZEUI_UDR_BaseSheet&>(d);
+                auto* attributes = dynamic_cast<ZEUI_EditAttributes*>(sheet.page(0));
+                ASSERT_NE(attributes, nullptr);
+                const int row = zeui_attribute_row(*attributes, "Rows");
+                ASSERT_GE(row, 0);
+                QLineEdit* edit = zeui_click_attribute_value(*attributes, row);
+                ASSERT_NE(edit, nullptr);
+                edit->setText("1234");
+                Grab(d, "object-sheet");
+            })
+            .click(ctl::kOk);
+    }
+    // The navigator: the database, its schemas, HR's tables; JOBS modified.
+    void EditTable(ZEUI_Application& a)
+    {
+        ZEUI_MainFrame& frame = *a.MainFrame();
         auto* edit = ShowPage<ZEUI_EditPage>(a, 1);
         ASSERT_NE(edit, nullptr);
         ZEUI_NavigatorModel& model = edit->Model();
@@ -773,8 +728,12 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
                                    "ZE_OBJECT s ON s.ZE_ID = o.ZE_PARENT JOIN ZE_OBJECT d ON d.ZE_ID = s.ZE_PARENT "
                                    "WHERE o.ZE_NAME = 'JOBS' AND s.ZE_NAME = 'HR' AND d.ZE_PARENT = :session")),
                   "1234");
+    }
 
-        // Analyze.
+    // Analyze.
+    void Analyze(ZEUI_Application& a)
+    {
+        ZEUI_MainFrame& frame = *a.MainFrame();
         auto* analyze = ShowPage<ZEUI_AnalysisPage>(a, 2);
         ASSERT_NE(analyze, nullptr);
         zeqtui::test::clickButton(analyze->itemAs<QPushButton>(ctl::kPerformAnalysis));
@@ -785,8 +744,12 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         EXPECT_EQ(ProposedIndexes(),
                   (std::vector<std::string>{"OE.ORDERS_CUSTOMER_ID_IX ON ORDERS (CUSTOMER_ID, ORDER_DATE)",
                                             "OE.ORDER_ITEMS_PRODUCT_ID_IX ON ORDER_ITEMS (PRODUCT_ID)"}));
+    }
 
-        // Review: the first parameter recommendation rejected.
+    // Review: the first parameter recommendation rejected.
+    void Review(ZEUI_Application& a)
+    {
+        ZEUI_MainFrame& frame = *a.MainFrame();
         auto* review = ShowPage<ZEUI_RecommendationPage>(a, 3);
         ASSERT_NE(review, nullptr);
         QTreeWidget* tree = review->Tree();
@@ -803,8 +766,46 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         tree->setCurrentItem(rejected);
         Grab(frame, "review");
         EXPECT_EQ(AnalysisState(m_session), "2 1 1");
+    }
 
-        // Implement: Generate Files (the question on the rejected one).
+    // Generate Files' question on the rejected recommendation, then the two
+    // reports' files.
+    void ImplementDialogs(ModalScript& script)
+    {
+        script.step(zeres::dlg::kMessage, "rejected recommendations")
+            .call([&](QDialog& d) { Grab(d, "implement-question"); })
+            .click(ZEUI_ID_OK);
+        script.step(zeres::dlg::kReportFile, "session data report")
+            .call(InScratch("GUI_ROAD.lis"))
+            .call([&](QDialog& d) {
+                // Grabbed once the chooser lists the directory (it reads it
+                // in the background): the columns with their values.
+                auto* details = zeqtui::Window::of(&d)->fileChooser()->findChild<QTreeView*>("treeView");
+                ASSERT_NE(details, nullptr);
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }, 5000));
+                Grab(d, "session-data-report");
+            })
+            .click(ctl::kOk);
+        script.step(zeres::dlg::kMessage, "report with a rejected recommendation")
+            .call([&](QDialog& d) { Grab(d, "analysis-report-question"); })
+            .click(ZEUI_ID_OK);
+        script.step(0, "analysis report file").call([&](QDialog& d) {
+            // The name typed, then grabbed once the chooser lists the name's
+            // folder (it reads it in the background).
+            auto& chooser = static_cast<QFileDialog&>(d);
+            chooser.selectFile(QString::fromStdString(m_scratch.Path("GUI_ROAD_analysis.lis")));
+            auto* details = d.findChild<QTreeView*>("treeView");
+            ASSERT_NE(details, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }, 5000));
+            Grab(d, "analysis-report");
+            static_cast<QDialog&>(chooser).accept();
+        });
+    }
+    // Implement: Generate Files; the reports.
+    void Implement(ZEUI_Application& a)
+    {
+        ZEUI_MainFrame& frame = *a.MainFrame();
         auto* implement = ShowPage<ZEUI_ImplementPage>(a, 4);
         ASSERT_NE(implement, nullptr);
         Grab(frame, "implement");
@@ -813,105 +814,192 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         // The reports.
         ASSERT_TRUE(frame.Command(cmd::kSessionDataReport));
         ASSERT_TRUE(frame.Command(cmd::kAnalysisReport));
+    }
 
-        // The repository as the road left it, compared with zetune's
-        // below; then the collection with the defaults and the report
-        // after it.
+    // The session collected again with the Setup Collection defaults (its
+    // schemas replaced), then its session data report again.
+    void CollectAgainDialogs(ModalScript& script)
+    {
+        script.step(zeres::dlg::kMessage, "collect the analysed session again").click(ZEUI_ID_YES);
+        script.step(ModalScript::kAny, "setup collection with the defaults").call([&](QDialog& d) {
+            auto& sheet = dynamic_cast<ZEUI_CollectPropSheet&>(d);
+            for (int i = 0; i < sheet.pageCount(); ++i)
+                ASSERT_TRUE(sheet.setActivePage(i));
+            // The schemas the user chooses (the page's one choice without a
+            // default): Get Schemas, the application owners moved to Collect.
+            ASSERT_TRUE(sheet.setActivePage(2));
+            auto* schemaPage = dynamic_cast<ZEUI_CollectSchemaView*>(sheet.View(2));
+            ASSERT_NE(schemaPage, nullptr);
+            zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kGetSchemas));
+            QTreeWidget* left = schemaPage->Trees().Tree(ZEUI_ChoiceTree::DoNotCollect);
+            for (const char* owner : {"HR", "OE", "SALES"}) {
+                const QList<QTreeWidgetItem*> found = left->findItems(owner, Qt::MatchExactly);
+                if (found.empty())
+                    continue;  // (listed under Collect already)
+                left->setFocus();
+                left->setCurrentItem(found.front());
+                zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(zeres::ctl::kMoveToCollect));
+            }
+            EXPECT_GE(schemaPage->Trees().Tree(ZEUI_ChoiceTree::Collect)->topLevelItemCount(), 3);
+            Grab(d, "setup-collection-defaults");
+            auto* ok = sheet.itemAs<QPushButton>(ctl::kOk);
+            ASSERT_TRUE(ok->isEnabled());
+            zeqtui::test::clickButton(ok);
+        });
+        script.step(zeres::dlg::kReportFile, "session data report after the defaults")
+            .call(InScratch("GUI_ROAD_again.lis"))
+            .click(ctl::kOk);
+    }
+    // The repository as the road left it (compared with zetune's after the
+    // run); then the collection with the defaults and the report after it.
+    void CollectWithTheDefaults(ZEUI_Application& a)
+    {
+        ZEUI_MainFrame& frame = *a.MainFrame();
         RepositorySnapshot();
         zeqtui::test::clickButton(ShowPage<ZEUI_CollectPage>(a, 0)->itemAs<QPushButton>(zeres::ctl::kSetupCollection));
         ASSERT_TRUE(frame.Command(cmd::kSessionDataReport));
+    }
 
-        // Close.
+    // Close.
+    void Close(ZEUI_Application& a)
+    {
+        ZEUI_MainFrame& frame = *a.MainFrame();
         ASSERT_TRUE(frame.Command(cmd::kFileClose));
         EXPECT_FALSE(a.Document()->HasSession());
         Grab(frame, "closed");
-    });
-    EXPECT_EQ(app.Run(), ZEUI_EXIT_OK);
+    }
 
-    // The files: the index script creates the missing index; the rejected
-    // parameter is left commented out of the parameter file.
-    std::vector<std::string> files;
-    for (const auto& f : fs::directory_iterator(m_files))
-        files.push_back(f.path().filename().string());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"DEMO_idx.sql", "DEMO_ts.sql", "DEMO_usr.sql", "init_DEMO.ora"}));
-    const std::string indexes = FileText(m_files + "/DEMO_idx.sql");
-    EXPECT_NE(indexes.find("ORDERS_CUSTOMER_ID_IX"), std::string::npos) << indexes;
-    const std::string parameters = FileText(m_files + "/init_DEMO.ora");
-    EXPECT_TRUE(std::regex_search(parameters, std::regex("\n#rejected: open_cursors = "))) << parameters;
-    EXPECT_FALSE(std::regex_search(parameters, std::regex("\nopen_cursors = "))) << parameters;
-    EXPECT_EQ(m_rejected.rfind("Change open_cursors to ", 0), 0u);
-    // The reports: every schema's section; the recommendations and why.
-    const std::string report = FileText(m_scratch.Path("GUI_ROAD.lis"));
-    for (const char* schema : {"HR", "OE", "SALES"})
-        EXPECT_NE(report.find(std::string("Schema report: ") + schema), std::string::npos) << schema;
-    const std::string analysis = FileText(m_scratch.Path("GUI_ROAD_analysis.lis"));
-    EXPECT_NE(analysis.find("ORDERS_CUSTOMER_ID_IX"), std::string::npos) << analysis;
-    // The report after the collection with the defaults is whole, down to
-    // the workload's columns, and alone in its directory.
-    const std::string again = FileText(m_scratch.Path("GUI_ROAD_again.lis"));
-    for (const char* part : {"Schema report: HR", "Schema report: SALES", "Requests", "WHERE"})
-        EXPECT_NE(again.find(part), std::string::npos) << part;
-    for (const auto& f : fs::directory_iterator(m_scratch.Path()))
-        EXPECT_EQ(f.path().filename().string().rfind(".zefl-", 0), std::string::npos) << f.path();
+    // The files and the reports the road wrote.
+    void CheckFilesAndReports()
+    {
+        // The files: the index script creates the missing index; the
+        // rejected parameter is left commented out of the parameter file.
+        std::vector<std::string> files;
+        for (const auto& f : fs::directory_iterator(m_files))
+            files.push_back(f.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"DEMO_idx.sql", "DEMO_ts.sql", "DEMO_usr.sql", "init_DEMO.ora"}));
+        const std::string indexes = FileText(m_files + "/DEMO_idx.sql");
+        EXPECT_NE(indexes.find("ORDERS_CUSTOMER_ID_IX"), std::string::npos) << indexes;
+        const std::string parameters = FileText(m_files + "/init_DEMO.ora");
+        EXPECT_TRUE(std::regex_search(parameters, std::regex("\n#rejected: open_cursors = "))) << parameters;
+        EXPECT_FALSE(std::regex_search(parameters, std::regex("\nopen_cursors = "))) << parameters;
+        EXPECT_EQ(m_rejected.rfind("Change open_cursors to ", 0), 0u);
+        // The reports: every schema's section; the recommendations and why.
+        const std::string report = FileText(m_scratch.Path("GUI_ROAD.lis"));
+        for (const char* schema : {"HR", "OE", "SALES"})
+            EXPECT_NE(report.find(std::string("Schema report: ") + schema), std::string::npos) << schema;
+        const std::string analysis = FileText(m_scratch.Path("GUI_ROAD_analysis.lis"));
+        EXPECT_NE(analysis.find("ORDERS_CUSTOMER_ID_IX"), std::string::npos) << analysis;
+        // The report after the collection with the defaults is whole, down to
+        // the workload's columns, and alone in its directory.
+        const std::string again = FileText(m_scratch.Path("GUI_ROAD_again.lis"));
+        for (const char* part : {"Schema report: HR", "Schema report: SALES", "Requests", "WHERE"})
+            EXPECT_NE(again.find(part), std::string::npos) << part;
+        for (const auto& f : fs::directory_iterator(m_scratch.Path()))
+            EXPECT_EQ(f.path().filename().string().rfind(".zefl-", 0), std::string::npos) << f.path();
+    }
 
     // zetune's road with the same choices on the other copy: the same rows,
     // table by table, and the same files and reports, the rejected
     // recommendation aside.
-    const std::string zetuneFiles = m_scratch.Path("zetune-files");
-    fs::create_directory(zetuneFiles);
-    ZetuneRoad(zetuneFiles);
-    std::map<std::string, RowSet> gui = SessionRows(m_snapshot, "GUI_ROAD", m_rejected);
-    std::map<std::string, RowSet> zetune = SessionRows(m_zetune + "/repo.db", "GUI_ROAD", m_rejected);
-    EXPECT_GT(gui["ZE_OBJECT"].size(), 100u);
-    EXPECT_GT(gui["ZE_REQUEST"].size(), 5u);
-    EXPECT_GT(gui["ZE_VALIDATE"].size(), 4u);
-    std::set<std::string> tables;
-    for (const auto& [table, rows] : gui)
-        tables.insert(table);
-    for (const auto& [table, rows] : zetune)
-        tables.insert(table);
-    for (const std::string& table : tables) {
-        const auto aside = CountsAside().find(table);
-        EXPECT_EQ(Difference(table, gui[table], zetune[table]), "")
-            << table << (aside != CountsAside().end() ? " (counts aside: " + aside->second + ")" : "");
+    void CompareWithZetune()
+    {
+        const std::string report = FileText(m_scratch.Path("GUI_ROAD.lis"));
+        const std::string analysis = FileText(m_scratch.Path("GUI_ROAD_analysis.lis"));
+        const std::string zetuneFiles = m_scratch.Path("zetune-files");
+        fs::create_directory(zetuneFiles);
+        ZetuneRoad(zetuneFiles);
+        std::map<std::string, RowSet> gui = SessionRows(m_snapshot, "GUI_ROAD", m_rejected);
+        std::map<std::string, RowSet> zetune = SessionRows(m_zetune + "/repo.db", "GUI_ROAD", m_rejected);
+        EXPECT_GT(gui["ZE_OBJECT"].size(), 100u);
+        EXPECT_GT(gui["ZE_REQUEST"].size(), 5u);
+        EXPECT_GT(gui["ZE_VALIDATE"].size(), 4u);
+        std::set<std::string> tables;
+        for (const auto& [table, rows] : gui)
+            tables.insert(table);
+        for (const auto& [table, rows] : zetune)
+            tables.insert(table);
+        for (const std::string& table : tables) {
+            const auto aside = CountsAside().find(table);
+            EXPECT_EQ(Difference(table, gui[table], zetune[table]), "")
+                << table << (aside != CountsAside().end() ? " (counts aside: " + aside->second + ")" : "");
+        }
+        for (const char* file : {"DEMO_idx.sql", "DEMO_ts.sql", "DEMO_usr.sql", "init_DEMO.ora"})
+            EXPECT_EQ(Comparable(FileText(m_files + "/" + file), "open_cursors"),
+                      Comparable(FileText(zetuneFiles + "/" + file), "open_cursors"))
+                << file;
+        // (The instance's computer, the requests' names and the instance's
+        // statistics aside, as in the rows.)
+        char host[256] = "";
+        gethostname(host, sizeof host - 1);
+        const auto systemAside = [](const std::string& text, const std::string& system) {
+            const std::string lines =
+                std::regex_replace(text, std::regex("\\n(demo +demo +)" + system + "\\n"), "\n$1<system>\n");
+            return std::regex_replace(std::regex_replace(lines, std::regex("\\n" + system + " *\\n"), "\n<system>\n"),
+                                      std::regex("REQ_[0-9]+"), "REQ");
+        };
+        EXPECT_EQ(systemAside(Comparable(WithoutStatistics(report)), "demo"),
+                  systemAside(Comparable(WithoutStatistics(FileText(zetuneFiles + "/GUI_ROAD.lis"))), host));
+        EXPECT_EQ(Comparable(analysis, "open_cursors"),
+                  Comparable(FileText(zetuneFiles + "/GUI_ROAD_analysis.lis"), "open_cursors"));
     }
-    for (const char* file : {"DEMO_idx.sql", "DEMO_ts.sql", "DEMO_usr.sql", "init_DEMO.ora"})
-        EXPECT_EQ(Comparable(FileText(m_files + "/" + file), "open_cursors"),
-                  Comparable(FileText(zetuneFiles + "/" + file), "open_cursors"))
-            << file;
-    // (The instance's computer, the requests' names and the instance's
-    // statistics aside, as in the rows.)
-    char host[256] = "";
-    gethostname(host, sizeof host - 1);
-    const auto systemAside = [](const std::string& text, const std::string& system) {
-        const std::string lines =
-            std::regex_replace(text, std::regex("\\n(demo +demo +)" + system + "\\n"), "\n$1<system>\n");
-        return std::regex_replace(std::regex_replace(lines, std::regex("\\n" + system + " *\\n"), "\n<system>\n"),
-                                  std::regex("REQ_[0-9]+"), "REQ");
-    };
-    EXPECT_EQ(systemAside(Comparable(WithoutStatistics(report)), "demo"),
-              systemAside(Comparable(WithoutStatistics(FileText(zetuneFiles + "/GUI_ROAD.lis"))), host));
-    EXPECT_EQ(Comparable(analysis, "open_cursors"),
-              Comparable(FileText(zetuneFiles + "/GUI_ROAD_analysis.lis"), "open_cursors"));
 
     // The files run on zetune's copy of the instance with cvnadm; a second
     // collection finds the index, the storage and the user's tablespace
     // changed, and open_cursors (rejected) as it was.
-    const long database = std::stol(
-        RowsIn(m_snapshot, SessionSql("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = :session"))
-            .front());
-    const std::vector<std::string> before = Changed(m_snapshot, database);
-    ASSERT_EQ(before.size(), 4u) << ::testing::PrintToString(before);
-    EXPECT_EQ(before[0], "ORDERS_CUSTOMER_ID_IX|16|CUSTOMER_ID, ORDER_DATE");
-    const std::string log = m_scratch.Path("cvnadm.log");
-    for (const char* file : {"DEMO_idx.sql", "DEMO_ts.sql", "DEMO_usr.sql"})
-        EXPECT_EQ(Cvnadm("run", m_zetune + "/demo.db", m_files + "/" + file, log), 0) << file << FileText(log);
-    EXPECT_EQ(Cvnadm("params", m_zetune + "/demo.db", m_files + "/init_DEMO.ora", log), 0) << FileText(log);
-    const std::vector<std::string> after = Changed(m_zetune + "/repo.db", CollectAgain());
-    EXPECT_EQ(after,
-              (std::vector<std::string>{"ORDERS_CUSTOMER_ID_IX|0|CUSTOMER_ID, ORDER_DATE", "USERS|2|10", "HR|TOOLS",
-                                        before[3]}));
-    EXPECT_NE(before[1], after[1]);
-    EXPECT_NE(before[2], after[2]);
+    void RunTheFilesOnTheInstance()
+    {
+        const long database = std::stol(
+            RowsIn(m_snapshot, SessionSql("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = :session"))
+                .front());
+        const std::vector<std::string> before = Changed(m_snapshot, database);
+        ASSERT_EQ(before.size(), 4u) << ::testing::PrintToString(before);
+        EXPECT_EQ(before[0], "ORDERS_CUSTOMER_ID_IX|16|CUSTOMER_ID, ORDER_DATE");
+        const std::string log = m_scratch.Path("cvnadm.log");
+        for (const char* file : {"DEMO_idx.sql", "DEMO_ts.sql", "DEMO_usr.sql"})
+            EXPECT_EQ(Cvnadm("run", m_zetune + "/demo.db", m_files + "/" + file, log), 0) << file << FileText(log);
+        EXPECT_EQ(Cvnadm("params", m_zetune + "/demo.db", m_files + "/init_DEMO.ora", log), 0) << FileText(log);
+        const std::vector<std::string> after = Changed(m_zetune + "/repo.db", CollectAgain());
+        EXPECT_EQ(after,
+                  (std::vector<std::string>{"ORDERS_CUSTOMER_ID_IX|0|CUSTOMER_ID, ORDER_DATE", "USERS|2|10", "HR|TOOLS",
+                                            before[3]}));
+        EXPECT_NE(before[1], after[1]);
+        EXPECT_NE(before[2], after[2]);
+    }
+
+protected:
+    std::string m_zetune;
+    std::string m_files;
+    std::string m_snapshot;
+    long m_session = ZEVA_MISSING;
+    int m_grabs = 0;
+    std::string m_rejected;
+    long m_collector = -1;
+};
+
+}  // namespace
+
+TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
+{
+    using Dialogs = void (GuiRoad::*)(ModalScript&);
+    using Act = void (GuiRoad::*)(ZEUI_Application&);
+    ModalScript script;
+    for (const Dialogs dialogs : {&GuiRoad::NewSessionDialogs, &GuiRoad::CollectDialogs, &GuiRoad::EditTableDialogs,
+                                  &GuiRoad::ImplementDialogs, &GuiRoad::CollectAgainDialogs})
+        (this->*dialogs)(script);
+    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, Parts());
+    zeui_post_in_loop(app, [&](ZEUI_Application& a) {
+        for (const Act act :
+             {&GuiRoad::NewSession, &GuiRoad::Collect, &GuiRoad::EditTable, &GuiRoad::Analyze, &GuiRoad::Review,
+              &GuiRoad::Implement, &GuiRoad::CollectWithTheDefaults, &GuiRoad::Close}) {
+            (this->*act)(a);
+            if (HasFatalFailure())
+                return;
+        }
+    });
+    EXPECT_EQ(app.Run(), ZEUI_EXIT_OK);
+    CheckFilesAndReports();
+    CompareWithZetune();
+    RunTheFilesOnTheInstance();
 }

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QStringList>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -71,4 +73,14 @@ inline int zeui_attribute_row(ZEUI_EditAttributes& page, const std::string& labe
             return row;
     }
     return -1;
+}
+
+// A click on the value of that row, as the user opens its editor: the line
+// editor that opened (null when none did).
+inline QLineEdit* zeui_click_attribute_value(ZEUI_EditAttributes& page, int row)
+{
+    ZEUI_EditListCtrl& ctrl = page.ListCtrl();
+    const QRect cell = ctrl.visualRect(ctrl.model()->index(row, 1));
+    QTest::mouseClick(ctrl.viewport(), Qt::LeftButton, {}, cell.center());
+    return qobject_cast<QLineEdit*>(ctrl.Editor());
 }

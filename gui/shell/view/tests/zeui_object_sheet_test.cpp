@@ -76,11 +76,9 @@ TEST_F(ObjectSheet, AnInvalidValueKeepsTheAttributesPageForATabChangeAndForOk)
 
             row = zeui_attribute_row(*attributes, "Rows");
             ASSERT_GE(row, 0);
-            ZEUI_EditListCtrl& ctrl = attributes->ListCtrl();
-            const QRect cell = ctrl.visualRect(ctrl.model()->index(row, 1));
-            QTest::mouseClick(ctrl.viewport(), Qt::LeftButton, {}, cell.center());
-            auto* edit = qobject_cast<QLineEdit*>(ctrl.Editor());
+            QLineEdit* edit = zeui_click_attribute_value(*attributes, row);
             ASSERT_NE(edit, nullptr);
+            ZEUI_EditListCtrl& ctrl = attributes->ListCtrl();
             edit->setText("-5");
             // The rules tab: refused, the Attributes page stays.
             sheet.tabs()->setCurrentIndex(1);
