@@ -54,6 +54,23 @@ void RoadRepositoryLogon(ZEST_String& logon)
     logon.Copy("scott/tiger@repo");
 }
 
+// A session of the road on the target service, collected (the instance,
+// the database with its tablespaces and users, every schema). Returns the
+// road.
+std::unique_ptr<ZETU_Road> CollectedRoad(const std::string& name, ZEOB_Instance service, bool workload = false)
+{
+    auto road = std::make_unique<ZETU_Road>();
+    ZEDB_ReadWriteRepositoryTxn txn;
+    road->NewSession(name, {{"direct", service}});
+    road->Collect();
+    if (workload) {
+        road->ImportWorkload(ZETUNE_WORKLOAD);
+        road->ImportSharedSql();
+    }
+    txn.Commit();
+    return road;
+}
+
 class RoadTest : public TargetTest {
 protected:
     // The new session's objects, inserted together (the road zetune
@@ -95,6 +112,35 @@ protected:
                               "ZE_INSTANCE_STATS_BEGIN"})
             s += std::string(t) + "=" + std::to_string(Number(std::string("SELECT COUNT(*) FROM ") + t)) + " ";
         return s + Text("SELECT MAX(ZE_MOD_DATE) FROM ZE_OBJECT");
+    }
+
+    // Logs on, makes the repository current and collects a session of the
+    // road on the target; the workload files are then imported in a
+    // transaction of their own. Returns how it ended, the road in road.
+    static Thrown CollectWithWorkload(std::unique_ptr<ZETU_Road>& road, const std::string& name, const char* service,
+                                      const std::vector<std::string>& files)
+    {
+        return Catch([&] {
+            Connect();
+            ZERC_RepControl control;
+            control.Validate();
+            road = CollectedRoad(name, Target(service));
+            ZEDB_ReadWriteRepositoryTxn txn;
+            for (const std::string& file : files)
+                road->ImportWorkload(file);
+            txn.Commit();
+        });
+    }
+
+    // The analysis's proposed indexes of the database (flag 16) with their
+    // columns, "NAME:COLUMN" in the order of the names and positions.
+    static std::string ProposedIndexColumns(long database)
+    {
+        return Text("SELECT GROUP_CONCAT(N, ',') FROM (SELECT O.ZE_NAME || ':' || C.ZE_COLUMN_NAME N FROM ZE_INDEX X, "
+                    "ZE_OBJECT O, ZE_INDEX_COLUMN C WHERE X.ZE_DATABASE = " +
+                    std::to_string(database) +
+                    " AND (X.ZE_FLAGS & 16) <> 0 AND O.ZE_ID = X.ZE_INDEX AND C.ZE_INDEX = X.ZE_INDEX ORDER BY "
+                    "O.ZE_NAME, C.ZE_POSITION)");
     }
 
     ZETU_Road m_road;
@@ -401,23 +447,6 @@ TEST_F(RoadTest, AnAnalysedSessionBecomesItsImplementationFiles)
 
 namespace {
 
-// A session of the road on the target service, collected (the instance,
-// the database with its tablespaces and users, every schema). Returns the
-// road.
-std::unique_ptr<ZETU_Road> CollectedRoad(const std::string& name, ZEOB_Instance service, bool workload = false)
-{
-    auto road = std::make_unique<ZETU_Road>();
-    ZEDB_ReadWriteRepositoryTxn txn;
-    road->NewSession(name, {{"direct", service}});
-    road->Collect();
-    if (workload) {
-        road->ImportWorkload(ZETUNE_WORKLOAD);
-        road->ImportSharedSql();
-    }
-    txn.Commit();
-    return road;
-}
-
 // An owner of the target whose name is longer than a schema's may be (31
 // characters) is left out by name with warning 12230, and the run goes on:
 // every other owner is collected as before.
@@ -703,15 +732,7 @@ TEST_F(RoadTest, AReanalysisReplacesTheProposedIndexesOfTheLast)
 {
     ZEDB_ConnectionMgr::DisconnectRepository();
     std::unique_ptr<ZETU_Road> road;
-    const Thrown collected = Catch([&] {
-        Connect();
-        ZERC_RepControl control;
-        control.Validate();
-        road = CollectedRoad("AGAIN", Target("demo"));
-        ZEDB_ReadWriteRepositoryTxn txn;
-        road->ImportWorkload(ZETUNE_WORKLOAD);
-        txn.Commit();
-    });
+    const Thrown collected = CollectWithWorkload(road, "AGAIN", "demo", {ZETUNE_WORKLOAD});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     const std::string session = std::to_string(road->Session());
     const std::string database = std::to_string(road->Database());
@@ -818,15 +839,7 @@ TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
                           "REQUEST 'BY_SALARY' FREQUENCY 3000 IMPORTANCE 5\n"
                           "SELECT EMPLOYEE_ID FROM HR.EMPLOYEES WHERE SALARY = :1;\n";
     std::unique_ptr<ZETU_Road> road;
-    const Thrown collected = Catch([&] {
-        Connect();
-        ZERC_RepControl control;
-        control.Validate();
-        road = CollectedRoad("DBA", Target("demo"));
-        ZEDB_ReadWriteRepositoryTxn txn;
-        road->ImportWorkload(kwf);
-        txn.Commit();
-    });
+    const Thrown collected = CollectWithWorkload(road, "DBA", "demo", {kwf});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     const std::string file = m_dir + "/dba.lis";
     const Thrown t = WithExampleRules([&] {
@@ -836,11 +849,7 @@ TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
         audit.Report(ZEST_String(file.c_str()));
     });
     ASSERT_EQ(t.status, 0) << PendingText(0);
-    EXPECT_EQ(Text("SELECT GROUP_CONCAT(N, ',') FROM (SELECT O.ZE_NAME || ':' || C.ZE_COLUMN_NAME N FROM ZE_INDEX X, "
-                   "ZE_OBJECT O, ZE_INDEX_COLUMN C WHERE X.ZE_DATABASE = " +
-                   std::to_string(road->Database()) +
-                   " AND (X.ZE_FLAGS & 16) <> 0 AND O.ZE_ID = X.ZE_INDEX AND C.ZE_INDEX = X.ZE_INDEX ORDER BY "
-                   "O.ZE_NAME, C.ZE_POSITION)"),
+    EXPECT_EQ(ProposedIndexColumns(road->Database()),
               "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CITY_IX:CITY,CUSTOMERS_CREATED_IX:CREATED,"
               "CUSTOMERS_CREDIT_LIMIT_IX:CREDIT_LIMIT,CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL");
     // The reasons give the frequency a day and the distinct values.
@@ -865,15 +874,7 @@ TEST_F(RoadTest, EveryReasonGivesItsFiguresUnderItsRecommendation)
 {
     ZEDB_ConnectionMgr::DisconnectRepository();
     std::unique_ptr<ZETU_Road> road;
-    const Thrown collected = Catch([&] {
-        Connect();
-        ZERC_RepControl control;
-        control.Validate();
-        road = CollectedRoad("REASONS", Target("demo"));
-        ZEDB_ReadWriteRepositoryTxn txn;
-        road->ImportWorkload(ZETUNE_WORKLOAD);
-        txn.Commit();
-    });
+    const Thrown collected = CollectWithWorkload(road, "REASONS", "demo", {ZETUNE_WORKLOAD});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     const std::string session = std::to_string(road->Session());
     const auto report = [&](const std::string& name) {
@@ -969,26 +970,14 @@ TEST_F(RoadTest, ProposalNamesCutAlikeAreMadeUniqueInTheRun)
                           "REQUEST 'BY_SECONDARY' FREQUENCY 20 IMPORTANCE 5\n"
                           "SELECT 1 FROM OE.CUSTOMER_ORDER_HISTORY_ARCHIVE WHERE CUSTOMER_ID_SECONDARY = :1;\n";
     std::unique_ptr<ZETU_Road> road;
-    const Thrown collected = Catch([&] {
-        Connect();
-        ZERC_RepControl control;
-        control.Validate();
-        road = CollectedRoad("LONG", Target("long"));
-        ZEDB_ReadWriteRepositoryTxn txn;
-        road->ImportWorkload(kwf);
-        txn.Commit();
-    });
+    const Thrown collected = CollectWithWorkload(road, "LONG", "long", {kwf});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     ClearMessages();
     const Thrown t = WithExampleRules([&] { road->Analyse(); });
     ASSERT_EQ(t.status, 0) << PendingText(0);
     EXPECT_EQ(PendingIds(), std::vector<long>{});
     EXPECT_EQ(
-        Text("SELECT GROUP_CONCAT(N, ',') FROM (SELECT O.ZE_NAME || ':' || C.ZE_COLUMN_NAME N FROM ZE_INDEX X, "
-             "ZE_OBJECT O, ZE_INDEX_COLUMN C WHERE X.ZE_DATABASE = " +
-             std::to_string(road->Database()) +
-             " AND (X.ZE_FLAGS & 16) <> 0 AND O.ZE_ID = X.ZE_INDEX AND C.ZE_INDEX = X.ZE_INDEX ORDER BY "
-             "C.ZE_COLUMN_NAME)"),
+        ProposedIndexColumns(road->Database()),
         "CUSTOMER_ORDER_HISTORY_ARCH_IX:CUSTOMER_ID_PRIMARY,CUSTOMER_ORDER_HISTORY_AR_2_IX:CUSTOMER_ID_SECONDARY");
 }
 
@@ -1008,16 +997,7 @@ TEST_F(RoadTest, AStatementWithTooManyPredicatesIsLeftOutByName)
                           "REQUEST 'OR_CHAIN' FREQUENCY 20 IMPORTANCE 5\n"
                        << chain << ";\n";
     std::unique_ptr<ZETU_Road> road;
-    const Thrown collected = Catch([&] {
-        Connect();
-        ZERC_RepControl control;
-        control.Validate();
-        road = CollectedRoad("ORM", Target("demo"));
-        ZEDB_ReadWriteRepositoryTxn txn;
-        road->ImportWorkload(ZETUNE_WORKLOAD);
-        road->ImportWorkload(kwf);
-        txn.Commit();
-    });
+    const Thrown collected = CollectWithWorkload(road, "ORM", "demo", {ZETUNE_WORKLOAD, kwf});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     ClearMessages();
     const Thrown t = WithExampleRules([&] { road->Analyse(); });
