@@ -6,7 +6,7 @@
 // inside one of the two message scopes, which save the list before and bring
 // it back after (saves nest 50 deep): a statement whose failure is allowed
 // inside a ZEMM_OptionalScope, an attempt whose messages never matter inside
-// a ZEMM_DiscardScope.
+// a ZEMM_DiscardScope. The list is saved and brought back only through them.
 // Also the translation of C run-time error numbers into message ids.
 //
 // The list is process-wide and used from one thread.
@@ -104,16 +104,6 @@ public:
     // Deletes every pending message and every saved list: a fresh start for
     // a test or a program that begins again, never inside a message scope.
     static void PurgeAll();
-    // Pushes the pending messages (possibly none) onto the saved stack and
-    // leaves none pending. Returns 1, or 0 when 50 lists are saved already
-    // (the messages then stay pending). Use the message scopes instead.
-    static int Save();
-    // Deletes the pending messages and makes the most recently saved list
-    // pending again. Returns 1, or 0 (nothing changed) when no list is saved.
-    static int Restore();
-    // Makes the most recently saved list pending again, followed by the
-    // messages that were pending. Returns 1, or 0 when no list is saved.
-    static int Merge();
     // Writes the text of message id, unformatted, and a line end to the
     // standard error stream; returns id.
     static long LogError(long id);
@@ -137,6 +127,21 @@ public:
     static void SetServices(const ZEMM_Services& services);
 
 private:
+    // The two message scopes are the only way to save and bring back the
+    // list, so a save never goes without its restore.
+    friend class ZEMM_OptionalScope;
+    friend class ZEMM_DiscardScope;
+    // Pushes the pending messages (possibly none) onto the saved stack and
+    // leaves none pending. Returns 1, or 0 when 50 lists are saved already
+    // (the messages then stay pending).
+    static int Save();
+    // Deletes the pending messages and makes the most recently saved list
+    // pending again. Returns 1, or 0 (nothing changed) when no list is saved.
+    static int Restore();
+    // Makes the most recently saved list pending again, followed by the
+    // messages that were pending. Returns 1, or 0 when no list is saved.
+    static int Merge();
+
     explicit ZEMM_Message(long id);
     ZEMM_Message(const ZEMM_Message& other);
     ZEMM_Message& operator=(const ZEMM_Message&) = delete;

@@ -193,23 +193,23 @@ TEST_F(Messages, NeitherScopeDropsACancel)
     for (int discard = 0; discard < 2; ++discard) {
         for (long status : {7016L, 7011L}) {
             Signal(7029);
-            const auto run = [&] {
-                if (discard) {
-                    ZEMM_DiscardScope scope;
-                    try {
-                        Signal(status);
-                        throw ZEEX_Warning(status);
-                    } catch (const ZEEX_Exception& e) {
-                        scope.RethrowCancel(e);
-                    }
-                    return;
-                }
-                ZEMM_OptionalScope scope;
+            // The failure signalled and thrown inside the scope, handed to
+            // the scope's handler.
+            const auto fail = [&](auto& scope, auto handle) {
                 try {
                     Signal(status);
                     throw ZEEX_Warning(status);
                 } catch (const ZEEX_Exception& e) {
-                    scope.DropFailure(e);
+                    handle(scope, e);
+                }
+            };
+            const auto run = [&] {
+                if (discard) {
+                    ZEMM_DiscardScope scope;
+                    fail(scope, [](ZEMM_DiscardScope& s, const ZEEX_Exception& e) { s.RethrowCancel(e); });
+                } else {
+                    ZEMM_OptionalScope scope;
+                    fail(scope, [](ZEMM_OptionalScope& s, const ZEEX_Exception& e) { s.DropFailure(e); });
                 }
             };
             if (status == 7011) {

@@ -305,12 +305,12 @@ protected:
 
     // The new-object flag from status bit 0x8.
     void SetNewObjectFlag();
-    // 1 when the value is not missing (-999; a double truncated first;
-    // "-999").
-    static long IsValid(long value) { return value != -999; }
-    static long IsValid(ze_type_t value) { return value != -999; }
-    static long IsValid(double value) { return static_cast<long>(value) != -999; }
-    static long IsValid(const ZEST_String& text) { return text.View() != "-999"; }
+    // 1 when the value is not missing (ZEVA_MISSING, a double truncated
+    // first; a text that IsMissing).
+    static long IsValid(long value) { return value != ZEVA_MISSING; }
+    static long IsValid(ze_type_t value) { return value != ZEVA_MISSING; }
+    static long IsValid(double value) { return static_cast<long>(value) != ZEVA_MISSING; }
+    static long IsValid(const ZEST_String& text) { return !text.IsMissing(); }
     // bound := text as a row write binds it (zeob_stored_text).
     static void StoredText(ZEST_String& bound, const ZEST_String& text);
     // Signals the not-found warning 7053 for this object and throws it.
@@ -326,9 +326,9 @@ private:
 
     unsigned long m_mod = 0;
     long m_nameLength = 70;
-    ZEVA_Int m_id{-999};
-    ZEVA_Int m_parent{-999};
-    ZEVA_Int m_type{-999};
+    ZEVA_Int m_id{ZEVA_MISSING};
+    ZEVA_Int m_parent{ZEVA_MISSING};
+    ZEVA_Int m_type{ZE_K_OBJ_NONE};
     ZEST_String m_name{"-999"};
     ZEST_String m_creDate;
     ZEST_String m_modDate;
@@ -369,6 +369,11 @@ long zeob_interval_setting(const char* name);
 // The setting commit_interval: the rows between two intermediate commits of
 // a long walk; missing, empty or below 2 gives 1. The one reader of it.
 long zeob_commit_interval();
+
+// The setting work_in_progress_interval: the rows between two progress
+// messages of a long walk (an import, an export, an extraction); missing,
+// empty or below 2 gives 1. The one reader of it.
+long zeob_progress_interval();
 
 // The intermediate commits of a long loop over rows: every commit_interval
 // rows (read once, when the counter is made, or at its first count outside

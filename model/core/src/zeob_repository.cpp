@@ -535,6 +535,11 @@ long zeob_commit_interval()
     return zeob_interval_setting("commit_interval");
 }
 
+long zeob_progress_interval()
+{
+    return zeob_interval_setting("work_in_progress_interval");
+}
+
 // A counter made while commits are held reads the setting at its first
 // count that could commit: a walk inside a held operation (the indexes of a
 // table being stored) commits nothing and need not look the setting up.

@@ -39,7 +39,7 @@ void Walk(long database, long start, long progress, Treat&& treat)
     const ZEST_String none("");
     zeut_wip_message(start, none, none, none, none, none);
     ZEOB_IntervalCommit commits;
-    const long show_every = zeob_interval_setting("work_in_progress_interval");
+    const long show_every = zeob_progress_interval();
     ZEVA_Int id(static_cast<int32_t>(database));
     ZEVA_Int count(0);
     txn.Select(ZEST_String("SELECT COUNT(*) FROM ZE_INDEX WHERE ZE_DATABASE = :1"), ZEDB_Values{&id},

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <iterator>
 
+#include "zeco_schema_flags.h"
 #include "zeco_services.h"
 #include "zedb_txn.h"
 #include "zeex_signal.h"
@@ -27,13 +28,13 @@ namespace {
 // The session whose collection dates the driver's status calls record while
 // ZETU_Road::Collect runs (the driver's callback carries no context of its
 // own; GUI thread only).
-long g_recording = -999;
+long g_recording = ZEVA_MISSING;
 
 // The end of a collection step (started 0) records the step's class date, as
 // the collection set-up of the tool does.
 void RecordCollectDate(long class_code, long started)
 {
-    if (started != 0 || g_recording == -999)
+    if (started != 0 || g_recording == ZEVA_MISSING)
         return;
     ZEOB_Tunesession session;
     session.Id(g_recording);
@@ -43,7 +44,7 @@ void RecordCollectDate(long class_code, long started)
 // Records the collection dates of session while it lives.
 struct Recording {
     explicit Recording(long session) { g_recording = session; }
-    ~Recording() { g_recording = -999; }
+    ~Recording() { g_recording = ZEVA_MISSING; }
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
 };
@@ -52,15 +53,6 @@ struct Recording {
 // imported applications are added to the workload there.
 constexpr long kDropInvalidRequests = 0x20;
 constexpr long kAddWorkload = 0x8;
-
-// Schema flags of the driver (zeco_schema.cpp maps them onto each schema's
-// collect flags): tables, indexes, clusters, synonyms, sequences, stored
-// functions; statistics by the tool's own measurement of every row (a full
-// scan, no sample: the indexes are marked as holding exact statistics); the
-// columns' distinct counts with them.
-constexpr long kEveryKind = 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000 | 0x200000;
-constexpr long kOwnStatistics = 0x20 | 0x100;
-constexpr long kDistinctCounts = 0x200;
 
 }  // namespace
 
@@ -131,10 +123,15 @@ void ZETU_Road::Collect()
     driver.CollectDatabase(1);
     driver.CollDbInstanceId(static_cast<int>(m_instances.front()));
     driver.SetFlag(ZECO_F_DB_INFO | ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS | ZECO_F_DB_PUBLIC_SYNONYMS);
-    // Every schema through the database step's log-on, every kind, with the
-    // tool's own row and distinct counts.
+    // Every schema through the database step's log-on, every kind (tables,
+    // indexes, clusters, synonyms, sequences, stored functions), with the
+    // tool's own statistics of every row (a full scan, no sample: the
+    // indexes are marked as holding exact statistics) and the columns'
+    // distinct counts with them (zeco_schema.cpp maps these schema flags
+    // onto each schema's collect flags).
     driver.CollSchemaInstanceId(static_cast<int>(m_instances.front()));
-    driver.SetSchemaFlag(ZECO_S_SHARE_CONNECTION | kEveryKind | kOwnStatistics | kDistinctCounts);
+    driver.SetSchemaFlag(ZECO_S_SHARE_CONNECTION | ZECO_S_KINDS | ZECO_S_OWN_STATS | ZECO_S_TABLE_COMPUTE |
+                         ZECO_S_TABLE_OPTION_1);
     ChooseEveryOwner();
     driver.Collect();
     txn.Commit();
@@ -228,7 +225,7 @@ void ZETU_Road::ChooseEveryOwner()
             continue;
         }
         auto* item = new ZECO_CollectItem(owner);
-        item->Id(-999);
+        item->Id(ZEVA_MISSING);
         item->CollectFlag(0);
         item->UserFlag(1);
         m_driver.RepositorySchemas()->Append(item, ZELI_REFERENCE);

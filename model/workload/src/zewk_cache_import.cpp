@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "zeco_collect.h"
+#include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zeex_signal.h"
 #include "zefl_file.h"
@@ -61,9 +62,7 @@ const ZEDB_Statement kChildren("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1
 
 ZEST_String Completed(const char* view)
 {
-    ZEST_String name(view);
-    ZECO_Collect::GetTargetTablename(name);
-    return name;
+    return ZEST_String(ZECO_TargetSession::TargetView(view).c_str());
 }
 
 ZEST_String Message_text(long id)
@@ -115,15 +114,12 @@ void Drop_messages_after(long count)
 template <class Failure = ZEEX_Exception, class T, class Attempt>
 T Quietly(T fallback, Attempt attempt)
 {
-    ZEMM_OptionalScope scope;
-    T answer = fallback;
+    ZEMM_DiscardScope scope;
     try {
-        answer = attempt();
+        return attempt();
     } catch (const Failure&) {
-        answer = fallback;
+        return fallback;
     }
-    scope.DropFailure();
-    return answer;
 }
 
 // Where the statements of an instance come from.
@@ -186,7 +182,7 @@ void Source_texts(Source source, ZEST_String& count, ZEST_String& stream)
 void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
 {
     const ZEST_String raw(request.SQL_stmt());
-    const long saved = ZEMM_Message::Save();
+    ZEMM_DiscardScope scope;
     try {
         sql.Statement(raw);
         sql.Parse(ZEST_String("kwf_req_goal"));
@@ -198,8 +194,6 @@ void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
         request.SQL_stmt(raw);
     }
     request.Validated(0);
-    if (saved != 0)
-        ZEMM_Message::Restore();
 }
 
 // A table name of one unqualified name that the schema holds (in one of
@@ -418,7 +412,7 @@ public:
         : m_workload(workload), m_writer(writer), m_file_only(workload.Mod_is_set(kFileOnly) != 0)
     {
         m_count.instance = name;
-        m_step = zeob_interval_setting("work_in_progress_interval");
+        m_step = zeob_progress_interval();
     }
 
     void Run();
@@ -770,27 +764,20 @@ void Cache_instance::Progress()
 
 long ZEWK_Workload::view_exists(const ZEST_String& view)
 {
-    ZEST_String name(view);
-    ZECO_Collect::GetTargetTablename(name);
-    const std::string sql = "SELECT COUNT(*) FROM " + std::string(name.View()) + " WHERE ROWNUM = 1";
+    const std::string sql = "SELECT COUNT(*) FROM " + ZECO_TargetSession::TargetView(view.View()) + " WHERE ROWNUM = 1";
     ZEDB_ReadOnlyTargetTxn txn;
-    const long before = ZEMM_Message::Count();
-    const long saved = ZEMM_Message::Save();
-    try {
-        ZEVA_Int count(0);
-        txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&count});
-    } catch (const ZEEX_DatabaseException&) {
-        if (saved != 0)
-            ZEMM_Message::Restore();
-        else
-            Drop_messages_after(before);
-        txn.Commit();
-        return 0;
+    long exists = 1;
+    {
+        ZEMM_DiscardScope scope;
+        try {
+            ZEVA_Int count(0);
+            txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&count});
+        } catch (const ZEEX_DatabaseException&) {
+            exists = 0;
+        }
     }
-    if (saved != 0)
-        ZEMM_Message::Merge();
     txn.Commit();
-    return 1;
+    return exists;
 }
 
 std::unique_ptr<ZEWR_Report_writer> ZEWK_Workload::Open_cache_file(const ZEST_String& file)

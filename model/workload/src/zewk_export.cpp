@@ -199,16 +199,16 @@ public:
             }
         }
         m_sql.Statement(request.SQL_stmt());
-        const long saved = ZEMM_Message::Save();
-        try {
-            m_sql.Parse(ZEST_String("kwf_req_goal"));
-            m_sql.Format(ZEWK_KWF_LEFT, ZEWK_KWF_RIGHT, 0);
-        } catch (const ZEEX_Exception&) {
-            m_sql.Statement(request.SQL_stmt());
+        {
+            ZEMM_DiscardScope scope;
+            try {
+                m_sql.Parse(ZEST_String("kwf_req_goal"));
+                m_sql.Format(ZEWK_KWF_LEFT, ZEWK_KWF_RIGHT, 0);
+            } catch (const ZEEX_Exception&) {
+                m_sql.Statement(request.SQL_stmt());
+            }
+            request.SQL_stmt(ZEST_String(m_sql.Statement()));
         }
-        request.SQL_stmt(ZEST_String(m_sql.Statement()));
-        if (saved != 0)
-            ZEMM_Message::Restore();
         if (statement.references > 1)
             m_shared.emplace(id, request.SQL_stmt());
     }
@@ -230,9 +230,7 @@ void Show_count()
 void ZEWK_Workload::Export(const ZEST_String& file)
 {
     Req_count(0);
-    long wip = 0;
-    zeut_getenv(ZEST_String("work_in_progress_interval"), &wip);
-    Wip(wip < 2 ? 1 : wip);
+    Wip(zeob_progress_interval());
     ZEST_String full;
     zewk_kwf_file_name(full, file, 1);
     ZEWR_Report_writer writer(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS);

@@ -737,9 +737,7 @@ void ZEWK_Workload::Work_import_kwf(const ZEST_String& file, long quiet)
 
 void ZEWK_Workload::Work_parse(const ZEST_String& file)
 {
-    long wip = 0;
-    zeut_getenv(ZEST_String("work_in_progress_interval"), &wip);
-    Wip(wip < 2 ? 1 : wip);
+    Wip(zeob_progress_interval());
     Req_count(0);
     Syntax_error_count(0);
     Dropped_count(0);

@@ -329,20 +329,15 @@ bool Reads_back_as_one_request(const std::string& written)
             return false;
         start = end + 1;
     }
-    const int saved = ZEMM_Message::Save();
-    bool parses = true;
+    ZEMM_DiscardScope scope;
     try {
         ZESM_Sql sql;
         sql.Statement(ZEST_String(written.c_str()));
         sql.Parse(ZEST_String("kwf_req_goal"));
     } catch (const ZEEX_Exception&) {
-        parses = false;
+        return false;
     }
-    if (saved != 0)
-        ZEMM_Message::Restore();
-    else
-        ZEMM_Message::Purge();
-    return parses;
+    return true;
 }
 
 // What follows a request's text: what closes a comment, quoted text or

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "zeco_target.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
@@ -107,51 +108,38 @@ void ZEWK_TraceExtractor::Run()
 {
     for (std::string* name : {&session_events, &transaction_events, &request_events, &parse_events, &sql_events})
         *name = "V_";
-    const bool connecting = (context->options & ZEWK_TRC_CONNECTING) != 0;
-    bool connected = false;
-    if (connecting) {
+    // The target the run logs on to itself; a failure leaving the run logs
+    // off (the run's own failure is what the caller sees, a failing log-off
+    // leaves its messages pending).
+    ZECO_TargetSession target;
+    if ((context->options & ZEWK_TRC_CONNECTING) != 0) {
         zeut_wip_message(ZEWK_TRC_MSG_CONNECTING);
-        ZEDB_ConnectionMgr::ConnectToTarget(ZEST_String(context->connect_string));
-        connected = true;
+        target.Open(ZEST_String(context->connect_string));
         // The run needs the password no more: the log-on is shown as Who().
         context->connect_string = ZEST_String("");
         logon_shown = Logon_shown();
     }
-    try {
-        if (context->options & ZEWK_TRC_CHECK_FACILITY)
-            Check_facility();
-        if (!(context->options & ZEWK_TRC_CHECK_ONLY)) {
-            long wip = 0;
-            zeut_getenv(ZEST_String("work_in_progress_interval"), &wip);
-            wip_interval = wip < 1 ? 1 : wip;
-            if (connected)
-                Prepare_tables();
-            if (context->options & ZEWK_TRC_TRANSLATE) {
-                workload = std::make_unique<ZEWK_Workload>();
-                application = std::make_unique<ZEWK_Application>();
-                program = std::make_unique<ZEWK_Program>();
-                transaction = std::make_unique<ZEWK_Transaction>();
-                request = std::make_unique<ZEWK_Request>();
-                Extract_workload(0);
-                workload.reset();
-                application.reset();
-                program.reset();
-                transaction.reset();
-                request.reset();
-            }
+    if (context->options & ZEWK_TRC_CHECK_FACILITY)
+        Check_facility();
+    if (!(context->options & ZEWK_TRC_CHECK_ONLY)) {
+        wip_interval = zeob_progress_interval();
+        if (target.IsOpen())
+            Prepare_tables();
+        if (context->options & ZEWK_TRC_TRANSLATE) {
+            workload = std::make_unique<ZEWK_Workload>();
+            application = std::make_unique<ZEWK_Application>();
+            program = std::make_unique<ZEWK_Program>();
+            transaction = std::make_unique<ZEWK_Transaction>();
+            request = std::make_unique<ZEWK_Request>();
+            Extract_workload(0);
+            workload.reset();
+            application.reset();
+            program.reset();
+            transaction.reset();
+            request.reset();
         }
-    } catch (...) {
-        if (connected && ZEDB_ConnectionMgr::TargetConnected()) {
-            try {
-                ZEDB_ConnectionMgr::DisconnectTarget();
-            } catch (const ZEEX_Exception&) {
-                // The run's own failure is what the caller must see.
-            }
-        }
-        throw;
     }
-    if (connected)
-        ZEDB_ConnectionMgr::DisconnectTarget();
+    target.Close();
 }
 
 void ZEWK_TraceExtractor::Check_facility()
@@ -436,8 +424,11 @@ void ZEWK_TraceExtractor::Extract_workload(long connect)
     m_left_out_rows.clear();
     session_transactions.reset();
     pending_transactions.reset();
+    // A failure leaving the extraction logs off after the translation is
+    // released (its own failure is what the caller sees).
+    ZECO_TargetSession target;
     if (connect) {
-        ZEDB_ConnectionMgr::ConnectToTarget(ZEST_String(context->connect_string));
+        target.Open(ZEST_String(context->connect_string));
         context->connect_string = ZEST_String("");
         logon_shown = Logon_shown();
     }
@@ -445,17 +436,9 @@ void ZEWK_TraceExtractor::Extract_workload(long connect)
         Extract_files(kwf, log);
     } catch (...) {
         Release_translation();
-        if (connect && ZEDB_ConnectionMgr::TargetConnected()) {
-            try {
-                ZEDB_ConnectionMgr::DisconnectTarget();
-            } catch (const ZEEX_Exception&) {
-                // The extraction's own failure is what the caller must see.
-            }
-        }
         throw;
     }
-    if (connect)
-        ZEDB_ConnectionMgr::DisconnectTarget();
+    target.Close();
 }
 
 void ZEWK_TraceExtractor::Extract_files(ZEWR_Report_writer& kwf, ZEWR_Report_writer& log)

@@ -776,24 +776,22 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
                     request->Parent(r.Parent());
                 } else {
                     r.SQL_stmt(Z(statement));
-                    const long saved = ZEMM_Message::Save();
-                    try {
-                        ZESM_Sql sql;
-                        sql.Statement(Z(statement));
-                        sql.Parse(ZEST_String("kwf_req_goal"));
-                        sql.Format(ZEWK_KWF_LEFT, ZEWK_KWF_RIGHT, 0);
-                        const ZEST_String formatted(sql.Statement());
-                        sql.Statement(formatted);
-                        sql.Parse(ZEST_String("kwf_req_goal"));
-                        r.Validated(0);
-                        r.SQL_stmt(formatted);
-                    } catch (const ZEEX_Exception&) {
-                        // The raw text goes out as it is.
+                    {
+                        ZEMM_DiscardScope scope;
+                        try {
+                            ZESM_Sql sql;
+                            sql.Statement(Z(statement));
+                            sql.Parse(ZEST_String("kwf_req_goal"));
+                            sql.Format(ZEWK_KWF_LEFT, ZEWK_KWF_RIGHT, 0);
+                            const ZEST_String formatted(sql.Statement());
+                            sql.Statement(formatted);
+                            sql.Parse(ZEST_String("kwf_req_goal"));
+                            r.Validated(0);
+                            r.SQL_stmt(formatted);
+                        } catch (const ZEEX_Exception&) {
+                            // The raw text goes out as it is.
+                        }
                     }
-                    if (saved != 0)
-                        ZEMM_Message::Restore();
-                    else
-                        ZEMM_Message::Purge();
                     r.Name(Z(q.name));
                     zeutwk_write_req(output, r, 0);
                 }

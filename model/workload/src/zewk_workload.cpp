@@ -2,6 +2,7 @@
 // readying a session for an imported workload, deleting the whole tree,
 // inserting applications under a taken name (replace or number), and
 // checking the statements of an application's requests again.
+#include <optional>
 #include <vector>
 
 #include "zedb_txn.h"
@@ -219,24 +220,21 @@ void ZEWK_Application::Validate(long all, long purge)
                     sql.Id(request.SQL_stmt_id());
                     sql.Owner_name(name);
                     sql.Select();
+                    // With purge, nothing of the check stays pending.
+                    std::optional<ZEMM_DiscardScope> quietly;
                     if (purge != 0)
-                        ZEMM_Message::Save();
+                        quietly.emplace();
                     try {
                         sql.Parse(ZEST_String("kwf_req_goal"));
                         if (sql.Tree() != nullptr)
                             sql.Validate();
                     } catch (const ZEEX_Exception& e) {
-                        if (e.Status() == ZEEX_CANCELLED) {
-                            if (purge != 0)
-                                ZEMM_Message::Merge();
-                            throw;
-                        }
+                        if (e.Status() == ZEEX_CANCELLED)
+                            throw;  // with its messages
                         request.StatusOr(ZEOB_K_STATUS_INVALID);
                         ++failed;
                         remove = purge != 0 && request.View_req_flag() == 0;
                     }
-                    if (purge != 0)
-                        ZEMM_Message::Restore();
                 }
                 if (remove) {
                     request.Delete(1);

@@ -3,6 +3,8 @@
 // every text and how often it ran), then imports the area into a session
 // whose repository holds the OE tables those statements use.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "ze_db_test_helpers.h"
 #include "zeco_collect.h"
 #include "zeco_services.h"
+#include "zeco_target.h"
 #include "zeob_instance.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
@@ -161,7 +164,7 @@ protected:
             ZEVA_Int count(0);
             for (int i = 0; i < 3; ++i)
                 txn.Select(ZEST_String(kLookup), ZEDB_Values{&id}, ZEDB_Values{&name});
-            ZEVA_Int order(-999), from(0);
+            ZEVA_Int order(ZEVA_MISSING), from(0);
             ZEST_String date(""), st("");
             for (int i = 0; i < 2; ++i)
                 txn.Select(ZEST_String(kOrders), ZEDB_Values{&id, &status, &from}, ZEDB_Values{&order, &date, &st});
@@ -569,6 +572,35 @@ TEST_F(CacheImportTest, ACancelKeepsTheCommittedRequests)
     const auto requests = Requests(m_schema.session, &applications);
     EXPECT_EQ(applications, std::vector<std::string>({"demo importing"}));
     EXPECT_EQ(static_cast<long>(requests.size()), count.Kept());
+}
+
+// The probe of a view leaves nothing of its own behind; a cancel during it
+// ends it as a cancel and keeps what was pending before.
+TEST_F(CacheImportTest, AViewProbeKeepsEarlierMessagesAlsoWhenCancelled)
+{
+    ZECO_TargetSession target;
+    target.Open(ZEST_String(DemoConnect().c_str()));
+    zemm_signal(ZEWK_MSG_INVALID_REQUEST);
+    EXPECT_EQ(ZEWK_Workload::view_exists(ZEST_String("V$SQL")), 1);
+    EXPECT_EQ(ZEWK_Workload::view_exists(ZEST_String("V$NO_SUCH_VIEW")), 0);
+    EXPECT_EQ(PendingIds(), std::vector<long>{ZEWK_MSG_INVALID_REQUEST});
+    // An interrupt that stops the probe's statement.
+    zeut_install_interrupt_handler();
+    kill(getpid(), SIGINT);
+    long status = 0;
+    try {
+        ZEWK_Workload::view_exists(ZEST_String("V$SQL"));
+    } catch (const ZEEX_Exception& e) {
+        status = e.Status();
+    }
+    signal(SIGINT, SIG_DFL);
+    zeut_clear_ctrl_c();
+    EXPECT_EQ(status, ZEEX_CANCELLED);
+    const std::vector<long> pending = PendingIds();
+    ASSERT_FALSE(pending.empty());
+    EXPECT_EQ(pending.front(), ZEWK_MSG_INVALID_REQUEST);
+    EXPECT_EQ(ZEMM_Message::SavedCount(), 0);
+    ClearMessages();
 }
 
 // A link name that is no identifier never reaches a statement: the
