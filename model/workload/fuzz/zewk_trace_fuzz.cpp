@@ -239,19 +239,20 @@ zewk_fuzz::Ended Import(unsigned long mod, const std::string& file)
     });
 }
 
-// A tree's text as the file writes it: no blanks outside quotes and a run
-// of them one blank inside (the file lays statements out anew, and its
-// reader trims the blanks that end a line), names outside quotes in upper
-// case.
+// A tree's text as the file writes it: no blanks outside literals and a
+// run of them one blank inside (the file lays statements out anew, and its
+// reader trims the blanks that end a line), names in upper case and
+// without their double quotes (the file quotes a name that is a word of
+// the language).
 std::string Laid_out(const std::string& tree)
 {
     std::string out;
     char quote = 0;
     for (const char c : tree) {
         const bool blank = c == ' ' || c == '\t' || c == '\r';
-        if (blank && (quote == 0 || out.back() == ' '))
+        if ((blank && (quote == 0 || out.back() == ' ')) || (quote == 0 && c == '"'))
             continue;
-        if (quote == 0 && (c == '\'' || c == '"'))
+        if (quote == 0 && c == '\'')
             quote = c;
         else if (c == quote || c == '\n')
             quote = 0;
