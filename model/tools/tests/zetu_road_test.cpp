@@ -143,6 +143,24 @@ protected:
                     "O.ZE_NAME, C.ZE_POSITION)");
     }
 
+    // Logs on, makes the repository current and runs the road on the demo
+    // target in one transaction: the new session, its collection, the
+    // shipped workload and the shared SQL area.
+    Thrown CollectDemoWithWorkloadAndArea()
+    {
+        return Catch([&] {
+            Connect();
+            ZERC_RepControl control;
+            control.Validate();
+            ZEDB_ReadWriteRepositoryTxn txn;
+            NewSession("demo");
+            m_road.Collect();
+            m_road.ImportWorkload(ZETUNE_WORKLOAD);
+            m_road.ImportSharedSql();
+            txn.Commit();
+        });
+    }
+
     ZETU_Road m_road;
     long m_session = -999;
     long m_direct = -999;
@@ -553,17 +571,7 @@ TEST_F(RoadTest, ASecondImportOfTheSameFileLeavesTheRowsOfOne)
         EXPECT_EQ(t.status, 0) << file << ": " << PendingText(0);
         return rows();
     };
-    const Thrown t = Catch([&] {
-        Connect();
-        ZERC_RepControl control;
-        control.Validate();
-        ZEDB_ReadWriteRepositoryTxn txn;
-        NewSession("demo");
-        m_road.Collect();
-        m_road.ImportWorkload(ZETUNE_WORKLOAD);
-        m_road.ImportSharedSql();
-        txn.Commit();
-    });
+    const Thrown t = CollectDemoWithWorkloadAndArea();
     ASSERT_EQ(t.status, 0) << PendingText(0);
     const std::string once = rows();
     ASSERT_NE(once.find("701=HR:0,ORDER_ENTRY:0,direct:0\n"), std::string::npos) << once;
@@ -1384,17 +1392,7 @@ TEST(DefinitionFileName, UnsafeOwnersStayInsideTheDirectoryAndApart)
 TEST_F(RoadTest, TheSharedSqlAreaOfEachInstanceJoinsTheWorkload)
 {
     ZEDB_ConnectionMgr::DisconnectRepository();
-    const Thrown t = Catch([&] {
-        Connect();
-        ZERC_RepControl control;
-        control.Validate();
-        ZEDB_ReadWriteRepositoryTxn txn;
-        NewSession("demo");
-        m_road.Collect();
-        m_road.ImportWorkload(ZETUNE_WORKLOAD);
-        m_road.ImportSharedSql();
-        txn.Commit();
-    });
+    const Thrown t = CollectDemoWithWorkloadAndArea();
     ASSERT_EQ(t.status, 0) << PendingText(0);
     const std::string session = std::to_string(m_road.Session());
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME, ' ') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 701 AND "
