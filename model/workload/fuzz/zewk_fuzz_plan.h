@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "zess_fuzz_repository.h"
+#include "zewk_objects.h"
 
 namespace zewk_fuzz {
 
@@ -247,6 +248,19 @@ Ended Status(Body body)
         return {e.Status() != 0 ? e.Status() : -1, false};
     }
     return {};
+}
+
+// Reads a KWF file into the fuzz session as the workload page does (an
+// application of the same name replaced): how the read ended.
+inline Ended Import_kwf(const std::string& path)
+{
+    return Status([&] {
+        ZEWK_Workload w;
+        w.Id(zess_fuzz::g_session);
+        w.Parent(zess_fuzz::g_session);
+        w.Mod(ZEOB_K_MOD_REPLACE);
+        w.Work_import_kwf(ZEST_String(path.c_str()), 1);
+    });
 }
 
 }  // namespace zewk_fuzz

@@ -441,13 +441,7 @@ void Run(const std::vector<Line>& plan)
     }
     // The file reads back: every request taken but for those it leaves out.
     zess_fuzz::Restore();
-    const zewk_fuzz::Ended read = zewk_fuzz::Status([&] {
-        ZEWK_Workload w;
-        w.Id(zess_fuzz::g_session);
-        w.Parent(zess_fuzz::g_session);
-        w.Mod(ZEOB_K_MOD_REPLACE);
-        w.Work_import_kwf(ZEST_String(kwf.c_str()), 1);
-    });
+    const zewk_fuzz::Ended read = zewk_fuzz::Import_kwf(kwf);
     Verbose("the file read back", read);
     // A request the reader refuses (an address of the target's that no
     // field holds, say) is left out by name and the rest read.

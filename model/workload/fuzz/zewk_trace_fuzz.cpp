@@ -305,13 +305,7 @@ void Run(const std::vector<Line>& plan)
                         std::to_string(written.status) + " into a file");
     if (written.Failed())
         return;
-    const zewk_fuzz::Ended read = zewk_fuzz::Status([&] {
-        ZEWK_Workload w;
-        w.Id(zess_fuzz::g_session);
-        w.Parent(zess_fuzz::g_session);
-        w.Mod(ZEOB_K_MOD_REPLACE);
-        w.Work_import_kwf(ZEST_String(kwf.c_str()), 1);
-    });
+    const zewk_fuzz::Ended read = zewk_fuzz::Import_kwf(kwf);
     Verbose("the file read back", read);
     // A request the reader refuses is left out by name and the rest read.
     const long refused = Count(zewk_fuzz::Pending_ids(), ZEWK_MSG_STATEMENT_REFUSED);
