@@ -261,6 +261,19 @@ std::string Laid_out(const std::string& tree)
     return out;
 }
 
+// A tree as its KWF file holds it: KWF holds no negative statistic, and
+// the writer writes one as 0 (warning 9044 names it), so a stored
+// negative UGA delta (memory given back within a transaction) reads back
+// as 0.
+std::string As_written(std::string tree)
+{
+    for (std::size_t at = tree.find(" uga=-"); at != std::string::npos; at = tree.find(" uga=-", at + 1)) {
+        const std::size_t digits = tree.find_first_not_of("0123456789", at + 6);
+        tree.replace(at + 5, digits - (at + 5), "0");
+    }
+    return tree;
+}
+
 long Count(const std::vector<long>& ids, long id)
 {
     long n = 0;
@@ -321,7 +334,8 @@ void Run(const std::vector<Line>& plan)
     // apart from the stored tree: then only the requests are counted.
     const long left_out = Count(pending, ZEWK_MSG_TEXT_LEFT_OUT);
     const long closed = Count(pending, ZEWK_MSG_TEXT_CLOSED);
-    if (left_out == 0 && closed == 0 && refused == 0 && Laid_out(back) != Laid_out(tree))
+    const std::string written_tree = Count(pending, ZEWK_MSG_NEGATIVE_STATISTIC) != 0 ? As_written(tree) : tree;
+    if (left_out == 0 && closed == 0 && refused == 0 && Laid_out(back) != Laid_out(written_tree))
         zess_fuzz::Fail("the trace's KWF file reads back as another tree:\n--- stored\n" + tree + "--- read back\n" +
                         back);
     if (Count_in(back, "\n   R ") + left_out + refused != Count_in(tree, "\n   R "))
