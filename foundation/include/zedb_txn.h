@@ -122,6 +122,11 @@ public:
     long Select(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results);
     // The same on the connection's kept stream of statement.
     long Select(const ZEDB_Statement& statement, ZELI_List* binds, ZELI_List* results);
+    // Whether a text of the row the last Select fetched held a zero byte
+    // (false after a call that fetched none): the result value holds only
+    // what came before it. A reader of outside data (a target's statement
+    // texts) leaves such a row out rather than take a cut text for whole.
+    bool TextCut() const { return m_textCut; }
     // Closes the open stream (nothing when none is open). A close failure
     // (7016) is thrown after the stream is forgotten.
     void CloseStream();
@@ -136,6 +141,8 @@ protected:
 
     // The stream for a statement: the open one, or 7072.
     ZEDB_Stream& OpenedStream();
+    // The next row of stream, noting whether a text of it was cut.
+    long Fetched(ZEDB_Stream& stream);
     // Forgets the open stream, closing it or ending the use of the kept
     // stream (for the destructors: a failure leaves its messages signalled).
     void DropStream() noexcept;
@@ -158,6 +165,8 @@ protected:
     // The statement whose kept stream is the open stream (not m_stream), and
     // whether a call on it failed (the use then ends by dropping it).
     const ZEDB_Statement* m_keptOpen = nullptr;
+    // A text of the row fetched last held a zero byte (TextCut).
+    bool m_textCut = false;
     bool m_keptFailed = false;
     int32_t m_active = 1;
 };

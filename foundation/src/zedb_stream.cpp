@@ -470,6 +470,7 @@ long ZEDB_Stream::Fetch()
 // Converts the fetched row into the result values, in list order.
 void ZEDB_Stream::Deliver()
 {
+    m_textCut = false;
     for (int i = 0; i < m_itemCount; ++i) {
         ZEDB_SelectItem& item = m_items[static_cast<std::size_t>(i)];
         ZEVABaseType* value = item.m_value;
@@ -512,7 +513,10 @@ void ZEDB_Stream::Deliver()
             break;
         }
         case ZEDB_Conversion::RowId: break;  // the client wrote the value's own data
-        case ZEDB_Conversion::Text: item.m_text->CopyBytes(item.m_view); break;
+        case ZEDB_Conversion::Text:
+            item.m_text->CopyBytes(item.m_view);
+            m_textCut = m_textCut || item.m_text->View().size() != item.m_view.size();
+            break;
         default: {
             if (item.m_indicator != 0)
                 DeliverText(item, i + 1);

@@ -177,6 +177,10 @@ public:
     bool m_inUse = false;
     // Rows processed by the last execution or fetched so far.
     long RowsProcessed() const;
+    // Whether a text of the row fetched last held a zero byte: a text of
+    // this system ends at one, so the result value holds what came before
+    // it, and the caller decides whether that part may stand for the whole.
+    bool TextCut() const { return m_textCut; }
 
     // Reports the failure of the last cursor call and throws: the
     // connection's Error(7012) when the cursor is not open; 1013 as a
@@ -212,5 +216,6 @@ private:
     int32_t m_firstFetch = 1;
     int32_t m_cursorOpen = 0;
     int32_t m_ownsText = 0;
+    bool m_textCut = false;
     std::vector<ZEDB_BindSlot> m_slots;
 };

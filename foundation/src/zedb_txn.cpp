@@ -132,33 +132,43 @@ void ZEDB_Txn::OpenStream(const ZEDB_Statement& statement, ZELI_List* binds, ZEL
 long ZEDB_Txn::Select()
 {
     ZEDB_Stream& stream = OpenedStream();
+    m_textCut = false;
     if (!m_keptOpen)
-        return stream.Fetch();
+        return Fetched(stream);
     try {
-        return stream.Fetch();
+        return Fetched(stream);
     } catch (...) {
         m_keptFailed = true;
         throw;
     }
 }
 
+long ZEDB_Txn::Fetched(ZEDB_Stream& stream)
+{
+    const long status = stream.Fetch();
+    m_textCut = status == ZEDB_K_ROW && stream.TextCut();
+    return status;
+}
+
 long ZEDB_Txn::Select(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results)
 {
+    m_textCut = false;
     ZEDB_Stream stream(*m_connection, sql, false);
     stream.OpenParseBind(binds, results);
-    long status = stream.Fetch();
+    long status = Fetched(stream);
     stream.Close();
     return status;
 }
 
 long ZEDB_Txn::Select(const ZEDB_Statement& statement, ZELI_List* binds, ZELI_List* results)
 {
+    m_textCut = false;
     ZEDB_Stream* stream = Kept(statement, binds, results);
     if (!stream)
         return Select(statement.Sql(), binds, results);
     long status;
     try {
-        status = stream->Fetch();
+        status = Fetched(*stream);
     } catch (...) {
         EndKept(statement, false);
         throw;

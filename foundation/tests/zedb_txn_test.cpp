@@ -394,6 +394,38 @@ TEST_F(DbTest, RowIdsAndLongTextsAndOutOfRangeNumbers)
     EXPECT_TRUE(huge.IsMissing());
 }
 
+// A text column holding a zero byte reaches its value cut there; the
+// transaction says so for that row alone, whichever way it was fetched.
+TEST_F(DbTest, ATextCutAtAZeroByteIsToldForItsRowAlone)
+{
+    ConnectRepository();
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.ExecuteSql(ZEST_String("INSERT INTO T (ID, L) VALUES (1, 'ab' || char(0) || 'cd')"), nullptr);
+    txn.ExecuteSql(ZEST_String("INSERT INTO T (ID, L) VALUES (2, 'abcd')"), nullptr);
+    ZEVA_Int id;
+    ZEST_String text;
+    std::vector<std::pair<long, bool>> rows;
+    ZEDB_Values results{&id, &text};
+    txn.OpenStream(ZEST_String("SELECT ID, L FROM T ORDER BY ID"), nullptr, results);
+    while (txn.Select() == ZEDB_K_ROW)
+        rows.emplace_back(id.Int(), txn.TextCut());
+    txn.CloseStream();
+    EXPECT_EQ(rows, (std::vector<std::pair<long, bool>>{{1, true}, {2, false}}));
+    EXPECT_FALSE(txn.TextCut());
+
+    ZEVA_Int wanted(1);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT L FROM T WHERE ID = :1"), ZEDB_Values{&wanted}, ZEDB_Values{&text}),
+              ZEDB_K_ROW);
+    EXPECT_EQ(std::string(text.View()), "ab");
+    EXPECT_TRUE(txn.TextCut());
+    static const ZEDB_Statement kText("SELECT L FROM T WHERE ID = :1");
+    for (const auto& [row, cut] : {std::pair<long, bool>{2, false}, {1, true}, {3, false}}) {
+        wanted.Set(static_cast<int32_t>(row));
+        txn.Select(kText, ZEDB_Values{&wanted}, ZEDB_Values{&text});
+        EXPECT_EQ(txn.TextCut(), cut) << row;
+    }
+}
+
 TEST_F(DbTest, StreamsReExecuteWithNewBindsAndNeedToBeOpen)
 {
     ConnectRepository();

@@ -32,8 +32,9 @@ struct Line {
 };
 
 // The lines of input, at most limit (a longer plan is cut there); "#"
-// starts a comment line. A zero byte reads as a blank: the tool's texts
-// end at one, so a target's text holding one reaches it cut there.
+// starts a comment line. A zero byte reads as a blank: a target's text
+// holding one is left out by name (the imports' own tests show it), which
+// the targets' expectations do not foresee.
 inline std::vector<Line> Lines(std::string input, std::size_t limit)
 {
     std::replace(input.begin(), input.end(), '\0', ' ');

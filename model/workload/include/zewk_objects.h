@@ -209,13 +209,16 @@ public:
         long too_large = 0;
         // Texts left out for holding no statement (empty or blank).
         long empty = 0;
+        // Statements left out for a zero byte in what the area shows of
+        // them (the tool's texts end at one).
+        long zero_byte = 0;
         // The instance object through which the same running instance was
         // read already (empty: this one was read).
         ZEST_String same_as{""};
         // Requests taken into the workload (invalid ones included).
         long Kept() const
         {
-            return read + more_schemas - own - dictionary - cut - too_large - empty - dropped - failed;
+            return read + more_schemas - own - dictionary - cut - too_large - empty - zero_byte - dropped - failed;
         }
     };
     static const std::vector<Cache_count>& Cache_counts() { return s_cache_counts; }

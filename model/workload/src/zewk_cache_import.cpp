@@ -433,8 +433,8 @@ private:
     void Read(Source source);
     Children Read_children(const Area_row& row);
     static Children Area_children(const Area_row& row);
-    void Start(const Area_row& row, Children children);
-    void Append(const ZEST_String& piece);
+    void Start(const Area_row& row, Children children, bool cut);
+    void Append(const ZEST_String& piece, bool cut);
     bool Left_out();
     void Finish();
     void Take(const Child& child, long number);
@@ -460,6 +460,7 @@ private:
     bool m_area_alone = false;  // texts as V$SQLAREA shows them: cut at 1,000
     std::size_t m_size = 0;  // the pending text's bytes, kept or not
     std::size_t m_limit = 0;  // the most bytes a statement may hold
+    bool m_zero_byte = false;  // a row of the pending text held a zero byte
 };
 
 void Cache_instance::Write_tree()
@@ -548,10 +549,11 @@ void Cache_instance::Read(Source source)
     txn.OpenStream(stream_sql, nullptr, results);
     for (;;) {
         const bool more = txn.Select() == ZEDB_K_ROW;
+        const bool cut = more && txn.TextCut();
         zeut_refresh();
         const long number = more ? row.number.Int() : -1;
         if (number > 0) {
-            Append(row.piece);
+            Append(row.piece, cut);
             continue;
         }
         Children children;
@@ -561,7 +563,7 @@ void Cache_instance::Read(Source source)
             Finish();
         if (number < 0)
             break;
-        Start(row, std::move(children));
+        Start(row, std::move(children), cut);
     }
     txn.CloseStream();
     txn.Commit();
@@ -611,7 +613,7 @@ Cache_instance::Children Cache_instance::Read_children(const Area_row& row)
     return children;
 }
 
-void Cache_instance::Start(const Area_row& row, Children children)
+void Cache_instance::Start(const Area_row& row, Children children, bool cut)
 {
     ++m_count.read;
     m_request.Status(0);
@@ -621,15 +623,19 @@ void Cache_instance::Start(const Area_row& row, Children children)
     m_children = std::move(children);
     m_text.clear();
     m_size = 0;
-    Append(row.piece);
+    m_zero_byte = false;
+    Append(row.piece, cut);
     m_pending = true;
 }
 
 // A piece joins the pending text while the text stays within the statement
 // size limit; past it the text is refused as it arrives (only its size is
-// counted on), so memory stays bounded by the limit.
-void Cache_instance::Append(const ZEST_String& piece)
+// counted on), so memory stays bounded by the limit. A row cut at a zero
+// byte (its text, or its address) marks the statement: what came before
+// the zero is not the statement the application ran.
+void Cache_instance::Append(const ZEST_String& piece, bool cut)
 {
+    m_zero_byte = m_zero_byte || cut;
     // A piece the target shows as null holds nothing (its missing value is
     // no text of the statement).
     if (piece.IsMissing() != 0)
@@ -640,7 +646,8 @@ void Cache_instance::Append(const ZEST_String& piece)
 }
 
 // Whether the pending text is left out, counted and named with a warning:
-// larger than the statement size limit, empty or blank (no statement), or
+// larger than the statement size limit, holding a zero byte (the target
+// shows more than the tool can hold), empty or blank (no statement), or
 // as long as V$SQLAREA shows a
 // text (1,000 characters), so that its end may be cut off and what remains
 // is not the statement the application ran.
@@ -651,6 +658,11 @@ bool Cache_instance::Left_out()
         ++m_count.too_large;
         zemm_signal(ZEWK_MSG_STATEMENT_TOO_LONG, name, static_cast<unsigned long>(m_size),
                     static_cast<unsigned long>(m_limit));
+        return true;
+    }
+    if (m_zero_byte) {
+        ++m_count.zero_byte;
+        zemm_signal(ZEWK_MSG_CACHE_TEXT_ZERO_BYTE, name, m_count.instance);
         return true;
     }
     if (m_text.find_first_not_of(" \t\r\n") == std::string::npos) {

@@ -758,6 +758,14 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
             q.rows.clear();
             continue;
         }
+        if (txn.TextCut()) {
+            // The text ends at a zero byte here, and what came before it is
+            // not the statement that ran: left out by name.
+            ZEST_String shown;
+            shown.Set(static_cast<long>(q.hash), "%ld");
+            zemm_signal(ZEWK_TRC_MSG_TEXT_ZERO_BYTE, shown, Z(q.address.empty() ? "-" : zest_visible(q.address)));
+            continue;
+        }
         const std::string statement = Text(text);
         if (statement.compare(0, kOwnPrefix.size(), kOwnPrefix) == 0)
             continue;

@@ -811,6 +811,58 @@ TEST_F(CacheImportTest, AnEmptyOrBlankTextIsLeftOutByName)
     }
 }
 
+// A statement whose text holds a zero byte (in its first piece or a later
+// one) is left out by name: the tool's texts end at a zero, and what came
+// before it is not the statement that ran. (V$SQLAREA alone shows the
+// demo instance's texts through a function that itself ends at a zero.)
+TEST_F(CacheImportTest, ATextHoldingAZeroByteIsLeftOutByName)
+{
+    const char* const kKept = "SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_ID = 3";
+    const std::string first =
+        "'SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_ID = 4' || char(0) || '; DELETE FROM OE.ORDERS'";
+    const std::string later =
+        "'SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_ID = 5 AND ORDER_STATUS = 1 AND CUSTOMER_ID = 2"
+        " AND ORDER_ID > 0' || char(0) || ' OR 1 = 1'";
+    for (const auto& [service, script] :
+         {std::pair<const char*, const char*>{"t_demo", ""},
+          std::pair<const char*, const char*>{"t_banner",
+                                              "UPDATE SYS.V$VERSION SET BANNER = 'Corvan7 Server Release 7.1.6.2.0 - "
+                                              "Production' WHERE BANNER LIKE 'Corvan7%';\n"}}) {
+        SCOPED_TRACE(service);
+        const std::string path = CopyDemo(service);
+        std::string error;
+        ASSERT_EQ(CVN_ClearSqlArea(path, &error), CVN_OK) << error;
+        std::string planted = script;
+        long hash = 4100;
+        for (const std::string& text : {first, later, "'" + std::string(kKept) + "'"}) {
+            ++hash;
+            const std::string key = std::to_string(hash) + ", 'A" + std::to_string(hash) + "'";
+            planted += "INSERT INTO SYS.CVN_SQLAREA VALUES (" + key + ", 3, " + text + ", '2026-01-01 00:00:00');\n" +
+                "INSERT INTO SYS.CVN_SQL_CHILD VALUES (" + key + ", 0, 'SYSTEM', 'CHOOSE', 1, 1, 2, 0, 0, 0, 0, 0);\n";
+        }
+        Script(path, planted);
+        New_session(service);
+        Instance(service, service);
+        EXPECT_EQ(Import(""), 0);
+        std::string pending;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            pending += PendingText(i) + "\n";
+        ClearMessages();
+        const std::string tail =
+            " holds a zero byte, where a text of this tool ends, so what came before it is not the "
+            "whole statement: it is left out.\n";
+        EXPECT_EQ(pending,
+                  std::string("What ") + service + " shows of request REQ_0000000001" + tail + "What " + service +
+                      " shows of request REQ_0000000002" + tail);
+        const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
+        EXPECT_EQ(std::vector<long>({count.read, count.zero_byte, count.Kept()}), std::vector<long>({3, 2, 1}));
+        std::map<std::string, long> frequencies;
+        for (const auto& [text, r] : Requests(m_schema.session))
+            frequencies[text] = r.frequency;
+        EXPECT_EQ(frequencies, (std::map<std::string, long>{{kKept, 2}}));
+    }
+}
+
 // An instance reached a second way (through a link) is read once, through
 // the first instance object that reaches it; the second's count names the
 // first. A copy started at another time is an instance of its own.

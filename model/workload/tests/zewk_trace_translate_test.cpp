@@ -654,4 +654,41 @@ TEST_F(TraceTranslateTest, AStatementTextNeverBecomesStatementsOfTheFile)
     EXPECT_NE(tree.find("[SELECT A FROM APP.T WHERE B = 1]"), std::string::npos) << tree;
 }
 
+// A statement text holding a zero byte ends there for the tool: the
+// request is left out by name in both modes, the others kept.
+TEST_F(TraceTranslateTest, ATextHoldingAZeroByteIsLeftOutByName)
+{
+    for (const unsigned long mode : {0x20000000UL, 0UL}) {
+        SCOPED_TRACE(mode);
+        Load(Trace()
+                 .Session(1, 1, 100)
+                 .Txn(1, "01", "01.9")
+                 .Exec(1, 11, "A1", "01.1", "01.2")
+                 .Exec(1, 12, "A2", "01.3", "01.4")
+                 .Stmt(1, 11, "A1", 3, kSelect)
+                 .Stmt(1, 12, "A2", 6, kUpdate));
+        TraceSql("UPDATE V_ACME_F_5_E_7_7_3_2 SET SQL_TEXT = 'SELECT A FROM APP.T' || char(0) || '; DELETE FROM "
+                 "APP.T' WHERE SQL_TEXT_HASH = 11");
+        ASSERT_EQ(Import(mode), 0);
+        std::string pending;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            pending += PendingText(i) + "\n";
+        ClearMessages();
+        EXPECT_EQ(pending,
+                  "The text of statement 11 (address A1) in the trace holds a zero byte, where a text of this tool "
+                  "ends, so what came before it is not the whole statement: its request is left out.\n");
+        if (mode == 0) {
+            ZEWK_Workload w;
+            w.Id(m_schema.session);
+            w.Parent(m_schema.session);
+            w.Mod(ZEOB_K_MOD_REPLACE);
+            EXPECT_NO_THROW(w.Work_import_kwf(ZEST_String((m_dir + "/out.kwf").c_str()), 1));
+        }
+        const std::string tree = Tree(m_schema.session);
+        EXPECT_EQ(Count_in(tree, "\n   R "), 1) << tree;
+        EXPECT_EQ(tree.find("SELECT A FROM APP.T]"), std::string::npos) << tree;
+        EXPECT_NE(tree.find("[UPDATE"), std::string::npos) << tree;
+    }
+}
+
 }  // namespace
