@@ -40,6 +40,7 @@
 #include "zeut_settings.h"
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
+#include "zest_utf8.h"
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
 
@@ -385,13 +386,13 @@ ZEST_String Request_name(long number, long command)
     return name;
 }
 
-// The characters of a UTF-8 text (the bytes that start one).
+// The characters of a UTF-8 text, a byte that is no part of a well-formed
+// character counting as one: never fewer than a server counts, whatever it
+// makes of such bytes, so a text that may fill its view is never taken
+// for whole.
 long Characters(const std::string& text)
 {
-    long n = 0;
-    for (const char c : text)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return n;
+    return static_cast<long>(zest_utf8::Count(text.data(), text.size()));
 }
 
 // The most bytes a request's statement may hold: the setting

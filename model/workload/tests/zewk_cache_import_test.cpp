@@ -863,6 +863,30 @@ TEST_F(CacheImportTest, ATextHoldingAZeroByteIsLeftOutByName)
     }
 }
 
+// V$SQLAREA alone shows 1,000 characters of a text, counting a byte that
+// is no part of a UTF-8 character as one: a text of such bytes that fills
+// the view is left out as maybe cut, as any other.
+TEST_F(CacheImportTest, AnAreaTextOfStrayBytesThatFillsTheViewIsLeftOut)
+{
+    const std::string path = CopyDemo("t_nosql");
+    std::string error;
+    ASSERT_EQ(CVN_ClearSqlArea(path, &error), CVN_OK) << error;
+    // The text as a literal of the script: ORDER_STATUS <> '...'
+    const std::string text = "SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_STATUS <> ''" + std::string(600, '\x80') +
+        "'' AND ORDER_ID IN (" + std::string(500, '1') + ")";
+    Script(path,
+           "DROP VIEW SYS.V$SQL;\nINSERT INTO SYS.CVN_SQLAREA VALUES (4201, 'A4201', 3, '" + text +
+               "', '2026-01-01 00:00:00');\nINSERT INTO SYS.CVN_SQL_CHILD VALUES (4201, 'A4201', 0, 'SYSTEM', "
+               "'CHOOSE', 1, 1, 2, 0, 0, 0, 0, 0);\n");
+    New_session("t_nosql");
+    Instance("t_nosql", "t_nosql");
+    EXPECT_EQ(Import(""), 0);
+    EXPECT_EQ(PendingIds(), std::vector<long>({ZEWK_MSG_CACHE_TEXT_CUT}));
+    ClearMessages();
+    const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
+    EXPECT_EQ(std::vector<long>({count.read, count.cut, count.Kept()}), std::vector<long>({1, 1, 0}));
+}
+
 // An instance reached a second way (through a link) is read once, through
 // the first instance object that reaches it; the second's count names the
 // first. A copy started at another time is an instance of its own.
