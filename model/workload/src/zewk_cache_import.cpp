@@ -15,6 +15,7 @@
 // frequency the executions of that schema's children.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -687,10 +688,13 @@ long Cache_instance::Frequency(double executions, const ZEST_String& name) const
     if (executions <= static_cast<double>(kLargestFrequency))
         return static_cast<long>(executions);
     ZEST_String shown;
-    if (std::isfinite(executions) && executions < 1e18)
-        shown.Set(static_cast<long>(executions), "%ld");
-    else
-        shown = ZEST_String(std::isfinite(executions) ? std::to_string(executions).c_str() : "?");
+    if (std::isfinite(executions)) {
+        char digits[400];
+        std::snprintf(digits, sizeof digits, "%.0f", executions);
+        shown = ZEST_String(digits);
+    } else {
+        shown = ZEST_String("?");
+    }
     zemm_signal(ZEWK_MSG_EXECUTIONS_BOUND, name, m_count.instance, shown, Number(kLargestFrequency));
     return kLargestFrequency;
 }

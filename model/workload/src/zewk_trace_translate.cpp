@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "zedb_txn.h"
@@ -72,11 +73,9 @@ long Row_count(const ZEVAFloat& rows, uint32_t hash, const std::string& address)
     const double count = rows;
     if (count >= static_cast<double>(INT32_MIN) && count <= static_cast<double>(INT32_MAX))
         return static_cast<long>(count);
-    ZEST_String value;
-    if (!std::isfinite(count) || count >= 1e18 || count < 0)
-        value = ZEST_String(std::to_string(count).c_str());
-    else
-        value.Set(static_cast<long>(static_cast<double>(rows)), "%ld");
+    char digits[400];
+    std::snprintf(digits, sizeof digits, std::isfinite(count) ? "%.0f" : "%f", count);
+    const ZEST_String value(digits);
     ZEST_String statement;
     statement.Set(static_cast<long>(hash), "%ld");
     const long bound = count < 0 ? INT32_MIN : INT32_MAX;

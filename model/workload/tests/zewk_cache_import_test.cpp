@@ -693,6 +693,13 @@ TEST_F(CacheImportTest, EachParsingSchemaGetsItsOwnRequestReadInThatSchema)
         bounded +=
             text.find("of demo ran") != std::string::npos && text.find("frequency 2000000000") != std::string::npos;
     EXPECT_EQ(bounded, 2) << ::testing::PrintToString(pending);
+    // A sum beyond any count is shown as the whole number the server gave.
+    EXPECT_NE(std::find_if(pending.begin(), pending.end(),
+                           [](const std::string& text) {
+                               return text.find("ran 1000000000000000019884624838656 times") != std::string::npos;
+                           }),
+              pending.end())
+        << ::testing::PrintToString(pending);
     // The file carries each schema's reading.
     const std::string kwf = std::regex_replace(Slurp(file), std::regex("\\s+"), " ");
     EXPECT_EQ(Occurrences(kwf, "FROM SALES.REGIONS WHERE REGION_ID = 1;"), 2) << kwf;

@@ -502,6 +502,7 @@ TEST_F(TraceTranslateTest, ARowCountBeyond32BitsIsKeptAtTheBound)
         .Stmt(1, 12, "A2", 6, kUpdate);
     Load(t);
     TraceSql("UPDATE V_ACME_F_5_E_9_7_3_2 SET ROW_COUNT_END = 3000000000 WHERE SQL_TEXT_HASH_END = 11");
+    TraceSql("UPDATE V_ACME_F_5_E_9_7_3_2 SET ROW_COUNT_END = -1e30 WHERE SQL_TEXT_HASH_END = 12");
     EXPECT_EQ(Import(0x20000000), 0);
     std::string pending;
     for (long i = 0; i < ZEMM_Message::Count(); ++i)
@@ -511,10 +512,15 @@ TEST_F(TraceTranslateTest, ARowCountBeyond32BitsIsKeptAtTheBound)
                            "holds: it is kept with 2147483647 rows."),
               std::string::npos)
         << pending;
+    // A count beyond any number is shown whole, as the trace holds it.
+    EXPECT_NE(pending.find("An execution of statement 12 (address A2) counts -1000000000000000019884624838656 rows, "
+                           "more than a request holds: it is kept with -2147483648 rows."),
+              std::string::npos)
+        << pending;
     EXPECT_EQ(
         Text("SELECT GROUP_CONCAT(ZE_NUM_ATTR_10, ' ') FROM (SELECT ZE_NUM_ATTR_10 FROM ZE_OBJECT WHERE ZE_TYPE = "
              "704 ORDER BY ZE_NAME)"),
-        "2147483647 1");
+        "2147483647 -2147483648");
 }
 
 TEST_F(TraceTranslateTest, AFailedRequestIsCountedAndAFailedRunStoresNothing)
