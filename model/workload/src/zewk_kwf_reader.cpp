@@ -27,6 +27,7 @@
 #include "zesm_lookup.h"
 #include "zesm_sql.h"
 #include "zest_utf8.h"
+#include "zest_visible.h"
 #include "zeut_settings.h"
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
@@ -180,6 +181,18 @@ private:
         m_last_text.CheckCharCount(static_cast<unsigned long>(limit));
         return m_last_text;
     }
+    // The name a clause gives an object of kind: a text (as Text) without
+    // a control character, which no file written here could carry back
+    // (the writer shows one as a visible escape); else 9253 naming it.
+    const ZEST_String& Name(zepr_tree* clause, long kind, long limit)
+    {
+        const ZEST_String& name = Text(clause, limit);
+        for (const char c : name.View())
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                zeex_signal_throw<ZEEX_Error>(ZEWK_MSG_NAME_CONTROL_CHARACTER, Kind_text(kind),
+                                              ZEST_String(zest_visible(name.View()).c_str()));
+        return name;
+    }
     void Importance(zepr_tree* clause, long message);
     void Frequency(zepr_tree* clause, long message);
     void Statistic(zepr_tree* item);
@@ -272,10 +285,10 @@ void Kwf_reader::Apply(zepr_tree* node)
     case kDeleteProgram: Delete(ZE_K_OBJ_PROGRAM, node); return;
     case kDeleteTransaction: Delete(ZE_K_OBJ_TRANSACTION, node); return;
     case kDeleteRequest: Delete(ZE_K_OBJ_REQUEST, node); return;
-    case kApplicationName: m_application.Name(Text(node, m_application.NameLength())); return;
-    case kProgramName: m_program.Name(Text(node, m_program.NameLength())); return;
-    case kTransactionName: m_transaction.Name(Text(node, m_transaction.NameLength())); return;
-    case kRequestName: m_request.Name(Text(node, m_request.NameLength())); return;
+    case kApplicationName: m_application.Name(Name(node, ZE_K_OBJ_APPLICATION, m_application.NameLength())); return;
+    case kProgramName: m_program.Name(Name(node, ZE_K_OBJ_PROGRAM, m_program.NameLength())); return;
+    case kTransactionName: m_transaction.Name(Name(node, ZE_K_OBJ_TRANSACTION, m_transaction.NameLength())); return;
+    case kRequestName: m_request.Name(Name(node, ZE_K_OBJ_REQUEST, m_request.NameLength())); return;
     case kApplicationImportance:
         Walk(node);
         if (m_last_number < 1 || m_last_number > kMaxImportance)

@@ -283,6 +283,32 @@ TEST_F(WorkloadTest, EachFailureIsToldInItsOwnWords)
 
 // ---- The reader.
 
+// A name holding a control character is refused by name (the file written
+// from it would show the character as an escape and read back another
+// name); the statements of other objects are read, the application of a
+// refused request marked as for any refused statement.
+TEST_F(WorkloadTest, ANameWithAControlCharacterIsRefusedByName)
+{
+    const long status = Import("APPLICATION 'S\x0FOP';\nAPPLICATION SHOP;\nPROGRAM P;\nTRANSACTION T;\n"
+                               "REQUEST 'R\x01ONE' SELECT A FROM APP.T;\nREQUEST R2 SELECT A FROM APP.T;\n");
+    EXPECT_NE(status, 0);
+    std::vector<std::string> refused;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        if (ZEMM_Message::Pending(i)->Id() == ZEWK_MSG_NAME_CONTROL_CHARACTER)
+            refused.push_back(PendingText(i));
+    ClearMessages();
+    EXPECT_EQ(refused,
+              (std::vector<std::string>{
+                  "Application S\\x0FOP is refused: its name holds a control character, which no name of "
+                  "the workload holds.",
+                  "Request R\\x01ONE is refused: its name holds a control character, which no name of the "
+                  "workload holds."}));
+    const std::string tree = Tree(m_schema.session);
+    EXPECT_EQ(tree,
+              "A SHOP imp=5 invalid\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
+              "   R R2 imp=5 freq=1 [SELECT A FROM APP.T]\n");
+}
+
 TEST_F(WorkloadTest, ReaderAppliesEachStatementInOrder)
 {
     const struct {
