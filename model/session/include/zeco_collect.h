@@ -58,9 +58,22 @@ constexpr long ZECO_F_ENV_REPLACE = 0x800000;
 constexpr long ZECO_F_ENV_SYSTEMS = 0x1000000;
 constexpr long ZECO_F_ENV_DISKS = 0x2000000;
 
-// Bits of the workload flags (WorkloadFlags) that choose the import.
+// Bits of the workload flags (WorkloadFlags): the import they choose (a
+// trace collection when neither file nor area is set) and its options.
+constexpr long ZECO_W_TRACE = 0x1;
 constexpr long ZECO_W_KWF_FILE = 0x2;
 constexpr long ZECO_W_SHARED_SQL = 0x4;
+// Applications whose names are taken are added under numbered names
+// (without it they replace them).
+constexpr long ZECO_W_APPEND = 0x8;
+// A trace's transactions of one program are collapsed.
+constexpr long ZECO_W_COLLAPSE = 0x10;
+// Requests whose statements do not parse or fit are not stored.
+constexpr long ZECO_W_DISCARD_INVALID = 0x20;
+// The trace import writes its KWF file only (nothing stored).
+constexpr long ZECO_W_FILE_ONLY = 0x40;
+// The trace import reads the sessions' statistics.
+constexpr long ZECO_W_TRACE_STATISTICS = 0x80;
 
 // Class codes handed to the status callback.
 constexpr long ZECO_K_STEP_INSTANCE = 200;

@@ -48,6 +48,19 @@ struct ZECO_SchemaRequest {
 // A workload import: the session (the workload's id and parent), its
 // modification mask, the import kind (1 KWF file, 2 trace collection, 3
 // shared SQL area) and the names it reads or writes.
+// Bits of a workload request's modification mask that the workload step
+// sets from the workload flags (the workload's imports read the same bits).
+constexpr unsigned long ZECO_WM_REPLACE = 0x1;  // a taken application name is replaced
+constexpr unsigned long ZECO_WM_APPEND = 0x8;  // ... or numbered
+constexpr unsigned long ZECO_WM_STRICT = 0x8000;  // requests that do not fit are not stored
+constexpr unsigned long ZECO_WM_COLLAPSE_TRANSACTIONS = 0x800000;
+constexpr unsigned long ZECO_WM_REQUEST_STATISTICS = 0x4000000;  // the trace's requests get statistics
+constexpr unsigned long ZECO_WM_EXTRACT_STATISTICS = 0x10000000;  // the trace's statistics are read
+constexpr unsigned long ZECO_WM_REPOSITORY = 0x20000000;  // the trace import stores what it reads
+// The trace import writes its file only; no import reads this bit: a mask
+// without ZECO_WM_REPOSITORY is what keeps the trace out of the repository.
+constexpr unsigned long ZECO_WM_FILE_ONLY = 0x40000000;
+
 struct ZECO_WorkloadRequest {
     long Session = -999;
     unsigned long Mod = 0;

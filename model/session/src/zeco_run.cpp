@@ -224,14 +224,14 @@ void ZECO_Collect::PerformWorkloadCollection()
     ZECO_WorkloadRequest w;
     w.Session = SessionId();
     const long wf = m_workloadFlags;
-    w.Mod |= (wf & 0x8) ? 0x8 : 0x1;
-    if (wf & 0x20)
-        w.Mod |= 0x8000;
-    if (wf & 0x80)
-        w.Mod |= 0x10000000 | 0x4000000;
-    w.Mod |= (wf & 0x40) ? 0x40000000 : 0x20000000;
-    if (wf & 0x10)
-        w.Mod |= 0x800000;
+    w.Mod |= (wf & ZECO_W_APPEND) ? ZECO_WM_APPEND : ZECO_WM_REPLACE;
+    if (wf & ZECO_W_DISCARD_INVALID)
+        w.Mod |= ZECO_WM_STRICT;
+    if (wf & ZECO_W_TRACE_STATISTICS)
+        w.Mod |= ZECO_WM_EXTRACT_STATISTICS | ZECO_WM_REQUEST_STATISTICS;
+    w.Mod |= (wf & ZECO_W_FILE_ONLY) ? ZECO_WM_FILE_ONLY : ZECO_WM_REPOSITORY;
+    if (wf & ZECO_W_COLLAPSE)
+        w.Mod |= ZECO_WM_COLLAPSE_TRANSACTIONS;
     if (wf & ZECO_W_KWF_FILE) {
         w.Import_type = 1;
         w.KwfFile.Copy(m_collWkldKwfFilename);

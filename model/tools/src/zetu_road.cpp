@@ -8,6 +8,7 @@
 #include <cassert>
 #include <iterator>
 
+#include "zeco_collect.h"
 #include "zeco_schema_flags.h"
 #include "zeco_services.h"
 #include "zedb_txn.h"
@@ -48,11 +49,6 @@ struct Recording {
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
 };
-
-// Workload flags of the driver: invalid requests are not saved; the
-// imported applications are added to the workload there.
-constexpr long kDropInvalidRequests = 0x20;
-constexpr long kAddWorkload = 0x8;
 
 }  // namespace
 
@@ -147,7 +143,7 @@ void ZETU_Road::ImportWorkload(const std::string& file)
     driver.RegisterCallback(RecordCollectDate);
     driver.SessionId(m_session);
     driver.CollectWorkload(1);
-    driver.SetWorkloadFlag(ZECO_W_KWF_FILE | kDropInvalidRequests);
+    driver.SetWorkloadFlag(ZECO_W_KWF_FILE | ZECO_W_DISCARD_INVALID);
     driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
     driver.Collect();
     m_dropped = ZEWK_Workload::Dropped_count();
@@ -166,7 +162,7 @@ void ZETU_Road::ImportSharedSql()
     driver.SessionId(m_session);
     driver.DatabaseId(m_database);
     driver.CollectWorkload(1);
-    driver.SetWorkloadFlag(ZECO_W_SHARED_SQL | kAddWorkload | kDropInvalidRequests);
+    driver.SetWorkloadFlag(ZECO_W_SHARED_SQL | ZECO_W_APPEND | ZECO_W_DISCARD_INVALID);
     driver.Collect();
     m_shared_sql = ZEWK_Workload::Cache_counts();
     txn.Commit();

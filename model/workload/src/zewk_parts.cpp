@@ -37,6 +37,11 @@ void Import_workload(const ZECO_WorkloadRequest& request)
     workload.Import(request.Import_type == ZEWK_IMPORT_KWF ? request.KwfFile : request.OutputFile, connect);
 }
 
+// The workload step of a collection sets these bits by the session's
+// names; the imports read them by the workload's.
+static_assert(ZECO_WM_REPLACE == ZEOB_K_MOD_REPLACE && ZECO_WM_APPEND == ZEWK_MOD_APPEND &&
+              ZECO_WM_STRICT == ZEWK_MOD_STRICT && ZECO_WM_COLLAPSE_TRANSACTIONS == ZEWK_MOD_COLLAPSE_TRANSACTIONS);
+
 [[maybe_unused]] const bool g_installed = [] {
     ZESS_Parts parts;
     parts.DeleteWorkload = &Delete_workload;
