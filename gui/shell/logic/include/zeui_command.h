@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "zest_string.h"
 #include "zeui_message.h"
@@ -72,8 +73,10 @@ public:
     // The workbench start's deviation: a ZEEX_Error is shown with the start
     // log appended (0x20000810) and ends the program; any other
     // ZEEX_Exception, a cancel included, is shown as 23012 (0x810) and only
-    // ends the action (no retry, the cancel flag kept).
-    ZEUI_Command& WorkbenchStart();
+    // ends the action (no retry, the cancel flag kept). startLog is the
+    // start log's path as the action records it (empty while it has not),
+    // read when the error is shown; it outlives the command.
+    ZEUI_Command& WorkbenchStart(const std::string& startLog);
     // The status the program ends with when the pattern ends it
     // (default ZEUI_EXIT_ENDED).
     ZEUI_Command& EndStatus(int status);
@@ -94,7 +97,8 @@ private:
     long m_context;
     uint32_t m_buttons;
     std::function<void()> m_reset;
-    bool m_workbench = false;
+    // The workbench start's log (null: the command is no workbench start).
+    const std::string* m_startLog = nullptr;
     int m_endStatus;
     ZEUI_ErrorReport m_report;
     long m_answer = 0;

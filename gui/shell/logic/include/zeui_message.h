@@ -82,21 +82,20 @@ private:
     uint32_t m_word;
 };
 
-// The start log the details append: the workbench's own log, whose
-// absolute path is recorded when the workbench starts (empty before: no
-// log is appended; the setting is not read again, so a later change of the
-// environment cannot pull another file into a dialog).
-void zeui_set_start_log(const std::string& path);
-const std::string& zeui_start_log();
-// The end of the start log, at most ZEUI_START_LOG_TAIL bytes, starting at
-// a line when cut; empty when there is none or it cannot be read.
-std::string zeui_start_log_tail();
+// The start log the details append is the workbench's own log, whose
+// absolute path the workbench start records and hands to the message it
+// shows (empty: no log is appended; the setting is not read again, so a
+// later change of the environment cannot pull another file into a dialog).
+// The end of the start log at path, at most ZEUI_START_LOG_TAIL bytes,
+// starting at a line when cut; empty when there is none or it cannot be
+// read.
+std::string zeui_start_log_tail(const std::string& path);
 
 // The details of a message in that style: the pending messages (each as
 // message 23024, separated by empty lines, within margins 1 and 80; the
-// list is purged) unless the style keeps them, then the start log's tail
-// when the style asks for it.
-ZEST_String zeui_message_details(const ZEUI_MessageStyle& style);
+// list is purged) unless the style keeps them, then the tail of the start
+// log startLog when the style asks for it.
+ZEST_String zeui_message_details(const ZEUI_MessageStyle& style, const std::string& startLog = std::string());
 
 // The text of message id with the arguments; message 23023 with the number
 // when the message has no text.
@@ -104,8 +103,9 @@ ZEST_String zeui_message_text(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZE
                               const ZEST_Arg& a3 = ZEST_Arg());
 
 // Shows the message dialog with a ready text and answers the id of the
-// button that ended it (2 for Escape and the close box).
-long ZEUI_MessageBox(const ZEST_String& text, uint32_t style);
+// button that ended it (2 for Escape and the close box); startLog is the
+// start log a style asking for it appends.
+long ZEUI_MessageBox(const ZEST_String& text, uint32_t style, const std::string& startLog = std::string());
 // The same with numbered message id and its arguments.
 long zeui_message(long id, uint32_t style, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
                   const ZEST_Arg& a3 = ZEST_Arg());

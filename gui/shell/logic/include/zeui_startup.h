@@ -25,6 +25,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "zest_string.h"
 
@@ -36,6 +37,8 @@ public:
     // otherwise the exit status of the step that failed (or the status of a
     // quit the error pattern requested meanwhile).
     std::optional<int> Start();
+    // The start log the workbench start recorded (empty before).
+    const std::string& StartLog() const { return m_startLog; }
 
 protected:
     // Step 1: true when the texts and resources are there.
@@ -45,13 +48,17 @@ protected:
     // Step 6.
     virtual void CreateMainFrame() = 0;
     virtual void ShowMainFrame() = 0;
+
+private:
+    std::string m_startLog;
 };
 
 // Step 2: starts the workbench; true when it started. A start log that
 // cannot be created or a setting the workbench refuses is reported with
 // message 23012 and context 23146 (the start log appended for an error of
-// the workbench) and the start fails.
-bool zeui_init_workbench();
+// the workbench) and the start fails. The start log's absolute path goes
+// into startLog when given.
+bool zeui_init_workbench(std::string* startLog = nullptr);
 // Step 5: the repository check; true when the repository may be used.
 bool zeui_check_repository();
 

@@ -116,9 +116,9 @@ ZEUI_Command& ZEUI_Command::OnRetry(std::function<void()> reset)
     return *this;
 }
 
-ZEUI_Command& ZEUI_Command::WorkbenchStart()
+ZEUI_Command& ZEUI_Command::WorkbenchStart(const std::string& startLog)
 {
-    m_workbench = true;
+    m_startLog = &startLog;
     return *this;
 }
 
@@ -150,7 +150,7 @@ bool ZEUI_Command::Run(const std::function<void()>& action)
 bool ZEUI_Command::Handle()
 {
     ZEUI_ErrorReport& r = m_report;
-    if (m_workbench &&
+    if (m_startLog != nullptr &&
         (r.caught == ZEUI_Caught::Error || r.caught == ZEUI_Caught::Cancel || r.caught == ZEUI_Caught::Recoverable)) {
         const bool error = r.caught == ZEUI_Caught::Error;
         r.message = ZEUI_MSG_FAILED;
@@ -163,7 +163,7 @@ bool ZEUI_Command::Handle()
     ZEEX_Exception::SavedStatus(r.savedStatus);
     if (r.clearsCancel)
         zeut_clear_ctrl_c();
-    m_answer = ZEUI_MessageBox(r.text, r.style);
+    m_answer = ZEUI_MessageBox(r.text, r.style, m_startLog != nullptr ? *m_startLog : std::string());
     if (r.endsProgram) {
         zeui_request_quit(m_endStatus);
         return false;

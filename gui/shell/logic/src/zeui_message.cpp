@@ -45,12 +45,6 @@ std::string PlainLines(std::string_view text)
     return out;
 }
 
-std::string& StartLogPath()
-{
-    static std::string* path = new std::string();
-    return *path;
-}
-
 }  // namespace
 
 ZEUI_MessageStyle::Icon ZEUI_MessageStyle::IconKind() const
@@ -87,21 +81,11 @@ uint32_t ZEUI_MessageStyle::Recoverable(uint32_t buttons)
     return buttons;
 }
 
-void zeui_set_start_log(const std::string& path)
+std::string zeui_start_log_tail(const std::string& path)
 {
-    StartLogPath() = path;
-}
-
-const std::string& zeui_start_log()
-{
-    return StartLogPath();
-}
-
-std::string zeui_start_log_tail()
-{
-    if (StartLogPath().empty())
+    if (path.empty())
         return std::string();
-    std::ifstream in(StartLogPath(), std::ios::binary | std::ios::ate);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return std::string();
     const std::streamoff size = in.tellg();
@@ -120,7 +104,7 @@ std::string zeui_start_log_tail()
     return tail;
 }
 
-ZEST_String zeui_message_details(const ZEUI_MessageStyle& style)
+ZEST_String zeui_message_details(const ZEUI_MessageStyle& style, const std::string& startLog)
 {
     std::string details;
     if (style.TakesPendingMessages()) {
@@ -133,7 +117,7 @@ ZEST_String zeui_message_details(const ZEUI_MessageStyle& style)
     if (style.AppendsStartLog()) {
         if (!details.empty() && details.back() != '\n')
             details += '\n';
-        details += PlainLines(zeui_start_log_tail());
+        details += PlainLines(zeui_start_log_tail(startLog));
     }
     return ZEST_String(std::string_view(details));
 }
@@ -149,10 +133,10 @@ ZEST_String zeui_message_text(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, c
     return text;
 }
 
-long ZEUI_MessageBox(const ZEST_String& text, uint32_t style)
+long ZEUI_MessageBox(const ZEST_String& text, uint32_t style, const std::string& startLog)
 {
     const ZEUI_MessageStyle decoded(style);
-    const ZEST_String details = zeui_message_details(decoded);
+    const ZEST_String details = zeui_message_details(decoded, startLog);
     return zeui_frontend().ShowMessage(text, decoded, details);
 }
 

@@ -45,7 +45,7 @@ std::optional<int> ZEUI_Startup::Start()
 {
     if (!LoadResources())
         return ZEUI_EXIT_WINDOWS;
-    if (!zeui_init_workbench())
+    if (!zeui_init_workbench(&m_startLog))
         return Failed(ZEUI_EXIT_WORKBENCH);
     zeut_set_wip(ZEUI_WipDialogCallback);
     zeut_set_refresh(ZEUI_RefreshCallback);
@@ -68,18 +68,20 @@ void ZEUI_WorkbenchErrorCallback(const ZEST_String& text)
     throw ZEEX_Exception(message->Signal());
 }
 
-bool zeui_init_workbench()
+bool zeui_init_workbench(std::string* startLog)
 {
     bool started = false;
-    ZEUI_Command(ZEUI_MSG_CTX_WORKBENCH).WorkbenchStart().EndStatus(ZEUI_EXIT_WORKBENCH).Run([&] {
+    std::string log;
+    ZEUI_Command(ZEUI_MSG_CTX_WORKBENCH).WorkbenchStart(log).EndStatus(ZEUI_EXIT_WORKBENCH).Run([&] {
         ZEUI_WaitCursor wait;
         zeut_init_workbench(ZEST_String("TUNIVAR"), ZEUI_WorkbenchErrorCallback);
         // The details append this log, and a fault's report goes into it.
-        const std::string log = StartLogPath();
-        zeui_set_start_log(log);
+        log = StartLogPath();
         ZEEX_CException::ReportFile(log.c_str());
         started = true;
     });
+    if (startLog != nullptr)
+        *startLog = log;
     return started;
 }
 

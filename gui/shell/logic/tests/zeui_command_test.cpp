@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ze_scratch_dir.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zemm_message.h"
@@ -196,7 +197,8 @@ TEST_F(CommandPattern, ACancelClearsTheFlagAndLeavesTheAction)
 // retry and with the cancel flag kept.
 TEST_F(CommandPattern, TheWorkbenchStartDeviates)
 {
-    EXPECT_FALSE(ZEUI_Command(ZEUI_MSG_CTX_WORKBENCH).WorkbenchStart().EndStatus(ZEUI_EXIT_WORKBENCH).Run([] {
+    const std::string noLog;
+    EXPECT_FALSE(ZEUI_Command(ZEUI_MSG_CTX_WORKBENCH).WorkbenchStart(noLog).EndStatus(ZEUI_EXIT_WORKBENCH).Run([] {
         throw ZEEX_Error(7026);
     }));
     EXPECT_EQ(m_frontend.shown.at(0).style, 0x20000810u);
@@ -206,7 +208,7 @@ TEST_F(CommandPattern, TheWorkbenchStartDeviates)
     int runs = 0;
     zeut_set_ctrl_c();
     m_frontend.Answer({ZEUI_ID_RETRY});
-    EXPECT_FALSE(ZEUI_Command(ZEUI_MSG_CTX_WORKBENCH).WorkbenchStart().Run([&] {
+    EXPECT_FALSE(ZEUI_Command(ZEUI_MSG_CTX_WORKBENCH).WorkbenchStart(noLog).Run([&] {
         ++runs;
         throw ZEEX_Warning(7011);
     }));
@@ -215,6 +217,32 @@ TEST_F(CommandPattern, TheWorkbenchStartDeviates)
     EXPECT_EQ(m_frontend.shown[1].style, 0x810u);
     EXPECT_NE(zeut_ctrl_c_pressed(), 0);
     EXPECT_FALSE(zeui_quit_requested());
+}
+
+// The start log is read when the error is shown: the one the action
+// recorded before it failed is appended; an action failing before it
+// recorded one appends none.
+TEST_F(CommandPattern, TheWorkbenchStartAppendsTheLogItsActionRecorded)
+{
+    ZeScratchDir dir;
+    const std::string text = "workbench started\n";
+    const std::string written = dir.Write("zestart.log", text);
+    std::string log;
+    EXPECT_FALSE(ZEUI_Command(ZEUI_MSG_CTX_WORKBENCH).WorkbenchStart(log).Run([] { throw ZEEX_Error(7026); }));
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].details.find(text), std::string::npos) << m_frontend.shown[0].details;
+    zeui_clear_quit();
+
+    EXPECT_FALSE(ZEUI_Command(ZEUI_MSG_CTX_WORKBENCH).WorkbenchStart(log).Run([&] {
+        log = written;
+        throw ZEEX_Error(7026);
+    }));
+    ASSERT_EQ(m_frontend.shown.size(), 2u);
+    EXPECT_EQ(m_frontend.shown[1].style, 0x20000810u);
+    const std::string& details = m_frontend.shown[1].details;
+    ASSERT_GE(details.size(), text.size()) << details;
+    EXPECT_EQ(details.substr(details.size() - text.size()), text) << details;
+    zeui_clear_quit();
 }
 
 }  // namespace

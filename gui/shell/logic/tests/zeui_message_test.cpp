@@ -78,16 +78,8 @@ TEST(MessageStyle, RecoverableErrorsGetTheirIcon)
 
 class MessageDetails : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ZEMM_Message::Purge();
-        zeui_set_start_log(std::string());
-    }
-    void TearDown() override
-    {
-        ZEMM_Message::Purge();
-        zeui_set_start_log(std::string());
-    }
+    void SetUp() override { ZEMM_Message::Purge(); }
+    void TearDown() override { ZEMM_Message::Purge(); }
     FakeFrontend m_frontend;
 };
 
@@ -145,22 +137,20 @@ TEST_F(MessageDetails, TheStartLogIsAppendedAndItsTailCapped)
     zeui_message(ZEUI_MSG_FAILED, 0x20000810, "Starting");
     EXPECT_EQ(m_frontend.shown.back().details, "");
 
-    zeui_set_start_log(log);
-    zeui_message(ZEUI_MSG_FAILED, 0x20000810, "Starting");
+    ZEUI_MessageBox(zeui_message_text(ZEUI_MSG_FAILED, "Starting"), 0x20000810, log);
     EXPECT_EQ(m_frontend.shown.back().details, "first line\nsecond line\n");
 
     std::string big;
     for (int i = 0; big.size() < 3 * ZEUI_START_LOG_TAIL; ++i)
         big += "line " + std::to_string(i) + " of the start log\n";
     dir.Write("zestart.log", big);
-    const std::string tail = zeui_start_log_tail();
+    const std::string tail = zeui_start_log_tail(log);
     EXPECT_LE(tail.size(), ZEUI_START_LOG_TAIL);
     EXPECT_GT(tail.size(), ZEUI_START_LOG_TAIL - 40);
     EXPECT_EQ(tail.rfind("line ", 0), 0u) << tail.substr(0, 40);
     EXPECT_EQ(big.substr(big.size() - tail.size()), tail);
 
-    zeui_set_start_log(dir.Path("missing.log"));
-    EXPECT_EQ(zeui_start_log_tail(), "");
+    EXPECT_EQ(zeui_start_log_tail(dir.Path("missing.log")), "");
 }
 
 TEST_F(MessageDetails, AMessageWithoutTextSaysSo)

@@ -276,7 +276,7 @@ TEST_F(Startup, EachFailedStepHasItsExitStatus)
     zeut_wip_message(ZEUI_MSG_DONE);
     EXPECT_EQ(m_frontend.status, "Done.");
     // The start log is the workbench's, recorded for the details.
-    EXPECT_EQ(zeui_start_log(), StartLog());
+    EXPECT_EQ(started.StartLog(), StartLog());
     EXPECT_NE(FileText(StartLog()).find("Start-up complete."), std::string::npos);
 }
 

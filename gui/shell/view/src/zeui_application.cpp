@@ -201,7 +201,6 @@ void ZEUI_Application::ExitInstance()
     zeui_install_frontend(nullptr);
     m_frontend.reset();
     ZEEX_CException::ReportFile(nullptr);
-    zeui_set_start_log(std::string());
 }
 
 bool ZEUI_Application::LoadResources()
