@@ -122,6 +122,7 @@ protected:
         ZEUI_PagesSettings settings;
         settings.rules = [] { return std::make_shared<ExampleRulesScope>(); };
         settings.collectorLogon = true;
+        settings.controlParameters = zeui_show_control_parameters;
         zeui_add_pages(parts, std::move(settings));
         zeui_add_session_commands(parts);
         return parts;
