@@ -46,8 +46,7 @@ std::string zeui_analysis_date_text(const std::string& date, zeobts_status_t sta
 
 ZEUI_AnalysisLogic::ZEUI_AnalysisLogic(ZEUI_Document& document, RulesScope rules)
     : m_document(document), m_rules(std::move(rules))
-{
-}
+{ }
 
 void ZEUI_AnalysisLogic::Changed()
 {

@@ -24,15 +24,15 @@ struct ZEUI_PagesSettings {
     // ("": the working directory).
     std::string implementDirectory;
     // The duration collector logs on with the program's repository log-on
-    // (zeui_register_collector_logon).
+    // (zeui_collector_logon).
     bool collectorLogon = false;
     // What the Analyze page's View Control Parameters shows.
     ZEUI_ControlParameters controlParameters;
 };
 
-// Adds the Collect, Analyze, Review Recommendations and Implement pages and
-// their hooks: the Collect tab's file chooser and manual input dialog, and
-// the settings.
+// Adds the Collect, Analyze, Review Recommendations and Implement pages,
+// each made with its settings (the Collect tab also with its sheet's file
+// chooser and manual input dialog).
 void zeui_add_pages(ZEUI_Parts& parts, ZEUI_PagesSettings settings);
 
 // The fixed-pitch face of message 23239 at 14 pixels, for the pages' 80-

@@ -11,8 +11,7 @@ namespace {
 namespace ctl = zeres::ctl;
 }  // namespace
 
-ZEUI_ImplementPage::ZEUI_ImplementPage(ZEUI_Document& document, const std::string& defaultDirectory,
-                                       QWidget* parent)
+ZEUI_ImplementPage::ZEUI_ImplementPage(ZEUI_Document& document, const std::string& defaultDirectory, QWidget* parent)
     : Page(zeui_catalogue(), zeres::dlg::kImplementPage, parent), m_document(document),
       m_ctrl(new ZEUI_EditListCtrl(this)), m_logic(document, m_ctrl->List(), defaultDirectory)
 {

@@ -15,8 +15,10 @@
 
 void zeui_add_pages(ZEUI_Parts& parts, ZEUI_PagesSettings settings)
 {
-    parts.pages[zeres::dlg::kCollectPage] = [](QWidget* parent) {
-        return new ZEUI_CollectPage(*ZEUI_Document::The(), parent);
+    // The duration collector logs on with the program's log-on when the
+    // program says so.
+    parts.pages[zeres::dlg::kCollectPage] = [logon = settings.collectorLogon](QWidget* parent) {
+        return new ZEUI_CollectPage(*ZEUI_Document::The(), logon ? zeui_collector_logon() : nullptr, parent);
     };
     parts.pages[zeres::dlg::kAnalyzePage] = [rules = std::move(settings.rules),
                                              show = std::move(settings.controlParameters)](QWidget* parent) {
@@ -28,9 +30,6 @@ void zeui_add_pages(ZEUI_Parts& parts, ZEUI_PagesSettings settings)
     parts.pages[zeres::dlg::kImplementPage] = [directory = std::move(settings.implementDirectory)](QWidget* parent) {
         return new ZEUI_ImplementPage(*ZEUI_Document::The(), directory, parent);
     };
-    zeui_add_collect_hooks(parts);
-    if (settings.collectorLogon)
-        parts.hooks.push_back({zeui_register_collector_logon, [] { ZEUI_CollectLogic::SetLogonSource(nullptr); }});
 }
 
 QFont zeui_fixed_pitch_font()
