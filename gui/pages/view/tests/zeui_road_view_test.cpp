@@ -87,7 +87,7 @@ protected:
         PagesRoadTest::SetUp();
         // The duration collector as the program starts it: zecoin beside
         // the program, logged on with the program's repository log-on (the
-        // parts' hook); one of its minutes lasts a second, so an hour's run
+        // pages' settings); one of its minutes lasts a second, so an hour's run
         // ends in one.
         setenv("corvan_home", ZEPAGES_COLLECTOR_HOME, 1);
         setenv("zecoin_time_unit", "1", 1);
