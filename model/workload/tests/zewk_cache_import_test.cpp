@@ -187,6 +187,34 @@ protected:
     }
 
     // Runs a script with cvnadm on the copy (a variant of the instance).
+    // A copy of the demo instance for service, script run on it, whose
+    // area holds only texts (SQL expressions), each run twice by SYSTEM,
+    // imported into a session of its own: the messages left pending, a
+    // line each.
+    std::string Import_texts(const char* service, const std::string& script, const std::vector<std::string>& texts)
+    {
+        const std::string path = CopyDemo(service);
+        std::string error;
+        EXPECT_EQ(CVN_ClearSqlArea(path, &error), CVN_OK) << error;
+        std::string planted = script;
+        long hash = 4000;
+        for (const std::string& text : texts) {
+            ++hash;
+            const std::string key = std::to_string(hash) + ", 'A" + std::to_string(hash) + "'";
+            planted += "INSERT INTO SYS.CVN_SQLAREA VALUES (" + key + ", 3, " + text + ", '2026-01-01 00:00:00');\n" +
+                "INSERT INTO SYS.CVN_SQL_CHILD VALUES (" + key + ", 0, 'SYSTEM', 'CHOOSE', 1, 1, 2, 0, 0, 0, 0, 0);\n";
+        }
+        Script(path, planted);
+        New_session(service);
+        Instance(service, service);
+        EXPECT_EQ(Import(""), 0);
+        std::string pending;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            pending += PendingText(i) + "\n";
+        ClearMessages();
+        return pending;
+    }
+
     void Script(const std::string& path, const std::string& text)
     {
         const std::string file = m_dir + "/variant.sql";
@@ -784,26 +812,8 @@ TEST_F(CacheImportTest, AnEmptyOrBlankTextIsLeftOutByName)
     for (const auto& [service, script] : {std::pair<const char*, const char*>{"t_demo", ""},
                                           std::pair<const char*, const char*>{"t_nosql", "DROP VIEW SYS.V$SQL;\n"}}) {
         SCOPED_TRACE(service);
-        const std::string path = CopyDemo(service);
-        std::string error;
-        ASSERT_EQ(CVN_ClearSqlArea(path, &error), CVN_OK) << error;
-        std::string planted = script;
-        long hash = 4000;
-        for (const std::string& text :
-             {std::string("'   '"), std::string("char(10) || '  '"), "'" + std::string(kKept) + "'"}) {
-            ++hash;
-            const std::string key = std::to_string(hash) + ", 'A" + std::to_string(hash) + "'";
-            planted += "INSERT INTO SYS.CVN_SQLAREA VALUES (" + key + ", 3, " + text + ", '2026-01-01 00:00:00');\n" +
-                "INSERT INTO SYS.CVN_SQL_CHILD VALUES (" + key + ", 0, 'SYSTEM', 'CHOOSE', 1, 1, 2, 0, 0, 0, 0, 0);\n";
-        }
-        Script(path, planted);
-        New_session(service);
-        Instance(service, service);
-        EXPECT_EQ(Import(""), 0);
-        std::string pending;
-        for (long i = 0; i < ZEMM_Message::Count(); ++i)
-            pending += PendingText(i) + "\n";
-        ClearMessages();
+        const std::string pending =
+            Import_texts(service, script, {"'   '", "char(10) || '  '", "'" + std::string(kKept) + "'"});
         EXPECT_EQ(pending,
                   std::string("The text of request REQ_0000000001 of ") + service +
                       " is empty or blank, which is no statement: it is left out.\n" +
@@ -836,25 +846,7 @@ TEST_F(CacheImportTest, ATextHoldingAZeroByteIsLeftOutByName)
                                               "UPDATE SYS.V$VERSION SET BANNER = 'Corvan7 Server Release 7.1.6.2.0 - "
                                               "Production' WHERE BANNER LIKE 'Corvan7%';\n"}}) {
         SCOPED_TRACE(service);
-        const std::string path = CopyDemo(service);
-        std::string error;
-        ASSERT_EQ(CVN_ClearSqlArea(path, &error), CVN_OK) << error;
-        std::string planted = script;
-        long hash = 4100;
-        for (const std::string& text : {first, later, "'" + std::string(kKept) + "'"}) {
-            ++hash;
-            const std::string key = std::to_string(hash) + ", 'A" + std::to_string(hash) + "'";
-            planted += "INSERT INTO SYS.CVN_SQLAREA VALUES (" + key + ", 3, " + text + ", '2026-01-01 00:00:00');\n" +
-                "INSERT INTO SYS.CVN_SQL_CHILD VALUES (" + key + ", 0, 'SYSTEM', 'CHOOSE', 1, 1, 2, 0, 0, 0, 0, 0);\n";
-        }
-        Script(path, planted);
-        New_session(service);
-        Instance(service, service);
-        EXPECT_EQ(Import(""), 0);
-        std::string pending;
-        for (long i = 0; i < ZEMM_Message::Count(); ++i)
-            pending += PendingText(i) + "\n";
-        ClearMessages();
+        const std::string pending = Import_texts(service, script, {first, later, "'" + std::string(kKept) + "'"});
         const std::string tail =
             " holds a zero byte, where a text of this tool ends, so what came before it is not the "
             "whole statement: it is left out.\n";

@@ -66,7 +66,12 @@ private:
 
 class ZEUI_EditPage : public zeqtui::Page, public ZEUI_WorkPage {
 public:
-    explicit ZEUI_EditPage(QWidget* parent = nullptr);
+    // How the pop-up menu runs: gets the menu and its screen position,
+    // answers the chosen action or null. Empty: the menu runs for the user;
+    // a test hands one that chooses instead.
+    using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
+
+    explicit ZEUI_EditPage(QWidget* parent = nullptr, MenuRunner menuRunner = {});
     ~ZEUI_EditPage() override;
 
     ZEUI_Navigator& Navigator() { return m_navigator; }
@@ -87,10 +92,6 @@ public:
     // any) becomes the selected one first. Answers the chosen command (0:
     // none), which has been sent to the main window.
     int ContextMenu(const QPoint& viewportPos);
-    // How the pop-up menu runs (a test chooses instead of a user): gets the
-    // menu and its screen position, answers the chosen action or null.
-    using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
-    static void SetMenuRunner(MenuRunner runner);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -103,6 +104,7 @@ private:
     void DoubleClicked(const QModelIndex& index);
     void UpdateCommands();
 
+    MenuRunner m_menuRunner;
     ZEUI_Navigator m_navigator;
     ZEUI_NavigatorModel* m_model;
     QTreeView* m_tree;

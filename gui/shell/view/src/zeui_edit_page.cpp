@@ -1,6 +1,8 @@
 // The View/Edit page and its item model (see zeui_edit_page.h).
 #include "zeui_edit_page.h"
 
+#include <utility>
+
 #include <QMenu>
 #include <QResizeEvent>
 #include <QTreeView>
@@ -18,12 +20,6 @@ namespace {
 
 namespace ctl = zeres::ctl;
 namespace cmd = zeres::cmd;
-
-ZEUI_EditPage::MenuRunner& Runner()
-{
-    static ZEUI_EditPage::MenuRunner runner;
-    return runner;
-}
 
 QList<QIcon> NavigatorImages()
 {
@@ -164,8 +160,8 @@ void ZEUI_NavigatorModel::ItemSelected(ZEUI_TreeItem& item)
         onSelect(index);
 }
 
-ZEUI_EditPage::ZEUI_EditPage(QWidget* parent)
-    : zeqtui::Page(zeui_catalogue(), zeres::dlg::kNavigatorPage, parent),
+ZEUI_EditPage::ZEUI_EditPage(QWidget* parent, MenuRunner menuRunner)
+    : zeqtui::Page(zeui_catalogue(), zeres::dlg::kNavigatorPage, parent), m_menuRunner(std::move(menuRunner)),
       m_model(new ZEUI_NavigatorModel(m_navigator, this)), m_tree(controls().itemAs<QTreeView>(ctl::kNavigatorTree))
 {
     m_tree->setModel(m_model);
@@ -318,11 +314,6 @@ void ZEUI_EditPage::UpdateCommands()
         frame->UpdateCommands();
 }
 
-void ZEUI_EditPage::SetMenuRunner(MenuRunner runner)
-{
-    Runner() = std::move(runner);
-}
-
 int ZEUI_EditPage::ContextMenu(const QPoint& viewportPos)
 {
     // The item under the mouse, in the tree's own coordinates.
@@ -342,7 +333,7 @@ int ZEUI_EditPage::ContextMenu(const QPoint& viewportPos)
             action->setEnabled(frame != nullptr && frame->Enabled(id));
     }
     const QPoint global = m_tree->viewport()->mapToGlobal(viewportPos);
-    QAction* chosen = Runner() ? Runner()(*popup, global) : popup->exec(global);
+    QAction* chosen = m_menuRunner ? m_menuRunner(*popup, global) : popup->exec(global);
     const int command = chosen != nullptr ? chosen->data().toInt() : 0;
     if (command != 0 && frame != nullptr)
         frame->Command(command);

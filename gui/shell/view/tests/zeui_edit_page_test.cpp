@@ -39,16 +39,22 @@ using zeqtui::test::ModalScript;
 class EditPage : public ShellRoadTest {
 protected:
     void SetUp() override { ShellRoadTest::SetUp(); }
-    void TearDown() override
+    // The shell's parts, with a View/Edit page whose pop-up menu runs
+    // through m_menu (the menu runs for the user while it is empty).
+    ZEUI_Parts Parts()
     {
-        ZEUI_EditPage::SetMenuRunner({});
-        ShellRoadTest::TearDown();
+        ZEUI_Parts parts = zeui_shell_parts();
+        parts.pages[zeres::dlg::kNavigatorPage] = [this](QWidget* parent) {
+            return new ZEUI_EditPage(
+                parent, [this](QMenu& menu, const QPoint& at) { return m_menu ? m_menu(menu, at) : menu.exec(at); });
+        };
+        return parts;
     }
     int Run(std::function<void(ZEUI_Application&)> inLoop)
     {
         ModalScript script;
         script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
-        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, zeui_shell_parts());
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService}, Parts());
         PostInLoop(app, std::move(inLoop));
         return app.Run();
     }
@@ -66,6 +72,8 @@ protected:
         QApplication::processEvents();
         return dynamic_cast<ZEUI_EditPage*>(sheet->widget(1));
     }
+    // Chooses from the View/Edit page's pop-up menu instead of a user.
+    ZEUI_EditPage::MenuRunner m_menu;
 };
 
 }  // namespace
@@ -120,7 +128,7 @@ TEST_F(EditPage, TheTreeShowsRoad1AndTheMenuActsOnTheItemUnderTheMouse)
             QApplication::processEvents();
             const QModelIndex third = model.index(2, 0, tables);
             QStringList enabled;
-            ZEUI_EditPage::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
+            m_menu = [&](QMenu& menu, const QPoint& at) -> QAction* {
                 for (QAction* action : menu.actions()) {
                     if (!action->isSeparator() && action->isEnabled())
                         enabled << action->text();
@@ -136,7 +144,7 @@ TEST_F(EditPage, TheTreeShowsRoad1AndTheMenuActsOnTheItemUnderTheMouse)
                 painter.end();
                 EXPECT_TRUE(picture.save(QStringLiteral(ZE_ARTEFACT_DIR "/zeui_navigator_menu.png")));
                 return nullptr;
-            });
+            };
             EXPECT_EQ(page->ContextMenu(page->Tree().visualRect(third).center()), 0);
             ASSERT_NE(page->Navigator().Selected(), nullptr);
             EXPECT_EQ(page->Navigator().Selected(), model.Item(third)->node);
@@ -155,10 +163,10 @@ TEST_F(EditPage, TheTreeShowsRoad1AndTheMenuActsOnTheItemUnderTheMouse)
             page->Tree().collapseAll();
             QApplication::processEvents();
             int shown = 0;
-            ZEUI_EditPage::SetMenuRunner([&](QMenu&, const QPoint&) -> QAction* {
+            m_menu = [&](QMenu&, const QPoint&) -> QAction* {
                 ++shown;
                 return nullptr;
-            });
+            };
             const QPoint below(5, page->Tree().viewport()->height() - 3);
             ASSERT_FALSE(page->Tree().indexAt(below).isValid());
             page->ContextMenu(below);
