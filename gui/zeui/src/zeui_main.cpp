@@ -111,10 +111,12 @@ int main(int argc, char** argv)
     // The workflow pages: the Analyze page runs the rules zetune runs (the
     // example rules beside the program unless kb_rule_bootstrap_file names
     // others); the duration collector logs on with the program's repository
-    // log-on, kept sealed from the Connect Repository dialog's success on.
+    // log-on, kept sealed from the Connect Repository dialog's success on;
+    // View Control Parameters shows the tuning-session sheet.
     ZEUI_PagesSettings pages;
     pages.rules = [] { return std::make_shared<ZETU_AnalysisRules>(zetu_program_directory()); };
     pages.collectorLogon = true;
+    pages.controlParameters = zeui_show_control_parameters;
     if (!dir.empty()) {
         if (const std::optional<int> status = OpenDemo(dir, options, pages))
             return *status;

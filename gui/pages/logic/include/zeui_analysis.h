@@ -47,9 +47,9 @@ public:
     // settings of the run (the program's example rules when none are set)
     // and gives the previous ones back. Null: the settings as they are.
     using RulesScope = std::function<std::shared_ptr<void>()>;
-    static void SetRulesScope(RulesScope scope);
 
-    explicit ZEUI_AnalysisLogic(ZEUI_Document& document);
+    // rules: what the page's runs run in.
+    explicit ZEUI_AnalysisLogic(ZEUI_Document& document, RulesScope rules = nullptr);
 
     // The page's first initialisation and every one after a change: the
     // session reloaded, its status report (80 columns) and the date label;
@@ -74,6 +74,7 @@ private:
     void Changed();
 
     ZEUI_Document& m_document;
+    const RulesScope m_rules;
     std::string m_status;
     std::string m_date;
     bool m_buttonsEnabled = true;

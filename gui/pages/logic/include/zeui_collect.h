@@ -57,14 +57,6 @@ inline constexpr ZEUI_CollectClass ZEUI_COLLECT_CLASS[ZEUI_COLLECT_CLASSES] = {
     {700, zeres::ctl::kCollectWorkload, zeres::ctl::kWorkloadDate, 23102},
 };
 
-// Registers, as the Collect tab's log-on source, the program's repository
-// log-on that the successful Connect Repository kept sealed
-// (ZEUI_Logon::RepositoryConnectString): the duration collector gets it on
-// its standard input, and only there. Without a kept log-on the source
-// gives nothing and the driver refuses to start the collector (12189).
-// Called by the program's start.
-void zeui_register_collector_logon();
-
 // Which classes the focus calls for, in the tab's order.
 std::array<bool, ZEUI_COLLECT_CLASSES> zeui_collect_classes(const ZEUI_Focus& focus);
 
@@ -90,9 +82,10 @@ public:
     // What the duration collector logs on to the repository with (the
     // program's log-on); unset: nothing.
     using LogonSource = std::function<void(ZEST_String&)>;
-    static void SetLogonSource(LogonSource source);
 
-    explicit ZEUI_CollectLogic(ZEUI_Document& document);
+    // logon: what the tab's duration collector logs on with; dialogs: the
+    // windows Setup Collection's pages open.
+    explicit ZEUI_CollectLogic(ZEUI_Document& document, LogonSource logon = nullptr, ZEUI_CollectDialogs dialogs = {});
     ~ZEUI_CollectLogic();
     ZEUI_CollectLogic(const ZEUI_CollectLogic&) = delete;
     ZEUI_CollectLogic& operator=(const ZEUI_CollectLogic&) = delete;
@@ -149,6 +142,8 @@ private:
     void Changed();
 
     ZEUI_Document& m_document;
+    const LogonSource m_logon;
+    const ZEUI_CollectDialogs m_dialogs;
     std::unique_ptr<ZECO_Collect> m_collector;
     std::array<bool, ZEUI_COLLECT_CLASSES> m_enabled{};
     std::array<bool, ZEUI_COLLECT_CLASSES> m_checked{};
@@ -164,3 +159,10 @@ private:
     bool m_buttonEnabled = true;
     std::function<void()> m_changed;
 };
+
+// The program's repository log-on that the successful Connect Repository
+// kept sealed (ZEUI_Logon::RepositoryConnectString), as the Collect tab's
+// log-on source: the duration collector gets it on its standard input, and
+// only there. Without a kept log-on the source gives nothing and the driver
+// refuses to start the collector (12189).
+ZEUI_CollectLogic::LogonSource zeui_collector_logon();

@@ -68,7 +68,16 @@ struct ZEUI_CollectControl {
 // dialog; tests script the answer): sql says which kind; nullopt when the
 // chooser was cancelled.
 using ZEUI_CollectFileChooser = std::function<std::optional<std::string>(bool sql)>;
-void zeui_set_collect_file_chooser(ZEUI_CollectFileChooser chooser);
+
+// The windows the sheet's pages open (the view's; tests script them); a
+// null one leaves its button without effect.
+struct ZEUI_CollectDialogs {
+    // Select... of the KWF and SQL files.
+    ZEUI_CollectFileChooser fileChooser;
+    // The environment's manual input dialog (User Input; the page goes back
+    // to its file source afterwards).
+    std::function<void()> userInput;
+};
 
 class ZEUI_CollectOptionsPage {
 public:
@@ -173,8 +182,9 @@ private:
 
 class ZEUI_CollectSheet {
 public:
-    // The sheet of session's Setup Collection filling driver (not owned).
-    ZEUI_CollectSheet(ZEOB_Tunesession& session, ZECO_Collect& driver);
+    // The sheet of session's Setup Collection filling driver (not owned);
+    // its pages open dialogs.
+    ZEUI_CollectSheet(ZEOB_Tunesession& session, ZECO_Collect& driver, ZEUI_CollectDialogs dialogs = {});
     ~ZEUI_CollectSheet();
     ZEUI_CollectSheet(const ZEUI_CollectSheet&) = delete;
     ZEUI_CollectSheet& operator=(const ZEUI_CollectSheet&) = delete;
@@ -217,10 +227,12 @@ public:
 
     ZEOB_Tunesession& Session() const { return m_session; }
     ZECO_Collect& Driver() const { return m_driver; }
+    const ZEUI_CollectDialogs& Dialogs() const { return m_dialogs; }
 
 private:
     ZEOB_Tunesession& m_session;
     ZECO_Collect& m_driver;
+    const ZEUI_CollectDialogs m_dialogs;
     std::array<std::unique_ptr<ZEUI_CollectOptionsPage>, ZEUI_COLLECT_SLOTS> m_slots;
     std::vector<ZEUI_CollectOptionsPage*> m_order;
     std::vector<bool> m_readiness;

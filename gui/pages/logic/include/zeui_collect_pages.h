@@ -101,10 +101,8 @@ private:
 // ---- Environment (template 284).
 class ZEUI_CollectEnvironment : public ZEUI_CollectOptionsPage {
 public:
-    // The User Input choice opens the manual input dialog (the view's; the
-    // page goes back to its file source afterwards).
-    static void SetUserInputDialog(std::function<void()> show);
-
+    // The User Input choice opens the sheet's manual input dialog (the page
+    // goes back to its file source afterwards).
     explicit ZEUI_CollectEnvironment(ZEUI_CollectSheet& sheet);
     bool ApplyCollectOptions(ZECO_Collect& driver) override;
     void Clicked(int id) override;

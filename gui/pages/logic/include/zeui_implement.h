@@ -29,8 +29,10 @@ class ZEUI_EditList;
 
 class ZEUI_ImplementLogic {
 public:
-    // The rows go into list (the page's list control's state).
-    ZEUI_ImplementLogic(ZEUI_Document& document, ZEUI_EditList& list);
+    // The rows go into list (the page's list control's state);
+    // defaultDirectory is used when the setting names none ("": the
+    // working directory).
+    ZEUI_ImplementLogic(ZEUI_Document& document, ZEUI_EditList& list, const std::string& defaultDirectory = "");
     ~ZEUI_ImplementLogic();
     ZEUI_ImplementLogic(const ZEUI_ImplementLogic&) = delete;
     ZEUI_ImplementLogic& operator=(const ZEUI_ImplementLogic&) = delete;
@@ -55,13 +57,11 @@ public:
     // every listed file (error pattern, context 23177). True when written.
     bool GenerateFiles();
     // The directory the files go to.
-    static std::string OutputDirectory();
-    // The directory used when the setting names none ("" or never set: the
-    // working directory).
-    static void SetDefaultDirectory(const std::string& directory);
+    std::string OutputDirectory() const;
 
 private:
     ZEUI_Document& m_document;
     ZEUI_EditList& m_list;
+    const std::string m_defaultDirectory;
     std::unique_ptr<ZEIM_Implement> m_generator;
 };

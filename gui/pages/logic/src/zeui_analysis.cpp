@@ -15,12 +15,6 @@
 
 namespace {
 
-ZEUI_AnalysisLogic::RulesScope& Scope()
-{
-    static ZEUI_AnalysisLogic::RulesScope* scope = new ZEUI_AnalysisLogic::RulesScope();
-    return *scope;
-}
-
 std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg())
 {
     return std::string(zeui_message_text(id, a1).View());
@@ -50,12 +44,9 @@ std::string zeui_analysis_date_text(const std::string& date, zeobts_status_t sta
     }
 }
 
-void ZEUI_AnalysisLogic::SetRulesScope(RulesScope scope)
-{
-    Scope() = std::move(scope);
-}
-
-ZEUI_AnalysisLogic::ZEUI_AnalysisLogic(ZEUI_Document& document) : m_document(document) { }
+ZEUI_AnalysisLogic::ZEUI_AnalysisLogic(ZEUI_Document& document, RulesScope rules)
+    : m_document(document), m_rules(std::move(rules))
+{ }
 
 void ZEUI_AnalysisLogic::Changed()
 {
@@ -122,7 +113,7 @@ void ZEUI_AnalysisLogic::PerformAnalysis()
         // Retry runs the whole analysis again; a failure or a cancel keeps
         // the last findings with their reject count.
         outcome = zeui_guarded_step(ZEUI_MSG_CTX_ANALYSIS, [&] {
-            const std::shared_ptr<void> rules = Scope() ? Scope()() : nullptr;
+            const std::shared_ptr<void> rules = m_rules ? m_rules() : nullptr;
             ZEMM_Message::Purge();
             zess_perform_analysis(id);
             leftOut = RequestsLeftOut();

@@ -33,12 +33,6 @@ constexpr int kWorkload = 4;
 // The Collect tab that receives the driver's reports (the one alive).
 ZEUI_CollectLogic* g_theCollectPage = nullptr;
 
-ZEUI_CollectLogic::LogonSource& Logon()
-{
-    static auto* source = new ZEUI_CollectLogic::LogonSource();
-    return *source;
-}
-
 std::string CollectText(long id, const ZEST_Arg& a1 = ZEST_Arg())
 {
     return std::string(zeui_message_text(id, a1).View());
@@ -84,22 +78,18 @@ ZEUI_CollectQuestion zeui_collect_question(bool cancelled, bool inSchema, bool s
                        : ZEUI_CollectQuestion{ZEUI_MSG_SCHEMA_CANCELLED_LAST + shift, kLastStyle};
 }
 
-void ZEUI_CollectLogic::SetLogonSource(LogonSource source)
+ZEUI_CollectLogic::LogonSource zeui_collector_logon()
 {
-    Logon() = std::move(source);
-}
-
-void zeui_register_collector_logon()
-{
-    ZEUI_CollectLogic::SetLogonSource([](ZEST_String& logon) {
+    return [](ZEST_String& logon) {
         std::string connect;
         if (ZEUI_Logon::RepositoryConnectString(&connect))
             logon.Copy(connect.c_str());
         CVN_Wipe(connect);
-    });
+    };
 }
 
-ZEUI_CollectLogic::ZEUI_CollectLogic(ZEUI_Document& document) : m_document(document)
+ZEUI_CollectLogic::ZEUI_CollectLogic(ZEUI_Document& document, LogonSource logon, ZEUI_CollectDialogs dialogs)
+    : m_document(document), m_logon(std::move(logon)), m_dialogs(std::move(dialogs))
 {
     g_theCollectPage = this;
 }
@@ -200,7 +190,7 @@ void ZEUI_CollectLogic::SetupCollection(const SheetRunner& runSheet)
     if (!BuildCollector())
         return;
 
-    ZEUI_CollectSheet sheet(session, *m_collector);
+    ZEUI_CollectSheet sheet(session, *m_collector, m_dialogs);
     m_started.fill(false);
     m_workloadEnded = false;
     for (int i = 0; i < ZEUI_COLLECT_CLASSES; ++i) {
@@ -400,6 +390,6 @@ void ZEUI_CollectLogic::CollectStatusCallback(long classCode, long started)
 
 void ZEUI_CollectLogic::GetLogonCallback(ZEST_String& logon)
 {
-    if (Logon())
-        Logon()(logon);
+    if (g_theCollectPage != nullptr && g_theCollectPage->m_logon)
+        g_theCollectPage->m_logon(logon);
 }

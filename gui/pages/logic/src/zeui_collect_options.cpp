@@ -17,12 +17,6 @@
 
 namespace {
 
-ZEUI_CollectFileChooser& FileChooser()
-{
-    static ZEUI_CollectFileChooser* chooser = new ZEUI_CollectFileChooser();
-    return *chooser;
-}
-
 // The page of each slot, in slot order.
 using Factory = std::unique_ptr<ZEUI_CollectOptionsPage> (*)(ZEUI_CollectSheet&);
 template <class Page>
@@ -37,11 +31,6 @@ constexpr Factory kFactories[ZEUI_COLLECT_SLOTS] = {Make<ZEUI_CollectDatabase>, 
 const ZEUI_CollectControl kNoControl;
 
 }  // namespace
-
-void zeui_set_collect_file_chooser(ZEUI_CollectFileChooser chooser)
-{
-    FileChooser() = std::move(chooser);
-}
 
 // ---- The page.
 
@@ -119,9 +108,10 @@ void ZEUI_CollectOptionsPage::SetReady()
 
 bool ZEUI_CollectOptionsPage::SelectKwfFile()
 {
-    if (!FileChooser())
+    const ZEUI_CollectFileChooser& chooser = m_sheet.Dialogs().fileChooser;
+    if (!chooser)
         return false;
-    const std::optional<std::string> chosen = FileChooser()(false);
+    const std::optional<std::string> chosen = chooser(false);
     if (chosen)
         SetText(zeres::ctl::kKwfFile, *chosen);
     return chosen.has_value();
@@ -129,9 +119,10 @@ bool ZEUI_CollectOptionsPage::SelectKwfFile()
 
 bool ZEUI_CollectOptionsPage::SelectSqlFile()
 {
-    if (!FileChooser())
+    const ZEUI_CollectFileChooser& chooser = m_sheet.Dialogs().fileChooser;
+    if (!chooser)
         return false;
-    const std::optional<std::string> chosen = FileChooser()(true);
+    const std::optional<std::string> chosen = chooser(true);
     if (chosen)
         SetText(zeres::ctl::kSqlFile, *chosen);
     return chosen.has_value();
@@ -165,8 +156,8 @@ bool ZEUI_CollectOptionsPage::CheckFile(const std::string& name, const char* kin
 
 // ---- The sheet.
 
-ZEUI_CollectSheet::ZEUI_CollectSheet(ZEOB_Tunesession& session, ZECO_Collect& driver)
-    : m_session(session), m_driver(driver)
+ZEUI_CollectSheet::ZEUI_CollectSheet(ZEOB_Tunesession& session, ZECO_Collect& driver, ZEUI_CollectDialogs dialogs)
+    : m_session(session), m_driver(driver), m_dialogs(std::move(dialogs))
 { }
 
 ZEUI_CollectSheet::~ZEUI_CollectSheet() = default;

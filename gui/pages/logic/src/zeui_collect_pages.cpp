@@ -503,21 +503,6 @@ bool ZEUI_CollectInstance::ApplyCollectOptions(ZECO_Collect& driver)
 
 // ---- Environment.
 
-namespace {
-
-std::function<void()>& UserInputDialog()
-{
-    static std::function<void()>* show = new std::function<void()>();
-    return *show;
-}
-
-}  // namespace
-
-void ZEUI_CollectEnvironment::SetUserInputDialog(std::function<void()> show)
-{
-    UserInputDialog() = std::move(show);
-}
-
 ZEUI_CollectEnvironment::ZEUI_CollectEnvironment(ZEUI_CollectSheet& sheet)
     : ZEUI_CollectOptionsPage(sheet, zeres::dlg::kCollectEnvironmentPage)
 {
@@ -564,8 +549,8 @@ void ZEUI_CollectEnvironment::Clicked(int id)
         UpdateStatus();
         break;
     case zeres::ctl::kUserInput:
-        if (UserInputDialog())
-            UserInputDialog()();
+        if (const std::function<void()>& show = Sheet().Dialogs().userInput)
+            show();
         UpdateStatus();
         break;
     case zeres::ctl::kSourceFiles:

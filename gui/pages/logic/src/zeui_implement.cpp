@@ -25,12 +25,6 @@ constexpr int kColumnWidth = 240;
 // Room beside a heading's text (its margins and the divider).
 constexpr int kHeadingMargin = 16;
 
-std::string& DefaultDirectory()
-{
-    static std::string* directory = new std::string(".");
-    return *directory;
-}
-
 // The directory as the user reads it: absolute, without "." parts.
 std::string Shown(const std::string& directory)
 {
@@ -41,8 +35,10 @@ std::string Shown(const std::string& directory)
 
 }  // namespace
 
-ZEUI_ImplementLogic::ZEUI_ImplementLogic(ZEUI_Document& document, ZEUI_EditList& list)
-    : m_document(document), m_list(list), m_generator(std::make_unique<ZEIM_Implement>())
+ZEUI_ImplementLogic::ZEUI_ImplementLogic(ZEUI_Document& document, ZEUI_EditList& list,
+                                         const std::string& defaultDirectory)
+    : m_document(document), m_list(list), m_defaultDirectory(defaultDirectory.empty() ? "." : defaultDirectory),
+      m_generator(std::make_unique<ZEIM_Implement>())
 {
     // The file's title widens to show whole (up to twice its width): the
     // titles name their database or instance at their end.
@@ -56,16 +52,11 @@ ZEUI_ImplementLogic::ZEUI_ImplementLogic(ZEUI_Document& document, ZEUI_EditList&
 
 ZEUI_ImplementLogic::~ZEUI_ImplementLogic() = default;
 
-std::string ZEUI_ImplementLogic::OutputDirectory()
+std::string ZEUI_ImplementLogic::OutputDirectory() const
 {
     ZEST_String dir;
     zeut_getenv(ZEST_String("implement_directory"), dir);
-    return dir.View().empty() ? DefaultDirectory() : std::string(dir.View());
-}
-
-void ZEUI_ImplementLogic::SetDefaultDirectory(const std::string& directory)
-{
-    DefaultDirectory() = directory.empty() ? std::string(".") : directory;
+    return dir.View().empty() ? m_defaultDirectory : std::string(dir.View());
 }
 
 void ZEUI_ImplementLogic::Init()

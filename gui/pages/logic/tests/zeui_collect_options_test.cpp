@@ -64,12 +64,12 @@ protected:
     {
         PagesLogicTest::SetUp();
         ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
-        zeui_set_collect_file_chooser([this](bool) { return m_chosen; });
     }
-    void TearDown() override
+
+    // The sheet's dialogs: the chooser answers m_chosen.
+    ZEUI_CollectDialogs Dialogs(std::function<void()> userInput = nullptr)
     {
-        zeui_set_collect_file_chooser({});
-        PagesLogicTest::TearDown();
+        return {[this](bool) { return m_chosen; }, std::move(userInput)};
     }
 
     // A file of the test (its path).
@@ -92,7 +92,7 @@ protected:
 // schema), and the five stand in the tabs' order with their templates.
 TEST_F(CollectOptionsTest, TheSheetHasItsFivePages)
 {
-    ZEUI_CollectSheet sheet(Session(), m_driver);
+    ZEUI_CollectSheet sheet(Session(), m_driver, Dialogs());
     sheet.AddDatabasePage();
     sheet.AddInstancePage();
     sheet.AddSchemaPage();
@@ -115,7 +115,7 @@ TEST_F(CollectOptionsTest, TheSheetHasItsFivePages)
 
 TEST_F(CollectOptionsTest, OkFollowsEveryPagesStatusAndTheFirstRefusalStops)
 {
-    ZEUI_CollectSheet sheet(Session(), m_driver);
+    ZEUI_CollectSheet sheet(Session(), m_driver, Dialogs());
     ZEUI_CollectOptionsPage& database = sheet.AddDatabasePage();
     ZEUI_CollectOptionsPage& workload = sheet.AddWorkloadPage();
     // Both pages are ready from their defaults: OK is on before either
@@ -187,7 +187,7 @@ TEST_F(CollectOptionsTest, DatabasePageFlagsFollowTheFocusAndTheSource)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.focus) + (c.files ? " files" : " instance"));
         SetFocus(Session(), c.focus);
-        ZEUI_CollectSheet sheet(Session(), m_driver);
+        ZEUI_CollectSheet sheet(Session(), m_driver, Dialogs());
         auto& page = static_cast<ZEUI_CollectDatabase&>(sheet.AddDatabasePage());
         // The combo box lists the instances by name; the first is chosen.
         EXPECT_EQ(Names(page.Control(zeres::ctl::kInstanceCombo)), (std::vector<std::string>{"direct", "linked"}));
@@ -225,7 +225,7 @@ TEST_F(CollectOptionsTest, DatabasePageFlagsFollowTheFocusAndTheSource)
 
 TEST_F(CollectOptionsTest, DatabasePageStatusAndMissingFiles)
 {
-    ZEUI_CollectSheet sheet(Session(), m_driver);
+    ZEUI_CollectSheet sheet(Session(), m_driver, Dialogs());
     auto& page = static_cast<ZEUI_CollectDatabase&>(sheet.AddDatabasePage());
     page.Shown();
     page.Clicked(zeres::ctl::kSourceFiles);
@@ -252,7 +252,7 @@ TEST_F(CollectOptionsTest, DatabasePageStatusAndMissingFiles)
 
 TEST_F(CollectOptionsTest, InstancePageChoosesWhatStandsInCollect)
 {
-    ZEUI_CollectSheet sheet(Session(), m_driver);
+    ZEUI_CollectSheet sheet(Session(), m_driver, Dialogs());
     auto& page = static_cast<ZEUI_CollectInstance&>(sheet.AddInstancePage());
     EXPECT_EQ(m_driver.DatabaseId(), 2);
     EXPECT_EQ(page.InstanceCount(), 2);
@@ -343,7 +343,7 @@ TEST_F(CollectOptionsTest, InstancesAreSortedByNameButForCaseInAnyScript)
     const std::string linked = "UPDATE ZE_OBJECT SET ZE_NAME = 'äa' WHERE ZE_NAME = 'linked' AND ZE_TYPE = " + type;
     RepositorySql({direct.c_str(), linked.c_str()});
     const std::vector<std::string> sorted = {"äa", "Äb"};
-    ZEUI_CollectSheet sheet(Session(), m_driver);
+    ZEUI_CollectSheet sheet(Session(), m_driver, Dialogs());
     EXPECT_EQ(Names(sheet.AddDatabasePage().Control(zeres::ctl::kInstanceCombo)), sorted);
     EXPECT_EQ(Names(sheet.AddInstancePage().Control(zeres::ctl::kInstancesCollected)), sorted);
 }
@@ -353,7 +353,7 @@ TEST_F(CollectOptionsTest, PagesOfADatabaseWithoutInstances)
     // A session without a database: no instances anywhere.
     ZEOB_Tunesession lonely;
     lonely.Id(999999);
-    ZEUI_CollectSheet sheet(lonely, m_driver);
+    ZEUI_CollectSheet sheet(lonely, m_driver, Dialogs());
     auto& instance = static_cast<ZEUI_CollectInstance&>(sheet.AddInstancePage());
     EXPECT_FALSE(instance.Control(zeres::ctl::kSourceInstance).enabled);
     EXPECT_EQ(instance.Control(zeres::ctl::kSourceFiles).check, 1);
@@ -370,7 +370,8 @@ TEST_F(CollectOptionsTest, PagesOfADatabaseWithoutInstances)
 TEST_F(CollectOptionsTest, EnvironmentPageFollowsTheFocusAndOverwriteIsTakenBack)
 {
     SetFocus(Session(), "00000001");
-    ZEUI_CollectSheet sheet(Session(), m_driver);
+    bool shown = false;
+    ZEUI_CollectSheet sheet(Session(), m_driver, Dialogs([&] { shown = true; }));
     auto& page = static_cast<ZEUI_CollectEnvironment&>(sheet.AddEnvironmentPage());
     EXPECT_EQ(page.Control(zeres::ctl::kDeviceData).check, 1);
     EXPECT_TRUE(page.Control(zeres::ctl::kDeviceData).enabled);
@@ -398,10 +399,7 @@ TEST_F(CollectOptionsTest, EnvironmentPageFollowsTheFocusAndOverwriteIsTakenBack
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_ENV_NO_DATA);
     EXPECT_FALSE(sheet.OkEnabled());
     // User Input comes back to the file source.
-    bool shown = false;
-    ZEUI_CollectEnvironment::SetUserInputDialog([&] { shown = true; });
     page.Clicked(zeres::ctl::kUserInput);
-    ZEUI_CollectEnvironment::SetUserInputDialog({});
     EXPECT_TRUE(shown);
     EXPECT_EQ(page.Control(zeres::ctl::kSourceFiles).check, 1);
     // A file that is gone refuses OK and writes nothing.
@@ -413,7 +411,7 @@ TEST_F(CollectOptionsTest, EnvironmentPageFollowsTheFocusAndOverwriteIsTakenBack
 
 TEST_F(CollectOptionsTest, WorkloadPageSourcesAndTheTraceLogon)
 {
-    ZEUI_CollectSheet sheet(Session(), m_driver);
+    ZEUI_CollectSheet sheet(Session(), m_driver, Dialogs());
     auto& page = static_cast<ZEUI_CollectWorkload&>(sheet.AddWorkloadPage());
     page.Shown();
     EXPECT_EQ(page.CurrentSource(), ZEUI_CollectWorkload::Source::SharedSql);

@@ -526,7 +526,7 @@ TEST_F(CollectTab, RefusalsBeforeTheSheet)
 }
 // The duration collector started from the Instance page logs on with the
 // program's repository log-on, which the successful Connect Repository
-// kept sealed and the program's start registered as the tab's log-on
+// kept sealed and the program hands the tab as its log-on
 // source: its samples reach the repository, and the password (with a "/"
 // and an "@" in it) stands in none of its arguments, its environment or any
 // file. Without a kept log-on the collection says why and starts nothing.
@@ -537,7 +537,6 @@ protected:
         if (m_pid > 0)
             kill(static_cast<pid_t>(m_pid), SIGKILL);
         ZEUI_Logon::ForgetRepository();
-        ZEUI_CollectLogic::SetLogonSource(nullptr);
         zeut_set_wip(nullptr);
         CollectTab::TearDown();
     }
@@ -606,13 +605,12 @@ TEST_F(DurationFromThePage, ARunThatCommitsAfterTheCollectorsFirstPeriodKeepsEve
     constexpr auto kPeriod = kIntervalMinutes * kSecondsPerMinute;
     setenv("corvan_home", ZEPAGES_COLLECTOR_HOME, 1);
     setenv("zecoin_time_unit", std::to_string(kSecondsPerMinute.count()).c_str(), 1);
-    zeui_register_collector_logon();
     zeut_set_wip(ZEUI_StatusTextCallback);
     m_frontend.statusBar = true;
     const long gui = GuiSession("GUI_LATE", false);
     ASSERT_NE(gui, ZEVA_MISSING);
     ASSERT_TRUE(m_document.Open(gui, "GUI_LATE"));
-    ZEUI_CollectLogic tab(m_document);
+    ZEUI_CollectLogic tab(m_document, zeui_collector_logon());
     const std::string started(zeui_message_text(ZESS_MSG_DURATION_STARTED).View());
     bool delayed = false;
     m_frontend.onPump = [&] {
@@ -660,11 +658,10 @@ TEST_F(DurationFromThePage, TheCollectorLogsOnWithTheProgramsLogonFromItsInputOn
 {
     setenv("corvan_home", ZEPAGES_COLLECTOR_HOME, 1);
     setenv("zecoin_time_unit", "1", 1);
-    zeui_register_collector_logon();
     const long gui = GuiSession("GUI_Z", false);
     ASSERT_NE(gui, ZEVA_MISSING);
     ASSERT_TRUE(m_document.Open(gui, "GUI_Z"));
-    ZEUI_CollectLogic tab(m_document);
+    ZEUI_CollectLogic tab(m_document, zeui_collector_logon());
 
     // Nothing kept: the instances are collected, the collector is refused.
     ZEUI_Logon::ForgetRepository();
@@ -749,11 +746,10 @@ TEST_F(DurationFromThePage, TheCollectorIsFoundBesideTheProgramFromAnyWorkingDir
 {
     unsetenv("corvan_home");
     setenv("zecoin_time_unit", "1", 1);
-    zeui_register_collector_logon();
     const long gui = GuiSession("GUI_CWD", false);
     ASSERT_NE(gui, ZEVA_MISSING);
     ASSERT_TRUE(m_document.Open(gui, "GUI_CWD"));
-    ZEUI_CollectLogic tab(m_document);
+    ZEUI_CollectLogic tab(m_document, zeui_collector_logon());
     const std::filesystem::path home = std::filesystem::current_path();
     const std::string elsewhere = m_scratch.Path("elsewhere");
     std::filesystem::create_directories(elsewhere);
@@ -775,7 +771,6 @@ TEST_F(DurationFromThePage, TheCollectorIsFoundBesideTheProgramFromAnyWorkingDir
 TEST_F(DurationFromThePage, AStartThatFailsKeepsTheDateAndTakesBackTheMarks)
 {
     setenv("corvan_home", (m_scratch.Path("nowhere") + "/").c_str(), 1);
-    zeui_register_collector_logon();
     const long gui = GuiSession("GUI_NOCOIN", false);
     ASSERT_NE(gui, ZEVA_MISSING);
     ASSERT_TRUE(m_document.Open(gui, "GUI_NOCOIN"));
@@ -783,7 +778,7 @@ TEST_F(DurationFromThePage, AStartThatFailsKeepsTheDateAndTakesBackTheMarks)
                               "i.ZE_PARENT = d.ZE_ID WHERE i.ZE_TYPE = 200 AND d.ZE_PARENT = " +
         std::to_string(gui);
     ASSERT_EQ(Number(marks), 0);
-    ZEUI_CollectLogic tab(m_document);
+    ZEUI_CollectLogic tab(m_document, zeui_collector_logon());
     CollectForAnHour(tab);
     ASSERT_EQ(m_frontend.shown.size(), 1u);
     EXPECT_EQ(m_frontend.shown[0].text, "Collecting the instances failed. What was collected before it is kept.");

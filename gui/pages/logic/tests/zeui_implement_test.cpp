@@ -342,16 +342,16 @@ TEST_F(Implement, TheDefaultDirectoryComesAfterTheSetting)
 {
     const std::string demo = m_scratch.Path("demo-dir");
     std::filesystem::create_directory(demo);
-    ZEUI_ImplementLogic::SetDefaultDirectory(demo);
-    EXPECT_EQ(ZEUI_ImplementLogic::OutputDirectory(), m_out);
+    ZEUI_ImplementLogic page(m_document, m_list, demo);
+    EXPECT_EQ(page.OutputDirectory(), m_out);
     unsetenv("implement_directory");
-    EXPECT_EQ(ZEUI_ImplementLogic::OutputDirectory(), demo);
-    ZEUI_ImplementLogic page(m_document, m_list);
+    EXPECT_EQ(page.OutputDirectory(), demo);
     page.Init();
     ASSERT_TRUE(page.GenerateFiles());
     EXPECT_TRUE(std::filesystem::exists(demo + "/DEMO_idx.sql"));
-    ZEUI_ImplementLogic::SetDefaultDirectory("");
-    EXPECT_EQ(ZEUI_ImplementLogic::OutputDirectory(), ".");
+    ZEUI_EditList list{[](const std::string& text) { return static_cast<int>(text.size()) * 7; }};
+    const ZEUI_ImplementLogic none(m_document, list, "");
+    EXPECT_EQ(none.OutputDirectory(), ".");
 }
 
 // Refused while a process runs.

@@ -7,11 +7,15 @@
 
 #include "zeqtui_window.h"
 #include "zeui_analysis.h"
+#include "zeui_pages.h"
 #include "zeui_view.h"
 
 class ZEUI_AnalysisPage : public zeqtui::Page, public ZEUI_WorkPage {
 public:
-    ZEUI_AnalysisPage(ZEUI_Document& document, QWidget* parent);
+    // rules: what Perform Analysis runs in; show: what View Control
+    // Parameters shows (null: the button stays disabled).
+    ZEUI_AnalysisPage(ZEUI_Document& document, ZEUI_AnalysisLogic::RulesScope rules, ZEUI_ControlParameters show,
+                      QWidget* parent);
     ~ZEUI_AnalysisPage() override;
 
     ZEUI_AnalysisLogic& Logic() { return m_logic; }
@@ -28,6 +32,7 @@ private:
     void Sync();
 
     ZEUI_AnalysisLogic m_logic;
+    const ZEUI_ControlParameters m_controlParameters;
     QFont m_font;
     bool m_shown = false;
 };

@@ -75,7 +75,8 @@ private:
 
 class ZEUI_CollectPage : public zeqtui::Page, public ZEUI_WorkPage {
 public:
-    ZEUI_CollectPage(ZEUI_Document& document, QWidget* parent);
+    // logon: what the duration collector logs on with (null: nothing).
+    ZEUI_CollectPage(ZEUI_Document& document, ZEUI_CollectLogic::LogonSource logon, QWidget* parent);
     ~ZEUI_CollectPage() override;
 
     ZEUI_CollectLogic& Logic() { return m_logic; }
@@ -93,6 +94,6 @@ private:
 
 // The Collect tab's sheet run modally (what Setup Collection shows).
 bool zeui_run_collect_sheet(ZEUI_CollectSheet& sheet, QWidget* parent);
-// Adds the Collect tab's hooks to the GUI's parts: the file chooser of
-// Select... and the environment's manual input dialog.
-void zeui_add_collect_hooks(ZEUI_Parts& parts);
+// The windows of the Collect tab's sheet: the file chooser of Select... and
+// the environment's manual input dialog.
+ZEUI_CollectDialogs zeui_collect_dialogs();

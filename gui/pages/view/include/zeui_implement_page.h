@@ -3,6 +3,8 @@
 // and Generate Files, bound to the page's logic (zeui_implement.h).
 #pragma once
 
+#include <string>
+
 #include "zeqtui_window.h"
 #include "zeui_edit_list_ctrl.h"
 #include "zeui_implement.h"
@@ -10,7 +12,9 @@
 
 class ZEUI_ImplementPage : public zeqtui::Page, public ZEUI_WorkPage {
 public:
-    ZEUI_ImplementPage(ZEUI_Document& document, QWidget* parent);
+    // defaultDirectory: where the files go when the settings name no
+    // directory ("": the working directory).
+    ZEUI_ImplementPage(ZEUI_Document& document, const std::string& defaultDirectory, QWidget* parent);
     ~ZEUI_ImplementPage() override;
 
     ZEUI_ImplementLogic& Logic() { return m_logic; }

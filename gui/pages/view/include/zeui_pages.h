@@ -10,6 +10,11 @@
 #include "zeui_analysis.h"
 #include "zeui_view.h"
 
+// View Control Parameters of the Analyze page: the tuning-session sheet on
+// its session-rules page (zeui_show_control_parameters; the button is
+// disabled while there is none).
+using ZEUI_ControlParameters = std::function<void()>;
+
 // What the program chooses for the workflow pages.
 struct ZEUI_PagesSettings {
     // The rule settings the Analyze page's run applies (null: the settings
@@ -19,22 +24,17 @@ struct ZEUI_PagesSettings {
     // ("": the working directory).
     std::string implementDirectory;
     // The duration collector logs on with the program's repository log-on
-    // (zeui_register_collector_logon).
+    // (zeui_collector_logon).
     bool collectorLogon = false;
+    // What the Analyze page's View Control Parameters shows.
+    ZEUI_ControlParameters controlParameters;
 };
 
-// Adds the Collect, Analyze, Review Recommendations and Implement pages and
-// their hooks: the Collect tab's file chooser and manual input dialog, and
-// the settings.
+// Adds the Collect, Analyze, Review Recommendations and Implement pages,
+// each made with its settings (the Collect tab also with its sheet's file
+// chooser and manual input dialog).
 void zeui_add_pages(ZEUI_Parts& parts, ZEUI_PagesSettings settings);
 
 // The fixed-pitch face of message 23239 at 14 pixels, for the pages' 80-
 // column texts.
 QFont zeui_fixed_pitch_font();
-
-// View Control Parameters of the Analyze page: the tuning-session sheet on
-// its session-rules page, registered by the sheet's owner (the button is
-// disabled while none is).
-using ZEUI_ControlParameters = std::function<void()>;
-void zeui_set_control_parameters(ZEUI_ControlParameters show);
-const ZEUI_ControlParameters& zeui_control_parameters();

@@ -116,5 +116,8 @@ long zeui_new_session(ZEUI_Document& document, QWidget* parent);
 // first); startPage 2 opens the rules page.
 bool zeui_show_session_properties(ZEUI_Document& document, int startPage, QWidget* parent);
 // Adds New Session and Session Properties to the GUI's parts (the view's
-// commands) and, as a hook, the Analyze page's View Control Parameters.
+// commands).
 void zeui_add_session_commands(ZEUI_Parts& parts);
+// The Analyze page's View Control Parameters (ZEUI_PagesSettings): the open
+// session's sheet on its rules page; nothing while no session is open.
+void zeui_show_control_parameters();

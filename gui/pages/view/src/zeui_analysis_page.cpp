@@ -13,16 +13,18 @@ namespace {
 namespace ctl = zeres::ctl;
 }  // namespace
 
-ZEUI_AnalysisPage::ZEUI_AnalysisPage(ZEUI_Document& document, QWidget* parent)
-    : Page(zeui_catalogue(), zeres::dlg::kAnalyzePage, parent), m_logic(document), m_font(zeui_fixed_pitch_font())
+ZEUI_AnalysisPage::ZEUI_AnalysisPage(ZEUI_Document& document, ZEUI_AnalysisLogic::RulesScope rules,
+                                     ZEUI_ControlParameters show, QWidget* parent)
+    : Page(zeui_catalogue(), zeres::dlg::kAnalyzePage, parent), m_logic(document, std::move(rules)),
+      m_controlParameters(std::move(show)), m_font(zeui_fixed_pitch_font())
 {
     itemAs<QPlainTextEdit>(ctl::kAnalysisText)->setFont(m_font);
     itemAs<QPlainTextEdit>(ctl::kAnalysisText)->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_logic.OnChanged([this] { Sync(); });
     on(ctl::kPerformAnalysis, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { m_logic.PerformAnalysis(); });
-    on(ctl::kViewControlParameters, zeqtui::Notify::Clicked, [](const zeqtui::Event&) {
-        if (const ZEUI_ControlParameters& show = zeui_control_parameters())
-            show();
+    on(ctl::kViewControlParameters, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) {
+        if (m_controlParameters)
+            m_controlParameters();
     });
 }
 
@@ -42,7 +44,7 @@ void ZEUI_AnalysisPage::Sync()
     date->setMinimumWidth(date->fontMetrics().horizontalAdvance(date->text()) + 2);
     itemAs<QPushButton>(ctl::kPerformAnalysis)->setEnabled(m_logic.ButtonsEnabled());
     itemAs<QPushButton>(ctl::kViewControlParameters)
-        ->setEnabled(m_logic.ButtonsEnabled() && static_cast<bool>(zeui_control_parameters()));
+        ->setEnabled(m_logic.ButtonsEnabled() && static_cast<bool>(m_controlParameters));
 }
 
 void ZEUI_AnalysisPage::RefreshIfStale()

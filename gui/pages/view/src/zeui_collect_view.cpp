@@ -313,8 +313,9 @@ bool zeui_run_collect_sheet(ZEUI_CollectSheet& sheet, QWidget* parent)
 // ---------------------------------------------------------------------------
 // The Collect tab
 
-ZEUI_CollectPage::ZEUI_CollectPage(ZEUI_Document& document, QWidget* parent)
-    : zeqtui::Page(zeui_catalogue(), zeres::dlg::kCollectPage, parent), m_logic(document)
+ZEUI_CollectPage::ZEUI_CollectPage(ZEUI_Document& document, ZEUI_CollectLogic::LogonSource logon, QWidget* parent)
+    : zeqtui::Page(zeui_catalogue(), zeres::dlg::kCollectPage, parent),
+      m_logic(document, std::move(logon), zeui_collect_dialogs())
 {
     m_logic.OnChanged([this] { Sync(); });
     for (int i = 0; i < ZEUI_COLLECT_CLASSES; ++i) {
@@ -364,29 +365,24 @@ void ZEUI_CollectPage::showEvent(QShowEvent* event)
 }
 
 // ---------------------------------------------------------------------------
-// The hooks
+// The sheet's dialogs
 
-void zeui_add_collect_hooks(ZEUI_Parts& parts)
+ZEUI_CollectDialogs zeui_collect_dialogs()
 {
-    parts.hooks.push_back(
-        {[] {
-             zeui_set_collect_file_chooser([](bool sql) -> std::optional<std::string> {
-                 QFileDialog dialog(nullptr, zeui_qt_message(sql ? ZEUI_MSG_SQL_TITLE : ZEUI_MSG_KWF_TITLE));
-                 dialog.setAcceptMode(QFileDialog::AcceptOpen);
-                 dialog.setFileMode(QFileDialog::ExistingFile);
-                 dialog.setNameFilter(zeui_qt_message(sql ? ZEUI_MSG_SQL_FILTER : ZEUI_MSG_KWF_FILTER));
-                 dialog.setDefaultSuffix(sql ? "sql" : "kwf");
-                 if (zeqtui::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                     return std::nullopt;
-                 return zeui_std(dialog.selectedFiles().front());
-             });
-         },
-         [] { zeui_set_collect_file_chooser({}); }});
-    parts.hooks.push_back({[] {
-                               ZEUI_CollectEnvironment::SetUserInputDialog([] {
-                                   ZEUI_EnvironmentInputDialog dialog;
-                                   zeqtui::runModal(dialog);
-                               });
-                           },
-                           [] { ZEUI_CollectEnvironment::SetUserInputDialog({}); }});
+    ZEUI_CollectDialogs dialogs;
+    dialogs.fileChooser = [](bool sql) -> std::optional<std::string> {
+        QFileDialog dialog(nullptr, zeui_qt_message(sql ? ZEUI_MSG_SQL_TITLE : ZEUI_MSG_KWF_TITLE));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(zeui_qt_message(sql ? ZEUI_MSG_SQL_FILTER : ZEUI_MSG_KWF_FILTER));
+        dialog.setDefaultSuffix(sql ? "sql" : "kwf");
+        if (zeqtui::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return zeui_std(dialog.selectedFiles().front());
+    };
+    dialogs.userInput = [] {
+        ZEUI_EnvironmentInputDialog dialog;
+        zeqtui::runModal(dialog);
+    };
+    return dialogs;
 }

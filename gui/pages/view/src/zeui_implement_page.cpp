@@ -11,9 +11,9 @@ namespace {
 namespace ctl = zeres::ctl;
 }  // namespace
 
-ZEUI_ImplementPage::ZEUI_ImplementPage(ZEUI_Document& document, QWidget* parent)
+ZEUI_ImplementPage::ZEUI_ImplementPage(ZEUI_Document& document, const std::string& defaultDirectory, QWidget* parent)
     : Page(zeui_catalogue(), zeres::dlg::kImplementPage, parent), m_document(document),
-      m_ctrl(new ZEUI_EditListCtrl(this)), m_logic(document, m_ctrl->List())
+      m_ctrl(new ZEUI_EditListCtrl(this)), m_logic(document, m_ctrl->List(), defaultDirectory)
 {
     controls().replace(ctl::kImplementFiles, m_ctrl);
     m_ctrl->onEndEdit = [this] { return EndCellEdit(); };

@@ -370,15 +370,11 @@ void zeui_add_session_commands(ZEUI_Parts& parts)
     parts.commands[zeres::cmd::kSessionProperties] = [](ZEUI_Document& document, QWidget* parent) {
         zeui_show_session_properties(document, 0, parent);
     };
-    // The Analyze page's View Control Parameters: the open session's sheet
-    // on its rules page.
-    parts.hooks.push_back({[] {
-                               zeui_set_control_parameters([] {
-                                   ZEUI_Document* document = ZEUI_Document::The();
-                                   if (document != nullptr && document->HasSession())
-                                       zeui_show_session_properties(*document, ZEUI_TS_PAGE_RULES_OPEN,
-                                                                    QApplication::activeWindow());
-                               });
-                           },
-                           [] { zeui_set_control_parameters({}); }});
+}
+
+void zeui_show_control_parameters()
+{
+    ZEUI_Document* document = ZEUI_Document::The();
+    if (document != nullptr && document->HasSession())
+        zeui_show_session_properties(*document, ZEUI_TS_PAGE_RULES_OPEN, QApplication::activeWindow());
 }

@@ -87,7 +87,7 @@ protected:
         PagesRoadTest::SetUp();
         // The duration collector as the program starts it: zecoin beside
         // the program, logged on with the program's repository log-on (the
-        // parts' hook); one of its minutes lasts a second, so an hour's run
+        // pages' settings); one of its minutes lasts a second, so an hour's run
         // ends in one.
         setenv("corvan_home", ZEPAGES_COLLECTOR_HOME, 1);
         setenv("zecoin_time_unit", "1", 1);
@@ -122,6 +122,7 @@ protected:
         ZEUI_PagesSettings settings;
         settings.rules = [] { return std::make_shared<ExampleRulesScope>(); };
         settings.collectorLogon = true;
+        settings.controlParameters = zeui_show_control_parameters;
         zeui_add_pages(parts, std::move(settings));
         zeui_add_session_commands(parts);
         return parts;
