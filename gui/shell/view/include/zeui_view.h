@@ -44,23 +44,15 @@ using ZEUI_PageMaker = std::function<QWidget*(QWidget* parent)>;
 // New Session and Session Properties), run with the document and the
 // window to parent its dialogs.
 using ZEUI_ViewCommand = std::function<void(ZEUI_Document& document, QWidget* parent)>;
-// A part's hook into the logic (a chooser, a dialog, a setting the logic
-// calls back): connected when the application starts, disconnected when it
-// ends.
-struct ZEUI_Hook {
-    std::function<void()> connect;
-    std::function<void()> disconnect;
-};
-
 // The GUI's parts: put together once by the program (gui/zeui) and received
 // whole by the application (ZEUI_Application); a test builds its value the
 // same way. The main tab sheet's pages by template id (the no-session page
-// and the five work pages), the view's commands by command id, each view
-// hands them to its main window, and the hooks.
+// and the five work pages; each maker hands its page the settings and
+// dialogs it needs) and the view's commands by command id, each view
+// hands them to its main window.
 struct ZEUI_Parts {
     std::map<int, ZEUI_PageMaker> pages;
     std::map<int, ZEUI_ViewCommand> commands;
-    std::vector<ZEUI_Hook> hooks;
 };
 
 // The shell's own parts: the no-session page (286) and the View/Edit page

@@ -161,9 +161,6 @@ int ZEUI_Application::Run()
             app->m_wip = std::make_unique<ZEUI_WorkInProgressDialog>();
         app->m_wip->SetText(zeui_qt(text));
     });
-    for (const ZEUI_Hook& hook : m_parts.hooks)
-        if (hook.connect)
-            hook.connect();
     int status = ZEUI_EXIT_OK;
     if (const std::optional<int> failed = Start()) {
         status = *failed;
@@ -194,9 +191,6 @@ void ZEUI_Application::ExitInstance()
     // The view goes with the frame, before the document it observes.
     m_frame.reset();
     m_document.reset();
-    for (auto hook = m_parts.hooks.rbegin(); hook != m_parts.hooks.rend(); ++hook)
-        if (hook->disconnect)
-            hook->disconnect();
     zeqtui::setHelpHandler({});
     zeui_install_frontend(nullptr);
     m_frontend.reset();
