@@ -45,9 +45,6 @@ struct ZECO_SchemaRequest {
     std::vector<ZECO_SchemaObject> Objects;
 };
 
-// A workload import: the session (the workload's id and parent), its
-// modification mask, the import kind (1 KWF file, 2 trace collection, 3
-// shared SQL area) and the names it reads or writes.
 // Bits of a workload request's modification mask that the workload step
 // sets from the workload flags (the workload's imports read the same bits).
 constexpr unsigned long ZECO_WM_REPLACE = 0x1;  // a taken application name is replaced
@@ -61,6 +58,9 @@ constexpr unsigned long ZECO_WM_REPOSITORY = 0x20000000;  // the trace import st
 // without ZECO_WM_REPOSITORY is what keeps the trace out of the repository.
 constexpr unsigned long ZECO_WM_FILE_ONLY = 0x40000000;
 
+// A workload import: the session (the workload's id and parent), its
+// modification mask, the import kind (1 KWF file, 2 trace collection, 3
+// shared SQL area) and the names it reads or writes.
 struct ZECO_WorkloadRequest {
     long Session = -999;
     unsigned long Mod = 0;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -144,9 +145,9 @@ protected:
     }
 
     // Logs on, makes the repository current and runs the road on the demo
-    // target in one transaction: the new session, its collection, the
-    // shipped workload and the shared SQL area.
-    Thrown CollectDemoWithWorkloadAndArea()
+    // target in one transaction: the new session, its collection, then
+    // what follows (when given). Returns how it ended.
+    Thrown CollectDemo(const std::function<void()>& then = {})
     {
         return Catch([&] {
             Connect();
@@ -155,9 +156,18 @@ protected:
             ZEDB_ReadWriteRepositoryTxn txn;
             NewSession("demo");
             m_road.Collect();
+            if (then)
+                then();
+            txn.Commit();
+        });
+    }
+
+    // The same with the shipped workload and the shared SQL area.
+    Thrown CollectDemoWithWorkloadAndArea()
+    {
+        return CollectDemo([&] {
             m_road.ImportWorkload(ZETUNE_WORKLOAD);
             m_road.ImportSharedSql();
-            txn.Commit();
         });
     }
 
@@ -351,15 +361,7 @@ TEST_F(RoadTest, OneRunLogsOnOnceToTheRepositoryAndOncePerTarget)
             return 0;
         },
         &logons);
-    const Thrown t = Catch([&] {
-        Connect();
-        ZERC_RepControl control;
-        control.Validate();
-        ZEDB_ReadWriteRepositoryTxn txn;
-        NewSession("demo");
-        m_road.Collect();
-        txn.Commit();
-    });
+    const Thrown t = CollectDemo();
     zedb_set_fault_hook(nullptr);
     ASSERT_EQ(t.status, 0) << PendingText(0);
     EXPECT_EQ(logons, (std::vector<std::string>{"repository scott@repo", "target SYSTEM@demo"}));
@@ -431,15 +433,7 @@ std::string Finding(const std::string& instance, const std::string& parameter)
 TEST_F(RoadTest, AnAnalysedSessionBecomesItsImplementationFiles)
 {
     ZEDB_ConnectionMgr::DisconnectRepository();
-    const Thrown collected = Catch([&] {
-        Connect();
-        ZERC_RepControl control;
-        control.Validate();
-        ZEDB_ReadWriteRepositoryTxn txn;
-        NewSession("demo");
-        m_road.Collect();
-        txn.Commit();
-    });
+    const Thrown collected = CollectDemo();
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     const std::string direct = std::to_string(m_direct);
     const std::string parameter = Text("SELECT MIN(ZE_NAME) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = " + direct);
@@ -594,16 +588,9 @@ TEST_F(RoadTest, TheShippedWorkloadIsImportedAndReadsBackFromItsExport)
 {
     ZEDB_ConnectionMgr::DisconnectRepository();
     const std::string exported = m_dir + "/road.kwf";
-    const Thrown t = Catch([&] {
-        Connect();
-        ZERC_RepControl control;
-        control.Validate();
-        ZEDB_ReadWriteRepositoryTxn txn;
-        NewSession("demo");
-        m_road.Collect();
+    const Thrown t = CollectDemo([&] {
         m_road.ImportWorkload(ZETUNE_WORKLOAD);
         m_road.ExportWorkload(exported);
-        txn.Commit();
     });
     ASSERT_EQ(t.status, 0) << PendingText(0);
     const auto expect_counts = [this](const char* what) {

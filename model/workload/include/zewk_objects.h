@@ -162,7 +162,8 @@ public:
     // Imports the trace collection of the trace database connect names (empty:
     // the installation's setting) into the session, or writes it as KWF text
     // to kwf_file (zewk_trace.h; repository mode with modification bit
-    // 0x20000000, extract statistics with 0x10000000). The repository rows
+    // ZECO_WM_REPOSITORY, extract statistics with ZECO_WM_EXTRACT_STATISTICS
+    // of zeco_services.h). The repository rows
     // commit once, at the end: a failure leaves none. Requests that failed
     // to store with their messages kept end the import with ZEEX_Warning
     // 7092 after the commit.

@@ -15,7 +15,6 @@
 // frequency the executions of that schema's children.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -687,14 +686,9 @@ long Cache_instance::Frequency(double executions, const ZEST_String& name) const
 {
     if (executions <= static_cast<double>(kLargestFrequency))
         return static_cast<long>(executions);
-    ZEST_String shown;
-    if (std::isfinite(executions)) {
-        char digits[400];
-        std::snprintf(digits, sizeof digits, "%.0f", executions);
-        shown = ZEST_String(digits);
-    } else {
-        shown = ZEST_String("?");
-    }
+    ZEST_String shown("?");
+    if (std::isfinite(executions))
+        shown.Set(executions, "%.0f");
     zemm_signal(ZEWK_MSG_EXECUTIONS_BOUND, name, m_count.instance, shown, Number(kLargestFrequency));
     return kLargestFrequency;
 }

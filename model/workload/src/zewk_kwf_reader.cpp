@@ -187,10 +187,8 @@ private:
     const ZEST_String& Name(zepr_tree* clause, long kind, long limit)
     {
         const ZEST_String& name = Text(clause, limit);
-        for (const char c : name.View())
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-                zeex_signal_throw<ZEEX_Error>(ZEWK_MSG_NAME_CONTROL_CHARACTER, Kind_text(kind),
-                                              ZEST_String(zest_visible(name.View()).c_str()));
+        if (zest_has_control(name.View()))
+            zeex_signal_throw<ZEEX_Error>(ZEWK_MSG_NAME_CONTROL_CHARACTER, Kind_text(kind), zest_visible(name));
         return name;
     }
     void Importance(zepr_tree* clause, long message);

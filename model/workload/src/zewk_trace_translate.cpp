@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "zeco_services.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
@@ -73,9 +73,8 @@ long Row_count(const ZEVAFloat& rows, uint32_t hash, const std::string& address)
     const double count = rows;
     if (count >= static_cast<double>(INT32_MIN) && count <= static_cast<double>(INT32_MAX))
         return static_cast<long>(count);
-    char digits[400];
-    std::snprintf(digits, sizeof digits, std::isfinite(count) ? "%.0f" : "%f", count);
-    const ZEST_String value(digits);
+    ZEST_String value;
+    value.Set(count, std::isfinite(count) ? "%.0f" : "%f");
     ZEST_String statement;
     statement.Set(static_cast<long>(hash), "%ld");
     const long bound = count < 0 ? INT32_MIN : INT32_MAX;
@@ -881,9 +880,9 @@ void ZEWK_Workload::Work_import_trace(const ZEST_String& kwf_file, ZEST_String& 
     context.output_file = kwf_file;
     context.connect_string = connect;
     context.options = 0x3C000000 | ZEWK_TRC_OPTION_1;
-    if (Mod_is_set(0x10000000))
+    if (Mod_is_set(ZECO_WM_EXTRACT_STATISTICS))
         context.options |= ZEWK_TRC_EXTRACT_STATISTICS;
-    if (Mod_is_set(0x20000000))
+    if (Mod_is_set(ZECO_WM_REPOSITORY))
         context.options |= ZEWK_TRC_OPTION_2;
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(Id(), &hierarchy);

@@ -57,6 +57,18 @@ protected:
         return 0;
     }
 
+    // Validates the whole workload as the Validate command does (nothing
+    // purged): the status of the warning it ends with (0: none).
+    static long Validated(ZEWK_Workload& w)
+    {
+        try {
+            w.Validate(1, 0);
+        } catch (const ZEEX_Warning& e) {
+            return e.Status();
+        }
+        return 0;
+    }
+
     long Application(const char* name)
     {
         ZEWK_Application a;
@@ -200,12 +212,7 @@ TEST_F(WorkloadTest, ValidateChecksTheRequestsAgain)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_STATUS = 1"), 1);
     ClearMessages();
     // The workload counts the failing application and ends in 7092.
-    try {
-        w.Validate(1, 0);
-        ADD_FAILURE() << "no warning";
-    } catch (const ZEEX_Warning& e) {
-        EXPECT_EQ(e.Status(), ZEWK_MSG_INVALID_REQUEST);
-    }
+    EXPECT_EQ(Validated(w), ZEWK_MSG_INVALID_REQUEST);
     ClearMessages();
     // Purging deletes the failing request, drops its messages and clears
     // the application's mark.
@@ -272,12 +279,7 @@ TEST_F(WorkloadTest, EachFailureIsToldInItsOwnWords)
     w.Delete(0);
     ASSERT_EQ(Import(cases[0].text), ZEWK_MSG_INVALID_REQUEST);
     ClearMessages();
-    try {
-        w.Validate(1, 0);
-        ADD_FAILURE() << "no warning";
-    } catch (const ZEEX_Warning& e) {
-        EXPECT_EQ(e.Status(), ZEWK_MSG_INVALID_REQUEST);
-    }
+    EXPECT_EQ(Validated(w), ZEWK_MSG_INVALID_REQUEST);
     EXPECT_EQ(told(), (Told{{ZEWK_MSG_INVALID_APPLICATION, "A"}}));
 }
 
