@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_main.h"
+#include "cvn_admin.h"
 
 class BenchStmt {
 public:
@@ -157,7 +158,7 @@ private:
 // log-on does: in write-ahead logging, without waiting for the disk.
 inline void BenchLogonSync(sqlite3* repo)
 {
-    sqlite3_exec(repo, "PRAGMA main.synchronous = NORMAL", nullptr, nullptr, nullptr);
+    CVN_CommitAsLogon(repo);
 }
 
 // "?from,?from+1,..." count placeholders.

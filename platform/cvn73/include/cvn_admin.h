@@ -8,6 +8,15 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3;
+
+// Gives a connection of the embedded engine that a program opened on a
+// database file itself the commit settings of a log-on: in write-ahead
+// logging, commits without a sync each (a killed process loses nothing it
+// committed; a power loss may take back the commits since the last
+// checkpoint), the log written out ahead of its checkpoints.
+void CVN_CommitAsLogon(sqlite3* db);
+
 // Creates the database file `path` (it must not exist) with the layer's
 // system tables, then runs `script` (Corvan dialect, see CVN_SplitScript)
 // with `schema` as the current schema. On any failure the new file is

@@ -338,7 +338,10 @@ void cvn_apply_no_sync(sqlite3* db);
 // (the engine's synchronous NORMAL): each commit is written to the log, and
 // the log is synced at each checkpoint. A process that is killed loses
 // nothing it committed; a power loss or a crash of the system may take back
-// the commits since the last checkpoint, never the file's consistency. Not
+// the commits since the last checkpoint, never the file's consistency. The
+// log's new frames are handed to the disk every 256 frames without waiting,
+// so that the checkpoint's sync (every 1,000 frames, the engine's default)
+// does not wait for all of them at once. Not
 // applied without write-ahead logging (a rollback journal needs its syncs)
 // nor where cvn_no_sync() already turned the syncs off.
 void cvn_relax_wal_sync(sqlite3* db);

@@ -1,7 +1,9 @@
 // Log-ons: opening a database named by a service, checking the user, the
 // session's engine settings, implicit transactions, database links, the
 // statement cache and sequences.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "cvn_admin.h"
@@ -214,6 +218,69 @@ void CVN_SetBusyTimeout(int milliseconds)
     g_busy_timeout.store(milliseconds < 0 ? 0 : milliseconds);
 }
 
+namespace {
+
+// The engine's own automatic checkpoint size, which the commit hook keeps,
+// and the frames of the log written between two write-outs.
+constexpr int kCheckpointFrames = 1000;
+constexpr int kWriteOutFrames = 256;
+
+// One database file's log: its path and the frame count it had at its last
+// write-out (the log starts again from its first frame after a checkpoint).
+// Shared by every connection to the file, kept for the process's life (one
+// small entry per file opened).
+struct LogWriteOut {
+    std::string path;
+    std::atomic<int> frames{0};
+};
+
+LogWriteOut* LogOf(const char* database)
+{
+    static std::mutex guard;
+    static std::map<std::string, LogWriteOut> logs;
+    const std::string path = std::string(database) + "-wal";
+    std::lock_guard<std::mutex> lock(guard);
+    LogWriteOut& log = logs[path];
+    if (log.path.empty())
+        log.path = path;
+    return &log;
+}
+
+// Starts writing the log's new frames to the disk without waiting for them.
+// Nothing syncs here and nothing depends on it: the checkpoint's sync then
+// finds the log written while the session went on working, instead of
+// waiting for every frame since the last checkpoint at once.
+void WriteOut(LogWriteOut& log, int frames)
+{
+    int done = log.frames.load();
+    if (frames < done)
+        done = 0;
+    if (frames - done < kWriteOutFrames) {
+        log.frames.store(done);
+        return;
+    }
+    log.frames.store(frames);
+    const int fd = open(log.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    close(fd);
+}
+
+// Called by the engine after each commit in write-ahead logging with the
+// log's frame count: the engine's automatic checkpoint, then the write-out.
+int AfterCommit(void*, sqlite3* db, const char* name, int frames)
+{
+    if (frames >= kCheckpointFrames)
+        sqlite3_wal_checkpoint(db, name);
+    const char* file = sqlite3_db_filename(db, name);
+    if (frames >= kWriteOutFrames && file != nullptr && *file != '\0')
+        WriteOut(*LogOf(file), frames);
+    return SQLITE_OK;
+}
+
+}  // namespace
+
 void cvn_relax_wal_sync(sqlite3* db)
 {
     if (cvn_no_sync())
@@ -226,8 +293,15 @@ void cvn_relax_wal_sync(sqlite3* db)
         wal = mode != nullptr && sqlite3_stricmp(mode, "wal") == 0;
     }
     sqlite3_finalize(st);
-    if (wal)
-        sqlite3_exec(db, "PRAGMA main.synchronous = NORMAL", nullptr, nullptr, nullptr);
+    if (!wal)
+        return;
+    sqlite3_exec(db, "PRAGMA main.synchronous = NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_wal_hook(db, AfterCommit, nullptr);
+}
+
+void CVN_CommitAsLogon(sqlite3* db)
+{
+    cvn_relax_wal_sync(db);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include <sqlite3.h>
 
+#include "cvn_admin.h"
 #include "cvn_test_env.h"
 
 namespace {
@@ -625,6 +627,53 @@ TEST_F(CallTest, TemporaryTablesTakeNoLargeBlocks)
         EXPECT_EQ(Rows(logon, "SELECT COUNT(DISTINCT NAME) FROM T WHERE NAME NOT IN ('x', 'y', 'z')"), "2");
     sqlite3_status(SQLITE_STATUS_MALLOC_SIZE, &current, &highest, 0);
     EXPECT_LT(highest, 32 * 1024);
+}
+
+// Commits without a sync each keep the engine's automatic checkpoint: a
+// session's and a program's own connection given the log-on's settings
+// commit some 2,400 frames one row at a time, and the log never holds much
+// more than the checkpoint's 1,000 frames.
+TEST_F(CallTest, CommitsWithoutASyncEachStillCheckpointTheLog)
+{
+    constexpr long long kCheckpointBytes = 1000LL * (4096 + 24);
+    const std::string note(6000, 'x');  // a row over two pages: 3 frames or more a commit
+    struct Writer {
+        const char* name;
+        std::function<void(int)> insert;
+    };
+    sqlite3* own = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    CVN_CommitAsLogon(own);
+    for (const Writer& writer :
+         {Writer{"log-on",
+                 [&](int id) {
+                     ASSERT_EQ(Exec(logon, "INSERT INTO T (ID, NOTE) VALUES (" + std::to_string(id) + ", '" + note + "')"),
+                               CVN_OK);
+                     ASSERT_EQ(logon.Commit(), CVN_OK);
+                 }},
+          Writer{"own connection", [&](int id) {
+                     const std::string sql =
+                         "INSERT INTO T (ID, NOTE) VALUES (" + std::to_string(id) + ", '" + note + "')";
+                     ASSERT_EQ(sqlite3_exec(own, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+                 }}}) {
+        SCOPED_TRACE(writer.name);
+        long long largest = 0;
+        for (int i = 0; i < 800; ++i) {
+            writer.insert(writer.name[0] == 'l' ? 100 + i : 1000 + i);
+            struct stat st {};
+            if (stat((path + "-wal").c_str(), &st) == 0)
+                largest = std::max<long long>(largest, st.st_size);
+        }
+        EXPECT_GT(largest, kCheckpointBytes / 2);
+        EXPECT_LT(largest, kCheckpointBytes + 20 * (4096 + 24));
+    }
+    sqlite3_stmt* mode = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(own, "PRAGMA synchronous", -1, &mode, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(mode, 0), 1);
+    sqlite3_finalize(mode);
+    sqlite3_close(own);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM T"), "1603");
 }
 
 TEST(CallCodes, StandardTexts)
