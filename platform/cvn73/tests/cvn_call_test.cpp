@@ -647,8 +647,9 @@ TEST_F(CallTest, CommitsWithoutASyncEachStillCheckpointTheLog)
     for (const Writer& writer :
          {Writer{"log-on",
                  [&](int id) {
-                     ASSERT_EQ(Exec(logon, "INSERT INTO T (ID, NOTE) VALUES (" + std::to_string(id) + ", '" + note + "')"),
-                               CVN_OK);
+                     ASSERT_EQ(
+                         Exec(logon, "INSERT INTO T (ID, NOTE) VALUES (" + std::to_string(id) + ", '" + note + "')"),
+                         CVN_OK);
                      ASSERT_EQ(logon.Commit(), CVN_OK);
                  }},
           Writer{"own connection", [&](int id) {
@@ -660,7 +661,7 @@ TEST_F(CallTest, CommitsWithoutASyncEachStillCheckpointTheLog)
         long long largest = 0;
         for (int i = 0; i < 800; ++i) {
             writer.insert(writer.name[0] == 'l' ? 100 + i : 1000 + i);
-            struct stat st {};
+            struct stat st { };
             if (stat((path + "-wal").c_str(), &st) == 0)
                 largest = std::max<long long>(largest, st.st_size);
         }
