@@ -106,8 +106,17 @@ inline long BenchRow(long parent, ze_type_t type, const std::string& name)
     return o.Id();
 }
 
-// A session, a database "DB" under it and a schema of the given name under
-// that: the place one benchmark round collects into.
+// A session and a database "DB" under it: the place one benchmark round
+// collects into; the database's id. The sessions are numbered, so that a
+// program can run its rounds again (--benchmark_repetitions).
+inline long BenchNewDatabase(const char* tag)
+{
+    static int round = 0;
+    const std::string session = "bench " + std::string(tag) + " " + std::to_string(++round);
+    return BenchRow(BenchRow(0, ZE_K_OBJ_TUNE_SESSION, session), ZE_K_OBJ_DATABASE, "DB");
+}
+
+// A new database (BenchNewDatabase) and a schema of the given name under it.
 struct BenchSchema {
     long database = 0, schema = 0;
 };
@@ -115,7 +124,7 @@ struct BenchSchema {
 inline BenchSchema BenchNewSchema(const char* tag, const char* schema)
 {
     BenchSchema s;
-    s.database = BenchRow(BenchRow(0, ZE_K_OBJ_TUNE_SESSION, std::string("bench ") + tag), ZE_K_OBJ_DATABASE, "DB");
+    s.database = BenchNewDatabase(tag);
     s.schema = BenchRow(s.database, ZE_K_OBJ_LSCHEMA, schema);
     return s;
 }

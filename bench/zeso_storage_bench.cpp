@@ -78,11 +78,6 @@ Data& Shared()
     return data;
 }
 
-long NewDatabase(const char* tag)
-{
-    return BenchRow(BenchRow(0, ZE_K_OBJ_TUNE_SESSION, std::string("bench ") + tag), ZE_K_OBJ_DATABASE, "DB");
-}
-
 void BM_ObjectCollectTablespace(benchmark::State& state)
 {
     Shared();
@@ -90,7 +85,7 @@ void BM_ObjectCollectTablespace(benchmark::State& state)
     target.Open(ZEST_String("bench/pw@target"));
     for (auto _ : state) {
         state.PauseTiming();
-        const long database = NewDatabase("object");
+        const long database = BenchNewDatabase("object");
         state.ResumeTiming();
         ZETS_CvnTablespace cursor;
         cursor.Parent(database);
@@ -136,7 +131,7 @@ void BM_RawCollectTablespace(benchmark::State& state)
         const auto units = [](double bytes) { return static_cast<long>(std::floor(bytes / 2048.0)); };
         for (auto _ : state) {
             state.PauseTiming();
-            const long database = NewDatabase("raw");
+            const long database = BenchNewDatabase("raw");
             state.ResumeTiming();
             sqlite3_exec(repo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             long position = 0;

@@ -63,9 +63,8 @@ Data& Shared()
 // A database with the schema APP; returns both ids.
 std::pair<long, long> NewDatabase(const char* tag)
 {
-    const long database =
-        BenchRow(BenchRow(0, ZE_K_OBJ_TUNE_SESSION, std::string("bench ") + tag), ZE_K_OBJ_DATABASE, "DB");
-    return {database, BenchRow(database, ZE_K_OBJ_LSCHEMA, "APP")};
+    const BenchSchema place = BenchNewSchema(tag, "APP");
+    return {place.database, place.schema};
 }
 
 void BM_ObjectCollectSynonyms(benchmark::State& state)
