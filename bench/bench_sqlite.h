@@ -53,9 +53,10 @@ public:
     sqlite3_int64 Run()
     {
         sqlite3_int64 first = -1;
-        while (sqlite3_step(m_st) == SQLITE_ROW)
+        int rc;
+        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW)
             first = sqlite3_column_int64(m_st, 0);
-        sqlite3_reset(m_st);
+        Done(rc);
         return first;
     }
     // Reads every row, touching each column as a fetch into values would;
@@ -64,7 +65,8 @@ public:
     {
         long rows = 0;
         std::string text;
-        while (sqlite3_step(m_st) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
             ++rows;
             if (ids)
                 ids->push_back(sqlite3_column_int64(m_st, 0));
@@ -76,15 +78,16 @@ public:
                     benchmark::DoNotOptimize(sqlite3_column_double(m_st, c));
             }
         }
-        sqlite3_reset(m_st);
+        Done(rc);
         return rows;
     }
     // Steps one row; false at the end (the statement is then reset).
     bool Step()
     {
-        if (sqlite3_step(m_st) == SQLITE_ROW)
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
             return true;
-        sqlite3_reset(m_st);
+        Done(rc);
         return false;
     }
     std::string ColumnText(int c) const
@@ -97,6 +100,17 @@ public:
     bool ColumnNull(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
 
 private:
+    // The end of a run: a statement that failed ends the program, so that a
+    // reference never measures less work than it stands for.
+    void Done(int rc)
+    {
+        if (rc != SQLITE_DONE) {
+            std::fprintf(stderr, "%s: %s\n", sqlite3_sql(m_st), sqlite3_errmsg(sqlite3_db_handle(m_st)));
+            std::abort();
+        }
+        sqlite3_reset(m_st);
+    }
+
     sqlite3_stmt* m_st = nullptr;
 };
 

@@ -274,7 +274,10 @@ void BM_ObjectCollectTables(benchmark::State& state)
 }
 BENCHMARK(BM_ObjectCollectTables)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The engine's statements of one round, prepared once.
+// The engine's statements of one round, prepared once. The rows are the
+// table collection's, value for value: the object rows as ZEOB_Base::Insert
+// writes them (BenchObjectRows) with the attributes the collection gives
+// each kind, and the kinds' own rows with every column the product binds.
 struct Raw {
     Raw(sqlite3* repo, sqlite3* dict)
         : names(dict,
@@ -308,78 +311,83 @@ struct Raw {
                        "WHERE A.INDEX_OWNER = ?1 AND A.INDEX_NAME = ?2 AND A.TABLE_OWNER = ?1 AND A.TABLE_NAME = ?3 "
                        "AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND B.COLUMN_NAME = "
                        "A.COLUMN_NAME ORDER BY A.COLUMN_POSITION"),
-          exists(repo, "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = ?1 AND ZE_TYPE = ?2 AND ZE_NAME = ?3"),
-          next(repo), object(repo, BenchObjectInsertSql()),
-          tableRow(repo,
-                   "INSERT INTO ZE_TABLE (ZE_DATABASE, ZE_LSCHEMA, ZE_TABLE, ZE_CARD, ZE_NUM_01, ZE_NUM_02, "
-                   "ZE_NUM_03, ZE_NUM_04) VALUES (" +
-                       BenchPlaceholders(1, 8) + ")"),
-          columnRow(repo, "INSERT INTO ZE_COLUMN (ZE_COLUMN, ZE_CARD) VALUES (?1, ?2)"),
-          keyRow(repo,
-                 "INSERT INTO ZE_CONSTRAINT (ZE_DATABASE, ZE_LSCHEMA, ZE_CONSTRAINT, ZE_NAME, ZE_TYPE, "
-                 "ZE_TABLE, ZE_TABLE_NAME) VALUES (" +
-                     BenchPlaceholders(1, 7) + ")"),
-          keyColumnRow(repo,
-                       "INSERT INTO ZE_CONSTRAINT_COLUMN (ZE_CONSTRAINT, ZE_COLUMN, ZE_COLUMN_NAME) VALUES (" +
-                           BenchPlaceholders(1, 3) + ")"),
+          objects(repo), tableRow(repo, "INSERT INTO ZE_TABLE VALUES (" + BenchPlaceholders(1, 15) + ")"),
+          columnRow(repo,
+                    "INSERT INTO ZE_COLUMN (ZE_COLUMN, ZE_UPD_MAX, ZE_UPD_AVG, ZE_UPD_SUM, ZE_CARD) VALUES (" +
+                        BenchPlaceholders(1, 5) + ")"),
+          keyRow(repo, "INSERT INTO ZE_CONSTRAINT VALUES (" + BenchPlaceholders(1, 22) + ")"),
+          keyColumnRow(repo, "INSERT INTO ZE_CONSTRAINT_COLUMN VALUES (" + BenchPlaceholders(1, 6) + ")"),
           indexRow(repo, "INSERT INTO ZE_INDEX VALUES (" + BenchPlaceholders(1, 46) + ")"),
-          indexKeyRow(repo,
-                      "INSERT INTO ZE_INDEX_COLUMN (ZE_LSCHEMA, ZE_INDEX, ZE_COLUMN, ZE_POSITION, ZE_COLUMN_NAME, "
-                      "ZE_SIZE, ZE_DATATYPE) VALUES (" +
-                          BenchPlaceholders(1, 7) + ")")
+          indexKeyRow(repo, "INSERT INTO ZE_INDEX_COLUMN VALUES (" + BenchPlaceholders(1, 16) + ")")
     { }
 
     // A new object row of the type under parent; its id.
-    sqlite3_int64 Object(long parent, ze_type_t type, const std::string& name, long position)
+    long Object(long parent, ze_type_t type, const std::string& name, long position, long status,
+                const std::vector<long>& nums, const std::vector<std::string>& texts)
     {
-        if (exists.Int(1, parent).Int(2, type).Text(3, name).Run() != -1)
+        const long id = objects.Insert(parent, type, name, position, status, nums, texts);
+        if (id < 0)
             std::abort();
-        const sqlite3_int64 id = next.Next();
-        object.Int(1, id).Int(2, parent).Int(3, type).Text(4, name).Int(5, position).Int(6, 0x800);
-        for (int n = 7; n <= 23; ++n)
-            object.Int(n, 0);
-        for (int n = 24; n <= 30; ++n)
-            object.Null(n);
-        object.Text(31, "2026-12-15 00:00:00").Run();
         return id;
     }
 
-    // An index (definition, segment, key columns read) and its rows.
-    void Index(const Design& d, const std::string& table, const std::string& name, long position)
+    // The repository's code of a column's data type.
+    static long Datatype(const std::string& type) { return type == "NUMBER" ? 3 : 2; }
+
+    // An index (definition, segment, key columns read) and its rows; the
+    // key's index (key true) belongs to no table row and is not chosen.
+    long Index(const Design& d, long table, const std::string& tableName, const std::string& name, long position,
+               bool key)
     {
         index.Text(1, "APP").Text(2, name);
-        std::vector<double> figures;
-        if (index.Step())
-            for (int c = 4; c <= 15; ++c)
-                figures.push_back(index.ColumnReal(c));
-        index.Step();
+        long iniTrans = 0, maxTrans = 0, pctFree = 0, distinct = 0;
+        bool unique = false;
+        std::string tablespace;
+        if (index.Step()) {
+            unique = index.ColumnText(3) == "UNIQUE";
+            iniTrans = index.ColumnInt(4);
+            maxTrans = index.ColumnInt(5);
+            pctFree = index.ColumnInt(6);
+            distinct = index.ColumnInt(7);
+            tablespace = index.ColumnText(8);
+            index.Step();
+        }
         segment.Text(1, "APP").Text(2, name);
         if (segment.Step())
             segment.Step();
-        const sqlite3_int64 id = Object(d.schema, ZE_K_OBJ_INDEX, name, position);
-        indexRow.Int(1, d.database).Int(2, d.schema).Int(3, id).Text(4, name).Int(5, 0).Text(6, "APP").Text(7, table);
-        for (int n = 8; n <= 43; ++n)
-            indexRow.Int(n, n - 8 < static_cast<int>(figures.size()) ? static_cast<long>(figures[n - 8]) : 0);
-        for (int n = 44; n <= 46; ++n)
-            indexRow.Null(n);
-        indexRow.Run();
-        indexColumns.Text(1, "APP").Text(2, name).Text(3, table);
-        long position2 = 0;
-        while (indexColumns.Step())
-            indexKeyRow.Int(1, d.schema)
-                .Int(2, id)
-                .Int(3, 0)
-                .Int(4, ++position2)
-                .Text(5, indexColumns.ColumnText(0))
-                .Int(6, static_cast<long>(indexColumns.ColumnReal(2)))
-                .Int(7, 2)
-                .Run();
+        const long status = key ? 0x800 : 0x4800;
+        const long flags = key ? 49250 : 16384;
+        const long owner = key ? 0 : table;
+        const long id = Object(d.schema, ZE_K_OBJ_INDEX, name, position, status,
+                               {owner, flags, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, distinct, 0, d.database},
+                               {"APP", tableName, "APP", "APP", tablespace, name});
+        indexRow.Int(1, d.database).Int(2, d.schema).Int(3, id).Text(4, name).Int(5, owner).Text(6, "APP");
+        indexRow.Text(7, tableName).Int(8, status).Int(9, flags).Int(10, 0).Int(11, 1);
+        for (int n = 12; n <= 19; ++n)
+            indexRow.Int(n, 0);
+        indexRow.Int(20, distinct);
+        for (int n = 21; n <= 26; ++n)
+            indexRow.Int(n, 0);
+        indexRow.Int(27, unique ? 0 : 1).Int(28, 0).Int(29, iniTrans).Int(30, maxTrans).Int(31, pctFree);
+        for (int n = 32; n <= 43; ++n)
+            indexRow.Int(n, 0);
+        indexRow.Null(44).Null(45).Null(46).Run();
+        indexColumns.Text(1, "APP").Text(2, name).Text(3, tableName);
+        long keyPosition = 0;
+        while (indexColumns.Step()) {
+            indexKeyRow.Int(1, 0).Int(2, id).Int(3, 0).Int(4, ++keyPosition).Int(5, 0).Int(6, 0);
+            indexKeyRow.Text(7, indexColumns.ColumnText(0)).Int(8, indexColumns.ColumnInt(2)).Int(9, 0);
+            indexKeyRow.Int(10, Datatype(indexColumns.ColumnText(1)));
+            for (int n = 11; n <= 16; ++n)
+                indexKeyRow.Int(n, 0);
+            indexKeyRow.Run();
+        }
+        return id;
     }
 
     BenchStmt names, table, segment, columns, keys, keyColumns, indexNames, index, indexColumns;
-    BenchStmt exists;
-    BenchSequence next;
-    BenchStmt object, tableRow, columnRow, keyRow, keyColumnRow, indexRow, indexKeyRow;
+    BenchObjectRows objects;
+    BenchStmt tableRow, columnRow, keyRow, keyColumnRow, indexRow, indexKeyRow;
 };
 
 // The raw loops' own connections to the repository and the synthetic
@@ -418,26 +426,50 @@ void RawCollect(Raw& raw, sqlite3* repo, const Design& d)
     for (const std::string& name : found) {
         // Definition and segment.
         raw.table.Text(1, "APP").Text(2, name);
-        std::vector<double> figures;
-        if (raw.table.Step())
-            for (int c = 1; c <= 12; ++c)
-                figures.push_back(raw.table.ColumnReal(c));
-        raw.table.Step();
+        long pctFree = 0, pctUsed = 0, iniTrans = 0, maxTrans = 0;
+        std::string tablespace;
+        if (raw.table.Step()) {
+            pctFree = raw.table.ColumnInt(1);
+            pctUsed = raw.table.ColumnInt(2);
+            iniTrans = raw.table.ColumnInt(3);
+            maxTrans = raw.table.ColumnInt(4);
+            tablespace = raw.table.ColumnText(5);
+            raw.table.Step();
+        }
         raw.segment.Text(1, "APP").Text(2, name);
-        if (raw.segment.Step())
+        long extents = 0;
+        if (raw.segment.Step()) {
+            extents = raw.segment.ColumnInt(1);
             raw.segment.Step();
-        const sqlite3_int64 table = raw.Object(d.schema, ZE_K_OBJ_TABLE, name, position++);
-        raw.tableRow.Int(1, d.database).Int(2, d.schema).Int(3, table).Real(4, 0.0);
-        for (int n = 5; n <= 8; ++n)
-            raw.tableRow.Int(n, static_cast<long>(figures[n - 4]));
+        }
+        const long table =
+            raw.Object(d.schema, ZE_K_OBJ_TABLE, name, position++, 0x4800,
+                       {iniTrans, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, extents}, {"APP", "APP", "", "", tablespace});
+        raw.tableRow.Int(1, d.database).Int(2, d.schema).Int(3, table).Int(4, 0).Int(5, iniTrans).Int(6, maxTrans);
+        raw.tableRow.Int(7, pctFree).Int(8, pctUsed);
+        for (int n = 9; n <= 15; ++n)
+            raw.tableRow.Int(n, 0);
         raw.tableRow.Run();
         // Columns.
         raw.columns.Text(1, "APP").Text(2, name);
         long column = 0;
+        std::vector<std::pair<std::string, long>> columnIds;
         while (raw.columns.Step()) {
-            const sqlite3_int64 id = raw.Object(table, ZE_K_OBJ_COLUMN, raw.columns.ColumnText(0), ++column);
-            raw.columnRow.Int(1, id).Real(2, 0.0).Run();
+            const auto orMissing = [&](int c) { return raw.columns.ColumnNull(c) ? -999L : raw.columns.ColumnInt(c); };
+            const std::string columnName = raw.columns.ColumnText(0);
+            const long id = raw.Object(table, ZE_K_OBJ_COLUMN, columnName, ++column, 0,
+                                       {3, 0, 0, raw.columns.ColumnInt(2), Raw::Datatype(raw.columns.ColumnText(1)), 0,
+                                        0, 0, orMissing(4), orMissing(3)},
+                                       {"", "", name, "APP"});
+            columnIds.emplace_back(columnName, id);
+            raw.columnRow.Int(1, id).Int(2, 0).Int(3, 0).Int(4, 0).Int(5, 0).Run();
         }
+        const auto columnId = [&](const std::string& c) {
+            for (const auto& [n, id] : columnIds)
+                if (n == c)
+                    return id;
+            return 0L;
+        };
         // Keys with their key columns and the key's index.
         struct Key {
             std::string name, type;
@@ -452,12 +484,23 @@ void RawCollect(Raw& raw, sqlite3* repo, const Design& d)
             std::vector<std::string> keyColumnNames;
             while (raw.keyColumns.Step())
                 keyColumnNames.push_back(raw.keyColumns.ColumnText(0));
-            raw.Index(d, name, key.name, 0);
-            const sqlite3_int64 id = raw.Object(table, ZE_K_OBJ_CONSTRAINT, key.name, ++keyPosition);
-            raw.keyRow.Int(1, d.database).Int(2, d.schema).Int(3, id).Text(4, key.name).Int(5, 1);
-            raw.keyRow.Int(6, table).Text(7, name).Run();
+            const long keyIndex = raw.Index(d, table, name, key.name, 0, true);
+            const long id = raw.Object(table, ZE_K_OBJ_CONSTRAINT, key.name, ++keyPosition, 0,
+                                       {d.schema, 2, 0, 0, keyIndex}, {name, "APP"});
+            raw.keyRow.Int(1, d.database).Int(2, d.schema).Int(3, id).Text(4, key.name).Int(5, 2).Int(6, table);
+            raw.keyRow.Text(7, name).Int(8, 0).Null(9).Null(10);
+            for (int n = 11; n <= 21; ++n)
+                raw.keyRow.Int(n, 0);
+            raw.keyRow.Null(22).Run();
+            long columnPosition = 0;
             for (const std::string& c : keyColumnNames)
-                raw.keyColumnRow.Int(1, id).Int(2, 0).Text(3, c).Run();
+                raw.keyColumnRow.Int(1, id)
+                    .Int(2, columnId(c))
+                    .Text(3, c)
+                    .Int(4, 0)
+                    .Null(5)
+                    .Int(6, ++columnPosition)
+                    .Run();
         }
         // The other indexes.
         std::vector<std::string> others;
@@ -466,7 +509,7 @@ void RawCollect(Raw& raw, sqlite3* repo, const Design& d)
             others.push_back(raw.indexNames.ColumnText(0));
         long indexPosition = 0;
         for (const std::string& ix : others)
-            raw.Index(d, name, ix, indexPosition++);
+            raw.Index(d, table, name, ix, indexPosition++, false);
         sqlite3_exec(repo, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_exec(repo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     }
