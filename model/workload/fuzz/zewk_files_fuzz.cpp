@@ -15,6 +15,7 @@
 #include "zels_lschema.h"
 #include "zess_fuzz_repository.h"
 #include "zevl_volume.h"
+#include "zewk_fuzz_plan.h"
 #include "zewk_objects.h"
 
 namespace {
@@ -25,47 +26,14 @@ const char kSchema[] = "CREATE TABLE FZ.ORDERS (ORDER_ID NUMBER(12), CUSTOMER_ID
                        "CREATE TABLE FZ.ITEMS (ORDER_ID NUMBER(12), QTY NUMBER, PRICE NUMBER(8,2));\n"
                        "CREATE INDEX FZ.ITEMS_ORDER ON FZ.ITEMS (ORDER_ID);\n";
 
-// How a read ended: the status of what it threw (0 when nothing, -1 for
-// an exception without a number, which a read must not throw), and whether
-// that was a warning. A read that warns has stored what it could (requests
-// or objects kept marked invalid: 7092, 7042), but for a file cut inside a
-// statement (7066) and a cancel (7011), which store nothing, as a read that
-// fails.
-struct Ended {
-    long status = 0;
-    bool warning = false;
-    bool Stored() const { return status == 0 || (warning && status != 7066 && status != 7011); }
-};
-
-template <class Body>
-Ended Status(Body body)
-{
-    try {
-        body();
-    } catch (const ZEEX_Warning& e) {
-        return {e.Status() != 0 ? e.Status() : -1, true};
-    } catch (const ZEEX_Exception& e) {
-        return {e.Status() != 0 ? e.Status() : -1, false};
-    }
-    return {};
-}
+using zewk_fuzz::Ended;
+using zewk_fuzz::Status;
 
 // After a read: one that failed changed nothing; one that stored something
 // is undone for the next input.
 void Checked(const std::string& before, const Ended& ended, const char* what)
 {
     zess_fuzz::Check(before, ended.Stored() ? 0 : ended.status, what);
-}
-
-Ended ImportKwf(const std::string& file)
-{
-    return Status([&] {
-        ZEWK_Workload w;
-        w.Id(zess_fuzz::g_session);
-        w.Parent(zess_fuzz::g_session);
-        w.Mod(ZEOB_K_MOD_REPLACE);
-        w.Work_import_kwf(ZEST_String(file.c_str()), 1);
-    });
 }
 
 // The session's workload written as a KWF file, without its header (the
@@ -84,7 +52,7 @@ std::string ExportKwf(const std::string& file)
 void Workload(const std::string& input)
 {
     const std::string before = zess_fuzz::Fingerprint();
-    const Ended ended = ImportKwf(input);
+    const Ended ended = zewk_fuzz::Import_kwf(input);
     if (std::getenv("ZESS_FUZZ_VERBOSE"))
         std::fprintf(stderr, "the workload file: %ld%s, %s\n", ended.status, ended.warning ? " (warning)" : "",
                      zess_fuzz::Fingerprint() == before ? "nothing read" : "read");
@@ -95,7 +63,7 @@ void Workload(const std::string& input)
     zess_fuzz::ClearMessages();
     const std::string first = ExportKwf(zess_fuzz::g_dir + "/first.kwf");
     zess_fuzz::Restore();
-    const Ended again = ImportKwf(zess_fuzz::g_dir + "/first.kwf");
+    const Ended again = zewk_fuzz::Import_kwf(zess_fuzz::g_dir + "/first.kwf");
     zess_fuzz::ClearMessages();
     if (!again.Stored())
         zess_fuzz::Fail("a written workload does not read back: status " + std::to_string(again.status));

@@ -231,11 +231,17 @@ inline void Name_templates()
 }
 
 // How an import ended: the status of what it threw (0 when nothing, -1 for
-// an exception without a number) and whether that was a warning.
+// an exception without a number, which an import must not throw) and
+// whether that was a warning.
 struct Ended {
     long status = 0;
     bool warning = false;
     bool Failed() const { return status != 0 && !warning; }
+    // Whether it stored anything: a read that warns has stored what it
+    // could (requests or objects kept marked invalid: 7092, 7042), but for
+    // a file cut inside a statement (7066) and a cancel (7011), which store
+    // nothing, as a read that fails.
+    bool Stored() const { return status == 0 || (warning && status != 7066 && status != 7011); }
 };
 
 template <class Body>

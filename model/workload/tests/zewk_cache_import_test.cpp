@@ -89,6 +89,15 @@ std::map<std::string, Imported> Requests(long session, std::vector<std::string>*
     return out;
 }
 
+// The frequencies of the session's requests by statement text.
+std::map<std::string, long> Frequencies(long session)
+{
+    std::map<std::string, long> frequencies;
+    for (const auto& [text, r] : Requests(session))
+        frequencies[text] = r.frequency;
+    return frequencies;
+}
+
 std::vector<std::string> g_shown;
 
 }  // namespace
@@ -794,10 +803,7 @@ TEST_F(CacheImportTest, ATextWithoutAChildRunsOnceAndANegativeSumNever)
             pending += PendingText(i) + "\n";
         ClearMessages();
         EXPECT_EQ(pending, "");
-        std::map<std::string, long> frequencies;
-        for (const auto& [text, r] : Requests(m_schema.session))
-            frequencies[text] = r.frequency;
-        EXPECT_EQ(frequencies, c.frequencies);
+        EXPECT_EQ(Frequencies(m_schema.session), c.frequencies);
     }
 }
 
@@ -821,10 +827,7 @@ TEST_F(CacheImportTest, AnEmptyOrBlankTextIsLeftOutByName)
                       " is empty or blank, which is no statement: it is left out.\n");
         const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
         EXPECT_EQ(std::vector<long>({count.read, count.empty, count.Kept()}), std::vector<long>({3, 2, 1}));
-        std::map<std::string, long> frequencies;
-        for (const auto& [text, r] : Requests(m_schema.session))
-            frequencies[text] = r.frequency;
-        EXPECT_EQ(frequencies, (std::map<std::string, long>{{kKept, 2}}));
+        EXPECT_EQ(Frequencies(m_schema.session), (std::map<std::string, long>{{kKept, 2}}));
     }
 }
 
@@ -855,10 +858,7 @@ TEST_F(CacheImportTest, ATextHoldingAZeroByteIsLeftOutByName)
                       " shows of request REQ_0000000002" + tail);
         const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
         EXPECT_EQ(std::vector<long>({count.read, count.zero_byte, count.Kept()}), std::vector<long>({3, 2, 1}));
-        std::map<std::string, long> frequencies;
-        for (const auto& [text, r] : Requests(m_schema.session))
-            frequencies[text] = r.frequency;
-        EXPECT_EQ(frequencies, (std::map<std::string, long>{{kKept, 2}}));
+        EXPECT_EQ(Frequencies(m_schema.session), (std::map<std::string, long>{{kKept, 2}}));
     }
 }
 

@@ -225,25 +225,18 @@ namespace {
 constexpr int kCheckpointFrames = 1000;
 constexpr int kWriteOutFrames = 256;
 
-// One database file's log: its path and the frame count it had at its last
-// write-out (the log starts again from its first frame after a checkpoint).
-// Shared by every connection to the file, kept for the process's life (one
-// small entry per file opened).
-struct LogWriteOut {
-    std::string path;
-    std::atomic<int> frames{0};
-};
+// The frame count each database file's log had at its last write-out, by
+// the log's path (the log starts again from its first frame after a
+// checkpoint). Shared by every connection to the file, kept for the
+// process's life (one small entry per file opened).
+using LogWriteOut = std::map<std::string, std::atomic<int>>::value_type;
 
-LogWriteOut* LogOf(const char* database)
+LogWriteOut& LogOf(const char* database)
 {
     static std::mutex guard;
-    static std::map<std::string, LogWriteOut> logs;
-    const std::string path = std::string(database) + "-wal";
+    static std::map<std::string, std::atomic<int>> logs;
     std::lock_guard<std::mutex> lock(guard);
-    LogWriteOut& log = logs[path];
-    if (log.path.empty())
-        log.path = path;
-    return &log;
+    return *logs.try_emplace(std::string(database) + "-wal", 0).first;
 }
 
 // Starts writing the log's new frames to the disk without waiting for them.
@@ -252,15 +245,16 @@ LogWriteOut* LogOf(const char* database)
 // waiting for every frame since the last checkpoint at once.
 void WriteOut(LogWriteOut& log, int frames)
 {
-    int done = log.frames.load();
+    auto& [path, written] = log;
+    int done = written.load();
     if (frames < done)
         done = 0;
     if (frames - done < kWriteOutFrames) {
-        log.frames.store(done);
+        written.store(done);
         return;
     }
-    log.frames.store(frames);
-    const int fd = open(log.path.c_str(), O_RDONLY | O_CLOEXEC);
+    written.store(frames);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -275,7 +269,7 @@ int AfterCommit(void*, sqlite3* db, const char* name, int frames)
         sqlite3_wal_checkpoint(db, name);
     const char* file = sqlite3_db_filename(db, name);
     if (frames >= kWriteOutFrames && file != nullptr && *file != '\0')
-        WriteOut(*LogOf(file), frames);
+        WriteOut(LogOf(file), frames);
     return SQLITE_OK;
 }
 

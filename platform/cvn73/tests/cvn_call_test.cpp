@@ -639,28 +639,26 @@ TEST_F(CallTest, CommitsWithoutASyncEachStillCheckpointTheLog)
     const std::string note(6000, 'x');  // a row over two pages: 3 frames or more a commit
     struct Writer {
         const char* name;
-        std::function<void(int)> insert;
+        int first_id;
+        std::function<void(const std::string&)> commit;  // runs an insert and commits it
     };
     sqlite3* own = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     CVN_CommitAsLogon(own);
-    for (const Writer& writer :
-         {Writer{"log-on",
-                 [&](int id) {
-                     ASSERT_EQ(
-                         Exec(logon, "INSERT INTO T (ID, NOTE) VALUES (" + std::to_string(id) + ", '" + note + "')"),
-                         CVN_OK);
-                     ASSERT_EQ(logon.Commit(), CVN_OK);
-                 }},
-          Writer{"own connection", [&](int id) {
-                     const std::string sql =
-                         "INSERT INTO T (ID, NOTE) VALUES (" + std::to_string(id) + ", '" + note + "')";
-                     ASSERT_EQ(sqlite3_exec(own, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-                 }}}) {
+    for (const Writer& writer : {Writer{"log-on", 100,
+                                        [&](const std::string& sql) {
+                                            ASSERT_EQ(Exec(logon, sql), CVN_OK);
+                                            ASSERT_EQ(logon.Commit(), CVN_OK);
+                                        }},
+                                 Writer{"own connection", 1000, [&](const std::string& sql) {
+                                            ASSERT_EQ(sqlite3_exec(own, sql.c_str(), nullptr, nullptr, nullptr),
+                                                      SQLITE_OK);
+                                        }}}) {
         SCOPED_TRACE(writer.name);
         long long largest = 0;
         for (int i = 0; i < 800; ++i) {
-            writer.insert(writer.name[0] == 'l' ? 100 + i : 1000 + i);
+            writer.commit("INSERT INTO T (ID, NOTE) VALUES (" + std::to_string(writer.first_id + i) + ", '" + note +
+                          "')");
             struct stat st { };
             if (stat((path + "-wal").c_str(), &st) == 0)
                 largest = std::max<long long>(largest, st.st_size);
