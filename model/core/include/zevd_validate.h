@@ -11,6 +11,8 @@
 // transaction). One thread: the GUI's or the analysis's.
 #pragma once
 
+#include <unordered_set>
+
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_msgids.h"
@@ -124,6 +126,9 @@ public:
     // Whether the session has a row with this ObjectType / this ObjectId.
     ze_bool_t ExistsForType();
     ze_bool_t ExistsForId();
+    // The objects of type whose findings in session were all rejected: the
+    // implementation files leave their recommendations out.
+    static std::unordered_set<long> RejectedObjects(long session, ze_type_t type);
 
     // Writes the session's whole list as a report section: heading (message
     // 24000), containers indented by level, findings bulleted (24001).

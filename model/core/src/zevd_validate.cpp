@@ -206,6 +206,22 @@ ze_bool_t ZEVD_Validate::ExistsForId()
     return Count(kExistsForId, ZEDB_Values{&m_tuneSession, &m_objectId}) >= 1;
 }
 
+std::unordered_set<long> ZEVD_Validate::RejectedObjects(long session, ze_type_t type)
+{
+    static const ZEDB_Statement rejected("SELECT ZE_OBJECT_ID FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_TYPE = :2 "
+                                         "GROUP BY ZE_OBJECT_ID HAVING MIN(ZE_STATUS & 1) = 1");
+    ZEVA_Int sessionValue(static_cast<int32_t>(session)), typeValue(static_cast<int32_t>(type)), id(0);
+    std::unordered_set<long> ids;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEDB_Values binds{&sessionValue, &typeValue}, results{&id};
+    txn.OpenStream(rejected, binds, results);
+    while (txn.Select() == ZEDB_K_ROW)
+        ids.insert(id.Int());
+    txn.CloseStream();
+    txn.Commit();
+    return ids;
+}
+
 void ZEVD_Validate::WriteRecommendationList(ZEWR_Report_writer& writer)
 {
     writer.Define_style(kHeadingStyle, ZEWR_DATA);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "zeel_element.h"
@@ -324,6 +325,9 @@ public:
     // Original_name order, a renamed one (flag 0x80) under its original
     // name without its create mark (definition 0).
     void ExportRepositoryIndexes(ZEWR_Report_writer& writer, long definition);
+    // The indexes the implementation export (definition 0) leaves out: those
+    // whose recommendation the analyst rejected.
+    void LeaveOut(std::unordered_set<long> ids) { m_leftOut = std::move(ids); }
 
     // Reads many indexes as Select reads each one, a few statements per
     // batch of ids instead of several per index: each object of indexes
@@ -387,6 +391,7 @@ private:
     ZEVA_Int m_num[15];
     ZEST_String m_str[3];
     ZELI_List m_columns{ZELI_REFERENCE};
+    std::unordered_set<long> m_leftOut;
 };
 
 class ZEID_CvnIndex : public ZEID_Index {

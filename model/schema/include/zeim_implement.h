@@ -136,7 +136,8 @@ public:
     // tablespace or user of the database has a statement to write. Nothing
     // unless the analysis status is 2. A name is planned even when the
     // output directory's check would refuse it: GenerateFiles refuses that
-    // file alone.
+    // file alone. An index, tablespace or user whose findings the analyst
+    // all rejected has nothing to write: the files leave it out.
     void LoadFileHeaders();
     // Writes every planned file into the output directory (60 x 80, flag
     // 2): the parameter file in mode 1 (0 for an initial design), the

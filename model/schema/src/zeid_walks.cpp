@@ -120,7 +120,7 @@ void ZEID_Index::ExportRepositoryIndexes(ZEWR_Report_writer& writer, long defini
         const bool committed = index.Status_is_set(0x800) != 0;
         if (definition != 0 && committed) {
             index.Export(writer);
-        } else if (definition == 0 && !committed) {
+        } else if (definition == 0 && !committed && m_leftOut.count(index.Id()) == 0) {
             if (index.Flag_is_set(ZEID_K_RENAME)) {
                 index.StatusClear(0x8);
                 index.Name(index.Original_name());

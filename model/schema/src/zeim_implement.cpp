@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "zedb_txn.h"
@@ -56,28 +57,29 @@ std::vector<Child> Children(long parent, ze_type_t type)
 }
 
 // Whether a child of parent with type has a statement to write (the action
-// its status alone gives, as the writers with Mod 0x4000 see it).
-bool AnyAction(long parent, ze_type_t type)
+// its status alone gives, as the writers with Mod 0x4000 see it), those of
+// rejected recommendations apart.
+bool AnyAction(long parent, ze_type_t type, const std::unordered_set<long>& rejected)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEVA_Int parentValue(static_cast<int32_t>(parent)), typeValue(static_cast<int32_t>(type));
-    ZEVA_Int status(0);
-    ZEDB_Values binds{&parentValue, &typeValue}, results{&status};
-    txn.OpenStream(ZEST_String("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2"), binds,
+    ZEVA_Int id(0), status(0);
+    ZEDB_Values binds{&parentValue, &typeValue}, results{&id, &status};
+    txn.OpenStream(ZEST_String("SELECT ZE_ID, ZE_STATUS FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2"), binds,
                    results);
     // The first child with an action answers: the rest are not read.
     bool any = false;
     while (!any && txn.Select() == ZEDB_K_ROW)
-        any = zesm_status(ZEOB_K_MOD_DEPENDENTS, status.Int()) != ZESM_NO_ACTION;
+        any = zesm_status(ZEOB_K_MOD_DEPENDENTS, status.Int()) != ZESM_NO_ACTION && rejected.count(id.Int()) == 0;
     txn.CloseStream();
     txn.Commit();
     return any;
 }
 
 // Whether a schema of the database holds an index that is not in the
-// target: what the index file writes. The first such index answers: the
-// rest are not read.
-bool AnyNewIndex(long database)
+// target and whose recommendation was not rejected: what the index file
+// writes. The first such index answers: the rest are not read.
+bool AnyNewIndex(long database, const std::unordered_set<long>& rejected)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEVA_Int db(static_cast<int32_t>(database)), id(0);
@@ -86,7 +88,9 @@ bool AnyNewIndex(long database)
                                "AND I.ZE_PARENT IN (SELECT S.ZE_ID FROM ZE_OBJECT S WHERE S.ZE_PARENT = :1 AND "
                                "S.ZE_TYPE = 400)"),
                    binds, results);
-    const bool any = txn.Select() == ZEDB_K_ROW;
+    bool any = false;
+    while (!any && txn.Select() == ZEDB_K_ROW)
+        any = rejected.count(id.Int()) == 0;
     txn.CloseStream();
     txn.Commit();
     return any;
@@ -238,12 +242,18 @@ void ZEIM_Implement::LoadFileHeaders()
         name += ZEST_String(ext);
         return name;
     };
+    // The recommendations the analyst rejected are left out of the files
+    // (a rejected parameter is written commented out by its writer).
+    const auto rejected = [&](ze_type_t type) { return ZEVD_Validate::RejectedObjects(m_sessionId, type); };
+    const std::unordered_set<long> indexes = rejected(ZE_K_OBJ_INDEX);
+    const std::unordered_set<long> tablespaces = rejected(ZE_K_OBJ_TABLESPACE);
+    const std::unordered_set<long> users = rejected(ZE_K_OBJ_DB_USER);
     for (const Child& database : Children(m_sessionId, ZE_K_OBJ_DATABASE)) {
         // The database's name as the target gives it is no file name: the
         // names take its safe form ("$" too, which the output directory's
         // check refuses).
         const ZEST_String word(zeim_file_word(database.name.View(), database.id, "#").c_str());
-        if (AnyNewIndex(database.id))
+        if (AnyNewIndex(database.id, indexes))
             Append(ZEIM_MSG_INDEX_FILE, database.name, named(database.id, 803, word, empty, ".sql", 0), ZE_K_OBJ_INDEX,
                    database.id);
         long position = 0;
@@ -256,10 +266,10 @@ void ZEIM_Implement::LoadFileHeaders()
                    named(instance.id, ZE_K_OBJ_INSTANCE, word, BaseName(instance.system), ".ora", position),
                    ZE_K_OBJ_INSTANCE, instance.id);
         }
-        if (AnyAction(database.id, ZE_K_OBJ_TABLESPACE))
+        if (AnyAction(database.id, ZE_K_OBJ_TABLESPACE, tablespaces))
             Append(ZEIM_MSG_TABLESPACE_FILE, database.name, named(database.id, 804, word, empty, ".sql", 0),
                    ZE_K_OBJ_TABLESPACE, database.id);
-        if (AnyAction(database.id, ZE_K_OBJ_DB_USER))
+        if (AnyAction(database.id, ZE_K_OBJ_DB_USER, users))
             Append(ZEIM_MSG_USER_FILE, database.name, named(database.id, 805, word, empty, ".sql", 0), ZE_K_OBJ_DB_USER,
                    database.id);
     }
@@ -329,6 +339,7 @@ void ZEIM_Implement::WriteFile(const ZEIM_ImplFileHeader& header, long mode)
             ZEID_CvnIndex index;
             index.Database(header.Id());
             index.Mod(ZEOB_K_MOD_DEPENDENTS);
+            index.LeaveOut(ZEVD_Validate::RejectedObjects(m_sessionId, ZE_K_OBJ_INDEX));
             index.Implement(writer);
             break;
         }
@@ -336,6 +347,7 @@ void ZEIM_Implement::WriteFile(const ZEIM_ImplFileHeader& header, long mode)
             ZETS_CvnTablespace tablespace;
             tablespace.Parent(header.Id());
             tablespace.Mod(ZEOB_K_MOD_DEPENDENTS);
+            tablespace.LeaveOut(ZEVD_Validate::RejectedObjects(m_sessionId, ZE_K_OBJ_TABLESPACE));
             tablespace.Implement(writer);
             break;
         }
@@ -343,6 +355,7 @@ void ZEIM_Implement::WriteFile(const ZEIM_ImplFileHeader& header, long mode)
             ZEDBU_CvnDbUser user;
             user.Parent(header.Id());
             user.Mod(ZEOB_K_MOD_DEPENDENTS);
+            user.LeaveOut(ZEVD_Validate::RejectedObjects(m_sessionId, ZE_K_OBJ_DB_USER));
             user.Implement(writer);
             break;
         }

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "zeel_element.h"
 #include "zeli_list.h"
@@ -181,6 +182,9 @@ public:
     // On a template (Parent, Type, Mod): every user of the database in name
     // order read into the template (quotas with Mod 0x4000) and exported.
     void ExportRepositoryDbUsers(ZEWR_Report_writer& writer);
+    // The users ExportRepositoryDbUsers leaves out: those whose
+    // recommendation the analyst rejected.
+    void LeaveOut(std::unordered_set<long> ids) { m_leftOut = std::move(ids); }
     // On a template: every user (mask as zefm_load; progress 10061) marked,
     // validated and rewritten, each committed.
     void ValidateRepositoryDbUsers(long mask);
@@ -215,4 +219,5 @@ private:
     std::unique_ptr<ZEST_String> m_unlimited;
     std::string m_password;
     bool m_userFile = false;  // Implement is writing the user file
+    std::unordered_set<long> m_leftOut;
 };

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "zeel_element.h"
@@ -184,6 +185,9 @@ public:
     // On a template (Parent, Type, Mod): every tablespace of the database in
     // name order exported (its datafiles with Mod 0x4000, no segments).
     void ExportRepositoryTablespaces(ZEWR_Report_writer& writer);
+    // The tablespaces ExportRepositoryTablespaces leaves out: those whose
+    // recommendation the analyst rejected.
+    void LeaveOut(std::unordered_set<long> ids) { m_leftOut = std::move(ids); }
     // On a template: every tablespace (mask as zefm_load; progress 10009)
     // marked, validated and rewritten, each committed.
     void ValidateRepositoryTablespaces(long mask);
@@ -237,4 +241,5 @@ private:
     // The edit page's display values (AttributesOnEdit).
     std::unique_ptr<ZEST_String> m_unlimitedText;
     std::unique_ptr<ZEVA_Int> m_flagValues[3];
+    std::unordered_set<long> m_leftOut;
 };

@@ -143,7 +143,8 @@ void ZEDBU_CvnDbUser::Export(ZEWR_Report_writer& writer)
 
 void ZEDBU_CvnDbUser::ExportRepositoryDbUsers(ZEWR_Report_writer& writer)
 {
-    const std::vector<long> ids = zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, 0);
+    std::vector<long> ids = zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, 0);
+    std::erase_if(ids, [&](long id) { return m_leftOut.count(id) != 0; });
     // Another class reads its users as its own Select does, one by one.
     if (typeid(*this) != typeid(ZEDBU_CvnDbUser)) {
         for (long id : ids) {

@@ -139,7 +139,8 @@ void ZETS_CvnTablespace::Export(ZEWR_Report_writer& writer)
 
 void ZETS_CvnTablespace::ExportRepositoryTablespaces(ZEWR_Report_writer& writer)
 {
-    const std::vector<long> ids = zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, 0);
+    std::vector<long> ids = zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, 0);
+    std::erase_if(ids, [&](long id) { return m_leftOut.count(id) != 0; });
     // The tablespaces' object rows, their tablespace rows and their datafiles
     // are read a batch at a time (one statement each); every tablespace is
     // then exported as its Select would have left it, but for the values no

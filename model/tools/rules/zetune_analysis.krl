@@ -21,13 +21,15 @@
 //  - the indexes the workload asks for: its statements analysed, an index
 //    <table>_<column>_IX on each column that an index on it would serve
 //    (see below) in statements that run at least 10 times a day in all, on
-//    a table of neither SYS nor SYSTEM that no index leads with, followed
-//    by the column the most frequent of those statements orders that table
-//    by (on the demo OE.ORDERS (CUSTOMER_ID, ORDER_DATE) and
-//    OE.ORDER_ITEMS (PRODUCT_ID); a name cut alike to one the run proposed
-//    already gets a number before "_IX"; a proposal whose name the schema
-//    has already is reported by zeglue and skipped). A session without a
-//    workload gets none.
+//    a table of neither SYS nor SYSTEM that no index leads with and that
+//    holds 1,000 rows or more as collected (a full read of a smaller one
+//    costs a few blocks, less than the upkeep of an index; a table without
+//    collected rows gives no evidence), followed by the column the most
+//    frequent of those statements orders that table by (on the demo
+//    OE.ORDERS (CUSTOMER_ID, ORDER_DATE) and OE.ORDER_ITEMS (PRODUCT_ID));
+//    a name that the schema holds already (an index this run proposed, one
+//    of the target, a table) gets a number before "_IX", the first free
+//    one. A session without a workload gets none.
 //
 // A comparison that an index on its column serves: "=" (or IN) of the
 // column against a value, in a WHERE or HAVING clause:
@@ -41,7 +43,20 @@
 //    a column without collected statistics gives no evidence;
 //  - under OR, only when every comparison that OR joins directly is served
 //    too: an OR returns the rows of all its branches, and one branch no
-//    index serves reads the whole table anyway.
+//    index serves reads the whole table anyway. The same holds for a
+//    comparison under AND beside such an OR in one statement part (the
+//    analysis records a comparison's connective, AND 4 or OR 5, not how
+//    the connectives nest: an AND beside an OR is taken as its branch);
+//  - of the comparisons with a value that AND joins on one table
+//    occurrence, only the one of the most distinct values (the lower
+//    column id among equals): one index finds the rows and the others test
+//    them. None of them when an index of the table (not one this run
+//    proposed) already starts with one of them: the statement has its
+//    index (CUST_LAST_NAME = :1 AND CUST_FIRST_NAME = :2 beside an index on
+//    (CUST_LAST_NAME, CUST_FIRST_NAME), CUSTOMER_ID = :1 AND ORDER_ID = :2
+//    beside the primary key on ORDER_ID). A weaker column gets an index
+//    only where it is the best of its own statements. A join's columns are
+//    compared with no value and are judged each alone.
 // Frequencies are brought to one period, a day, before they are added:
 // a request runs its frequency times per run of its program, the program
 // its frequency times per cycle, and a cycle is 1/24 day (HOUR), 1/3 day
@@ -49,7 +64,9 @@
 // days (MONTH), 365.25/4 days (QUARTER) or 365.25 days (YEAR). A program
 // without a cycle (NONE: the shared SQL area's executions since the
 // instance started, a file that names none) is taken as a day's.
-// Each recommendation is a finding whose audit text repeats it and gives
+// Each recommendation is a finding that the analyst may reject on the
+// Review Recommendations page (rejectable): the implementation files then
+// leave it out. Each finding's audit text repeats it and gives
 // the collected or measured figures it rests on, which the analysis report
 // shows under it; a rule without such figures recommends nothing, and an
 // analysis that recommends nothing says so and what it compared. Objects the collection did not bring are left
@@ -112,29 +129,33 @@ RULE zetune_analysis ()
         'SELECT IFNULL((SELECT MIN(ZE_COLUMN) FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 '
         'AND ZE_COLUMN > :1), 0)';
     // A column worth an index: of a table (not a view) of neither SYS nor
-    // SYSTEM, led by no index of its table.
+    // SYSTEM of 1,000 rows or more as collected, led by no index of its
+    // table.
     ze_char_t *indexable =
-        'SELECT COUNT(*) FROM ZE_OBJECT K, ZE_OBJECT T, ZE_OBJECT S WHERE K.ZE_ID = :1 '
+        'SELECT COUNT(*) FROM ZE_OBJECT K, ZE_OBJECT T, ZE_OBJECT S, ZE_TABLE Z WHERE K.ZE_ID = :1 '
         'AND T.ZE_ID = K.ZE_PARENT AND T.ZE_NUM_ATTR_01 = 1 AND S.ZE_ID = T.ZE_PARENT '
+        'AND Z.ZE_TABLE = T.ZE_ID AND Z.ZE_CARD >= 1000 '
         "AND S.ZE_NAME NOT IN ('SYS', 'SYSTEM') AND NOT EXISTS (SELECT 1 FROM ZE_INDEX X, ZE_INDEX_COLUMN A "
         'WHERE X.ZE_LSCHEMA = S.ZE_ID AND X.ZE_TABLE_NAME = T.ZE_NAME AND A.ZE_INDEX = X.ZE_INDEX '
         'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME)';
-    // Whether the table's schema holds an index of the name that this run
-    // proposed already.
+    // Whether the table's schema holds an object of the name already: an
+    // index this run proposed, one the target has, or a table (one name
+    // space).
     ze_char_t *proposed =
-        'SELECT COUNT(*) FROM ZE_OBJECT T, ZE_OBJECT I, ZE_INDEX X WHERE T.ZE_ID = :1 '
-        'AND I.ZE_PARENT = T.ZE_PARENT AND I.ZE_TYPE = 408 AND I.ZE_NAME = :2 AND X.ZE_INDEX = I.ZE_ID '
-        'AND (X.ZE_FLAGS & 16) <> 0';
+        'SELECT COUNT(*) FROM ZE_OBJECT T, ZE_OBJECT I WHERE T.ZE_ID = :1 '
+        'AND I.ZE_PARENT = T.ZE_PARENT AND I.ZE_NAME = :2';
     // A where row W that an index on its column serves (see the top): "="
     // against a value, not another column of the same table occurrence; 20
-    // distinct values or more; under OR (retrieval mode 5) only when no
-    // comparison of its statement part directly under OR is another kind.
-    ze_char_t *serves =
-        'W.ZE_OPERATOR = 1 AND NOT (W.ZE_RHS_COLUMN <> 0 AND W.ZE_RHS_CONTEXT = W.ZE_CONTEXT) '
-        'AND W.ZE_CARDINALITY >= 20 AND (W.ZE_RETR_MODE <> 5 OR NOT EXISTS (SELECT 1 FROM ZE_SQL_WHERE_COLUMN B '
-        'WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION AND B.ZE_RETR_MODE = 5 '
-        'AND B.ZE_COLUMN > 0 AND (B.ZE_OPERATOR <> 1 OR B.ZE_CARDINALITY < 20 '
-        'OR (B.ZE_RHS_COLUMN <> 0 AND B.ZE_RHS_CONTEXT = B.ZE_CONTEXT))))';
+    // distinct values or more. Under AND or OR (retrieval modes 4 and 5)
+    // only when no comparison of its statement part directly under OR is
+    // another kind. Among the comparisons of one table occurrence with a
+    // value joined by AND, only the one of the most distinct values (the
+    // lower column id among equals), and none when an index of the table
+    // that this run did not propose (flag 16) starts with one of them.
+    ze_char_t *qualifies_b =
+        'B.ZE_OPERATOR = 1 AND NOT (B.ZE_RHS_COLUMN <> 0 AND B.ZE_RHS_CONTEXT = B.ZE_CONTEXT) '
+        'AND B.ZE_CARDINALITY >= 20';
+    ze_char_t *serves = '';
     // How often a request R of program P runs a day (see the top).
     ze_char_t *per_day =
         'R.ZE_ABS_FREQ * P.ZE_NUM_ATTR_02 * (CASE P.ZE_NUM_ATTR_03 WHEN 1 THEN 24.0 WHEN 7 THEN 3.0 ELSE 1.0 END) '
@@ -162,6 +183,20 @@ RULE zetune_analysis ()
     ADD_PACKAGE ('sql', 'zeglue');
     ENABLE_PACKAGE ('*');
 
+    SPRINTF (serves, 'W.ZE_OPERATOR = 1 AND NOT (W.ZE_RHS_COLUMN <> 0 AND W.ZE_RHS_CONTEXT = W.ZE_CONTEXT) '
+                     'AND W.ZE_CARDINALITY >= 20 AND (W.ZE_RETR_MODE NOT IN (4, 5) OR NOT EXISTS (SELECT 1 '
+                     'FROM ZE_SQL_WHERE_COLUMN B WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION '
+                     'AND B.ZE_RETR_MODE = 5 AND B.ZE_COLUMN > 0 AND NOT (%1))) '
+                     'AND (W.ZE_RETR_MODE <> 4 OR W.ZE_RHS_COLUMN <> 0 OR NOT EXISTS (SELECT 1 '
+                     'FROM ZE_SQL_WHERE_COLUMN B WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION '
+                     'AND B.ZE_CONTEXT = W.ZE_CONTEXT AND B.ZE_RETR_MODE = 4 AND B.ZE_RHS_COLUMN = 0 AND %1 '
+                     'AND B.ZE_COLUMN <> W.ZE_COLUMN AND (B.ZE_CARDINALITY > W.ZE_CARDINALITY '
+                     'OR (B.ZE_CARDINALITY = W.ZE_CARDINALITY AND B.ZE_COLUMN < W.ZE_COLUMN) '
+                     'OR EXISTS (SELECT 1 FROM ZE_OBJECT K, ZE_OBJECT T, ZE_INDEX X, ZE_INDEX_COLUMN A '
+                     'WHERE K.ZE_ID = B.ZE_COLUMN AND T.ZE_ID = K.ZE_PARENT AND X.ZE_LSCHEMA = T.ZE_PARENT '
+                     'AND X.ZE_TABLE_NAME = T.ZE_NAME AND (X.ZE_FLAGS & 16) = 0 AND A.ZE_INDEX = X.ZE_INDEX '
+                     'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME))))',
+             qualifies_b);
     SPRINTF (requests, 'FROM ZE_REQUEST R, ZE_OBJECT Q, ZE_OBJECT X, ZE_OBJECT P WHERE R.ZE_TUNE = :1 '
                        'AND Q.ZE_ID = R.ZE_REQUEST AND (Q.ZE_STATUS & 1) = 0 AND X.ZE_ID = Q.ZE_PARENT '
                        'AND P.ZE_ID = X.ZE_PARENT AND R.ZE_SQL_ID IN (SELECT W.ZE_SQL_ID FROM ZE_SQL_WHERE_COLUMN W '
@@ -253,7 +288,7 @@ RULE zetune_analysis ()
                                 'AND ZE_TYPE = 501',
                                 tablespace);
             name = 'Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10';
-            common::finding_start (tablespace, 500, 'default storage', name);
+            common::finding_start (tablespace, 500, 'default storage', name, true);
             common::audit_write (ZEAU_K_BULLET, name);
             SPRINTF (text, 'The tablespace USERS holds %1 segments with %2 extents collected; %3 of them have grown past '
                            'their first extent, the largest to %4 extents. ',
@@ -295,7 +330,7 @@ RULE zetune_analysis ()
         IF ((segments == 0) || (grown == 0)) n = 0;
         IF (n > 0) {
             name = 'Change the default tablespace of HR to TOOLS';
-            common::finding_start (user, 506, 'default tablespace', name);
+            common::finding_start (user, 506, 'default tablespace', name, true);
             common::audit_write (ZEAU_K_BULLET, name);
             SPRINTF (text, 'The user HR creates its objects in the tablespace %1, which holds %2 segments of HR '
                            'beside %3 of other schemas (%4). ' "TOOLS keeps HR's objects apart from theirs.",
@@ -364,11 +399,12 @@ RULE zetune_analysis ()
                 SPRINTF (text, 'Create the index %1 on %2 (%3)', index_name, owner, name);
             }
             IF (index > 0) {
-                common::finding_start (index, 408, 'columns', text);
+                common::finding_start (index, 408, 'columns', text, true);
                 common::audit_write (ZEAU_K_BULLET, text);
                 SPRINTF (text, 'The workload compares %1 of %2 with "=" in statements that run %3 times a day, '
-                               'but no index of %2 starts with %1: each of them reads the whole table. %1 holds %4 '
-                               'distinct values in %5 rows: an index on %1 finds the few rows of one value.',
+                               'but no index of %2 starts with %1 or with another column of 20 distinct values or '
+                               'more that those statements compare with "=" beside it. %1 holds %4 distinct values '
+                               'in %5 rows: an index on %1 finds the few rows of one value.',
                          name, owner, n, values, rows);
                 IF (order)
                     SPRINTF (text, '%1 The most frequent of those statements orders the rows by %2: the index '

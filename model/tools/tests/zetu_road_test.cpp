@@ -946,7 +946,7 @@ TEST_F(RoadTest, EveryReasonGivesItsFiguresUnderItsRecommendation)
 // Proposal names are cut to 27 characters before "_IX": two columns of one
 // long-named table whose names agree that far both get their index, the
 // second with a number that keeps the names of the run apart. The table
-// holds 100 rows of distinct values, so that both columns are worth one.
+// holds 1,000 rows of distinct values, so that both columns are worth one.
 TEST_F(RoadTest, ProposalNamesCutAlikeAreMadeUniqueInTheRun)
 {
     const std::string work = CopyDemo("long");
@@ -954,7 +954,7 @@ TEST_F(RoadTest, ProposalNamesCutAlikeAreMadeUniqueInTheRun)
     TargetSql("CREATE TABLE OE.CUSTOMER_ORDER_HISTORY_ARCHIVE (CUSTOMER_ID_PRIMARY NUMBER, "
               "CUSTOMER_ID_SECONDARY NUMBER)",
               "long");
-    TargetSql("INSERT INTO OE.CUSTOMER_ORDER_HISTORY_ARCHIVE SELECT N, N FROM SYS.CVN_N WHERE N <= 100", "long");
+    TargetSql("INSERT INTO OE.CUSTOMER_ORDER_HISTORY_ARCHIVE SELECT N, N FROM SYS.CVN_N WHERE N <= 1000", "long");
     ZEDB_ConnectionMgr::DisconnectRepository();
     const std::string kwf = m_dir + "/long.kwf";
     std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'LONG';\nAPPLICATION 'HISTORY' IMPORTANCE 5;\n"
@@ -974,6 +974,119 @@ TEST_F(RoadTest, ProposalNamesCutAlikeAreMadeUniqueInTheRun)
     EXPECT_EQ(
         ProposedIndexColumns(road->Database()),
         "CUSTOMER_ORDER_HISTORY_ARCH_IX:CUSTOMER_ID_PRIMARY,CUSTOMER_ORDER_HISTORY_AR_2_IX:CUSTOMER_ID_SECONDARY");
+}
+
+// What an expert takes from a workload: per statement the index that finds
+// its rows, not one on every column it compares. Each request runs 50 times
+// a day unless it says otherwise:
+//  - last and first name beside the index on (CUST_LAST_NAME,
+//    CUST_FIRST_NAME): the statement has its index, nothing;
+//  - ACCOUNT_MGR_ID (20 values) AND CUST_EMAIL (5,000): CUST_EMAIL alone;
+//    ACCOUNT_MGR_ID only for the 20 a day that compare it alone;
+//  - an AND beside an OR whose other branch (CITY LIKE) reads the whole
+//    table: nothing;
+//  - EMPLOYEES (200 rows) and CATEGORIES (25 rows): too small for an index;
+//  - CUSTOMER_ID AND the primary key ORDER_ID (a key lookup, 100 a day) is
+//    not counted: CUSTOMER_ID's statements run 30 times a day, and the
+//    reason says nothing of reading the whole table.
+TEST_F(RoadTest, EachStatementGetsTheOneIndexThatFindsItsRows)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string kwf = m_dir + "/expert.kwf";
+    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'EXPERT';\nAPPLICATION 'SHOP' IMPORTANCE 5;\n"
+                          "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'LOOKUP' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'BY_NAME' FREQUENCY 50 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUST_LAST_NAME = :1 AND CUST_FIRST_NAME = :2;\n"
+                          "REQUEST 'MANAGER_AND_EMAIL' FREQUENCY 50 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE ACCOUNT_MGR_ID = :1 AND CUST_EMAIL = :2;\n"
+                          "REQUEST 'BY_MANAGER' FREQUENCY 20 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE ACCOUNT_MGR_ID = :1;\n"
+                          "REQUEST 'CREATED_OR_CITY' FREQUENCY 50 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE (CREATED = :1 AND CREDIT_LIMIT > :2) "
+                          "OR CITY LIKE :3;\n"
+                          "REQUEST 'HIRED_ON' FREQUENCY 50 IMPORTANCE 5\n"
+                          "SELECT LAST_NAME FROM HR.EMPLOYEES WHERE HIRE_DATE = :1;\n"
+                          "REQUEST 'CATEGORY' FREQUENCY 50 IMPORTANCE 5\n"
+                          "SELECT CATEGORY_ID FROM OE.CATEGORIES WHERE CATEGORY_NAME = :1;\n"
+                          "REQUEST 'KEY_LOOKUP' FREQUENCY 100 IMPORTANCE 5\n"
+                          "SELECT ORDER_TOTAL FROM OE.ORDERS WHERE CUSTOMER_ID = :1 AND ORDER_ID = :2;\n"
+                          "REQUEST 'CUSTOMER_ORDERS' FREQUENCY 30 IMPORTANCE 5\n"
+                          "SELECT ORDER_ID FROM OE.ORDERS WHERE CUSTOMER_ID = :1;\n";
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = CollectWithWorkload(road, "EXPERT", "demo", {kwf});
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string file = m_dir + "/expert.lis";
+    const Thrown t = WithExampleRules([&] {
+        road->Analyse();
+        ZEAU_Audit audit;
+        audit.Id(road->Session());
+        audit.Report(ZEST_String(file.c_str()));
+    });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    EXPECT_EQ(ProposedIndexColumns(road->Database()),
+              "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL,"
+              "ORDERS_CUSTOMER_ID_IX:CUSTOMER_ID");
+    const std::string reasons = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
+    for (const char* expected :
+         {"ACCOUNT_MGR_ID of OE.CUSTOMERS with \"=\" in statements that run 20 times a day",
+          "CUST_EMAIL of OE.CUSTOMERS with \"=\" in statements that run 50 times a day",
+          "CUSTOMER_ID of OE.ORDERS with \"=\" in statements that run 30 times a day"})
+        EXPECT_NE(reasons.find(expected), std::string::npos) << expected << "\n" << reasons;
+    EXPECT_EQ(reasons.find("whole table"), std::string::npos) << reasons;
+}
+
+// A generated name that the schema holds already for an unrelated index
+// takes the next free number; the needed index is proposed all the same.
+TEST_F(RoadTest, AProposalNamedLikeAnIndexOfTheTargetTakesTheNextFreeName)
+{
+    const std::string work = CopyDemo("taken");
+    ASSERT_FALSE(work.empty());
+    TargetSql("CREATE INDEX OE.CUSTOMERS_CUST_EMAIL_IX ON OE.CUSTOMERS (COUNTRY_ID)", "taken");
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string kwf = m_dir + "/taken.kwf";
+    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'TAKEN';\nAPPLICATION 'MAIL' IMPORTANCE 5;\n"
+                          "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'LOOKUP' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'BY_EMAIL' FREQUENCY 20 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUST_EMAIL = :1;\n";
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = CollectWithWorkload(road, "TAKEN", "taken", {kwf});
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    ClearMessages();
+    const Thrown t = WithExampleRules([&] { road->Analyse(); });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    EXPECT_EQ(PendingIds(), std::vector<long>{});
+    EXPECT_EQ(ProposedIndexColumns(road->Database()), "CUSTOMERS_CUST_EMAIL_2_IX:CUST_EMAIL");
+}
+
+// Every recommendation of the example analysis may be rejected, and the
+// implementation files leave a rejected one out: one proposed index, the
+// tablespace's storage and the user's tablespace rejected, the index file
+// holds the other index alone and no tablespace or user file is planned.
+TEST_F(RoadTest, ARejectedRecommendationIsLeftOutOfTheImplementationFiles)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = CollectWithWorkload(road, "REJECT", "demo", {ZETUNE_WORKLOAD});
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string session = std::to_string(road->Session());
+    const Thrown analysed = WithExampleRules([&] { road->Analyse(); });
+    ASSERT_EQ(analysed.status, 0) << PendingText(0);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = " + session), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = " + session + " AND (ZE_STATUS & 65536) = 0"), 0);
+    Sql("UPDATE ZE_VALIDATE SET ZE_STATUS = ZE_STATUS | 1 WHERE ZE_ID = " + session +
+        " AND (ZE_OBJECT_TYPE IN (500, 506) OR ZE_OBJECT_ID = (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 408 "
+        "AND ZE_NAME = 'ORDER_ITEMS_PRODUCT_ID_IX'))");
+    const std::string out = m_dir + "/rejected";
+    std::filesystem::create_directory(out);
+    std::vector<std::string> files;
+    const Thrown implemented = Catch([&] { files = road->Implement(out); });
+    ASSERT_EQ(implemented.status, 0) << PendingText(0);
+    ASSERT_EQ(files, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora"}));
+    const std::string indexes = ReadFile(out + "/DEMO_idx.sql");
+    EXPECT_NE(indexes.find("CREATE INDEX OE.ORDERS_CUSTOMER_ID_IX"), std::string::npos) << indexes;
+    EXPECT_EQ(indexes.find("ORDER_ITEMS_PRODUCT_ID_IX"), std::string::npos) << indexes;
 }
 
 // A statement with more predicates than its analysis holds (an ORM's chain
