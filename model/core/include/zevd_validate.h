@@ -129,6 +129,8 @@ public:
     // The objects of type whose findings in session were all rejected: the
     // implementation files leave their recommendations out.
     static std::unordered_set<long> RejectedObjects(long session, ze_type_t type);
+    // How many findings (containers apart) the session's analysis wrote.
+    static long FindingCount(long session);
 
     // Writes the session's whole list as a report section: heading (message
     // 24000), containers indented by level, findings bulleted (24001).

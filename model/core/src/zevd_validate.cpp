@@ -206,10 +206,19 @@ ze_bool_t ZEVD_Validate::ExistsForId()
     return Count(kExistsForId, ZEDB_Values{&m_tuneSession, &m_objectId}) >= 1;
 }
 
+long ZEVD_Validate::FindingCount(long session)
+{
+    static const ZEDB_Statement findings("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_TYPE NOT IN "
+                                         "(9000, 9001)");
+    ZEVA_Int sessionValue(static_cast<int32_t>(session));
+    return Count(findings, ZEDB_Values{&sessionValue});
+}
+
 std::unordered_set<long> ZEVD_Validate::RejectedObjects(long session, ze_type_t type)
 {
-    static const ZEDB_Statement rejected("SELECT ZE_OBJECT_ID FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_TYPE = :2 "
-                                         "GROUP BY ZE_OBJECT_ID HAVING MIN(ZE_STATUS & 1) = 1");
+    static const ZEDB_Statement rejected(
+        "SELECT ZE_OBJECT_ID FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_TYPE = :2 "
+        "GROUP BY ZE_OBJECT_ID HAVING MIN(ZE_STATUS & 1) = 1");
     ZEVA_Int sessionValue(static_cast<int32_t>(session)), typeValue(static_cast<int32_t>(type)), id(0);
     std::unordered_set<long> ids;
     ZEDB_ReadOnlyRepositoryTxn txn;

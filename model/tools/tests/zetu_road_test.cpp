@@ -1028,10 +1028,9 @@ TEST_F(RoadTest, EachStatementGetsTheOneIndexThatFindsItsRows)
               "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL,"
               "ORDERS_CUSTOMER_ID_IX:CUSTOMER_ID");
     const std::string reasons = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
-    for (const char* expected :
-         {"ACCOUNT_MGR_ID of OE.CUSTOMERS with \"=\" in statements that run 20 times a day",
-          "CUST_EMAIL of OE.CUSTOMERS with \"=\" in statements that run 50 times a day",
-          "CUSTOMER_ID of OE.ORDERS with \"=\" in statements that run 30 times a day"})
+    for (const char* expected : {"ACCOUNT_MGR_ID of OE.CUSTOMERS with \"=\" in statements that run 20 times a day",
+                                 "CUST_EMAIL of OE.CUSTOMERS with \"=\" in statements that run 50 times a day",
+                                 "CUSTOMER_ID of OE.ORDERS with \"=\" in statements that run 30 times a day"})
         EXPECT_NE(reasons.find(expected), std::string::npos) << expected << "\n" << reasons;
     EXPECT_EQ(reasons.find("whole table"), std::string::npos) << reasons;
 }

@@ -20,6 +20,17 @@ inline constexpr long ZEUI_MSG_ANALYSIS_NOT_COMPLETE = 23115;
 inline constexpr long ZEUI_MSG_FILES_WITH_REJECTIONS = 23116;
 inline constexpr long ZEUI_MSG_FILE_COLUMN = 23117;
 inline constexpr long ZEUI_MSG_LOCATION_COLUMN = 23118;
+// The Review Recommendations page's legend of its images, how to toggle,
+// and what it says without recommendations.
+inline constexpr long ZEUI_MSG_LEGEND_ACCEPTED = 23384;
+inline constexpr long ZEUI_MSG_LEGEND_REJECTED = 23385;
+inline constexpr long ZEUI_MSG_LEGEND_FIXED = 23386;
+inline constexpr long ZEUI_MSG_LEGEND_TOGGLE = 23387;
+inline constexpr long ZEUI_MSG_NO_RECOMMENDATIONS = 23388;
+inline constexpr long ZEUI_MSG_NOT_ANALYSED = 23389;
+// The Analyze page's status: what the last complete analysis found.
+inline constexpr long ZEUI_MSG_ANALYSIS_FOUND = 23390;
+inline constexpr long ZEUI_MSG_ANALYSIS_FOUND_NONE = 23391;
 // View Detail's questions.
 inline constexpr long ZEUI_MSG_DETAIL_INCOMPLETE = 23120;
 inline constexpr long ZEUI_MSG_DETAIL_REJECTIONS = 23121;

@@ -77,6 +77,11 @@ public:
     // containers and recommendations that cannot be rejected stay as they
     // are. True when the entry changed.
     bool Toggle(ZEVD_Validate& entry);
+    // What the page says when the session has no recommendations (empty
+    // while it has some): without a complete analysis 23389; else the last
+    // analysis's audit text, which says what it compared (23388 when it
+    // wrote none).
+    std::string EmptyText();
     // View Detail's questions for the session: 23120 for an incomplete or
     // invalid analysis, 23121 when recommendations were rejected; false
     // when the user cancelled one. The dialog is the caller's.

@@ -11,6 +11,7 @@
 #include "zeui_pages_msgids.h"
 #include "zeui_process.h"
 #include "zeut_workbench.h"
+#include "zevd_validate.h"
 #include "zewk_msgids.h"
 
 namespace {
@@ -67,6 +68,15 @@ void ZEUI_AnalysisLogic::ReadStatus()
         session.SelectById();
         session.DisplayStatus();
         m_status = std::string(session.Displaybuffer().View());
+        // What the last complete run found, so that a run without
+        // recommendations says so here too.
+        if (session.Analysis_status() == ZEOBTS_COMPLETE) {
+            const long findings = ZEVD_Validate::FindingCount(session.Id());
+            m_status = "\n" +
+                (findings == 0 ? Text(ZEUI_MSG_ANALYSIS_FOUND_NONE)
+                               : Text(ZEUI_MSG_ANALYSIS_FOUND, ZEST_Arg(findings))) +
+                "\n" + m_status;
+        }
     });
 }
 

@@ -176,6 +176,43 @@ bool ZEUI_RecommendationLogic::SetRejected(ZEVD_Validate& entry, bool reject)
     return outcome == ZEUI_StepOutcome::Succeeded;
 }
 
+std::string ZEUI_RecommendationLogic::EmptyText()
+{
+    if (!TopLevel().empty())
+        return {};
+    const ZEOB_Tunesession& session = m_document.Session();
+    if (session.Analysis_status() != ZEOBTS_COMPLETE)
+        return std::string(zeui_message_text(ZEUI_MSG_NOT_ANALYSED).View());
+    // The analysis's audit text holds what it compared: the whole of it.
+    std::string text;
+    zeui_guarded_step(ZEUI_MSG_CTX_DETAIL, [&] {
+        ZEAU_Audit audit;
+        audit.Id(session.Id());
+        audit.Report(0, 2147483647L);
+        text = std::string(audit.ReportText().View());
+    });
+    // Its lines are cut at 80 columns: the words joined again, a blank line
+    // kept between paragraphs.
+    std::string joined;
+    std::size_t newlines = 0;
+    bool space = false;
+    for (char c : text) {
+        if (c == '\n' || c == ' ' || c == '\r') {
+            newlines += c == '\n' ? 1 : 0;
+            space = true;
+            continue;
+        }
+        if (space && !joined.empty())
+            joined += newlines > 1 ? "\n\n" : " ";
+        space = false;
+        newlines = 0;
+        joined += c;
+    }
+    if (joined.empty())
+        return std::string(zeui_message_text(ZEUI_MSG_NO_RECOMMENDATIONS).View());
+    return joined;
+}
+
 bool ZEUI_RecommendationLogic::ConfirmDetail()
 {
     ZEOB_Tunesession& session = m_document.Session();

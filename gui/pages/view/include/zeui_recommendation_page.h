@@ -17,6 +17,7 @@
 #include "zeui_view.h"
 
 class QMenu;
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -27,6 +28,10 @@ public:
 
     ZEUI_RecommendationLogic& Logic() { return m_logic; }
     QTreeWidget* Tree() const { return m_tree; }
+    // What the page says without recommendations (hidden while it has
+    // some), and the legend of the images with how to toggle.
+    QLabel* EmptyLabel() const { return m_empty; }
+    QWidget* Legend() const { return m_legend; }
     // The tree item of an entry (null when it has none yet).
     static QTreeWidgetItem* ItemOf(const ZEVD_Validate& entry);
     static ZEVD_Validate* EntryOf(const QTreeWidgetItem* item);
@@ -52,9 +57,13 @@ private:
     void Insert(ZEVD_Validate* entry, QTreeWidgetItem* parent);
     void ShowImage(QTreeWidgetItem* item);
     void SyncDetail();
+    void SyncEmpty();
+    QWidget* MakeLegend();
 
     ZEUI_RecommendationLogic m_logic;
     QTreeWidget* m_tree;
+    QLabel* m_empty;
+    QWidget* m_legend = nullptr;
     QList<QPixmap> m_images;
     std::unique_ptr<QMenu> m_menu;
     bool m_shown = false;

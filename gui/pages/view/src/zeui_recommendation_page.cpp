@@ -1,15 +1,20 @@
 // The Review Recommendations tab (see zeui_recommendation_page.h).
 #include "zeui_recommendation_page.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 #include "zeqtui_catalogue.h"
 #include "zeqtui_modal.h"
 #include "zeres_ids.h"
 #include "zeui_detail_dialog.h"
+#include "zeui_message.h"
+#include "zeui_pages_msgids.h"
 #include "zeui_qt.h"
 
 namespace {
@@ -18,10 +23,28 @@ namespace ctl = zeres::ctl;
 constexpr int kViewDetailCommand = 32831;
 constexpr int kImageRole = Qt::UserRole + 1;
 
+// The tree, whose Space key toggles the selected recommendation as a double
+// click does.
+class ToggleTree : public QTreeWidget {
+public:
+    std::function<void()> onSpace;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && onSpace) {
+            onSpace();
+            return;
+        }
+        QTreeWidget::keyPressEvent(event);
+    }
+};
+
 }  // namespace
 
 ZEUI_RecommendationPage::ZEUI_RecommendationPage(ZEUI_Document& document, QWidget* parent)
-    : Page(zeui_catalogue(), zeres::dlg::kRecommendationPage, parent), m_logic(document), m_tree(new QTreeWidget())
+    : Page(zeui_catalogue(), zeres::dlg::kRecommendationPage, parent), m_logic(document), m_tree(new ToggleTree()),
+      m_empty(new QLabel())
 {
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
@@ -29,9 +52,25 @@ ZEUI_RecommendationPage::ZEUI_RecommendationPage(ZEUI_Document& document, QWidge
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setExpandsOnDoubleClick(true);
     m_tree->setIconSize(QSize(16, 15));
-    controls().replace(ctl::kRecommendationTree, m_tree);
     const std::vector<int> bitmaps(std::begin(ZEUI_RECOMMENDATION_BITMAPS), std::end(ZEUI_RECOMMENDATION_BITMAPS));
     m_images = zeui_catalogue().imageList(bitmaps);
+    // The tree's place holds the tree, what the page says without
+    // recommendations above it, and the legend below it.
+    auto* box = new QWidget();
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_empty->setWordWrap(true);
+    m_empty->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_empty->hide();
+    column->addWidget(m_empty);
+    column->addWidget(m_tree, 1);
+    m_legend = MakeLegend();
+    column->addWidget(m_legend);
+    controls().replace(ctl::kRecommendationTree, box);
+    static_cast<ToggleTree*>(m_tree)->onSpace = [this] {
+        if (QTreeWidgetItem* item = m_tree->currentItem())
+            OnDoubleClick(item);
+    };
     QObject::connect(m_tree, &QTreeWidget::currentItemChanged, m_tree, [this](QTreeWidgetItem* item) {
         if (!m_filling) {
             m_logic.Select(EntryOf(item));
@@ -106,11 +145,47 @@ void ZEUI_RecommendationPage::FillTree()
         Insert(entry, nullptr);
     m_filling = false;
     SyncDetail();
+    SyncEmpty();
 }
 
 void ZEUI_RecommendationPage::SyncDetail()
 {
     itemAs<QPushButton>(ctl::kViewDetail)->setEnabled(m_logic.HasDetail());
+}
+
+void ZEUI_RecommendationPage::SyncEmpty()
+{
+    const std::string text = m_logic.EmptyText();
+    m_empty->setText(QString::fromStdString(text));
+    m_empty->setVisible(!text.empty());
+}
+
+QWidget* ZEUI_RecommendationPage::MakeLegend()
+{
+    auto* legend = new QWidget();
+    auto* lines = new QVBoxLayout(legend);
+    lines->setContentsMargins(0, 0, 0, 0);
+    auto* marks = new QHBoxLayout();
+    const struct {
+        int image;
+        long text;
+    } entries[] = {{ZEUI_IMAGE_ACCEPTED, ZEUI_MSG_LEGEND_ACCEPTED},
+                   {ZEUI_IMAGE_REJECTED, ZEUI_MSG_LEGEND_REJECTED},
+                   {ZEUI_IMAGE_FIXED, ZEUI_MSG_LEGEND_FIXED}};
+    for (const auto& entry : entries) {
+        auto* image = new QLabel();
+        if (entry.image < m_images.size())
+            image->setPixmap(m_images[entry.image]);
+        marks->addWidget(image);
+        marks->addWidget(new QLabel(zeui_qt_message(entry.text)));
+        marks->addSpacing(12);
+    }
+    marks->addStretch(1);
+    lines->addLayout(marks);
+    auto* toggle = new QLabel(zeui_qt_message(ZEUI_MSG_LEGEND_TOGGLE));
+    toggle->setWordWrap(true);
+    lines->addWidget(toggle);
+    return legend;
 }
 
 void ZEUI_RecommendationPage::RefreshIfStale()
@@ -123,6 +198,7 @@ void ZEUI_RecommendationPage::RefreshIfStale()
             Insert(entry, nullptr);
         m_filling = false;
         SyncDetail();
+        SyncEmpty();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -137,6 +138,9 @@ TEST_F(PagesView, TheAnalyzePageBeforeDuringAndAfterARun)
                             std::string(app.Document()->Session().LastAnalysisDate().View()));
                   EXPECT_NE(date->text().toStdString(), "Never");
                   EXPECT_TRUE(app.Document()->Stale(zeres::dlg::kRecommendationPage));
+                  // What the run found, counted.
+                  EXPECT_TRUE(status->toPlainText().contains("The last analysis made 6 recommendation(s)"))
+                      << status->toPlainText().toStdString();
                   zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_analyze_after");
               }),
               ZEUI_EXIT_OK);
@@ -169,11 +173,11 @@ TEST_F(PagesView, CancelProcessDuringTheRun)
 }
 
 // The Review Recommendations page: the tree with an accepted and a
-// rejected entry (a double click rejects), View Detail's dialog with the
-// audit text, a right click selecting the item under the cursor.
+// rejected entry (a double click or Space rejects), its legend, View
+// Detail's dialog with the audit text, a right click selecting the item
+// under the cursor.
 TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
 {
-    Raw("UPDATE ZE_VALIDATE SET ZE_STATUS = ZE_STATUS | 65536 WHERE ZE_OBJECT_TYPE IN (500, 506)");
     ModalScript script;
     LogonAndOpen(script);
     script.step(zeres::dlg::kRecommendationDetail, "detail")
@@ -192,14 +196,27 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
                   ASSERT_NE(page, nullptr);
                   QTreeWidget* tree = page->Tree();
                   ASSERT_EQ(tree->topLevelItemCount(), 6);
-                  // The example rules' parameter findings may be rejected, the index
-                  // proposals (the last two) may not.
-                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(0)), ZEUI_IMAGE_ACCEPTED);
-                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(2)), ZEUI_IMAGE_ACCEPTED);
-                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(4)), ZEUI_IMAGE_FIXED);
-                  // A finding that cannot be rejected stays as it is.
-                  page->OnDoubleClick(tree->topLevelItem(4));
-                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(4)), ZEUI_IMAGE_FIXED);
+                  // Every finding of the example rules may be rejected, the index
+                  // proposals (the last two) too.
+                  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                      EXPECT_EQ(page->ImageOf(tree->topLevelItem(i)), ZEUI_IMAGE_ACCEPTED) << i;
+                  // Space toggles the selected one as a double click does.
+                  tree->setCurrentItem(tree->topLevelItem(4));
+                  QTest::keyClick(tree, Qt::Key_Space);
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(4)), ZEUI_IMAGE_REJECTED);
+                  QTest::keyClick(tree, Qt::Key_Space);
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(4)), ZEUI_IMAGE_ACCEPTED);
+                  // The legend names the three marks and how to toggle; with
+                  // recommendations there is nothing to say about their absence.
+                  EXPECT_FALSE(page->Legend()->isHidden());
+                  const QList<QLabel*> legend = page->Legend()->findChildren<QLabel*>();
+                  QStringList words;
+                  for (QLabel* label : legend)
+                      words << label->text();
+                  const std::string said = words.join(" | ").toStdString();
+                  for (const char* text : {"accepted", "rejected", "cannot be rejected", "Double-click", "Space"})
+                      EXPECT_NE(said.find(text), std::string::npos) << text << ": " << said;
+                  EXPECT_TRUE(page->EmptyLabel()->isHidden());
                   page->OnDoubleClick(tree->topLevelItem(3));
                   EXPECT_EQ(page->ImageOf(tree->topLevelItem(3)), ZEUI_IMAGE_REJECTED);
                   EXPECT_EQ(app.Document()->Session().RejectedRecommendationCount(), 1);
@@ -219,6 +236,25 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
                   EXPECT_EQ(tree->currentItem(), tree->topLevelItem(4));
                   tree->setCurrentItem(tree->topLevelItem(2));
                   zeqtui::test::clickButton(page->itemAs<QPushButton>(ctl::kViewDetail));
+              }),
+              ZEUI_EXIT_OK);
+}
+
+// A session without recommendations: the Review page says so instead of
+// showing an empty tree.
+TEST_F(PagesView, TheReviewPageOfASessionWithoutRecommendationsSaysSo)
+{
+    Unanalyse(m_road);
+    ModalScript script;
+    LogonAndOpen(script);
+    EXPECT_EQ(Run([&](ZEUI_Application& app) {
+                  auto* page = ShowPage<ZEUI_RecommendationPage>(app, 3);
+                  ASSERT_NE(page, nullptr);
+                  EXPECT_EQ(page->Tree()->topLevelItemCount(), 0);
+                  EXPECT_FALSE(page->EmptyLabel()->isHidden());
+                  EXPECT_TRUE(page->EmptyLabel()->text().startsWith("No recommendations:"))
+                      << page->EmptyLabel()->text().toStdString();
+                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_recommendations_none");
               }),
               ZEUI_EXIT_OK);
 }
