@@ -172,6 +172,19 @@ std::string Packages(QTreeWidget& list)
     return out;
 }
 
+// The user's page: the first package clicked, then OK.
+void PickFirstPackage(zeqtui::test::ModalScript& user)
+{
+    user.step(0, "the page")
+        .call([](QDialog& page) {
+            auto* list = PageItem<QTreeWidget>(page, 1108);
+            ASSERT_NE(list, nullptr);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(0)).center());
+        })
+        .click(1);
+}
+
 TEST_F(ConsoleRoad, DistributePackageRunsThroughTheAgentIntoTheRepository)
 {
     zeqtui::test::ModalScript user;
@@ -246,14 +259,7 @@ TEST_F(ConsoleRoad, AJobFileNameThatIsALinkIsRefused)
     std::ofstream(dir / "victim") << "keep\n";
     fs::create_symlink(dir / "victim", dir / "run1" / "job.tcl");
     zeqtui::test::ModalScript user;
-    user.step(0, "the page")
-        .call([](QDialog& page) {
-            auto* list = PageItem<QTreeWidget>(page, 1108);
-            ASSERT_NE(list, nullptr);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(list->topLevelItem(0)).center());
-        })
-        .click(1);
+    PickFirstPackage(user);
     try {
         kvconsole::RunTask(Run("run1"));
         ADD_FAILURE() << "no error";
@@ -318,16 +324,6 @@ TEST_F(ConsoleRoad, ConsoleFailuresAreNumbered)
 // itself is replaced at the next run.
 TEST_F(ConsoleRoad, FilesOfTheConsolesNamesThatItDidNotMakeAreRefusedAndKept)
 {
-    auto pickFirst = [](zeqtui::test::ModalScript& user) {
-        user.step(0, "the page")
-            .call([](QDialog& page) {
-                auto* list = PageItem<QTreeWidget>(page, 1108);
-                ASSERT_NE(list, nullptr);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->visualItemRect(list->topLevelItem(0)).center());
-            })
-            .click(1);
-    };
     const struct {
         const char* file;  // in the work directory
         bool page;  // refused only after the page
@@ -344,7 +340,7 @@ TEST_F(ConsoleRoad, FilesOfTheConsolesNamesThatItDidNotMakeAreRefusedAndKept)
         std::ofstream(work / c.file) << "a user's file\n";
         zeqtui::test::ModalScript user;
         if (c.page)
-            pickFirst(user);
+            PickFirstPackage(user);
         kvconsole::TaskRun run = Run("mine");
         try {
             kvconsole::RunTask(run);
@@ -359,7 +355,7 @@ TEST_F(ConsoleRoad, FilesOfTheConsolesNamesThatItDidNotMakeAreRefusedAndKept)
     // The console's own files of an earlier run are replaced.
     for (int round = 0; round < 2; ++round) {
         zeqtui::test::ModalScript user;
-        pickFirst(user);
+        PickFirstPackage(user);
         EXPECT_EQ(kvconsole::RunTask(Run("run1")).outcome, kvconsole::Outcome::Ran) << round;
     }
     EXPECT_EQ(ReadFile(dir / "run1" / "agent.calls"), "distributePackage {Office [pwd] {x}} 12 10.0.0.1 ftp.h1\n");
@@ -527,14 +523,7 @@ TEST_F(ConsoleRoad, ReportsNeedTheUsageThread)
     WriteStore("zask on = 0");
     EXPECT_FALSE(kvconsole::ZaskOn());
     zeqtui::test::ModalScript user;
-    user.step(0, "the page")
-        .call([](QDialog& page) {
-            auto* list = PageItem<QTreeWidget>(page, 1108);
-            ASSERT_NE(list, nullptr);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(list->topLevelItem(0)).center());
-        })
-        .click(1);
+    PickFirstPackage(user);
     const kvconsole::TaskResult result = kvconsole::RunTask(Run("run1"));
     EXPECT_EQ(result.outcome, kvconsole::Outcome::Ran);
     EXPECT_FALSE(fs::exists(dir / "run1" / "reports"));
