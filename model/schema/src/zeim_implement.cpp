@@ -262,9 +262,20 @@ void ZEIM_Implement::LoadFileHeaders()
             probe.ObjectId(instance.id);
             if (!probe.ExistsForId())
                 continue;
-            Append(initial ? ZEIM_MSG_PARAM_FILE_INITIAL : ZEIM_MSG_PARAM_FILE, instance.name,
-                   named(instance.id, ZE_K_OBJ_INSTANCE, word, BaseName(instance.system), ".ora", position),
-                   ZE_K_OBJ_INSTANCE, instance.id);
+            // The first instance of the database takes the template's name,
+            // each other one its own word before the extension: a file's
+            // name never depends on which instances have recommendations,
+            // so that no instance's file takes the name of another's.
+            ZEST_String name = named(instance.id, ZE_K_OBJ_INSTANCE, word, BaseName(instance.system), ".ora", position);
+            if (position > 1) {
+                const std::string text(name.View());
+                const std::size_t dot = text.rfind('.');
+                const std::string own = "_" + zeim_file_word(instance.name.View(), instance.id, "");
+                name = ZEST_String(dot == std::string::npos ? (text + own).c_str()
+                                                            : (text.substr(0, dot) + own + text.substr(dot)).c_str());
+            }
+            Append(initial ? ZEIM_MSG_PARAM_FILE_INITIAL : ZEIM_MSG_PARAM_FILE, instance.name, name, ZE_K_OBJ_INSTANCE,
+                   instance.id);
         }
         if (AnyAction(database.id, ZE_K_OBJ_TABLESPACE, tablespaces))
             Append(ZEIM_MSG_TABLESPACE_FILE, database.name, named(database.id, 804, word, empty, ".sql", 0),

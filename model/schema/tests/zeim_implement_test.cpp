@@ -122,10 +122,10 @@ TEST_F(ImplementTest, PlansPerDatabaseAndWritesIntoTheDirectory)
     Complete();
     generator.LoadFileHeaders();
     // DB1 only; its two instances expand the template alike: the second
-    // file takes a number.
+    // file takes the instance's own name.
     EXPECT_EQ(Planned(generator),
               "200 init_DB1.ora Parameter changes of instance I1\n"
-              "200 init_DB1_2.ora Parameter changes of instance I2\n"
+              "200 init_DB1_I2.ora Parameter changes of instance I2\n"
               "500 DB1_ts.sql Tablespace changes of database DB1\n"
               "506 DB1_usr.sql Database user changes of database DB1\n");
 
@@ -149,7 +149,7 @@ TEST_F(ImplementTest, PlansPerDatabaseAndWritesIntoTheDirectory)
     EXPECT_NE(users.find("\nCREATE USER NEWBIE\n"), std::string::npos) << users;
     // Every file owner-only, and nothing but the files left in the
     // directory.
-    for (const char* file : {"DB1_usr.sql", "DB1_ts.sql", "init_DB1.ora", "init_DB1_2.ora"}) {
+    for (const char* file : {"DB1_usr.sql", "DB1_ts.sql", "init_DB1.ora", "init_DB1_I2.ora"}) {
         struct stat st { };
         ASSERT_EQ(stat((m_out + "/" + file).c_str(), &st), 0) << file;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
@@ -159,7 +159,7 @@ TEST_F(ImplementTest, PlansPerDatabaseAndWritesIntoTheDirectory)
     EXPECT_NE(ts.find("\nALTER TABLESPACE USERS\n    TEMPORARY;\n"), std::string::npos) << ts;
     const std::string params = ReadFile(m_out + "/init_DB1.ora");
     EXPECT_NE(params.find("db_block_buffers = 400"), std::string::npos) << params;
-    EXPECT_TRUE(Exists(m_out + "/init_DB1_2.ora"));
+    EXPECT_TRUE(Exists(m_out + "/init_DB1_I2.ora"));
 
     // A header of another kind writes nothing; ClearFileHeaders empties.
     auto* other = new ZEIM_ImplFileHeader;
@@ -215,7 +215,7 @@ TEST_F(ImplementTest, FilesStayInsideTheDirectoryAndExistingOnesNeedConsent)
         EXPECT_TRUE(Exists(m_out + "/" + file)) << file;
     generator.Headers()->Delete(hostile);
     delete hostile;
-    for (const char* file : {"DB1_ts.sql", "DB1_usr.sql", "init_DB1.ora", "init_DB1_2.ora"})
+    for (const char* file : {"DB1_ts.sql", "DB1_usr.sql", "init_DB1.ora", "init_DB1_I2.ora"})
         std::remove((m_out + "/" + file).c_str());
 
     // An existing file stays unless the hook agrees.
@@ -240,7 +240,7 @@ TEST_F(ImplementTest, FilesStayInsideTheDirectoryAndExistingOnesNeedConsent)
     // A link or a directory at a file's place: that file is refused with a
     // message naming its place, before anybody is asked, and the link's
     // target stays untouched; the others are written.
-    for (const char* file : {"DB1_ts.sql", "DB1_usr.sql", "init_DB1.ora", "init_DB1_2.ora"})
+    for (const char* file : {"DB1_ts.sql", "DB1_usr.sql", "init_DB1.ora", "init_DB1_I2.ora"})
         std::remove((m_out + "/" + file).c_str());
     const std::string target = m_dir + "/target.txt";
     {
@@ -268,7 +268,7 @@ TEST_F(ImplementTest, FilesStayInsideTheDirectoryAndExistingOnesNeedConsent)
     ASSERT_EQ(lstat((m_out + "/DB1_ts.sql").c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
     EXPECT_TRUE(Exists(m_out + "/init_DB1.ora"));
-    EXPECT_TRUE(Exists(m_out + "/init_DB1_2.ora"));
+    EXPECT_TRUE(Exists(m_out + "/init_DB1_I2.ora"));
     std::remove((m_out + "/DB1_ts.sql").c_str());
     rmdir((m_out + "/DB1_usr.sql").c_str());
     ZEMM_Message::Purge();

@@ -125,8 +125,25 @@ void ZEDBU_CvnDbUser::Format(ZEST_String& text)
     }
     text += ZEST_String(("ALTER USER " + name).c_str());
     text.IncrLeftMargin(4);
-    if (defaultChange)
+    if (defaultChange) {
         Line(text, "DEFAULT TABLESPACE " + Recommended(Recom_Default_ts_name()));
+        // The user's new objects go there from now on: on a server that
+        // enforces quotas its next CREATE would fail without one. A user
+        // without a quota there takes the one it has on its present default
+        // tablespace (none there: nothing to carry over).
+        const ZEDBU_CvnDbUserQuota* present = nullptr;
+        bool held = false;
+        for (const ZELI_ListEntry* e = m_quotas.Head(); e != nullptr; e = e->Next()) {
+            const auto* quota = static_cast<const ZEDBU_CvnDbUserQuota*>(e->Element());
+            held = held || quota->Tablespace_name().View() == Recom_Default_ts_name().View();
+            if (quota->Tablespace_name().View() == Default_ts_name().View())
+                present = quota;
+        }
+        if (!Missing(Recom_Default_ts_name()) && !held && present != nullptr)
+            Line(text,
+                 "QUOTA " + std::string(present->Max_Bytes() < 0 ? "UNLIMITED" : Kilobytes(*present)) + " ON " +
+                     SqlName(Recom_Default_ts_name()));
+    }
     if (temporaryChange)
         Line(text, "TEMPORARY TABLESPACE " + Recommended(Recom_Temporary_ts_name()));
     text += ZEST_String(";");

@@ -64,9 +64,15 @@ TEST(DbUserDdl, Statements)
         {"SCOTT", 0x8, 0, 0, "-999", "-999", "a\"b", "\n" + created + "\"a\"\"b\"" + rest},
         {"SCOTT", 0x8, 0, 0, "-999", "-999", "", "\n" + std::string(kWarning) + created + "\"\"" + rest},
         {"SCOTT", 0x800, 0x40000, 0, "-999", "-999", "tiger", "\n" + created + "\"tiger\"" + rest},
-        {"SCOTT", 0x10, 0, 0x2, "DATA", "-999", "tiger", "\nALTER USER SCOTT\n    DEFAULT TABLESPACE DATA;"},
+        // A new default tablespace comes with the quota the user has on its
+        // present one (1024K on USERS); one it holds a quota on already
+        // needs none.
+        {"SCOTT", 0x10, 0, 0x2, "DATA", "-999", "tiger",
+         "\nALTER USER SCOTT\n    DEFAULT TABLESPACE DATA\n    QUOTA 1024K ON DATA;"},
+        {"SCOTT", 0x10, 0, 0x2, "my ts", "-999", "tiger", "\nALTER USER SCOTT\n    DEFAULT TABLESPACE \"my ts\";"},
         {"my user", 0x10, 0, 0x3, "big data", "-999", "",
-         "\nALTER USER \"my user\"\n    DEFAULT TABLESPACE \"big data\"\n    TEMPORARY TABLESPACE <tablespace>;"},
+         "\nALTER USER \"my user\"\n    DEFAULT TABLESPACE \"big data\"\n    QUOTA 1024K ON \"big data\"\n"
+         "    TEMPORARY TABLESPACE <tablespace>;"},
         {"SCOTT", 0x800, 0x20000, 0x1, "-999", "TEMP", "", "\nALTER USER SCOTT\n    TEMPORARY TABLESPACE TEMP;"},
         {"SCOTT", 0x10, 0, 0, "DATA", "TEMP", "", ""},  // nothing to change
         {"my user", 0x20, 0, 0, "-999", "-999", "", "\nDROP USER \"my user\";"},
@@ -192,7 +198,7 @@ TEST_F(DbUserFileTest, ReportSectionAndUserFile)
     const std::string statements =
         "CREATE USER BOB\n    IDENTIFIED BY \"Secret1\"\n    DEFAULT TABLESPACE USERS\n"
         "    TEMPORARY TABLESPACE TEMP\n    QUOTA 1024K ON USERS\n    QUOTA UNLIMITED ON TEMP\n"
-        "    QUOTA 20K ON \"my ts\";\n\nALTER USER CAROL\n    DEFAULT TABLESPACE DATA;\n";
+        "    QUOTA 20K ON \"my ts\";\n\nALTER USER CAROL\n    DEFAULT TABLESPACE DATA\n    QUOTA 10K ON DATA;\n";
     EXPECT_NE(script.find(statements), std::string::npos) << script;
     EXPECT_EQ(script.find("ALICE"), std::string::npos) << script;
 

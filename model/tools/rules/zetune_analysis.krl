@@ -8,16 +8,22 @@
 // recommendation compares with what the session collected and is made only
 // where the target differs, so that once the administrator has applied the
 // implementation files the next analysis finds nothing left to do:
-//  - open_cursors = 100 on every instance whose value differs, whose
-//    statistics samples measured the cursors open per session, and whose
-//    analyst has not kept the current value (an "override" rule of the
-//    instance, left by a rejected recommendation); the finding names the
-//    parameter's own kind, so that the Review page can reject it;
+//  - open_cursors raised on every instance whose statistics samples
+//    measured the cursors open per session and whose setting leaves the
+//    busiest session less than four times the cursors it had open (the
+//    peak is that of a few samples, and sessions open cursors in bursts):
+//    to four times the peak rounded up to a multiple of 50, at least 100;
+//    never lowered, and not where the analyst has kept the current value
+//    (an "override" rule of the instance, left by a rejected
+//    recommendation); the finding names the parameter's own kind;
 //  - MINEXTENTS 2 and PCTINCREASE 10 for the tablespace USERS (each value
 //    only when it differs), when one of its segments has grown past its
 //    first extent;
 //  - TOOLS as the default tablespace of the user HR, when TOOLS exists, HR
-//    has another one and HR's segments there lie beside other schemas';
+//    has another one and HR's segments there lie beside other schemas',
+//    and HR has a quota there to carry over (the user file gives HR on
+//    TOOLS the quota it has on its present default tablespace: without one
+//    its next CREATE would fail on a server that enforces quotas);
 //  - the indexes the workload asks for: its statements analysed, an index
 //    <table>_<column>_IX on each column that an index on it would serve
 //    (see below) in statements that run at least 10 times a day in all, on
@@ -105,6 +111,9 @@ RULE zetune_analysis ()
     ze_char_t *setting = '';
     ze_char_t *others = '';
     ze_int_t peak = 0;
+    ze_int_t allowed = 0;
+    ze_int_t room = 0;
+    ze_char_t *raised = '';
     ze_int_t samples = 0;
     ze_int_t segments = 0;
     ze_int_t extents = 0;
@@ -220,41 +229,47 @@ RULE zetune_analysis ()
     common::init ();
     common::audit_open (session);
 
-    // The instances: open_cursors = 100 where the collected value differs,
-    // a statistics sample measured the cursors open per session (without a
-    // measurement there is nothing to rest the change on) and no rejected
-    // recommendation kept the current value.
+    // The instances: open_cursors raised where a statistics sample measured
+    // the cursors open per session (without a measurement there is nothing
+    // to rest the change on), the collected setting is a number below four
+    // times the peak, and no rejected recommendation kept the current value.
     instance = db::integer (next_instance, 200, database, 0);
     WHILE (instance > 0) {
         instances = instances + 1;
-        n = db::integer ('SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2 '
-                         'AND (ZE_VALUE IS NULL OR ZE_VALUE <> :3)',
-                         instance, 'open_cursors', '100');
-        samples = db::integer ('SELECT COUNT(ZE_MAX_OPEN_CURSORS) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1',
+        samples = db::integer ('SELECT COUNT(ZE_MAX_OPEN_CURSORS) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1 '
+                               'AND ZE_MAX_OPEN_CURSORS >= 0',
                                instance);
-        IF (samples == 0) n = 0;
+        peak = db::integer ('SELECT IFNULL(MAX(ZE_MAX_OPEN_CURSORS), 0) FROM ZE_INSTANCE_STATS '
+                            'WHERE ZE_INSTANCE = :1',
+                            instance);
+        allowed = db::integer ('SELECT IFNULL(MIN(CASE WHEN CAST(CAST(ZE_VALUE AS INTEGER) AS TEXT) = ZE_VALUE '
+                               'THEN CAST(ZE_VALUE AS INTEGER) END), -1) FROM ZE_INSTANCE_PARAMS '
+                               'WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2',
+                               instance, 'open_cursors');
+        room = peak * 4;
+        n = 0;
+        IF (samples > 0)
+            IF (allowed >= 0)
+                IF (allowed < room) n = 1;
         IF (n > 0)
             n = 1 - db::integer ('SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_TYPE = :2 '
                                  'AND ZE_RULE_NAME = :3',
                                  instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'override');
         IF (n > 0) {
             name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', instance);
-            setting = db::text ('SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2',
-                              instance, 'open_cursors');
-            peak = db::integer ('SELECT IFNULL(MAX(ZE_MAX_OPEN_CURSORS), 0) FROM ZE_INSTANCE_STATS '
-                                'WHERE ZE_INSTANCE = :1',
-                                instance);
+            raised = db::text ('SELECT MAX(100, CAST((4 * :1 + 49) / 50 AS INTEGER) * 50)', peak);
             SPRINTF (text, 'The instance %1 allows %2 open cursors per session (open_cursors as collected); '
                            'the busiest session of its statistics samples had %3 cursors open (the peak of '
-                           '"opened cursors current"). 100 leaves the busiest sessions room to open more.',
-                     name, setting, peak);
-            SPRINTF (name, 'Change open_cursors to 100 on the instance %1', name);
+                           '"opened cursors current"), more than a quarter of what it allows. %4 gives the '
+                           'busiest sessions room for four times as many.',
+                     name, allowed, peak, raised);
+            SPRINTF (name, 'Change open_cursors to %2 on the instance %1', name, raised);
             common::finding_start (instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'open_cursors', name, true);
             common::audit_write (ZEAU_K_BULLET, name);
             common::audit_write (ZEAU_K_PARAGRAPH, text);
             common::audit_blank ();
             common::finding_end ();
-            instance::param_recommend (instance, 'open_cursors', '100');
+            instance::param_recommend (instance, 'open_cursors', raised);
             findings = findings + 1;
         }
         instance = db::integer (next_instance, 200, database, instance);
@@ -328,12 +343,19 @@ RULE zetune_analysis ()
                              'AND ZE_STR_ATTR_02 <> :2',
                              tablespace, 'HR');
         IF ((segments == 0) || (grown == 0)) n = 0;
+        // A quota of HR to carry over to TOOLS (type 507: a user's quota,
+        // named by its tablespace), or one it has there already.
+        IF (db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 507 '
+                         'AND ZE_NAME IN (:2, :3)',
+                         user, setting, 'TOOLS') == 0)
+            n = 0;
         IF (n > 0) {
             name = 'Change the default tablespace of HR to TOOLS';
             common::finding_start (user, 506, 'default tablespace', name, true);
             common::audit_write (ZEAU_K_BULLET, name);
             SPRINTF (text, 'The user HR creates its objects in the tablespace %1, which holds %2 segments of HR '
-                           'beside %3 of other schemas (%4). ' "TOOLS keeps HR's objects apart from theirs.",
+                           'beside %3 of other schemas (%4). ' "TOOLS keeps HR's objects apart from theirs; HR "
+                           'takes the quota it has on %1 there.',
                      setting, segments, grown, others);
             common::audit_write (ZEAU_K_PARAGRAPH, text);
             common::audit_blank ();

@@ -696,6 +696,10 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
     user.Id(std::stol(id(ZE_K_OBJ_DB_USER, "HR", db2)));
     user.Select();
     EXPECT_EQ(user.Default_ts_name().View(), "TOOLS");
+    // HR's new default tablespace came with the quota it has on USERS.
+    EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_03 FROM ZE_OBJECT WHERE ZE_TYPE = 507 AND ZE_NAME = 'TOOLS' AND ZE_PARENT = " +
+                     std::to_string(user.Id())),
+              5120);
     EXPECT_EQ(Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'open_cursors' AND ZE_INSTANCE = " +
                    std::to_string(again->Instances().at(0))),
               "100");
@@ -1033,6 +1037,50 @@ TEST_F(RoadTest, EachStatementGetsTheOneIndexThatFindsItsRows)
                                  "CUSTOMER_ID of OE.ORDERS with \"=\" in statements that run 30 times a day"})
         EXPECT_NE(reasons.find(expected), std::string::npos) << expected << "\n" << reasons;
     EXPECT_EQ(reasons.find("whole table"), std::string::npos) << reasons;
+}
+
+// open_cursors is raised only where the busiest session of the statistics
+// samples comes near the setting (below four times its peak), to four
+// times the peak rounded up to 50, at least 100; it is never lowered, and a
+// setting that is no number is left alone. HR's default tablespace changes
+// only with a quota of HR to carry over to it.
+TEST_F(RoadTest, OpenCursorsIsRaisedOnlyNearThePeakAndHRMovesOnlyWithAQuota)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = CollectWithWorkload(road, "CURSORS", "demo", {});
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string session = std::to_string(road->Session());
+    const std::string instance = std::to_string(road->Instances().at(0));
+    const auto said = [&](const char* attribute) {
+        return Text("SELECT IFNULL(MIN(ZE_RECOMMENDATION), 'none') FROM ZE_VALIDATE WHERE ZE_ID = " + session +
+                    " AND ZE_ATTRIBUTE_NAME = '" + attribute + "'");
+    };
+    const struct {
+        const char* setting;
+        long peak;
+        const char* recommended;
+    } cases[] = {{"50", 14, "100"},  {"500", 14, ""},   {"100", 14, ""},
+                 {"100", 30, "150"}, {"40", 60, "250"}, {"DEFAULT", 60, ""}};
+    for (const auto& c : cases) {
+        Sql("UPDATE ZE_INSTANCE_PARAMS SET ZE_VALUE = '" + std::string(c.setting) +
+            "' WHERE ZE_NAME = 'open_cursors' AND ZE_INSTANCE = " + instance);
+        Sql("UPDATE ZE_INSTANCE_STATS SET ZE_MAX_OPEN_CURSORS = " + std::to_string(c.peak) +
+            " WHERE ZE_INSTANCE = " + instance);
+        const Thrown t = WithExampleRules([&] { road->Analyse(); });
+        ASSERT_EQ(t.status, 0) << PendingText(0);
+        EXPECT_EQ(said("open_cursors"),
+                  *c.recommended ? "Change open_cursors to " + std::string(c.recommended) + " on the instance direct"
+                                 : std::string("none"))
+            << c.setting << " " << c.peak;
+    }
+    EXPECT_EQ(said("default tablespace"), "Change the default tablespace of HR to TOOLS");
+    Sql("DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 507 AND ZE_PARENT = (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 506 "
+        "AND ZE_NAME = 'HR' AND ZE_PARENT = " +
+        std::to_string(road->Database()) + ")");
+    const Thrown t = WithExampleRules([&] { road->Analyse(); });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    EXPECT_EQ(said("default tablespace"), "none");
 }
 
 // A generated name that the schema holds already for an unrelated index

@@ -463,7 +463,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
              "It gives new segments MINEXTENTS 1 and PCTINCREASE 50:", "no index of OE.ORDERS starts with CUSTOMER_ID"})
         EXPECT_NE(why.find(text), std::string::npos) << text << "\n" << why;
     std::vector<std::string> applications;  // the parameter files' commands
-    for (const char* name : {"init_DEMO.ora", "init_DEMO_2.ora"}) {
+    for (const char* name : {"init_DEMO.ora", "init_DEMO_linked.ora"}) {
         const std::string file = m_dir + "/ROAD_1_" + name;
         EXPECT_NE(r.out.find("Parameter file: " + file + " ("), std::string::npos) << r.out;
         applications.push_back(command(file));
@@ -481,7 +481,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
          "\nCREATE INDEX OE.ORDERS_CUSTOMER_ID_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n         ORDER_DATE);\n"},
         {"DEMO_ts.sql",
          "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        MINEXTENTS 2\n        PCTINCREASE 10);\n"},
-        {"DEMO_usr.sql", "\nALTER USER HR\n    DEFAULT TABLESPACE TOOLS;\n"},
+        {"DEMO_usr.sql", "\nALTER USER HR\n    DEFAULT TABLESPACE TOOLS\n    QUOTA 10240K ON TOOLS;\n"},
     };
     std::vector<std::string> commands;  // the scripts', then the parameter files'
     for (const auto& script : scripts) {

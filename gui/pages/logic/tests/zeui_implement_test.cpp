@@ -93,9 +93,9 @@ TEST_F(Implement, TheFilesAreTheRoads)
     EXPECT_EQ(m_list.Column(0).flags, ZEUI_EDIT_READONLY);
     EXPECT_EQ(m_list.Column(1).flags, ZEUI_EDIT_SINGLE);
     const std::vector<std::string> names = Locations();
-    EXPECT_EQ(
-        names,
-        (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "init_DEMO_2.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "init_DEMO_linked.ora", "DEMO_ts.sql",
+                                        "DEMO_usr.sql"}));
     EXPECT_EQ(m_list.CellText(0, 0), std::string(page.Header(0).Description().View()));
     ASSERT_TRUE(page.GenerateFiles());
     EXPECT_TRUE(m_frontend.shown.empty());
@@ -194,7 +194,7 @@ TEST_F(Implement, ARejectedParameterIsLeftOutOfTheFiles)
         EXPECT_TRUE(page.GenerateFiles());
         m_frontend.shown.clear();
         m_frontend.ClearAnswers();
-        return std::make_pair(FileText(m_out + "/init_DEMO.ora"), FileText(m_out + "/init_DEMO_2.ora"));
+        return std::make_pair(FileText(m_out + "/init_DEMO.ora"), FileText(m_out + "/init_DEMO_linked.ora"));
     };
     const std::string kept = "\n#rejected: open_cursors = 100           #current value: 50\n";
     const std::string changed = "\nopen_cursors = 100                      #current value: 50\n";
@@ -222,6 +222,13 @@ TEST_F(Implement, ARejectedParameterIsLeftOutOfTheFiles)
              std::to_string(m_road));
     EXPECT_EQ(findings, std::vector<std::string>{"Change open_cursors to 100 on the instance linked"});
     EXPECT_EQ(Rows(overrides), std::vector<std::string>{"219|50"});
+    // The other instance's file keeps its own name: it never takes the
+    // name of the first instance's file, which it would replace.
+    ZEUI_ImplementLogic page(m_document, m_list);
+    page.Init();
+    const std::vector<std::string> names = Locations();
+    EXPECT_NE(std::find(names.begin(), names.end(), "init_DEMO_linked.ora"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "init_DEMO.ora"), names.end());
 }
 
 // The end of a location edit: names that could leave the directory are
@@ -299,7 +306,7 @@ TEST_F(Implement, UnsafeNamesAndThingsInTheWayFailOnlyTheirFiles)
     EXPECT_TRUE(m_frontend.quits.empty());
     const std::string safe = "DE_MO____" + database;
     EXPECT_EQ(Locations(),
-              (std::vector<std::string>{safe + "_idx.sql", "init_" + safe + ".ora", "init_" + safe + "_2.ora",
+              (std::vector<std::string>{safe + "_idx.sql", "init_" + safe + ".ora", "init_" + safe + "_linked.ora",
                                         safe + "_ts.sql", safe + "_usr.sql"}));
     EXPECT_EQ(m_list.Column(1).title, "Location in " + m_out);
 
