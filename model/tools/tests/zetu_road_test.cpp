@@ -524,6 +524,21 @@ Thrown WithExampleRules(const std::function<void()>& f)
     return t;
 }
 
+// Analyses the road's session with the example rules and writes its
+// analysis report into file; answers the report's words, whatever its line
+// breaks (empty after a failure, which the test is told of).
+std::string AnalysedReport(ZETU_Road& road, const std::string& file)
+{
+    const Thrown t = WithExampleRules([&] {
+        road.Analyse();
+        ZEAU_Audit audit;
+        audit.Id(road.Session());
+        audit.Report(ZEST_String(file.c_str()));
+    });
+    EXPECT_EQ(t.status, 0);
+    return t.status == 0 ? std::regex_replace(ReadFile(file), std::regex("\\s+"), " ") : std::string();
+}
+
 // The implementation road end to end on a private copy of the instance,
 // with the example analysis zetune runs on the session's workload (the
 // shipped one and the copy's shared SQL area): it proposes the indexes the
@@ -840,19 +855,11 @@ TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
     std::unique_ptr<ZETU_Road> road;
     const Thrown collected = CollectWithWorkload(road, "DBA", "demo", {kwf});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
-    const std::string file = m_dir + "/dba.lis";
-    const Thrown t = WithExampleRules([&] {
-        road->Analyse();
-        ZEAU_Audit audit;
-        audit.Id(road->Session());
-        audit.Report(ZEST_String(file.c_str()));
-    });
-    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::string reasons = AnalysedReport(*road, m_dir + "/dba.lis");
     EXPECT_EQ(ProposedIndexColumns(road->Database()),
               "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CITY_IX:CITY,CUSTOMERS_CREATED_IX:CREATED,"
               "CUSTOMERS_CREDIT_LIMIT_IX:CREDIT_LIMIT,CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL");
     // The reasons give the frequency a day and the distinct values.
-    const std::string reasons = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
     for (const char* expected :
          {"The workload compares CREDIT_LIMIT of OE.CUSTOMERS with \"=\" in statements that run 24 times a day",
           "CREDIT_LIMIT holds 40 distinct values in 5000 rows",
@@ -1020,18 +1027,10 @@ TEST_F(RoadTest, EachStatementGetsTheOneIndexThatFindsItsRows)
     std::unique_ptr<ZETU_Road> road;
     const Thrown collected = CollectWithWorkload(road, "EXPERT", "demo", {kwf});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
-    const std::string file = m_dir + "/expert.lis";
-    const Thrown t = WithExampleRules([&] {
-        road->Analyse();
-        ZEAU_Audit audit;
-        audit.Id(road->Session());
-        audit.Report(ZEST_String(file.c_str()));
-    });
-    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::string reasons = AnalysedReport(*road, m_dir + "/expert.lis");
     EXPECT_EQ(ProposedIndexColumns(road->Database()),
               "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL,"
               "ORDERS_CUSTOMER_ID_IX:CUSTOMER_ID");
-    const std::string reasons = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
     for (const char* expected : {"ACCOUNT_MGR_ID of OE.CUSTOMERS with \"=\" in statements that run 20 times a day",
                                  "CUST_EMAIL of OE.CUSTOMERS with \"=\" in statements that run 50 times a day",
                                  "CUSTOMER_ID of OE.ORDERS with \"=\" in statements that run 30 times a day"})
