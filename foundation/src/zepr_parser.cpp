@@ -704,15 +704,16 @@ bool ZEPR_Parser::Scan_numeric_string()
         m_leaf_type = ZEPR_LEAF_INT;
         m_int_value = truncate_to_int(value);
         m_token = m_integer;
-    } else if (value > 2147483647.0 || value != std::floor(value)) {
-        // A whole number past 32 signed bits keeps its value in a
-        // floating-point leaf: an integer leaf would read back negative.
+    } else if (value > 4294967295.0 || value != std::floor(value)) {
         m_leaf_type = ZEPR_LEAF_FLOAT;
         m_double_value = value;
         m_token = m_intconst;
     } else {
+        // A whole number up to 4294967295 is an integer leaf of its 32 bits:
+        // readers of counts take it as the unsigned quantity it is
+        // (ZEPR_TreeOps::Get_count_leaf).
         m_leaf_type = ZEPR_LEAF_INT;
-        m_int_value = static_cast<int32_t>(value);
+        m_int_value = static_cast<int32_t>(static_cast<uint32_t>(value));
         m_token = m_intconst;
     }
     return true;

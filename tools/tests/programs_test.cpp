@@ -78,13 +78,14 @@ struct Program {
 };
 
 // A wrong call ends with status 2, but for catmgr, whose callers tell its
-// usage refusal (1) from a catalogue failure (2).
+// usage refusal (1) from a catalogue failure (2), and for zekb, whose
+// callers read 1 for any run that did not succeed, a wrong call included.
 const Program kPrograms[] = {
     {ZETUNE, {"a", "b"}, "ZE-12190", "not expected: b"},
     {ZETUNE, {"--bogus"}, "ZE-12190", "not expected: --bogus"},
     {ZECOIN, {"3", "one", "5"}, "ZE-12182", "\"one\""},
     {ZECOIN, {"--bogus"}, "ZE-12182", "not expected: --bogus"},
-    {ZEKB, {"-Q"}, "ZE-08004", "-Q"},
+    {ZEKB, {"-Q"}, "ZE-08004", "-Q", 1},
     {CVNADM, {"frobnicate", "x.db"}, "CVNADM-1", "unknown subcommand frobnicate"},
     {CVNADM, {"trace", "x.db", "start"}, "CVNADM-1", "trace takes"},
     {CVNWORK, {"demo", "--seed", "-1"}, "CVNWORK-1", "\"-1\""},
@@ -144,10 +145,14 @@ TEST(Programs, ZekbCountsOnlyTheLetterAfterAnOptionsDash)
     for (const std::vector<std::string>& wrong :
          std::vector<std::vector<std::string>>{{"-Qmd", "x"}, {"-X"}, {"-Lx", "a", "-Z"}}) {
         const Result r = RunProgram(ZEKB, wrong);
-        EXPECT_EQ(r.status, 2) << wrong.front() << ": " << r.err;
+        EXPECT_EQ(r.status, 1) << wrong.front() << ": " << r.err;
         EXPECT_NE(r.err.find("ZE-08004"), std::string::npos) << wrong.front() << ": " << r.err;
         EXPECT_EQ(r.out, "") << wrong.front();
     }
+    // Its help says which status a wrong call ends with.
+    const Result help = RunProgram(ZEKB, {"--help"});
+    EXPECT_NE(help.out.find("1 otherwise (the messages are written out) and for a wrong call"), std::string::npos)
+        << help.out;
     // -L's words are ignored up to the next option, which counts again.
     const Result l = RunProgram(ZEKB, {"-Lignore", "a", "b", "-Cx", "PRINTF ('ok%n');"});
     EXPECT_EQ(l.status, 0) << l.err;
