@@ -5,7 +5,7 @@
 // of a changed request invalid.
 #pragma once
 
-#include <unordered_map>
+#include <memory>
 
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -67,10 +67,29 @@ void zewk_clear_stats(stats_struct* s);
 // s = the row of id (read-only repository transaction). Without a row s is
 // all zero with empty times; a NULL time reads as an empty text.
 void zewk_select_stats(long id, stats_struct* s);
-// The rows of the children of parent of one type, by child id, as
-// zewk_select_stats reads each, in one read-only query; a child without a
-// row is not in the map.
-std::unordered_map<long, stats_struct> zewk_select_children_stats(long parent, long type);
+// The rows of the children of parent of one type, as zewk_select_stats
+// reads each, from one read-only query in rising child id that is read as
+// the children are asked for: a walk of the children in id order takes
+// each child's row as it comes and holds only that one. The query opens at
+// the first Of, in a read-only repository transaction of its own that
+// lives as long as the reader.
+class ZEWK_ChildStats {
+public:
+    ZEWK_ChildStats(long parent, long type);
+    ~ZEWK_ChildStats();
+    ZEWK_ChildStats(const ZEWK_ChildStats&) = delete;
+    ZEWK_ChildStats& operator=(const ZEWK_ChildStats&) = delete;
+    // True with *s = the row of child id when it has one; false, *s
+    // untouched, when not. Ids are asked in rising order: rows of ids below
+    // the one asked are passed over.
+    bool Of(long id, stats_struct* s);
+
+private:
+    struct Reader;
+    long m_parent;
+    long m_type;
+    std::unique_ptr<Reader> m_reader;
+};
 // Replaces the row of id with s (read-write repository transaction: the old
 // row deleted, the new one inserted, committed; an outer transaction
 // decides). An empty time is stored as NULL. A database error (a time text

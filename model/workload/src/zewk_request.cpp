@@ -16,9 +16,9 @@
 #include "zemm_message.h"
 #include "zeob_hierarchy.h"
 #include "zeob_msgids.h"
+#include "zesm_lookup_cache.h"
 #include "zesm_sql.h"
 #include "zetb_table.h"
-#include "zeut_settings.h"
 #include "zeut_workbench.h"
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
@@ -78,21 +78,12 @@ std::vector<long> View_request_ids(long id)
     return walk;
 }
 
-// The most bytes a request's statement may hold: the setting
-// statement_size_limit, 16 MiB when it is not set or below 1.
-std::size_t Statement_size_limit()
-{
-    long limit = 0;
-    zeut_getenv(ZEST_String("statement_size_limit"), &limit);
-    return limit < 1 ? std::size_t{16} * 1024 * 1024 : static_cast<std::size_t>(limit);
-}
-
 // A statement longer than the limit is never stored: 9170 names the
 // request, its size and the limit (ZEEX_Warning), before anything is
 // written.
 void Refuse_oversized_statement(const ZEWK_Request& request)
 {
-    const std::size_t limit = Statement_size_limit();
+    const std::size_t limit = zesm_lookup::Statement_size_limit();
     const std::size_t size = request.SQL_stmt().View().size();
     if (size <= limit)
         return;
