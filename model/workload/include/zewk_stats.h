@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "zeex_exception.h"
+#include "zeob_base.h"
 #include "zest_string.h"
 #include "zeva_int.h"
 
@@ -64,9 +66,10 @@ void zewk_fill_stats_display(zewk_stats_display_t& d, const stats_struct& s);
 // When s is not null: session numbers 0, both times empty, every other
 // figure 0.
 void zewk_clear_stats(stats_struct* s);
-// s = the row of id (read-only repository transaction). Without a row s is
-// all zero with empty times; a NULL time reads as an empty text.
-void zewk_select_stats(long id, stats_struct* s);
+// s = the row of id (read-only repository transaction); whether id has
+// one. Without a row s is all zero with empty times; a NULL time reads as
+// an empty text.
+bool zewk_select_stats(long id, stats_struct* s);
 // The rows of the children of parent of one type, as zewk_select_stats
 // reads each, from one read-only query in rising child id that is read as
 // the children are asked for: a walk of the children in id order takes
@@ -96,6 +99,25 @@ private:
 // the mask does not read, say) throws the database exception and, the
 // transaction left uncommitted, the old row stays.
 void zewk_insert_stats(long id, stats_struct* s);
+// Stores the statistics of a transaction or request whose object row was
+// just written, when it has statistics (Stats_defined): a row the database
+// refuses (a time the mask does not read) leaves the object without
+// statistics, its Stats_defined cleared in its row, so that an enclosing
+// transaction that goes on (an import's) keeps no object claiming figures
+// it does not have; the failure is rethrown.
+template <class Object>
+void zewk_store_stats(Object& object, stats_struct* s)
+{
+    if (object.Stats_defined() == 0)
+        return;
+    try {
+        zewk_insert_stats(object.Id(), s);
+    } catch (const ZEEX_Exception&) {
+        object.Stats_defined(0);
+        object.ZEOB_Base::Update();
+        throw;
+    }
+}
 // Deletes the row of id, if there is one.
 void zewk_delete_stats(long id);
 // Folds s into sum: the eleven counters (memory, block, read, redo entry,

@@ -157,9 +157,13 @@ void Write_requests(ZEWR_Report_writer& writer, long transaction, long mod, Refo
         request.Id(reader.Id());
         request.TakeRow(reader);
         if (request.Stats_defined() != 0) {
+            // Without its row (refused when stored) no statistics: never
+            // zeros as measured figures.
             stats_struct row;
-            stats.Of(request.Id(), &row);
-            request.Req_stats() = row;
+            if (stats.Of(request.Id(), &row))
+                request.Req_stats() = row;
+            else
+                request.Stats_defined(0);
         }
         zewk_req_text_t text = zewk_req_text_t::unchecked;
         if (request.SQL_stmt_id() != 0) {

@@ -111,8 +111,10 @@ void ZEWK_Request::Select(long reformat)
     txn.Select(kSelectRequest, binds, results);
     if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
         zewk_clear_stats(&m_stats);
-        if (Stats_defined() != 0)
-            zewk_select_stats(Id(), &m_stats);
+        // Without its row (refused when stored) the request has no
+        // statistics: never zeros as measured figures.
+        if (Stats_defined() != 0 && !zewk_select_stats(Id(), &m_stats))
+            Stats_defined(0);
         if (SQL_stmt_id() != 0) {
             ZESM_Sql sql;
             sql.Id(SQL_stmt_id());
@@ -214,8 +216,7 @@ void ZEWK_Request::Insert()
     ZEVA_Int id(static_cast<int32_t>(Id()));
     ZEDB_Values binds{&m_tune, &id, Addr_imp(), Addr_freq(), &m_abs_imp, &m_abs_freq, Addr_SQL_id()};
     txn.Insert(kInsertRequest, binds);
-    if (Stats_defined() != 0)
-        zewk_insert_stats(Id(), &m_stats);
+    zewk_store_stats(*this, &m_stats);
     if (View_req_flag() == 0 && Mod_is_set(ZEWK_MOD_STRICT)) {
         try {
             Commit_deferred(views);

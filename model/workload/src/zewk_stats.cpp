@@ -91,16 +91,17 @@ void zewk_clear_stats(stats_struct* s)
         *s = stats_struct();
 }
 
-void zewk_select_stats(long id, stats_struct* s)
+bool zewk_select_stats(long id, stats_struct* s)
 {
     Bound bound;
     ZEVA_Int key(static_cast<int32_t>(id));
     ZEDB_Values binds{&key};
     ZEDB_Values results = bound.List();
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(kSelect, binds, results);
+    const bool row = txn.Select(kSelect, binds, results) == ZEDB_K_ROW;
     txn.Commit();
     bound.Copy_to(s);
+    return row;
 }
 
 struct ZEWK_ChildStats::Reader {
