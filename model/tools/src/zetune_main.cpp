@@ -325,9 +325,18 @@ std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, 
             lines.push_back(Text(ZETU_MSG_SHARED_SQL_SAME, zest_visible(c.instance), zest_visible(c.same_as)));
             continue;
         }
-        lines.push_back(Text(ZETU_MSG_SHARED_SQL, zest_visible(c.instance), c.read, c.Kept(), c.own, c.dictionary));
-        if (c.dropped > 0)
-            lines.push_back(Text(ZETU_MSG_SHARED_SQL_DROPPED, zest_visible(c.instance), c.dropped));
+        // The statements read are those taken and those skipped or left
+        // out, each by its reason; the statements taken make a request per
+        // parsing schema, kept, dropped or not stored.
+        const long left_out = c.cut + c.too_large + c.empty + c.zero_byte;
+        const long taken = c.read - c.own - c.dictionary - left_out;
+        lines.push_back(Text(ZETU_MSG_SHARED_SQL, zest_visible(c.instance), c.read, taken, c.own, c.dictionary));
+        if (left_out > 0)
+            lines.push_back(Text(ZETU_MSG_SHARED_SQL_LEFT_OUT, zest_visible(c.instance), left_out, c.cut, c.too_large,
+                                 c.empty + c.zero_byte));
+        if (c.more_schemas + c.dropped + c.failed > 0)
+            lines.push_back(Text(ZETU_MSG_SHARED_SQL_REQUESTS, zest_visible(c.instance), taken + c.more_schemas,
+                                 c.Kept(), c.dropped, c.failed));
     }
     return lines;
 }

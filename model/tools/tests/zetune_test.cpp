@@ -410,19 +410,32 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     // instance object that reaches it: the demo workload kept, the tool's
     // own statements skipped, the dictionary's own reads left out as such.
     // The linked instance object reaches the same instance: not read again.
+    // The statements read add up: taken, skipped, left out by reason.
     std::smatch m;
-    const std::regex line("\nShared SQL area of direct: (\\d+) statements read, (\\d+) kept, (\\d+) skipped \\(the "
+    const std::regex line("\nShared SQL area of direct: (\\d+) statements read: (\\d+) taken, (\\d+) skipped \\(the "
                           "tool's own\\), (\\d+) left out \\(the dictionary's own statements\\)\n");
     ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
-    // What does not fit the collected schemas (the sequence read from DUAL)
-    // is dropped, and said so on a line of its own.
-    std::smatch d;
-    const std::regex dropped_line(
-        "\nShared SQL area of direct: statements dropped as they do not fit the collected schemas: (\\d+)\n");
-    const long dropped = std::regex_search(r.out, d, dropped_line) ? std::stol(d[1]) : 0;
-    EXPECT_EQ(std::stol(m[1]), std::stol(m[2]) + std::stol(m[3]) + std::stol(m[4]) + dropped) << m[0];
-    EXPECT_GE(std::stol(m[2]), 14) << m[0];
+    std::smatch l;
+    const std::regex left_out_line("\nShared SQL area of direct: (\\d+) more statements? left out: (\\d+) possibly "
+                                   "cut \\(as long as V\\$SQLAREA shows a text\\), (\\d+) larger than the statement "
+                                   "size limit, (\\d+) blank or holding a zero byte\n");
+    const long left_out = std::regex_search(r.out, l, left_out_line) ? std::stol(l[1]) : 0;
+    EXPECT_EQ(std::stol(m[1]), std::stol(m[2]) + std::stol(m[3]) + std::stol(m[4]) + left_out) << m[0];
     EXPECT_GT(std::stol(m[4]), 0) << m[0];
+    // The statements taken made requests that add up too: what does not
+    // fit the collected schemas (the sequence read from DUAL) is dropped.
+    std::smatch d;
+    const std::regex requests_line("\nShared SQL area of direct: (\\d+) requests? made of the statements taken \\(one "
+                                   "per statement and parsing schema\\): (\\d+) kept, (\\d+) dropped \\(their "
+                                   "statements do not fit the collected schemas\\), (\\d+) not stored \\(the insert "
+                                   "failed\\)\n");
+    long kept = std::stol(m[2]), dropped = 0;
+    if (std::regex_search(r.out, d, requests_line)) {
+        EXPECT_EQ(std::stol(d[1]), std::stol(d[2]) + std::stol(d[3]) + std::stol(d[4])) << d[0];
+        kept = std::stol(d[2]);
+        dropped = std::stol(d[3]);
+    }
+    EXPECT_GE(kept, 14) << r.out;
     EXPECT_LE(dropped, 1) << r.out;
     EXPECT_NE(r.out.find("\nShared SQL area of linked: not read again; linked reaches the same instance as direct, "
                          "through which the area was read\n"),

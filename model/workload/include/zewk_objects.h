@@ -745,6 +745,18 @@ void zeutwk_write_header(ZEWR_Report_writer& w, ZEWK_Workload* workload, const Z
 void zeutwk_write_appl(ZEWR_Report_writer& w, ZEWK_Application& a, long update);
 void zeutwk_write_prog(ZEWR_Report_writer& w, ZEWK_Program& p, long update);
 void zeutwk_write_trans(ZEWR_Report_writer& w, ZEWK_Transaction& t, long update);
+// What a caller knows of the request text it hands to zeutwk_write_req.
+enum class zewk_req_text_t {
+    // Nothing: the writer parses the text as the file reader will take it
+    // and leaves the request out (9246) unless it reads back as the
+    // request's one statement.
+    unchecked,
+    // Laid out from a parse of it as a request's statement (kwf_req_goal),
+    // as a kept layout or the caller's own layout is: one statement, which
+    // the writer does not parse again; only its lines are checked.
+    laid_out,
+};
 // A request text whose last line holds "--" gets its ";" on a line of its
 // own, so the comment does not swallow it.
-void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update);
+void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update,
+                      zewk_req_text_t text = zewk_req_text_t::unchecked);

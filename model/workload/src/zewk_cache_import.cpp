@@ -195,10 +195,12 @@ void Source_texts(Source source, ZEST_String& count, ZEST_String& stream)
 
 // The statement text laid out for the file (margins 8 and 76) when it
 // parses before and after; else the raw text. Nothing of the attempt stays
-// pending; the messages pending before do.
-void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
+// pending; the messages pending before do. Returns what the writer is to
+// know of the text.
+zewk_req_text_t Reformat(ZEWK_Request& request, ZESM_Sql& sql)
 {
     const ZEST_String raw(request.SQL_stmt());
+    zewk_req_text_t text = zewk_req_text_t::unchecked;
     ZEMM_DiscardScope scope;
     try {
         sql.Statement(raw);
@@ -207,10 +209,12 @@ void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
         const ZEST_String formatted(sql.Statement());
         sql.Parse(ZEST_String("kwf_req_goal"));
         request.SQL_stmt(formatted);
+        text = zewk_req_text_t::laid_out;
     } catch (const ZEEX_Exception&) {
         request.SQL_stmt(raw);
     }
     request.Validated(0);
+    return text;
 }
 
 // A table name of one unqualified name that the schema holds (in one of
@@ -411,16 +415,6 @@ long Characters(const std::string& text)
     return static_cast<long>(zest_utf8::Count(text.data(), text.size()));
 }
 
-// The most bytes a request's statement may hold: the setting
-// statement_size_limit, 16 MiB when it is not set or below 1 (as the
-// request's own insert reads it).
-std::size_t Statement_size_limit()
-{
-    long limit = 0;
-    zeut_getenv(ZEST_String("statement_size_limit"), &limit);
-    return limit < 1 ? std::size_t{16} * 1024 * 1024 : static_cast<std::size_t>(limit);
-}
-
 // One instance's import: the objects, the counts and the statement in
 // the making.
 class Cache_instance {
@@ -554,7 +548,7 @@ void Cache_instance::Read(Source source)
     ZEST_String stream_sql;
     Source_texts(source, count_sql, stream_sql);
     m_area_alone = source == Source::kAreaAlone;
-    m_limit = Statement_size_limit();
+    m_limit = zesm_lookup::Statement_size_limit();
     m_parsing_schema = source == Source::kTextViews &&
         Readable("SELECT PARSING_SCHEMA_NAME FROM " + std::string(Completed("V$SQL").View()) + " WHERE ROWNUM = 1");
     ZEDB_ReadOnlyTargetTxn txn;
@@ -741,8 +735,8 @@ void Cache_instance::Take(const Child& child, long number)
     if (!m_file_only)
         Store(child.executions);
     if (m_writer != nullptr) {
-        Reformat(m_request, m_sql);
-        zeutwk_write_req(*m_writer, m_request, 0);
+        const zewk_req_text_t text = Reformat(m_request, m_sql);
+        zeutwk_write_req(*m_writer, m_request, 0, text);
     }
 }
 

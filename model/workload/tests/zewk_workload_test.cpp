@@ -647,6 +647,46 @@ TEST_F(WorkloadTest, ExportWritesNoTimeAnObjectDoesNotStore)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_WORKLOAD_STATS WHERE ZE_END_TIME IS NOT NULL"), 1);
 }
 
+// A transaction or request whose statistics row the database refuses (a
+// time the mask does not read) is kept without statistics, as the refusal
+// (9249) says, and one whose row is gone reads without them: neither is
+// exported with a statistics block of zeros as if they were measured.
+TEST_F(WorkloadTest, AnObjectWhoseStatisticsWereRefusedHasNone)
+{
+    const std::string bad_time = "TIMESTAMP_START '31/12/1999 99:00:00'";
+    EXPECT_EQ(Import("APPLICATION A;\nPROGRAM P;\n"
+                     "TRANSACTION T1 STATISTICS ARE UGA_MEMORY 3 " +
+                     bad_time +
+                     ";\n"
+                     "REQUEST R1 STATISTICS ARE PGA_MEMORY 4 " +
+                     bad_time +
+                     " SELECT A FROM APP.T;\n"
+                     "TRANSACTION T2 STATISTICS ARE UGA_MEMORY 5;\n"
+                     "REQUEST R2 STATISTICS ARE PGA_MEMORY 6 SELECT A FROM APP.T;\n"
+                     "REQUEST R3 STATISTICS ARE PGA_MEMORY 7 SELECT A FROM APP.T;\n"),
+              ZEWK_MSG_INVALID_REQUEST);
+    ClearMessages();
+    // Both kept, neither claiming statistics; the others' rows stored.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE IN (703, 704) AND ZE_NAME IN ('T1', 'R1') AND "
+                     "ZE_NUM_ATTR_03 = 0"),
+              2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_WORKLOAD_STATS"), 3);
+    // R3's row gone (as after a refused update): it reads without one.
+    Sql("DELETE FROM ZE_WORKLOAD_STATS WHERE ZE_ID = (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = 'R3')");
+    const std::string kwf = Slurp(Export(m_schema.session, "refused.kwf"));
+    EXPECT_EQ(Count_in(kwf, "STATISTICS ARE"), 2) << kwf;
+    EXPECT_EQ(Count_in(kwf, "TRANSACTION 'T1'\n        FREQUENCY 1\n        IMPORTANCE 5;\n"), 1) << kwf;
+    ZEWK_Request r3;
+    r3.Id(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = 'R3'"));
+    r3.Mod(ZEOB_K_MOD_DEPENDENTS);
+    r3.Select(0);
+    EXPECT_EQ(r3.Stats_defined(), 0);
+    ZEWK_Transaction t1;
+    t1.Id(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = 'T1'"));
+    t1.Select();
+    EXPECT_EQ(t1.Stats_defined(), 0);
+}
+
 // Whole numbers either side of 2^31 and 2^32 and beyond, as integers,
 // decimals and exponents: the reader keeps each value (no 32-bit wrap), the
 // export writes it, and the file reads back the same. A figure past what a
