@@ -9,7 +9,7 @@
 
 enum : long {
     ZEUT_MSG_AMBIGUOUS_ABBREVIATION = 7000,  // Ambiguous abbreviation "%1" on line %2. It may stand for:\n%3
-    ZEUT_MSG_IO_ERROR = 7003,  // Input or output error on %1.
+    ZEUT_MSG_IO_ERROR = 7003,  // Input or output error on %1: %2.
     ZEUT_MSG_NO_WORK_DIRECTORY =
         7004,  // No work directory: none of scratch_path, HOME, TMPDIR and /tmp names a dir ...
     ZEUT_MSG_CANCELLED = 7011,  // Operation cancelled by the user.

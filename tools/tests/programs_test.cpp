@@ -172,6 +172,12 @@ TEST(Programs, BuildDemoRefusesADirectoryItCannotBuildAndLeavesItAlone)
     std::ofstream(dir + "/notes") << "keep me\n";
     std::ofstream(file) << "keep me too\n";
     fs::create_directory(scratch.Path("-d"));
+    // The instance's builder is told the cvnadm of this build: it looks for
+    // one in <source>/build only, and this build may be elsewhere.
+    const auto instance = [](std::vector<std::string> args) {
+        args.insert(args.begin(), {"CVNADM=" CVNADM, INSTANCE_BUILD_DEMO});
+        return args;
+    };
     const struct {
         const char* program;
         std::vector<std::string> args;
@@ -182,10 +188,10 @@ TEST(Programs, BuildDemoRefusesADirectoryItCannotBuildAndLeavesItAlone)
         {BUILD_DEMO, {"--", "-d"}, "BUILD-DEMO-2: build-demo: ./-d exists"},
         {BUILD_DEMO, {scratch.Path("none/demo")}, "BUILD-DEMO-4: build-demo: "},
         {BUILD_DEMO, {file + "/demo"}, "BUILD-DEMO-4: build-demo: "},
-        {INSTANCE_BUILD_DEMO, {dir}, "BUILD-DEMO-2: build-demo: "},
-        {INSTANCE_BUILD_DEMO, {file}, "BUILD-DEMO-2: build-demo: "},
-        {INSTANCE_BUILD_DEMO, {"--older", "--", "-d"}, "BUILD-DEMO-2: build-demo: ./-d exists"},
-        {INSTANCE_BUILD_DEMO, {file + "/demo"}, "BUILD-DEMO-5: build-demo: "},
+        {"/usr/bin/env", instance({dir}), "BUILD-DEMO-2: build-demo: "},
+        {"/usr/bin/env", instance({file}), "BUILD-DEMO-2: build-demo: "},
+        {"/usr/bin/env", instance({"--older", "--", "-d"}), "BUILD-DEMO-2: build-demo: ./-d exists"},
+        {"/usr/bin/env", instance({file + "/demo"}), "BUILD-DEMO-5: build-demo: "},
         {"/usr/bin/env",
          {"CVNADM=" + scratch.Path("none/cvnadm"), BUILD_DEMO, scratch.Path("new")},
          "BUILD-DEMO-3: build-demo: "},

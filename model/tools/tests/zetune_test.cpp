@@ -1172,8 +1172,8 @@ TEST_F(ZetuneTest, ARefusalOfAnotherUsersFileAdvisesADemoSettingOfOnesOwn)
     const Result open = RunOn(dir);
     EXPECT_EQ(open.status, 1);
     EXPECT_NE(open.err.find("ZE-12199: " + dir +
-                            " can be written by another user; zetune uses only a demo setting "
-                            "that its owner alone can write (chmod go-w " +
+                            " can be written by another user; a demo setting is used only when "
+                            "its owner alone can write it (chmod go-w " +
                             dir + ")."),
               std::string::npos)
         << open.err;
