@@ -53,6 +53,15 @@ void set_table(bool (&table)[128], const char* chars)
             table[static_cast<unsigned char>(*p)] = true;
 }
 
+// 7063 naming where (a line as Position gives it) and the limit that the
+// statement passed.
+[[noreturn]] void Nested_too_deep(const ZEST_String& where, std::size_t limit)
+{
+    ZEST_String place;
+    place.Format(ZEUT_MSG_NESTED_PLACE, ZEST_Arg(where), ZEST_Arg(static_cast<unsigned long>(limit), "%lu"));
+    zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_NESTED_TOO_DEEP, place);
+}
+
 // Characters of a UTF-8 text (zest_utf8.h).
 std::size_t char_count(const char* p, std::size_t n)
 {
@@ -800,10 +809,8 @@ bool ZEPR_Parser::Scan_hint()
 
 void ZEPR_Parser::Push_operator(int32_t production)
 {
-    if (m_operators.size() >= kMaxOperators) {
-        ZEMM_Message::InitSignal(ZEUT_MSG_NESTED_TOO_DEEP);
-        throw ZEEX_Warning(ZEUT_MSG_NESTED_TOO_DEEP);
-    }
+    if (m_operators.size() >= kMaxOperators)
+        Nested_too_deep(Position(m_line_no), kMaxOperators);
     int32_t base = static_cast<int32_t>(m_operands.size()) - static_cast<int32_t>(m_g->Preceding_operands[production]);
     if (base < 0)
         base = 0;
@@ -851,7 +858,7 @@ void ZEPR_Parser::Build_operator_node()
     for (std::size_t i = base; i < m_operand_depth.size(); ++i)
         depth = std::max(depth, m_operand_depth[i]);
     if (++depth > kMaxDepth)
-        zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_NESTED_TOO_DEEP);
+        Nested_too_deep(Position(entry.line), kMaxDepth);
     zepr_tree* node = nullptr;
     Build_node(&node, static_cast<unsigned>(n));
     node->opcode = entry.opcode;

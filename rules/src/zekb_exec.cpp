@@ -1401,6 +1401,7 @@ zepr_tree* ZEKB_Engine::Execute_node(zepr_tree* tree)
         zekb::g_state.m_step_in_progress = 0;
         zekb::g_state.m_debug_in_progress = 0;
         zekb::g_state.m_step_over = 0;
+        ++zekb::g_state.m_step_epoch;
         Fatal_error(ZEUT_MSG_END_OF_INPUT);
     case ZEKB_OP_ON_EXIT: {
         zepr_tree* copy = nullptr;

@@ -196,7 +196,10 @@ zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
     case ZEKB_OP_PRINT:
     case ZEKB_OP_DEBUG:
     case ZEKB_OP_LOAD_BUFFER:
-    case ZEKB_OP_UNLOAD_BUFFER: tree->opcode = ZEKB_OP_NULL_STATEMENT; return tree;
+    case ZEKB_OP_UNLOAD_BUFFER:
+        tree->opcode = ZEKB_OP_NULL_STATEMENT;
+        ++zekb::g_statements_left_out;
+        return tree;
     case ZEKB_OP_ASSIGN:  // assignment
         Check_nodes(tree);
         if (tree->count == 2 && tree->Child(1)->IsLeaf() && Is_zero_leaf(tree->Child(1))) {

@@ -1070,6 +1070,31 @@ TEST_F(ZetuneTest, FailuresEndWithANumberedMessageAndNoNewSession)
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
 }
 
+// One's own analysis rules, named as the README shows, run from the first
+// run on, whose log-on upgrades the repository with the module installed
+// beside the libraries; named without the style, the file is refused as
+// rule source, not as a damaged binary file.
+TEST_F(ZetuneTest, OwnAnalysisRulesRunWithTheReadmesSettings)
+{
+    const std::string rules = m_tmp + "/own rules";
+    fs::create_directory(rules);
+    const std::string file = rules + "/mine.krl";
+    std::ofstream(file) << "RULE mine ()\n{\n  MESSAGE ('own analysis ran');\n}\n";
+    const std::string named = "kb_rule_bootstrap_file=" + Quoted(file) + " kb_rule_bootstrap_command='mine ();'";
+    const Result own = RunOn(m_dir, named + " kb_activate_style=source");
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_NE(own.err.find("zetune: own analysis ran"), std::string::npos) << own.err;
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
+
+    const Result binary = RunOn(m_dir, named);
+    EXPECT_EQ(binary.status, 1);
+    EXPECT_NE(binary.err.find("ZE-08129: " + file +
+                              " is rule source, not a binary rule file: set kb_activate_style to source"),
+              std::string::npos)
+        << binary.err;
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
+}
+
 TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
 {
     fs::create_directory(m_dir);
