@@ -400,6 +400,54 @@ std::vector<std::string> Publish(ZETU_Output& output, long session)
     }
 }
 
+// Whether the repository holds the tuning session id under name.
+bool Committed(long id, const std::string& name)
+{
+    ZEVA_Int session(static_cast<int32_t>(id));
+    ZEST_String named(name.c_str());
+    ZEVA_Int n(ZEVA_MISSING);
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.Select(ZEST_String("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = :1 AND ZE_TYPE = 10 AND ZE_NAME = :2"),
+               ZEDB_Values{&session, &named}, ZEDB_Values{&n});
+    txn.Commit();
+    return n.Int() > 0;
+}
+
+// Finishes what runs on dir that did not end left in their staging
+// directories (the caller holds the repository's write lock, so no other
+// run commits meanwhile): the files of a committed session are published,
+// each directory of a session the repository does not hold is removed; a
+// line for each says what became of it, and one whose files stay
+// incomplete names the session, what stood in the way and where its files
+// wait.
+void FinishLeftovers(const std::string& dir)
+{
+    for (const ZETU_Leftover& left : zetu_finish_publications(dir, Committed)) {
+        if (left.removed) {
+            zeut_wip_message(ZETU_MSG_REMOVED, left.staging.c_str());
+            continue;
+        }
+        if (left.session.empty())
+            continue;
+        if (!left.published.empty()) {
+            std::string files;
+            for (const std::string& file : left.published)
+                files += (files.empty() ? "" : ", ") + file;
+            Progress(ZEST_String(Text(ZETU_MSG_PUBLISHED_LEFTOVER, left.session.c_str(),
+                                      static_cast<long>(left.published.size()), files.c_str())
+                                     .c_str()));
+        }
+        if (!left.blocked.empty() && left.reason.empty())
+            Progress(ZEST_String(Text(ZETU_MSG_LEFTOVER_IN_THE_WAY, left.session.c_str(), left.blocked.c_str(),
+                                      left.waiting, left.staging.c_str())
+                                     .c_str()));
+        else if (!left.blocked.empty())
+            Progress(ZEST_String(Text(ZETU_MSG_LEFTOVER_FAILED, left.session.c_str(), left.blocked.c_str(),
+                                      left.reason.c_str(), left.waiting, left.staging.c_str())
+                                     .c_str()));
+    }
+}
+
 // The signal that interrupted the run (SIGINT, SIGTERM), 0 while none did,
 // and the workbench's interrupt handler, which the run's own hands it on
 // to: the next progress message ends the run in the cancel (7011).
@@ -459,6 +507,7 @@ void Run(const std::string& argument)
         // run waits for this one before it picks its session's name.
         ZEDB_ReadWriteRepositoryTxn txn;
         txn.ExecuteSql(ZEST_String("UPDATE ZE_REP_CONTROL SET ZE_REPOS_VERSION = ZE_REPOS_VERSION"), nullptr);
+        FinishLeftovers(dir);
         const std::string name = FreeSessionName();
         const std::vector<std::string> instances{"direct", "linked"};
         const std::string report = name + ".lis";
@@ -494,6 +543,9 @@ void Run(const std::string& argument)
         // The last point at which an interrupt ends the run.
         if (zeut_poll_ctrl_c())
             zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_CANCELLED);
+        // Should the run be killed after the commit, the next one finds
+        // which session the staged files are of.
+        output.ForSession(road.Session(), name);
         txn.Commit();
         // From here on the run goes to its end: an interrupt waits.
         zeut_disable_ctrl_c();
