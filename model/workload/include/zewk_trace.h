@@ -387,6 +387,9 @@ private:
                              long session_serial, const std::string& start, const std::string& end);
     bool First_left_out(const ze_rowid_t& row);
     std::set<std::string> m_left_out_rows;
+    // The statements (hash and address) whose text holds a zero byte: each
+    // named once per run (9252), however often it ran.
+    std::set<std::pair<uint32_t, std::string>> m_cut_texts;
     // Statements the translation runs per row, kept prepared for the run.
     struct Statements;
     std::unique_ptr<Statements> m_statements;

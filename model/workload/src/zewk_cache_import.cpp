@@ -183,6 +183,9 @@ void Source_texts(Source source, ZEST_String& count, ZEST_String& stream)
 void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
 {
     const ZEST_String raw(request.SQL_stmt());
+    request.Validated(0);
+    if (!zesm_layout_keeps_text(raw.View()))
+        return;
     ZEMM_DiscardScope scope;
     try {
         sql.Statement(raw);
@@ -194,7 +197,6 @@ void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
     } catch (const ZEEX_Exception&) {
         request.SQL_stmt(raw);
     }
-    request.Validated(0);
 }
 
 // A table name of one unqualified name that the schema holds (in one of

@@ -17,6 +17,7 @@
 #include "zemm_message.h"
 #include "zeob_hierarchy.h"
 #include "zeob_msgids.h"
+#include "zesm_names.h"
 #include "zesm_sql.h"
 #include "zewk_stats.h"
 #include "zeur_user_rule.h"
@@ -188,7 +189,9 @@ class Reformatter {
 public:
     void operator()(ZEWK_Request& request, const Statement_of& statement)
     {
-        if (statement.laid_out)
+        // A text the layout would change beyond its blanks (a literal
+        // holding a carriage return or a form feed) goes out as stored.
+        if (statement.laid_out || !zesm_layout_keeps_text(request.SQL_stmt().View()))
             return;
         const long id = request.SQL_stmt_id();
         if (statement.references > 1) {

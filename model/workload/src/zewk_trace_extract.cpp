@@ -422,6 +422,7 @@ void ZEWK_TraceExtractor::Extract_workload(long connect)
     request_failures = transaction_duplicates = transactions_bypassed = request_failures_kept = 0;
     events_left_out = 0;
     m_left_out_rows.clear();
+    m_cut_texts.clear();
     session_transactions.reset();
     pending_transactions.reset();
     // A failure leaving the extraction logs off after the translation is

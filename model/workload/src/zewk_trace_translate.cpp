@@ -25,6 +25,7 @@
 #include "zeob_base.h"
 #include "zeob_hierarchy.h"
 #include "zesm_lookup.h"
+#include "zesm_names.h"
 #include "zesm_sql.h"
 #include "zest_utf8.h"
 #include "zete_template.h"
@@ -758,10 +759,12 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
         }
         if (txn.TextCut()) {
             // The text ends at a zero byte here, and what came before it is
-            // not the statement that ran: left out by name.
-            ZEST_String shown;
-            shown.Set(static_cast<long>(q.hash), "%ld");
-            zemm_signal(ZEWK_TRC_MSG_TEXT_ZERO_BYTE, shown, Z(q.address.empty() ? "-" : zest_visible(q.address)));
+            // not the statement that ran: left out by name, once.
+            if (m_cut_texts.emplace(q.hash, q.address).second) {
+                ZEST_String shown;
+                shown.Set(static_cast<long>(q.hash), "%ld");
+                zemm_signal(ZEWK_TRC_MSG_TEXT_ZERO_BYTE, shown, Z(q.address.empty() ? "-" : zest_visible(q.address)));
+            }
             continue;
         }
         const std::string statement = Text(text);
@@ -782,7 +785,7 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
                     request->Parent(r.Parent());
                 } else {
                     r.SQL_stmt(Z(statement));
-                    {
+                    if (zesm_layout_keeps_text(statement)) {
                         ZEMM_DiscardScope scope;
                         try {
                             ZESM_Sql sql;

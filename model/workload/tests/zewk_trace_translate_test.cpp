@@ -661,7 +661,8 @@ TEST_F(TraceTranslateTest, AStatementTextNeverBecomesStatementsOfTheFile)
 }
 
 // A statement text holding a zero byte ends there for the tool: the
-// request is left out by name in both modes, the others kept.
+// request is left out by name in both modes, once however often it ran
+// (here in two transactions), the others kept.
 TEST_F(TraceTranslateTest, ATextHoldingAZeroByteIsLeftOutByName)
 {
     for (const unsigned long mode : {0x20000000UL, 0UL}) {
@@ -669,8 +670,10 @@ TEST_F(TraceTranslateTest, ATextHoldingAZeroByteIsLeftOutByName)
         Load(Trace()
                  .Session(1, 1, 100)
                  .Txn(1, "01", "01.9")
+                 .Txn(1, "02", "02.9")
                  .Exec(1, 11, "A1", "01.1", "01.2")
                  .Exec(1, 12, "A2", "01.3", "01.4")
+                 .Exec(1, 11, "A1", "02.1", "02.2")
                  .Stmt(1, 11, "A1", 3, kSelect)
                  .Stmt(1, 12, "A2", 6, kUpdate));
         TraceSql("UPDATE V_ACME_F_5_E_7_7_3_2 SET SQL_TEXT = 'SELECT A FROM APP.T' || char(0) || '; DELETE FROM "
@@ -692,6 +695,7 @@ TEST_F(TraceTranslateTest, ATextHoldingAZeroByteIsLeftOutByName)
         }
         const std::string tree = Tree(m_schema.session);
         EXPECT_EQ(Count_in(tree, "\n   R "), 1) << tree;
+        EXPECT_EQ(Count_in(tree, "\n  T "), 2) << tree;
         EXPECT_EQ(tree.find("SELECT A FROM APP.T]"), std::string::npos) << tree;
         EXPECT_NE(tree.find("[UPDATE"), std::string::npos) << tree;
     }
