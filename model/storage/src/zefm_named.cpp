@@ -149,8 +149,8 @@ void ZEFM_NamedObject::CollectTarget(const std::string& sql)
                 std::string kind;
                 for (const char* k = m_keyword; *k != '\0' && *k != ' '; ++k)
                     kind += static_cast<char>(std::tolower(static_cast<unsigned char>(*k)));
-                zemm_signal(ZESO_MSG_NAME_ZERO_BYTE, ZEST_String(kind.c_str()),
-                            zest_visible(owner), zest_visible(name));
+                zemm_signal(ZESO_MSG_NAME_ZERO_BYTE, ZEST_String(kind.c_str()), zest_visible(owner),
+                            zest_visible(name));
                 continue;
             }
             names.push_back(name);

@@ -380,8 +380,7 @@ TEST_F(StorageEndToEnd, AFunctionNameHoldingAZeroByteIsLeftOutByName)
                             "'BB')";
         char* engine = nullptr;
         ASSERT_EQ(sqlite3_exec(
-                      db,
-                      "SELECT ENGINE_NAME FROM CVN_OBJECT WHERE OWNER = 'SYS' AND NAME = 'CVN_OTHER_OBJECTS'",
+                      db, "SELECT ENGINE_NAME FROM CVN_OBJECT WHERE OWNER = 'SYS' AND NAME = 'CVN_OTHER_OBJECTS'",
                       [](void* out, int, char** values, char**) {
                           *static_cast<char**>(out) = sqlite3_mprintf("%s", values[0]);
                           return 0;
@@ -395,8 +394,8 @@ TEST_F(StorageEndToEnd, AFunctionNameHoldingAZeroByteIsLeftOutByName)
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
-    const long schema = zeob_insert_row(zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DIRECT"),
-                                        ZE_K_OBJ_LSCHEMA, "HR");
+    const long schema =
+        zeob_insert_row(zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DIRECT"), ZE_K_OBJ_LSCHEMA, "HR");
     {
         ZECO_TargetSession target;
         target.Open(ZEST_String(DemoConnect().c_str()));

@@ -417,8 +417,11 @@ TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
     const struct {
         const char* line;
         const char* why;
-    } told[] = {{"3", "2000000000"}, {"4", "no Transaction for the request R1"}, {"5", "\"FREQENCY\""},
-                {"6", "no Transaction for the request R2"}, {"8", "request R3 does not parse"}};
+    } told[] = {{"3", "2000000000"},
+                {"4", "no Transaction for the request R1"},
+                {"5", "\"FREQENCY\""},
+                {"6", "no Transaction for the request R2"},
+                {"8", "request R3 does not parse"}};
     ASSERT_EQ(shown.size(), std::size(told)) << ::testing::PrintToString(shown);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].rfind("Line " + std::string(told[i].line) +
@@ -428,8 +431,9 @@ TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
             << shown[i];
         EXPECT_NE(shown[i].find(told[i].why), std::string::npos) << shown[i];
     }
-    EXPECT_EQ(Tree(m_schema.session), "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T V imp=5 freq=1\n"
-                                      "   R R4 imp=5 freq=1 [SELECT A FROM APP.T]\n");
+    EXPECT_EQ(Tree(m_schema.session),
+              "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T V imp=5 freq=1\n"
+              "   R R4 imp=5 freq=1 [SELECT A FROM APP.T]\n");
 }
 
 TEST_F(WorkloadTest, ReaderNumbersAppendedNamesAndRefusesThoseTooLong)

@@ -223,8 +223,8 @@ int KeepOwnerOnly(const std::string& path, std::string* error)
         if (stat(file.c_str(), &st) != 0 || (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
             continue;
         if (chmod(file.c_str(), st.st_mode & S_IRWXU) != 0) {
-            *error = "database file " + file + " can be read by other users and cannot be made owner-only: " +
-                std::strerror(errno);
+            *error = "database file " + file +
+                " can be read by other users and cannot be made owner-only: " + std::strerror(errno);
             return CVN_NOT_AVAILABLE;
         }
     }
