@@ -53,6 +53,15 @@ void set_table(bool (&table)[128], const char* chars)
             table[static_cast<unsigned char>(*p)] = true;
 }
 
+// 7063 naming where (a line as Position gives it) and the limit that the
+// statement passed.
+[[noreturn]] void Nested_too_deep(const ZEST_String& where, std::size_t limit)
+{
+    ZEST_String place;
+    place.Format(ZEUT_MSG_NESTED_PLACE, ZEST_Arg(where), ZEST_Arg(static_cast<unsigned long>(limit), "%lu"));
+    zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_NESTED_TOO_DEEP, place);
+}
+
 // Characters of a UTF-8 text (zest_utf8.h).
 std::size_t char_count(const char* p, std::size_t n)
 {
@@ -716,15 +725,16 @@ bool ZEPR_Parser::Scan_numeric_string()
         m_leaf_type = ZEPR_LEAF_INT;
         m_int_value = truncate_to_int(value);
         m_token = m_integer;
-    } else if (value > 2147483647.0 || value != std::floor(value)) {
-        // A whole number past 32 signed bits keeps its value in a
-        // floating-point leaf: an integer leaf would read back negative.
+    } else if (value > 4294967295.0 || value != std::floor(value)) {
         m_leaf_type = ZEPR_LEAF_FLOAT;
         m_double_value = value;
         m_token = m_intconst;
     } else {
+        // A whole number up to 4294967295 is an integer leaf of its 32 bits:
+        // readers of counts take it as the unsigned quantity it is
+        // (ZEPR_TreeOps::Get_count_leaf).
         m_leaf_type = ZEPR_LEAF_INT;
-        m_int_value = static_cast<int32_t>(value);
+        m_int_value = static_cast<int32_t>(static_cast<uint32_t>(value));
         m_token = m_intconst;
     }
     return true;
@@ -799,10 +809,8 @@ bool ZEPR_Parser::Scan_hint()
 
 void ZEPR_Parser::Push_operator(int32_t production)
 {
-    if (m_operators.size() >= kMaxOperators) {
-        ZEMM_Message::InitSignal(ZEUT_MSG_NESTED_TOO_DEEP);
-        throw ZEEX_Warning(ZEUT_MSG_NESTED_TOO_DEEP);
-    }
+    if (m_operators.size() >= kMaxOperators)
+        Nested_too_deep(Position(m_line_no), kMaxOperators);
     int32_t base = static_cast<int32_t>(m_operands.size()) - static_cast<int32_t>(m_g->Preceding_operands[production]);
     if (base < 0)
         base = 0;
@@ -850,7 +858,7 @@ void ZEPR_Parser::Build_operator_node()
     for (std::size_t i = base; i < m_operand_depth.size(); ++i)
         depth = std::max(depth, m_operand_depth[i]);
     if (++depth > kMaxDepth)
-        zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_NESTED_TOO_DEEP);
+        Nested_too_deep(Position(entry.line), kMaxDepth);
     zepr_tree* node = nullptr;
     Build_node(&node, static_cast<unsigned>(n));
     node->opcode = entry.opcode;

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "zeel_element.h"
@@ -337,9 +338,13 @@ public:
     // unmarked; with purge its messages are dropped and it is deleted
     // (view requests are only marked). Commits as it goes. Failures without
     // purge: the application marked, 9248 naming it, ZEEX_Warning 7092;
-    // otherwise the mark cleared.
+    // otherwise the mark cleared. Removed then names the requests the
+    // purge deleted.
     void Validate(long all, long purge);
     void Validate() override { Validate(1, 0); }
+    // The requests (program/transaction/request names) the last Validate
+    // deleted, in the order it met them.
+    const std::vector<std::string>& Removed() const { return m_removed; }
     // The header and the importance (9056, 1..9999).
     void AttributesOnEdit(long adding) override;
     void AttributesOnAdd() override { AttributesOnEdit(1); }
@@ -355,6 +360,9 @@ public:
             kinds,
             {9998, ZE_K_OBJ_WORKLOAD, ZE_K_OBJ_APPLICATION, ZE_K_OBJ_PROGRAM, ZE_K_OBJ_TRANSACTION, ZE_K_OBJ_REQUEST});
     }
+
+private:
+    std::vector<std::string> m_removed;
 };
 
 // Signals 7058 naming the workload kind and throws ZEEX_Warning 7058: the
