@@ -339,6 +339,24 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     const Result r = RunOn(m_dir);
     ASSERT_EQ(r.status, 0) << r.err;
 
+    // Progress a person can follow (the standard error is no terminal
+    // here): a line a step, never two lines of one step (the same first two
+    // words, figures aside) one after the other, where each statement
+    // imported, exported or reported was a line of its own.
+    std::vector<std::string> steps;
+    std::istringstream progress(r.err);
+    for (std::string line; std::getline(progress, line);) {
+        if (line.rfind("zetune: ", 0) != 0)
+            continue;
+        std::istringstream words(std::regex_replace(line.substr(8), std::regex("[0-9]"), ""));
+        std::string first, second;
+        words >> first >> second;
+        steps.push_back(first + " " + second);
+    }
+    ASSERT_GT(steps.size(), 10u) << r.err;
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_NE(steps[i], steps[i - 1]) << r.err;
+
     // What the demo instance itself holds.
     const std::string database = Target("SELECT NAME, NAME FROM V$DATABASE").at(0);
     const std::vector<std::string> parameters =
@@ -1056,7 +1074,8 @@ TEST_F(ZetuneTest, DemoDirectoryOfAnOlderBuildIsCompletedAndReused)
     const Result r = Run("'" + m_dir + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Tuning session ROAD_1 "), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("Completing the repository: creating ZE_SQL "), std::string::npos) << r.err;
+    // The completion is one step of the progress: a line of its own.
+    EXPECT_NE(r.err.find("zetune: Completing the repository: creating ZE_"), std::string::npos) << r.err;
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"OLDER_1", "ROAD_1"}));
     EXPECT_EQ(Rows(analyst, "SELECT TABLE_NAME, TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'ZE_SQL'").size(), 1u);
 
