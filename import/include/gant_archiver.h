@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gant {
@@ -38,9 +39,17 @@ enum ArchiverCode : int {
 // The outcome of one run: the code, and for a refusal the path it names and
 // the system's error number when one caused it.
 struct ArchiverResult {
+    ArchiverResult() = default;
+    ArchiverResult(int code, std::string subject, int sysError)
+        : code(code), subject(std::move(subject)), sysError(sysError)
+    { }
+
     int code = kArchiverOk;
     std::string subject;
     int sysError = 0;
+    // The links to directories inside the tree that were left out (never
+    // descended), in the order they were met: the caller says so.
+    std::vector<std::string> linkedDirectories;
     bool ok() const { return code == kArchiverOk; }
 };
 

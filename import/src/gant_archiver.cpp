@@ -194,6 +194,7 @@ private:
             return refusal(kArchiverLinkBroken, path, errno);
         }
         if (S_ISDIR(st.st_mode)) {
+            linkedDirectories_.push_back(path);
             return {};
         }
         if (!S_ISREG(st.st_mode)) {
@@ -219,8 +220,14 @@ private:
         items.push_back(std::move(item));
     }
 
+public:
+    // The links to directories left out so far.
+    const std::vector<std::string>& linkedDirectories() const { return linkedDirectories_; }
+
+private:
     std::string root_;
     std::string resolvedRoot_;
+    std::vector<std::string> linkedDirectories_;
     bool recursive_;
     bool skipSet_ = false;
     dev_t skipDev_ = 0;
@@ -490,7 +497,11 @@ ArchiverResult addTree(const std::string& archivePath, const std::string& direct
             return result;
         }
     }
-    return finish(archive, run, archivePath);
+    result = finish(archive, run, archivePath);
+    if (result.ok()) {
+        result.linkedDirectories = reader.linkedDirectories();
+    }
+    return result;
 }
 
 ArchiverResult deleteEntries(const std::string& archivePath, std::string directory)

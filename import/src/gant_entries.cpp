@@ -5,6 +5,7 @@
 // thread of the host's QApplication.
 #include "catlib.h"
 #include "gant.h"
+#include "gant_importer.h"
 #include "gant_run.h"
 #include "gant_ui.h"
 #include "zeqtui_catalogue.h"
@@ -59,6 +60,22 @@ GANT_EXPORT int gantImportIntoPackage(CCorvanRelease* release, CCorvanPackage* p
         const int result = dialog.DoModal();
         copyName(dialog.GetProductName(), name, nameSize);
         return result;
+    });
+}
+
+// Catalogue mode, after the completion call: the catalogue manager's part,
+// writing the install kit of the imported `product` of `package` (the
+// host's) from `kitDirectory` as the stand-alone import writes it, and
+// saving the package. Answers 1, or 0 after a message box with the import
+// undone (the product out of the package, its directory removed); -1 on an
+// internal error.
+GANT_EXPORT int gantWriteInstallKit(CCorvanRelease* release, CCorvanPackage* package, const char* product,
+                                    const char* kitDirectory)
+{
+    return guarded([&] {
+        gant::QtImportUi ui;
+        CCorvanGANTImporter importer(ui, *release, *package, kitDirectory, {});
+        return importer.WriteKitOf(product);
     });
 }
 

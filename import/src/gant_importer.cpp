@@ -161,8 +161,11 @@ int CCorvanGANTImporter::Initialize()
     if (sayCode(CCorvanPackage::ValidPackageName(packageName))) {
         return 0;
     }
-    if (release_->FindPackage(packageName) == -1 && sayCode(release_->AddPackage(packageName, osName_))) {
-        return 0;
+    if (release_->FindPackage(packageName) == -1) {
+        newPackage_ = std::make_unique<catlib::NewPackage>(*release_);
+        if (sayCode(newPackage_->Add(packageName, osName_))) {
+            return 0;
+        }
     }
     package_ = release_->GetPackage(packageName);
     if (package_ == nullptr) {
@@ -188,6 +191,9 @@ int CCorvanGANTImporter::Import()
         say(kStrProductExists);
         return 0;
     }
+    if (!productPathApart()) {
+        return 0;
+    }
     CheckPaths();
     const std::string directory = productDirectory_ + "/" + productName;
     if (::mkdir(directory.c_str(), 0755) != 0) {
@@ -211,10 +217,42 @@ int CCorvanGANTImporter::Import()
         undo();
         return 0;
     }
+    if (newPackage_) {
+        newPackage_->Keep();
+    }
     if (mode_ == 0 && completion_) {
         completion_();
     }
     return 1;
+}
+
+int CCorvanGANTImporter::WriteKitOf(const std::string& name)
+{
+    if (package_ == nullptr || package_->GetProduct(name) == nullptr) {
+        return 0;
+    }
+    productName = name;
+    productDirectory_ = packageDirectory() + "/" + name;
+    osName_ = package_->GetProperOS();
+    if (WriteInstallKit() == 0 || UpdateFileSizes() == 0 || sayCode(package_->Save())) {
+        undo();
+        return 0;
+    }
+    return 1;
+}
+
+bool CCorvanGANTImporter::productPathApart()
+{
+    // Compared as the system finds them (links followed), so that no other
+    // spelling of the same place slips through.
+    std::error_code error;
+    const std::string product = std::filesystem::weakly_canonical(normalPath(productPath), error).string();
+    const std::string release = std::filesystem::weakly_canonical(release_->ReleaseDirectory(), error).string();
+    if (product == release || startsWithDirectory(product, release) || startsWithDirectory(release, product)) {
+        say(kStrProductPathHoldsRelease, {productPath, release_->ReleaseDirectory()}, Icon::Stop);
+        return false;
+    }
+    return true;
 }
 
 void CCorvanGANTImporter::undo()
@@ -362,6 +400,7 @@ int CCorvanGANTImporter::ZipProduct()
     if (deinstallerOutside == 1) {
         runs.push_back({archive, gant::directoryPart(normalPath(deinstallProgram))});
     }
+    std::string leftOut;
     for (const auto& words : runs) {
         const ArchiverResult result = ui_.archive(words);
         if (!result.ok()) {
@@ -371,6 +410,12 @@ int CCorvanGANTImporter::ZipProduct()
             }
             return 0;
         }
+        for (const std::string& link : result.linkedDirectories) {
+            leftOut += (leftOut.empty() ? "" : "\n") + link;
+        }
+    }
+    if (!leftOut.empty()) {
+        say(kStrLinkedDirectoriesLeftOut, {leftOut}, Icon::Information);
     }
     return 1;
 }

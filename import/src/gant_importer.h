@@ -23,6 +23,9 @@
 
 class CCorvanRelease;
 class CCorvanPackage;
+namespace catlib {
+class NewPackage;
+}
 
 namespace gant {
 
@@ -80,6 +83,14 @@ public:
     // after a message, with everything the attempt wrote undone.
     int Import();
 
+    // Catalogue mode, after the completion call: the catalogue manager's
+    // part, writing the install kit of the imported product `name` as a
+    // stand-alone import writes it (the script generator, the kit's files,
+    // the file sizes) and saving the package. 1, or 0 after a message with
+    // the whole import undone (the product taken out, its directory removed),
+    // so that the package never lists a kit that is not there.
+    int WriteKitOf(const std::string& name);
+
     // The steps of Import (public for the tests; each 1 or 0).
     void CheckPaths();
     int RegisterProduct();
@@ -108,6 +119,9 @@ public:
 
 private:
     void say(int id, std::vector<std::string> args = {}, gant::Icon icon = gant::Icon::None);
+    // False after a message when the product path and the release lie one
+    // inside the other (the archive would take in the catalogue's files).
+    bool productPathApart();
     bool sayCode(int code);
     // Takes the product out of the package, saves it and removes the
     // product's directory.
@@ -124,4 +138,7 @@ private:
     std::string osName_;
     int mode_ = 0;
     std::unique_ptr<CCorvanRelease> ownedRelease_;
+    // The package Initialize added, undone at the end unless a product was
+    // imported into it (ended before the release it belongs to).
+    std::unique_ptr<catlib::NewPackage> newPackage_;
 };

@@ -50,6 +50,8 @@ enum StringId : int {
     kStrResponseFileTitle = 1108,
     kStrProductDirectoryTitle = 1109,
     kStrExecutablesFilter = 1110,
+    kStrLinkedDirectoriesLeftOut = 1111,  // %1: the links, one a line
+    kStrProductPathHoldsRelease = 1112,  // %1: the product path, %2: the release directory
 };
 
 enum class Icon { None, Stop, Exclamation, Information };

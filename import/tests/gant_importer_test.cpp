@@ -119,8 +119,9 @@ TEST_F(ImporterTest, InitializeChecksTheOsThePathAndOpensOrAddsThePackage)
         {"relative/pkg/pkg.prd", "WIN_NT", 0, {kStrPrdPathDepth}},
         {r + "/missing/pkg/pkg.prd", "WIN_NT", 0, {kStrPrdPathMissing}},
         {r + "/.pkg/pkg.prd", "WIN_NT", 0, {kStrCatalogueText}},
-        {r + "/pkg/pkg.prd", "WIN_NT", 1, {}},  // no release file yet (60012): the package is added
-        {r + "/pkg/pkg.prd", "LINUX", 1, {}},  // found this time: its own OS stays
+        // No release file yet (60012): the package is added, and goes again
+        // with the release file when the importer ends without a product.
+        {r + "/pkg/pkg.prd", "WIN_NT", 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prd + " " + c.os);
@@ -130,7 +131,15 @@ TEST_F(ImporterTest, InitializeChecksTheOsThePathAndOpensOrAddsThePackage)
         EXPECT_EQ(ui_.ids(), c.ids);
         EXPECT_EQ(importer.Mode(), c.result == 0 && c.ids[0] != kStrCatalogueText ? 0 : 1);
     }
+    EXPECT_FALSE(fs::exists(release_ / "gant.rel"));
+    EXPECT_FALSE(fs::exists(release_ / "pkg"));
     CCorvanRelease release((release_ / "gant.rel").string());
+    ASSERT_EQ(release.AddPackage("pkg", "WIN_NT"), 0);
+    {
+        // A package that is there is found, keeps its own OS, and stays.
+        CCorvanGANTImporter importer(ui_, r + "/pkg/pkg.prd", "LINUX", kit_.string());
+        EXPECT_EQ(importer.Initialize(), 1);
+    }
     ASSERT_EQ(release.Restore(), 0);
     EXPECT_EQ(release.GetPackage("pkg")->GetProperOS(), "WIN_NT");
 

@@ -131,3 +131,33 @@ ParallelStatement TaskStatement::statement(const zeole::Variant& taskState)
     held_ = ParallelStatement(taskState);
     return held_;
 }
+
+ParallelStatement TaskStatement::statement(const zeole::Variant& taskState, const ParallelOperation& operation,
+                                           long* gone)
+{
+    if (gone)
+        *gone = 0;
+    if (taskState.Deref().IsEmpty())
+        return statement(taskState);
+    const long number = taskStateNumber(taskState);
+    ParallelStatement named(taskState);
+    if (named.objectID().sequenceID_ != number) {
+        // The saved statement is gone: the new one stands in its place.
+        if (gone)
+            *gone = number;
+        held_ = named;
+        return held_;
+    }
+    // A statement of another task keeps its operation and parameters: loading
+    // it here would rewrite it into this task's at the next save.
+    try {
+        if (named.operation().objectID() != operation.objectID())
+            refuseTaskState(__LINE__);
+    } catch (const OMMessage& m) {
+        if (m.id() != OM_MSG_NO_OBJECT)
+            throw;
+        // No operation yet: a statement that was never saved by any task.
+    }
+    held_ = named;
+    return held_;
+}

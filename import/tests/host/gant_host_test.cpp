@@ -1,8 +1,9 @@
 // End to end: the catalogue manager host (catmgr) run headless as a child
 // process, loading libgant.so itself (this program does not link it): an
-// import in catalogue mode and an edit through the properties page, an import
-// in stand-alone mode, and a cancelled import that leaves catalogue and disk
-// as they were.
+// import in catalogue mode whose kit the host writes and whose product then
+// installs, an edit through the properties page, an import in stand-alone
+// mode, cancelled and refused imports that leave catalogue and disk as they
+// were, and a host without a display.
 #include "catlib.h"
 #include "gant_test_tree.h"
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -103,15 +105,23 @@ class HostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* file : {"unzip.exe", "chkvars.pkx", "nls.pkx", "insvars.pkx", "recdirdl.vrf"}) {
+        for (const char* file : {"chkvars.pkx", "nls.pkx", "insvars.pkx", "recdirdl.vrf"}) {
             writeFile(kit_ / file, file);
         }
+        // The kit's unzip unpacks under the test's root in place of "/"
+        // (the install script asks for "-o -q ARCHIVE -d /").
+        writeFile(kit_ / "unzip.exe", "#!/bin/sh\nexec unzip -o -q \"$3\" -d \"$INSTALL_ROOT\"\n");
+        fs::permissions(kit_ / "unzip.exe", fs::perms::owner_all);
         writeFile(product_ / "setup.sh", "#!/bin/sh\n");
         writeFile(product_ / "data" / "deep dir" / "b.bin", std::string(5000, '\x7f'));
         for (int i = 0; i < 12; ++i) {
             writeFile(product_ / "data" / ("file " + std::to_string(i) + ".txt"), std::string(3000, char('a' + i)));
         }
-        writeFile(tools_ / "install.sh", "#!/bin/sh\n");
+        // The installer records where it ran and its words.
+        writeFile(
+            tools_ / "install.sh",
+            "#!/bin/sh\npwd > \"$INSTALL_ROOT/installed\"\nprintf '%s\\n' \"$@\" >> \"$INSTALL_ROOT/installed\"\n");
+        fs::permissions(tools_ / "install.sh", fs::perms::owner_all);
         writeFile(media_ / "setup.iss", "responses");
         fs::create_directories(release_);
     }
@@ -175,7 +185,32 @@ TEST_F(HostTest, CatalogueModeImportThenAnEditThroughThePropertiesPage)
         EXPECT_EQ(product->GetThirdPartyResponseName(), "setup.iss");
     }
     EXPECT_EQ(gant::test::readFile(pdir / "setup.iss"), "responses");
-    EXPECT_FALSE(fs::exists(pdir / "prod.ins"));  // the catalogue manager writes the kit
+    // The host wrote the kit after the completion call: every file the
+    // package lists is there, with its size.
+    EXPECT_TRUE(has(run.output, "kit: written")) << run.output;
+    {
+        CCorvanPackage package(release_.string(), "pkg", "LINUX");
+        ASSERT_EQ(package.Restore(), 0);
+        CCorvanProduct* product = package.GetProduct("prod");
+        for (int i = 0; i < product->GetFilesCount(); ++i) {
+            const CCorvanFile* file = product->GetFileObject(i);
+            if (!file->GetFileName().empty()) {
+                EXPECT_TRUE(fs::is_regular_file(pdir / file->GetFileName())) << file->GetFileName();
+                EXPECT_EQ(file->GetFileSize(), fs::file_size(pdir / file->GetFileName())) << file->GetFileName();
+            }
+        }
+    }
+    // The product installs: its tree unpacked whole, its installer run in
+    // the product's directory with its words.
+    const fs::path root = dir_.path() / "target root";
+    fs::create_directories(root);
+    const std::string install = "cd / && CORVAN_HOME='" + (release_ / "pkg").string() + "' INSTALLER_HOME='" +
+        pdir.string() + "' INSTALL_ROOT='" + root.string() + "' sh '" + (pdir / "prod.ins").string() + "'";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    EXPECT_EQ(gant::test::readFile(root / product_.relative_path() / "data" / "deep dir" / "b.bin"),
+              std::string(5000, '\x7f'));
+    EXPECT_EQ(gant::test::readFile(root / product_.relative_path() / "data" / "file 11.txt"), std::string(3000, 'l'));
+    EXPECT_EQ(gant::test::readFile(root / "installed"), pdir.string() + "\n-s\n-f1setup.iss\n");
     auto names = gant::test::zipNames((pdir / "prod.zip").string());
     auto archived = [&](const fs::path& p) {
         return std::find(names.begin(), names.end(), gant::test::entryName(p)) != names.end();
@@ -228,6 +263,85 @@ TEST_F(HostTest, StandAloneImportWritesTheKitAndACancelledImportLeavesEverything
     EXPECT_EQ(snapshot(dir_.path()), before);
 }
 
+// A first import into a new release that does not keep a product leaves
+// no release, package or product behind: cancelled, refused (a product path
+// that holds the release), or a kit that cannot be written; in both modes.
+TEST_F(HostTest, AFirstImportThatKeepsNothingLeavesNoReleaseBehind)
+{
+    const std::string prd = (release_ / "pkg" / "pkg.prd").string();
+    const auto before = snapshot(dir_.path());
+    const std::string installer = (product_ / "setup.sh").string();
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* said;  // a line of the output
+    } cases[] = {
+        {"cancelled in catalogue mode", catalogue({"--import", "--step", "10002", "--click", "12013"}), "result: 2"},
+        {"cancelled in stand-alone mode",
+         {"--step", "10002", "--click", "12013", "--standalone", prd, "--kit", kit_.string(), "--headless"},
+         "result: 2"},
+        // The box comes during the OK click, before the Cancel click.
+        {"a product path that holds the release",
+         join(importStep("inside", installer, ""),
+              {"--set", "12005=" + dir_.path().string(), "--click", "12012", "--click", "12013", "--step", "0",
+               "--click", "1", "--standalone", prd, "--kit", kit_.string(), "--headless"}),
+         "message: The product path "},
+        {"a kit that cannot be written",
+         join({"--release", release_.string(), "--package", "pkg", "--kit", (dir_.path() / "unzip only").string(),
+               "--library", GANT_LIBRARY, "--headless", "--import"},
+              join(importStep("nokit", installer, ""), {"--click", "12012", "--step", "0", "--click", "1"})),
+         "kit: not written, import undone"},
+    };
+    writeFile(dir_.path() / "unzip only" / "unzip.exe", "unzip");
+    const auto withKit = snapshot(dir_.path());
+    for (const auto& c : cases) {
+        const Outcome run = host(c.args);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_EQ(snapshot(dir_.path()), withKit) << c.what << "\n" << run.output;
+    }
+    EXPECT_EQ(before.size() + 2, withKit.size());
+}
+
+// A link to a directory inside the product tree is not archived: the import
+// says which.
+TEST_F(HostTest, ALinkToADirectoryInTheTreeIsNamed)
+{
+    fs::create_directory_symlink(product_ / "data" / "deep dir", product_ / "shortcut");
+    const Outcome run = host(catalogue(join(importStep("linked", (product_ / "setup.sh").string(), ""),
+                                            {"--click", "12012", "--step", "0", "--click", "1", "--import"})));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("message: These links to directories were left out of the archive (a link to a "
+                              "directory is never followed):\n" +
+                              (product_ / "shortcut").string() + "\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(has(run.output, "result: 1"));
+}
+
+// Without a display the host says so, numbered, and ends with a status of
+// its own; --help tells a person how to run the import.
+TEST_F(HostTest, WithoutADisplayTheHostSaysSoBeforeAnythingIsMade)
+{
+    std::vector<std::string> environment;
+    for (const std::string& entry : hostEnvironment(runtime_.path())) {
+        if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with("DISPLAY=") &&
+            !entry.starts_with("WAYLAND_DISPLAY=")) {
+            environment.push_back(entry);
+        }
+    }
+    Outcome run =
+        runHost({"--release", release_.string(), "--package", "pkg", "--kit", kit_.string(), "--import"}, environment);
+    EXPECT_EQ(run.status, 5) << run.output;
+    EXPECT_NE(run.output.find("CATMGR-5: catmgr needs a display"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(release_));
+    run = runHost({"--help"}, environment);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("catmgr --release DIR --package NAME --kit KITDIR --import"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("5 (CATMGR-5"), std::string::npos) << run.output;
+}
+
 TEST_F(HostTest, RefusesARelativeLibraryAndReportsAScriptThatDoesNotFit)
 {
     Outcome run =
@@ -240,6 +354,7 @@ TEST_F(HostTest, RefusesARelativeLibraryAndReportsAScriptThatDoesNotFit)
               std::string::npos)
         << run.output;
     EXPECT_TRUE(has(run.output, "result: 2"));
+    EXPECT_TRUE(fs::is_empty(release_));  // the package made for the run went again
 }
 
 }  // namespace

@@ -51,11 +51,12 @@ enum : long {
     OM_MSG_NO_GENERATOR = 270,  // No Tcl generator is available for the built-in operation %1.
     OM_MSG_AGENT_TIME = 271,  // The agent's time stamp %1 is not a valid time ...
     OM_MSG_AGENT_NUMBER = 272,  // The agent reported %1 where a whole number belongs.
-    OM_MSG_TASK_STATE = 273,  // The task state is neither empty nor a one-element list holding a statement number.
+    OM_MSG_TASK_STATE = 273,  // The task state is not one of this task: neither empty nor ... of its operation.
     OM_MSG_SCHEDULE_TIMES_DIFFER = 274,  // The schedule's entries have different times of day ...
     OM_MSG_SCHEDULE_DAY = 275,  // The schedule entry holds the day number %1, which is out of range.
     OM_MSG_PACKAGE_WITHOUT_HOST = 276,  // The package %1 is linked to no host, so it cannot be created there.
     OM_MSG_PRODUCT_WITHOUT_RELEASE = 277,  // The product %1 is in none of the releases of host %2.
+    OM_MSG_TASK_GONE = 278,  // The saved task (statement %1) no longer exists: a new task is started.
     OM_MSG_SEAL_FAILED = 290,  // A password cannot be sealed for the repository: %1
     OM_MSG_UNSEAL_FAILED = 291,  // A password kept in the repository cannot be opened: %1
 };

@@ -47,6 +47,12 @@ public:
     // The statement of `taskState`; see ParallelStatement(const
     // zeole::Variant&). Message 273 for a task state of another form.
     ParallelStatement statement(const zeole::Variant& taskState);
+    // The statement of `taskState` for a task that runs `operation`. A state
+    // naming a statement of another operation is refused with message 273,
+    // as a state of another form is, and nothing is held or changed. `gone`
+    // (when given) becomes the number of the statement the state named when
+    // that no longer exists and a new one was made in its place, else 0.
+    ParallelStatement statement(const zeole::Variant& taskState, const ParallelOperation& operation, long* gone);
 
 private:
     ParallelStatement held_;

@@ -202,6 +202,9 @@ public:
     // Adds a package (name and operating-system name checked), creates its
     // directory and writes the release file; kPackageExists when it is there.
     int AddPackage(const std::string& name, const std::string& os);
+    // Takes the package out of the release and writes the release file; the
+    // package's own files stay. kNoPackage when it is not there.
+    int DeletePackage(const std::string& name);
     // Writes the release file.
     int Save();
 
@@ -217,3 +220,37 @@ public:
 private:
     std::string path_;
 };
+
+namespace catlib {
+
+// A package a run adds to a release, undone unless the run keeps it: a run
+// that ends without a product leaves the catalogue as it found it. Add
+// notes what is there before it adds the package (the release directory,
+// the release file, the package's directory); the end of an unkept run
+// takes the package out of the release and removes the package's directory
+// when Add made it (else its product-definition file, when that was not
+// there before), the release file when Add made it and no package is
+// left, and the release directory when Add made it and it is empty. What
+// was there before is never removed.
+class NewPackage {
+public:
+    explicit NewPackage(CCorvanRelease& release) : release_(release) { }
+    ~NewPackage();
+    NewPackage(const NewPackage&) = delete;
+    NewPackage& operator=(const NewPackage&) = delete;
+
+    // AddPackage(name, os), noting what it makes; its code.
+    int Add(const std::string& name, const std::string& os);
+    // The run keeps the package: the end undoes nothing.
+    void Keep() { added_.clear(); }
+
+private:
+    CCorvanRelease& release_;
+    std::string added_;  // the package made by Add and not kept
+    bool madeDirectory_ = false;
+    bool madeDefinition_ = false;  // the product-definition file
+    bool madeFile_ = false;
+    bool madeRelease_ = false;
+};
+
+}  // namespace catlib

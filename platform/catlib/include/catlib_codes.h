@@ -25,6 +25,7 @@ enum Code : int {
     kNoProduct = 60016,  // SCRIBA: the product-definition file lacks the product
     kScriptUnwritable = 60017,  // SCRIBA: a script file cannot be written
     kNotThirdParty = 60018,  // SCRIBA: third-party scripts asked for a product that is not one
+    kNoPackage = 60019,  // DeletePackage: the release has no such package
 };
 
 }  // namespace catlib

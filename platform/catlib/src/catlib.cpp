@@ -499,6 +499,21 @@ int CCorvanRelease::Save()
     return catlib::writeWhole(path_, document.dump(2) + "\n");
 }
 
+int CCorvanRelease::DeletePackage(const std::string& name)
+{
+    const int index = FindPackage(name);
+    if (index < 0) {
+        return catlib::kNoPackage;
+    }
+    auto package = std::move(packages_[static_cast<std::size_t>(index)]);
+    packages_.erase(packages_.begin() + index);
+    if (int code = Save()) {
+        packages_.insert(packages_.begin() + index, std::move(package));
+        return code;
+    }
+    return catlib::kOk;
+}
+
 int CCorvanRelease::AddPackage(const std::string& name, const std::string& os)
 {
     if (int fault = catlib::takeFault("AddPackage")) {
@@ -550,7 +565,57 @@ std::string CCorvanRelease::GetErrorString(int code)
         {catlib::kNoProduct, "The product-definition file does not hold the product"},
         {catlib::kScriptUnwritable, "An install script cannot be written"},
         {catlib::kNotThirdParty, "The product is not a third-party product"},
+        {catlib::kNoPackage, "The release has no such package"},
     };
     auto it = texts.find(code);
     return it != texts.end() ? it->second : "Catalogue error " + std::to_string(code);
 }
+
+namespace catlib {
+
+int NewPackage::Add(const std::string& name, const std::string& os)
+{
+    std::error_code error;
+    const CCorvanPackage made(release_.ReleaseDirectory(), name, os);
+    const std::string directory = made.PackageDirectory();
+    const bool definitionThere = std::filesystem::exists(made.FormPRDName(), error);
+    const bool releaseThere = std::filesystem::exists(release_.ReleaseDirectory(), error);
+    const bool fileThere = std::filesystem::exists(release_.GetPath(), error);
+    const bool directoryThere = std::filesystem::exists(directory, error);
+    const int code = release_.AddPackage(name, os);
+    if (code == kOk) {
+        added_ = name;
+        madeDirectory_ = !directoryThere;
+        madeDefinition_ = !definitionThere;
+        madeFile_ = !fileThere;
+        madeRelease_ = !releaseThere;
+    }
+    return code;
+}
+
+NewPackage::~NewPackage()
+{
+    if (added_.empty()) {
+        return;
+    }
+    CCorvanPackage* package = release_.GetPackage(added_);
+    const std::string directory = package != nullptr ? package->PackageDirectory() : std::string();
+    const std::string definition = package != nullptr ? package->FormPRDName() : std::string();
+    std::error_code error;
+    if (madeFile_ && release_.GetPackageCount() == 1 && package != nullptr) {
+        std::filesystem::remove(release_.GetPath(), error);
+    } else if (package != nullptr) {
+        release_.DeletePackage(added_);
+    }
+    if (madeDirectory_ && !directory.empty()) {
+        std::filesystem::remove_all(directory, error);
+    } else if (madeDefinition_ && !definition.empty()) {
+        std::filesystem::remove(definition, error);
+        std::filesystem::remove(catlib::directoryPart(definition), error);  // only when empty
+    }
+    if (madeRelease_) {
+        std::filesystem::remove(release_.ReleaseDirectory(), error);  // only when empty
+    }
+}
+
+}  // namespace catlib

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -217,3 +218,62 @@ TEST_F(CatlibTest, AnInjectedFaultFiresOnTheChosenCallOnlyAndChangesNothing)
 }
 
 }  // namespace
+
+// A package a run adds and does not keep goes again with what the run made
+// for it (a new release's directory and file included); what was there
+// before stays; a kept one stays.
+TEST_F(CatlibTest, APackageNotKeptIsUndoneWithWhatItsAddMade)
+{
+    auto names = [](const fs::path& root) {
+        std::vector<std::string> all;
+        if (fs::exists(root)) {
+            for (const auto& e : fs::recursive_directory_iterator(root)) {
+                all.push_back(fs::relative(e.path(), root).string());
+            }
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    // A new release directory: nothing is left of it.
+    const fs::path fresh = dir_ / "new release";
+    {
+        CCorvanRelease release((fresh / "gant.rel").string());
+        catlib::NewPackage made(release);
+        ASSERT_EQ(made.Add("pkg", "LINUX"), 0);
+        CCorvanPackage* package = release.GetPackage("pkg");
+        ASSERT_EQ(package->Save(), 0);
+        EXPECT_EQ(names(fresh), (std::vector<std::string>{"gant.rel", "pkg", "pkg/prd", "pkg/prd/pkg.prd"}));
+    }
+    EXPECT_FALSE(fs::exists(fresh));
+
+    // A release with a package and a user's file: the new package goes, the
+    // rest is as it was.
+    CCorvanRelease release(releaseFile());
+    ASSERT_EQ(release.AddPackage("old", "WIN"), 0);
+    std::ofstream(dir_ / "old" / "mine.txt") << "mine";
+    const auto before = names(dir_);
+    std::string text;
+    bool missing = false;
+    ASSERT_TRUE(catlib::readWhole(releaseFile(), text, missing));
+    {
+        catlib::NewPackage made(release);
+        ASSERT_EQ(made.Add("pkg", "LINUX"), 0);
+        EXPECT_EQ(made.Add("old", "WIN"), catlib::kPackageExists);  // nothing noted for a refused add
+    }
+    EXPECT_EQ(names(dir_), before);
+    std::string after;
+    ASSERT_TRUE(catlib::readWhole(releaseFile(), after, missing));
+    EXPECT_EQ(after, text);
+    EXPECT_EQ(release.FindPackage("pkg"), -1);
+    EXPECT_EQ(release.DeletePackage("pkg"), catlib::kNoPackage);
+
+    {
+        catlib::NewPackage made(release);
+        ASSERT_EQ(made.Add("kept", "LINUX"), 0);
+        made.Keep();
+    }
+    CCorvanRelease again(releaseFile());
+    ASSERT_EQ(again.Restore(), 0);
+    EXPECT_EQ(again.FindPackage("kept"), 1);
+    EXPECT_TRUE(fs::is_directory(dir_ / "kept"));
+}

@@ -2,8 +2,14 @@
 // (libgant.so) by absolute path at run time, opens or creates a release and
 // package through the catalogue (CATLIB), runs the import in catalogue or
 // stand-alone mode or the properties page of a product, and saves the
-// package. With --headless it runs offscreen and answers every modal window
-// from the script on its command line (catmgr_script.h).
+// package. After a catalogue-mode import it writes the product's install kit
+// (the catalogue manager's part, through the library's kit entry). A package
+// it made for a run that imports nothing goes again, with the release file
+// it made.
+//
+// Its windows are answered by a person on a display, or by the script on its
+// command line (zeqtui_answers.h); --headless runs offscreen and answers
+// only from the script.
 //
 //   catmgr --release DIR [--package NAME] [--os OS] [--kit DIR]
 //          (--import | --standalone PRD | --properties PRODUCT)
@@ -12,13 +18,15 @@
 //
 // Prints "result: N" (the dialog's or sheet's answer) and "product: NAME";
 // exit status 0, or 1 (CATMGR-1: usage), 2 (CATMGR-2: catalogue), 3
-// (CATMGR-3: the script did not fit the windows), 4 (CATMGR-4: library).
+// (CATMGR-3: the windows were not answered as the script says), 4
+// (CATMGR-4: library), 5 (CATMGR-5: no display).
 #include "catlib.h"
 #include "catlib_codes.h"
-#include "catmgr_script.h"
 #include "zecl_command_line.h"
+#include "zeqtui_answers.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -37,6 +45,7 @@ namespace {
 using ImportIntoPackage = int (*)(CCorvanRelease*, CCorvanPackage*, const char*, void (*)(), char*, std::size_t);
 using ImportStandAlone = int (*)(const char*, const char*, const char*, char*, std::size_t);
 using EditProperties = int (*)(CCorvanPackage*, const char*);
+using WriteInstallKit = int (*)(CCorvanRelease*, CCorvanPackage*, const char*, const char*);
 using CancelArchiver = void (*)();
 using ArchiverRunning = int (*)();
 
@@ -59,8 +68,13 @@ std::string defaultLibrary()
     return (self.parent_path().parent_path() / "lib" / "libgant.so").lexically_normal().string();
 }
 
+// Whether the import called the catalogue manager back (a product was
+// imported and its kit is now the host's to write).
+bool completion = false;
+
 void completed()
 {
+    completion = true;
     std::cout << "completion" << std::endl;
 }
 
@@ -68,7 +82,7 @@ struct Options {
     std::string release, package, os = "LINUX", kit, library, mode, argument;
     bool headless = false;
     bool cancelArchive = false;
-    std::deque<catmgr::Step> steps;
+    std::deque<zeqtui::ScriptStep> steps;
 };
 
 // Reads the command line into `o`; nothing when the program goes on, else
@@ -84,7 +98,7 @@ std::optional<int> parse(int argc, char** argv, Options& o)
     auto step = [&o](const char* option) {
         return [&o, option](const std::string& value) {
             std::string error;
-            catmgr::parseStep(option, value, o.steps, error);
+            zeqtui::parseScriptWord(option, value, o.steps, error);
             return error;
         };
     };
@@ -96,14 +110,23 @@ std::optional<int> parse(int argc, char** argv, Options& o)
         .Flag("--import", &import, "import a product into the package")
         .Option("--standalone", &standalone, "import the product PRD alone", "PRD")
         .Option("--properties", &properties, "show the properties page of a product of the package", "PRODUCT")
-        .Flag("--headless", &o.headless, "run offscreen, answering every window from the script")
+        .Flag("--headless", &o.headless, "run without a display, answering every window from the script")
         .Flag("--cancel-archive", &o.cancelArchive, "cancel the archiver as soon as it runs")
         .Each("--step", step("--step"), "the next window the script answers (a template id)", "T")
         .Each("--set", step("--set"), "set a control's text in the current step", "ID=TEXT")
         .Each("--row", step("--row"), "choose a row of a list control in the current step", "ID=N")
         .Each("--click", step("--click"), "click a button in the current step", "ID")
-        .Footer("Prints \"result: N\" and \"product: NAME\". Exit status: 0, or 1 (CATMGR-1: usage), 2 (CATMGR-2:\n"
-                "catalogue), 3 (CATMGR-3: the script did not fit the windows), 4 (CATMGR-4: library).");
+        .Footer("On a display and without --step, the windows are shown and you answer them: for a product\n"
+                "import into a package, run\n"
+                "  catmgr --release DIR --package NAME --kit KITDIR --import\n"
+                "fill in the import dialog and press OK; catmgr then writes the product's install kit.\n"
+                "With --step (and always with --headless) the script answers the windows, one step per\n"
+                "window in order; a window no step answers is closed as cancelled.\n"
+                "A package catmgr makes for a run that imports nothing is removed again, with the release\n"
+                "file it made.\n"
+                "Prints \"result: N\" and \"product: NAME\". Exit status: 0, or 1 (CATMGR-1: usage), 2 (CATMGR-2:\n"
+                "catalogue), 3 (CATMGR-3: the windows were not answered as the script says), 4 (CATMGR-4:\n"
+                "library), 5 (CATMGR-5: no display: set DISPLAY or use --headless).");
     if (const auto status = line.Parse(argc, argv))
         return status;
     o.mode = import ? "--import" : !standalone.empty() ? "--standalone" : !properties.empty() ? "--properties" : "";
@@ -142,6 +165,11 @@ int main(int argc, char** argv)
     }
     if (o.headless) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else if (!zeqtui::DisplayAvailable()) {
+        // Said before Qt would end the process for want of a display.
+        return fail(5,
+                    "catmgr needs a display: set DISPLAY (or WAYLAND_DISPLAY) to one that runs, or run it with "
+                    "--headless and --step lines that answer its windows");
     }
     QApplication application(argc, argv);
     // Closed on every way out, before the application ends: the import
@@ -154,13 +182,18 @@ int main(int argc, char** argv)
     auto importInto = reinterpret_cast<ImportIntoPackage>(entry(library, "gantImportIntoPackage"));
     auto importAlone = reinterpret_cast<ImportStandAlone>(entry(library, "gantImportStandAlone"));
     auto properties = reinterpret_cast<EditProperties>(entry(library, "gantEditProperties"));
+    auto writeKit = reinterpret_cast<WriteInstallKit>(entry(library, "gantWriteInstallKit"));
     auto cancel = reinterpret_cast<CancelArchiver>(entry(library, "gantCancelArchiver"));
     auto running = reinterpret_cast<ArchiverRunning>(entry(library, "gantArchiverRunning"));
-    if (!importInto || !importAlone || !properties || !cancel || !running) {
+    if (!importInto || !importAlone || !properties || !writeKit || !cancel || !running) {
         return 4;
     }
 
-    catmgr::Script script(std::move(o.steps), std::cout);
+    // A person answers on a display when no script is given; a script, or a
+    // run without a display, answers from the steps alone.
+    const QString platform = QGuiApplication::platformName();
+    const bool person = o.steps.empty() && platform != "offscreen" && platform != "minimal";
+    zeqtui::Answers answers(std::move(o.steps), std::cout, person);
     // The cancel call of a user who presses Cancel as soon as the archiver
     // runs: checked on every turn of the event loop that the run pumps.
     QTimer canceller;
@@ -185,8 +218,13 @@ int main(int argc, char** argv)
         if (int code = release.Restore(); code != 0 && code != catlib::kNoReleaseFile) {
             return catalogueFailure("the release " + o.release, code);
         }
+        // Made for an import only, and undone unless one is kept.
+        catlib::NewPackage made(release);
         if (release.GetPackage(o.package) == nullptr) {
-            if (int code = release.AddPackage(o.package, o.os); code != 0) {
+            if (o.mode != "--import") {
+                return fail(2, "the release " + o.release + " has no package " + o.package);
+            }
+            if (int code = made.Add(o.package, o.os); code != 0) {
                 return catalogueFailure("the package " + o.package, code);
             }
         }
@@ -196,6 +234,16 @@ int main(int argc, char** argv)
         }
         if (o.mode == "--import") {
             result = importInto(&release, package, o.kit.c_str(), completed, name, sizeof name);
+            // The catalogue manager's part: the kit of the product imported.
+            // A kit that cannot be written undoes the import (said in a box).
+            if (completion && writeKit(&release, package, name, o.kit.c_str()) != 1) {
+                std::cout << "kit: not written, import undone" << std::endl;
+                result = 2;
+            }
+            if (completion && result == 1) {
+                std::cout << "kit: written" << std::endl;
+                made.Keep();
+            }
         } else if (package->GetProduct(o.argument) == nullptr) {
             return fail(2, "the package " + o.package + " has no product " + o.argument);
         } else {
@@ -208,8 +256,8 @@ int main(int argc, char** argv)
         }
     }
     std::cout << "result: " << result << "\nproduct: " << name << std::endl;
-    if (!script.ok()) {
-        for (const std::string& problem : script.problems()) {
+    if (!answers.ok()) {
+        for (const std::string& problem : answers.problems()) {
             std::cerr << "CATMGR-3: " << problem << std::endl;
         }
         return 3;

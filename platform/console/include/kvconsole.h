@@ -28,6 +28,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zeconsole_agent.h"
@@ -107,6 +108,13 @@ struct TaskResult {
     zeconsole::AgentRun agent;  // the agent's run (Ran, AgentFailed)
 };
 
+// The text of a failed start of the object model: the log-on and the
+// call interface's error found in the texts `shown` to the user while it
+// started ("CVN-01017: ..."), and the setting to correct (the password or
+// user for a refused log-on, else the service); without such an error the
+// last text shown.
+std::string StartFailure(const RepositoryLogon& logon, const std::vector<std::string>& shown);
+
 // Runs one task as described above. Throws Error: 1 no log-on, 2 a relative
 // or unloadable module, 3 the module refused registration or its start,
 // 4 the ProgID makes no control, 5 the work directory or its pipes cannot
@@ -121,17 +129,36 @@ std::string StateText(const zeole::Variant& state);
 zeole::Variant StateFromText(const std::string& text);
 
 // The program's command line: kvconsole [--work DIR] [--host FILE]
-// [--state FILE] [--module PATH] [--timeout SECONDS] PROGID.
+// [--state FILE] [--module PATH] [--timeout SECONDS] [--headless]
+// [--step T (--set ID=TEXT | --row ID=N | --click ID)...]... PROGID.
 struct Arguments {
     TaskRun run;
     std::filesystem::path work;  // empty: a new directory, removed at the end
     std::filesystem::path stateFile;
+    bool headless = false;  // offscreen: every window answered by the script
+    bool timeoutGiven = false;  // --timeout bounds a person's windows too
+    // The script's words in order (option, value), checked when read.
+    std::vector<std::pair<std::string, std::string>> script;
 };
+
+// Exit statuses of the program.
+inline constexpr int kExitDone = 0;  // the task was generated or ran
+inline constexpr int kExitFailed = 1;  // refused, cancelled by the script's problems, or failed (KVC-1..6)
+inline constexpr int kExitUsage = 2;  // a wrong call (KVC-7)
+inline constexpr int kExitNoDisplay = 3;  // no display to show the windows on (KVC-8)
+
 // Reads the command line into `arguments` (needs no display). Returns
 // nothing when the program goes on, else its exit status: 0 after --help,
 // 2 after a wrong call (KVC-7 on the error stream).
 std::optional<int> ParseArguments(int argc, const char* const* argv, Arguments& arguments);
-// The program's run once its arguments are read. Answers the exit status.
+// Before the application is made: sets the offscreen platform when run
+// headless; without a display answers kExitNoDisplay after KVC-8 on the
+// error stream (Qt would end the process).
+std::optional<int> PrepareDisplay(const Arguments& arguments);
+// The program's run once its arguments are read and the application made:
+// its windows answered by the script, or on a display without one by a
+// person (each window bounded by --timeout when given). Answers the exit
+// status.
 int Main(const Arguments& arguments);
 
 }  // namespace kvconsole

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "zeconsole_console.h"
 #include "zeole_dispatch.h"
 #include "zeole_objects.h"
+#include "zeqtui_answers.h"
 #include "zeqtui_modal.h"
 #include "zeqtui_site.h"
 #include "zeqtui_window.h"
@@ -114,10 +117,33 @@ private:
     int fd_;
 };
 
+// The first line of every job script the console writes: an existing file
+// of that name is replaced only when it begins so (the console's own).
+constexpr char kJobMark[] = "# kvconsole job script: remade at every run\n";
+
+// Whether `path` is a pipe the console made: a named pipe of this user with
+// mode 0600, left by a console that ended before it could remove it.
+bool consolePipe(const struct stat& st)
+{
+    return S_ISFIFO(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0600;
+}
+
+// Makes the report pipe. A name already there is taken over only when it is
+// a pipe the console left; anything else there (a user's file named so, a
+// link, a directory) is refused and never removed.
 void makePipe(const fs::path& path)
 {
-    std::error_code ec;
-    fs::remove(path, ec);
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!consolePipe(st))
+            throw Error(5,
+                        path.string() +
+                            " is there and is not the console's report pipe: refused (the work "
+                            "directory's names reports, output, job.tcl and agent.calls are the "
+                            "console's)");
+        if (::unlink(path.c_str()) != 0)
+            throw Error(5, systemError("cannot replace " + path.string()));
+    }
     if (::mkfifo(path.c_str(), 0600) != 0)
         throw Error(5, systemError("cannot make the pipe " + path.string()));
 }
@@ -135,24 +161,50 @@ void writeAll(int fd, const std::string& text, const std::string& what = "the ag
     }
 }
 
-// Writes `text` as the work directory's file `path`, made afresh and never
-// through a name planted there: an existing regular file is removed first
-// (a hard link to another file loses only its name), anything else (a link,
-// a FIFO, a directory) is refused, and the new file is made with O_EXCL and
-// O_NOFOLLOW, which refuse whatever takes the name meanwhile.
+// Whether the regular file `path` begins with the console's mark.
+bool markedByConsole(const fs::path& path)
+{
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    const std::size_t size = sizeof kJobMark - 1;
+    std::string head(size, '\0');
+    return ::read(fd.get(), head.data(), size) == static_cast<ssize_t>(size) && head == kJobMark;
+}
+
+// Writes `text` as the work directory's job script `path`, behind the
+// console's mark, made afresh and never through a name planted there: an
+// existing regular file is removed first only when it is the console's own
+// (it begins with the mark; a hard link to another file loses only its
+// name), anything else (a user's file, a link, a FIFO, a directory) is
+// refused, and the new file is made with O_EXCL and O_NOFOLLOW, which refuse
+// whatever takes the name meanwhile.
 void writeWorkFile(const fs::path& path, const std::string& text)
 {
     struct stat st { };
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             throw Error(5, path.string() + " is not a regular file: refused");
+        if (!markedByConsole(path))
+            throw Error(5, path.string() + " is there and is not a job script of the console: refused");
         if (::unlink(path.c_str()) != 0)
             throw Error(5, systemError("cannot replace " + path.string()));
     }
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         throw Error(5, systemError("cannot write " + path.string()));
-    writeAll(fd.get(), text, path.string());
+    writeAll(fd.get(), kJobMark + text, path.string());
+}
+
+// The agent's record "agent.calls" is made afresh by the agent, which
+// removes an old one: one is taken as the agent's only beside the console's
+// job script, so that no user's file of that name is lost.
+void checkAgentRecord(const fs::path& work)
+{
+    const fs::path record = work / "agent.calls";
+    struct stat st { };
+    if (::lstat(record.c_str(), &st) == 0 && !markedByConsole(work / "job.tcl"))
+        throw Error(5, record.string() + " is there and is not the record of an agent the console ran: refused");
 }
 
 // The channel of the agent's reports to the console interpreter. The
@@ -171,7 +223,16 @@ public:
         fs::create_directories(output_, ec);
         if (ec)
             throw Error(5, "cannot make the output directory " + output_.string() + ": " + ec.message());
-        fs::remove(output_ / kEndFile, ec);
+        // The end file: an empty regular file is one a console left and is
+        // appended to again; anything else of that name is not the console's.
+        struct stat st { };
+        const fs::path end = output_ / kEndFile;
+        if (::lstat(end.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode) || st.st_size != 0)
+                throw Error(5, end.string() + " is there and is not the console's: refused");
+        } else {
+            madeEnd_ = true;
+        }
         makePipe(reports_);
         fd_ = std::make_unique<Descriptor>(::open(reports_.c_str(), O_RDWR | O_CLOEXEC));
         if (fd_->get() < 0)
@@ -190,9 +251,14 @@ public:
                 std::cerr << "kvconsole: " << e.what() << '\n';
             }
         }
-        std::error_code ec;
-        fs::remove(reports_, ec);
-        fs::remove(output_ / kEndFile, ec);
+        // Only what this console made goes: the pipe, and the end file when
+        // it was not there before.
+        struct stat st { };
+        if (::lstat(reports_.c_str(), &st) == 0 && consolePipe(st))
+            ::unlink(reports_.c_str());
+        const fs::path end = output_ / kEndFile;
+        if (madeEnd_ && ::lstat(end.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+            ::unlink(end.c_str());
     }
 
     void send(const std::string& reports) { writeAll(fd_->get(), reports); }
@@ -254,6 +320,7 @@ private:
     std::chrono::milliseconds timeout_;
     std::unique_ptr<Descriptor> fd_;
     bool started_ = false;
+    bool madeEnd_ = false;
 };
 
 // The page's dialog: the siting area and OK / Cancel (ids 1 and 2).
@@ -339,7 +406,47 @@ void CheckPasswordStore()
                         kPasswordVariable);
 }
 
+// The first line of `text` from the call interface's numbered error on
+// ("CVN-01017: ..."), or empty when it names none.
+std::string callInterfaceError(const std::string& text)
+{
+    const std::size_t at = text.find("CVN-");
+    if (at == std::string::npos)
+        return {};
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+// Where a log-on value comes from: its environment variable when that is
+// set, else its value of the settings key.
+std::string settingOf(const char* variable, const char* value)
+{
+    if (std::getenv(variable) != nullptr)
+        return variable;
+    return std::string("\"") + value + "\" of " + kConsoleKey;
+}
+
 }  // namespace
+
+std::string StartFailure(const RepositoryLogon& logon, const std::vector<std::string>& shown)
+{
+    std::string cause;
+    for (const std::string& text : shown)
+        if (const std::string error = callInterfaceError(text); !error.empty())
+            cause = error;
+    if (cause.empty()) {
+        std::string last = shown.empty() ? std::string() : shown.back();
+        last = last.substr(0, last.find('\n'));
+        return "the module could not start the object model" + (last.empty() ? std::string() : ": " + last);
+    }
+    const std::string logonText = "the repository log-on of user \"" + logon.user + "\" to service \"" + logon.service +
+        "\" failed (" + cause + ")";
+    // A refused user or password, or a service that cannot be reached.
+    if (cause.starts_with("CVN-01017"))
+        return logonText + ": correct the password " + settingOf(kPasswordVariable, kPasswordValue) + " or the user " +
+            settingOf(kUserVariable, kUserValue);
+    return logonText + ": correct the service " + settingOf(kServiceVariable, kServiceValue) +
+        " or its line in the services file (CVN_SERVICES)";
+}
 
 Error::Error(int number, const std::string& text)
     : std::runtime_error("KVC-" + std::to_string(number) + ": " + text), number_(number)
@@ -416,8 +523,18 @@ TaskResult RunTask(const TaskRun& run)
     // start succeeded, so a failed start gives its own error at once.
     if (ZaskOn())
         reports = std::make_unique<ReportPipe>(work, run.timeout);
-    if (session.module.start(run.consoleUser.c_str(), &volumeCallback, nullptr, &session.stop) != 0)
-        throw Error(3, "the module could not start the object model");
+    // What the object model tells its user while it starts (a refused
+    // log-on comes as a box): the cause of a failed start.
+    std::vector<std::string> shown;
+    {
+        zeqtui::ModalWatch watch([&shown](QDialog& dialog) {
+            const QString text = zeqtui::messageText(dialog);
+            if (!text.isEmpty())
+                shown.push_back(text.toStdString());
+        });
+        if (session.module.start(run.consoleUser.c_str(), &volumeCallback, nullptr, &session.stop) != 0)
+            throw Error(3, StartFailure(logon, shown));
+    }
     if (reports)
         reports->started();
 
@@ -481,6 +598,7 @@ TaskResult RunTask(const TaskRun& run)
 
     if (!run.hostDescription.empty()) {
         const fs::path job = work / "job.tcl";
+        checkAgentRecord(work);
         writeWorkFile(job, result.script);
         result.agent = zeconsole::RunStandInAgent(work, fs::absolute(run.hostDescription), job, run.timeout);
         result.outcome = result.agent.exitCode == 0 ? Outcome::Ran : Outcome::AgentFailed;
@@ -500,6 +618,22 @@ std::string readText(const fs::path& path)
     std::string text;
     std::getline(in, text);
     return text;
+}
+
+// The problems of a control's error text: each is followed by three blanks.
+std::vector<std::string> problemsOf(const std::string& text)
+{
+    std::vector<std::string> problems;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find("   ", from);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > from)
+            problems.push_back(text.substr(from, end - from));
+        from = end + 3;
+    }
+    return problems;
 }
 
 const char* outcomeText(Outcome outcome)
@@ -525,17 +659,39 @@ std::optional<int> ParseArguments(int argc, const char* const* argv, Arguments& 
     zecl::CommandLine line("kvconsole",
                            "Hosts one distribution task control as the management console hosts it, shows its "
                            "generated job script and, with --host, runs it in the stand-in agent.",
-                           {"KVC-7", 2});
+                           {"KVC-7", kExitUsage});
+    // The script's words, checked as they come and kept in order.
+    std::deque<zeqtui::ScriptStep> steps;
+    auto word = [&](const char* option) {
+        return [&, option](const std::string& value) {
+            std::string error;
+            if (zeqtui::parseScriptWord(option, value, steps, error))
+                arguments.script.emplace_back(option, value);
+            return error;
+        };
+    };
     line.Option("--work", &work, "the work directory (default: a new one, removed at the end)", "DIR")
         .Option("--host", &host, "run the generated script in the stand-in agent of this host description", "FILE")
         .Option("--state", &state, "read a saved task state from FILE and write the new one there", "FILE")
         .Option("--module", &module, "the task controls' module (absolute path)", "PATH")
-        .Number("--timeout", &seconds, 1, 86400, "how long to wait for the agent and its reports", "SECONDS")
+        .Number("--timeout", &seconds, 1, 86400,
+                "how long to wait for the agent and its reports, and for a person to answer each window", "SECONDS")
+        .Flag("--headless", &arguments.headless, "run without a display, answering every window from the script")
+        .Each("--step", word("--step"), "the next window the script answers (0: the task page or a message box)", "T")
+        .Each("--set", word("--set"), "set a control's text (an edit or combo box) in the current step", "ID=TEXT")
+        .Each("--row", word("--row"), "choose row N of a list or combo box in the current step", "ID=N")
+        .Each("--click", word("--click"), "click a button in the current step (1 OK, 2 Cancel)", "ID")
         .Positional("PROGID", &progId, "the control's ProgID (DPK.DistPackCtrl.1, ...)")
         .Footer("The repository log-on comes from KITVANE_REPOSITORY_USER, KITVANE_REPOSITORY_PASSWORD and\n"
                 "KITVANE_REPOSITORY_SERVICE, or from the settings key SOFTWARE\\CORVAN\\Kitvane\\Console.\n"
-                "Exit status: 0 when the task was generated or ran, 1 when it was refused or failed, 2 for a\n"
-                "wrong call.");
+                "On a display and without --step, you answer the task page and every box; --timeout bounds\n"
+                "each of them. With --step (always with --headless) the script answers them in order, e.g.\n"
+                "  kvconsole --headless --step 0 --row 1108=0 --set 1155=h2 --click 1 DPK.DistPackCtrl.1\n"
+                "The work directory's names reports, output, job.tcl and agent.calls are the console's: a file\n"
+                "of such a name that the console did not make is refused (KVC-5), never replaced.\n"
+                "Exit status: 0 when the task was generated or ran, 1 when it was refused, cancelled or failed\n"
+                "(KVC-1 to KVC-6), 2 for a wrong call (KVC-7), 3 without a display (KVC-8: set DISPLAY or use\n"
+                "--headless).");
     if (const auto status = line.Parse(argc, argv))
         return status;
     arguments.work = work;
@@ -545,7 +701,25 @@ std::optional<int> ParseArguments(int argc, const char* const* argv, Arguments& 
     run.progId = progId;
     if (seconds > 0)
         run.timeout = std::chrono::seconds(seconds);
+    arguments.timeoutGiven = seconds > 0;
     return std::nullopt;
+}
+
+std::optional<int> PrepareDisplay(const Arguments& arguments)
+{
+    if (arguments.headless) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return std::nullopt;
+    }
+    if (zeqtui::DisplayAvailable())
+        return std::nullopt;
+    std::cerr << "kvconsole: "
+              << Error(8,
+                       "kvconsole needs a display: set DISPLAY (or WAYLAND_DISPLAY) to one that runs, or run it "
+                       "with --headless and --step lines that answer its windows")
+                     .what()
+              << '\n';
+    return kExitNoDisplay;
 }
 
 int Main(const Arguments& arguments)
@@ -563,6 +737,22 @@ int Main(const Arguments& arguments)
                 fs::remove_all(path, ec);
         }
     } temporary;
+    // A person answers on a display when no script is given; a script, or a
+    // run without a display, answers from its steps alone.
+    std::deque<zeqtui::ScriptStep> steps;
+    for (const auto& [option, value] : arguments.script) {
+        std::string error;
+        zeqtui::parseScriptWord(option, value, steps, error);
+    }
+    const QString platform = QGuiApplication::platformName();
+    const bool person = steps.empty() && !arguments.headless && platform != "offscreen" && platform != "minimal";
+    const auto limit = arguments.timeoutGiven ? run.timeout : std::chrono::milliseconds(0);
+    zeqtui::Answers answers(std::move(steps), std::cout, person, limit);
+    auto unanswered = [&answers] {
+        for (const std::string& problem : answers.problems())
+            std::cerr << "kvconsole: " << problem << '\n';
+        return !answers.ok();
+    };
     try {
         if (work.empty()) {
             char pattern[] = "/tmp/kvconsole_XXXXXX";
@@ -576,18 +766,25 @@ int Main(const Arguments& arguments)
             run.taskState = StateFromText(readText(stateFile));
         const TaskResult result = RunTask(run);
         std::cout << "kvconsole: " << outcomeText(result.outcome) << '\n';
+        // The control's problems, one a line on the error stream (each of
+        // its texts holds them followed by three blanks).
         for (const std::string& error : result.errors)
-            std::cout << error << '\n';
+            for (const std::string& problem : problemsOf(error))
+                std::cerr << problem << '\n';
         if (!stateFile.empty() && !result.taskState.IsEmpty())
             std::ofstream(stateFile, std::ios::trunc) << StateText(result.taskState) << '\n';
         if (result.outcome == Outcome::Generated)
             std::cout << result.script;
         if (!result.agent.errors.empty())
             std::cerr << result.agent.errors;
-        return result.outcome == Outcome::Refused || result.outcome == Outcome::AgentFailed ? 1 : 0;
+        if (unanswered())
+            return kExitFailed;
+        return result.outcome == Outcome::Refused || result.outcome == Outcome::AgentFailed ? kExitFailed : kExitDone;
     } catch (const std::exception& e) {
+        unanswered();
+        // The last line: what failed and why.
         std::cerr << "kvconsole: " << e.what() << '\n';
-        return 1;
+        return kExitFailed;
     }
 }
 

@@ -6,6 +6,7 @@
 // the stop a log-on of our own reads the repository.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -19,11 +20,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "cvn_admin.h"
 #include "cvn_call.h"
 #include "cvn_secret.h"
 #include "kvconsole.h"
+#include "zeqtui_answers.h"
 #include "zeqtui_test.h"
 #include "zeqtui_window.h"
 #include "ze_scratch_dir.h"
@@ -169,6 +172,19 @@ std::string Packages(QTreeWidget& list)
     return out;
 }
 
+// The user's page: the first package clicked, then OK.
+void PickFirstPackage(zeqtui::test::ModalScript& user)
+{
+    user.step(0, "the page")
+        .call([](QDialog& page) {
+            auto* list = PageItem<QTreeWidget>(page, 1108);
+            ASSERT_NE(list, nullptr);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(0)).center());
+        })
+        .click(1);
+}
+
 TEST_F(ConsoleRoad, DistributePackageRunsThroughTheAgentIntoTheRepository)
 {
     zeqtui::test::ModalScript user;
@@ -243,14 +259,7 @@ TEST_F(ConsoleRoad, AJobFileNameThatIsALinkIsRefused)
     std::ofstream(dir / "victim") << "keep\n";
     fs::create_symlink(dir / "victim", dir / "run1" / "job.tcl");
     zeqtui::test::ModalScript user;
-    user.step(0, "the page")
-        .call([](QDialog& page) {
-            auto* list = PageItem<QTreeWidget>(page, 1108);
-            ASSERT_NE(list, nullptr);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(list->topLevelItem(0)).center());
-        })
-        .click(1);
+    PickFirstPackage(user);
     try {
         kvconsole::RunTask(Run("run1"));
         ADD_FAILURE() << "no error";
@@ -269,15 +278,20 @@ TEST_F(ConsoleRoad, ConsoleFailuresAreNumbered)
         std::function<void(kvconsole::TaskRun&)> change;
         int number;
         bool stopBox = false;  // the object model shows its stop box
+        const char* text = "";  // in the error's text
     } cases[] = {
         {"no user", [](kvconsole::TaskRun&) { ::setenv(kvconsole::kUserVariable, "", 1); }, 1},
         {"a relative module", [](kvconsole::TaskRun& r) { r.module = "lib/libdpkocx.so"; }, 2},
         {"no such module", [](kvconsole::TaskRun& r) { r.module = "/nonexistent/libdpkocx.so"; }, 2},
         {"no such control", [](kvconsole::TaskRun& r) { r.progId = "DPK.Nothing.1"; }, 4},
         {"no work directory", [](kvconsole::TaskRun& r) { r.workDirectory = "/nonexistent/work"; }, 5},
-        // The object model's start fails: the reports' pipe is not waited for.
+        // The object model's start fails: the reports' pipe is not waited for;
+        // the error names the refused log-on and the setting to correct.
         {"a wrong repository password", [](kvconsole::TaskRun&) { ::setenv(kvconsole::kPasswordVariable, "wrong", 1); },
-         3, true},
+         3, true,
+         "the repository log-on of user \"kitvane\" to service \"kt\" failed (CVN-01017: invalid username/password; "
+         "logon denied): correct the password KITVANE_REPOSITORY_PASSWORD or the user \"Repository User\" of "
+         "SOFTWARE\\CORVAN\\Kitvane\\Console"},
     };
     for (const auto& c : cases) {
         kvconsole::TaskRun run = Run("run1");
@@ -293,6 +307,7 @@ TEST_F(ConsoleRoad, ConsoleFailuresAreNumbered)
             ADD_FAILURE() << c.what << ": no error";
         } catch (const kvconsole::Error& e) {
             EXPECT_EQ(e.number(), c.number) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << c.what << ": " << e.what();
         }
         // The real error at once (not after the reports' timeout), and no
         // word of reports that were never to come.
@@ -302,6 +317,173 @@ TEST_F(ConsoleRoad, ConsoleFailuresAreNumbered)
         ::setenv(kvconsole::kPasswordVariable, "s/e@cret", 1);
         ::unsetenv(kvconsole::kUserVariable);
     }
+}
+
+// The work directory's names are the console's: a file of such a name
+// that the console did not make is refused and kept; what the console made
+// itself is replaced at the next run.
+TEST_F(ConsoleRoad, FilesOfTheConsolesNamesThatItDidNotMakeAreRefusedAndKept)
+{
+    const struct {
+        const char* file;  // in the work directory
+        bool page;  // refused only after the page
+    } cases[] = {
+        {"reports", false},
+        {"output/kvconsole.end", false},
+        {"job.tcl", true},
+        {"agent.calls", true},
+    };
+    for (const auto& c : cases) {
+        const fs::path work = dir / "mine";
+        fs::remove_all(work);
+        fs::create_directories(work / "output");
+        std::ofstream(work / c.file) << "a user's file\n";
+        zeqtui::test::ModalScript user;
+        if (c.page)
+            PickFirstPackage(user);
+        kvconsole::TaskRun run = Run("mine");
+        try {
+            kvconsole::RunTask(run);
+            ADD_FAILURE() << c.file << ": no error";
+        } catch (const kvconsole::Error& e) {
+            EXPECT_EQ(e.number(), 5) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(ReadFile(work / c.file), "a user's file\n") << c.file;
+    }
+
+    // The console's own files of an earlier run are replaced.
+    for (int round = 0; round < 2; ++round) {
+        zeqtui::test::ModalScript user;
+        PickFirstPackage(user);
+        EXPECT_EQ(kvconsole::RunTask(Run("run1")).outcome, kvconsole::Outcome::Ran) << round;
+    }
+    EXPECT_EQ(ReadFile(dir / "run1" / "agent.calls"), "distributePackage {Office [pwd] {x}} 12 10.0.0.1 ftp.h1\n");
+    EXPECT_FALSE(fs::exists(dir / "run1" / "reports"));
+}
+
+// The program: "VAR=value" words first change the environment ("VAR=" takes
+// it away), the rest are kvconsole's arguments; its status and its output
+// (standard output and error together, the error's last line last).
+std::pair<int, std::string> Program(const fs::path& dir, const std::vector<std::string>& words)
+{
+    std::string command = "cd '" + dir.string() + "' && env";
+    std::vector<std::string> arguments;
+    for (const std::string& w : words) {
+        if (w.find('=') != std::string::npos && w.front() != '-' && w.find("--") != 0 && arguments.empty()) {
+            command += w.back() == '=' ? " -u " + w.substr(0, w.size() - 1) : " '" + w + "'";
+        } else {
+            arguments.push_back(w);
+        }
+    }
+    command += std::string(" timeout 120 ") + KVCONSOLE_PATH;
+    for (const std::string& a : arguments)
+        command += " '" + a + "'";
+    command += " 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// Without a display the program says so, numbered, with a status of its own;
+// headless, its script answers the page and every box, so that a task runs
+// without a person; a window the script does not answer ends the run at
+// once, and a failed start names its cause in the last line.
+TEST_F(ConsoleRoad, TheProgramRunsHeadlessFromItsScriptAndSaysWhenItHasNoDisplay)
+{
+    const std::vector<std::string> noDisplay = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto [status, out] = Program(dir, with(noDisplay, {"--work", "run1", "DPK.DistPackCtrl.1"}));
+    EXPECT_EQ(status, kvconsole::kExitNoDisplay) << out;
+    EXPECT_NE(out.find("kvconsole: KVC-8: kvconsole needs a display"), std::string::npos) << out;
+    EXPECT_TRUE(fs::is_empty(dir / "run1"));
+    std::tie(status, out) = Program(dir, with(noDisplay, {"--help"}));
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+    EXPECT_NE(out.find("3 without a display (KVC-8"), std::string::npos) << out;
+
+    // The task run by its script: the first package, host h2.
+    std::tie(status, out) = Program(dir,
+                                    with(noDisplay,
+                                         {"--headless", "--work", "run1", "--host", "h1.host", "--step", "0", "--row",
+                                          "1108=0", "--set", "1155=h2", "--click", "1", "DPK.DistPackCtrl.1"}));
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("kvconsole: ran"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(dir / "run1" / "agent.calls"), "distributePackage {Office [pwd] {x}} 12 10.0.0.2 ftp.h2\n");
+
+    // No script: the page is not waited for.
+    const auto started = std::chrono::steady_clock::now();
+    std::tie(status, out) = Program(dir, with(noDisplay, {"--headless", "--work", "run2", "DPK.DistPackCtrl.1"}));
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("unscripted modal run of \"kvconsole - DPK.DistPackCtrl.1\""), std::string::npos) << out;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+
+    // A wrong password: the box is answered by the script, and the last
+    // line names the refused log-on and what to correct.
+    std::tie(status, out) =
+        Program(dir,
+                with({"KITVANE_REPOSITORY_PASSWORD=wrong"},
+                     {"--headless", "--work", "run2", "--step", "0", "--click", "1", "DPK.DistPackCtrl.1"}));
+    EXPECT_EQ(status, 1) << out;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    const std::string last = out.substr(out.rfind('\n') + 1);
+    EXPECT_NE(last.find("KVC-3: the repository log-on of user \"kitvane\" to service \"kt\" failed (CVN-01017"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(last.find("correct the password KITVANE_REPOSITORY_PASSWORD"), std::string::npos) << out;
+}
+
+// A new repository with the sample data script takes each task control
+// through its page as a person would by the documented recipe, each to a
+// generated script.
+TEST_F(ConsoleRoad, TheSampleDataTakesEveryTaskControlThroughItsPage)
+{
+    const std::string db = (dir / "sample.db").string();
+    std::string error;
+    ASSERT_EQ(CVN_CreateDatabase(db, ReadFile(DPK_SCHEMA), "KITVANE", &error), 0) << error;
+    ASSERT_EQ(CVN_RunScript(db, ReadFile(DPK_SAMPLE_DATA), "KITVANE", &error), 0) << error;
+    ASSERT_EQ(CVN_AddUser(db, "KITVANE", "s/e@cret", &error), 0) << error;
+    std::ofstream(dir / "services", std::ios::app) << "sample = " << db << "\n";
+    ::setenv(kvconsole::kServiceVariable, "sample", 1);
+    const struct {
+        const char* progId;
+        std::vector<std::pair<std::string, std::string>> page;  // after "--step 0", before "--click 1"
+        const char* command;  // in the script
+    } cases[] = {
+        {"DPK.DistPackCtrl.1", {{"--row", "1108=0"}}, "distributePackage office 1001 10.0.0.1 ftp.h1"},
+        {"DPK.InstallCtrl.1", {{"--row", "1108=0"}}, "set packageName office\ninstallPackageOperation"},
+        {"DPK.DelPackCtrl.1", {{"--row", "1108=1"}}, "set package tools\ndeletePackageOperation $package 1002"},
+        {"DPK.DeinstallCtrl.1", {{"--row", "1108=1"}, {"--click", "1026"}}, "deinstallProductsOperation"},
+        {"DPK.RefreshObjCtrl.1", {}, "initialRefresh"},
+        {"DPK.PropConfigCtrl.1", {}, "doJQMPropagation"},
+    };
+    for (const auto& c : cases) {
+        std::deque<zeqtui::ScriptStep> steps;
+        std::string wrong;
+        zeqtui::parseScriptWord("--step", "0", steps, wrong);
+        for (const auto& [option, value] : c.page)
+            ASSERT_TRUE(zeqtui::parseScriptWord(option, value, steps, wrong)) << wrong;
+        zeqtui::parseScriptWord("--click", "1", steps, wrong);
+        std::ostringstream shown;
+        zeqtui::Answers answers(std::move(steps), shown, false);
+        kvconsole::TaskRun run = Run("run1");
+        run.progId = c.progId;
+        run.hostDescription.clear();
+        const kvconsole::TaskResult result = kvconsole::RunTask(run);
+        EXPECT_TRUE(answers.ok()) << c.progId << ": " << answers.problems().front();
+        ASSERT_EQ(result.outcome, kvconsole::Outcome::Generated)
+            << c.progId << ": " << (result.errors.empty() ? shown.str() : result.errors.front());
+        EXPECT_NE(result.script.find(c.command), std::string::npos) << c.progId << ":\n" << result.script;
+    }
+    ::unsetenv(kvconsole::kServiceVariable);
 }
 
 TEST_F(ConsoleRoad, APasswordInTheSettingsStoreIsTakenOnlyFromAStoreOthersCannotRead)
@@ -341,14 +523,7 @@ TEST_F(ConsoleRoad, ReportsNeedTheUsageThread)
     WriteStore("zask on = 0");
     EXPECT_FALSE(kvconsole::ZaskOn());
     zeqtui::test::ModalScript user;
-    user.step(0, "the page")
-        .call([](QDialog& page) {
-            auto* list = PageItem<QTreeWidget>(page, 1108);
-            ASSERT_NE(list, nullptr);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(list->topLevelItem(0)).center());
-        })
-        .click(1);
+    PickFirstPackage(user);
     const kvconsole::TaskResult result = kvconsole::RunTask(Run("run1"));
     EXPECT_EQ(result.outcome, kvconsole::Outcome::Ran);
     EXPECT_FALSE(fs::exists(dir / "run1" / "reports"));

@@ -4,6 +4,7 @@
 // help hook. GUI thread only.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include <QString>
@@ -26,6 +27,24 @@ public:
     ModalRunner(const ModalRunner&) = delete;
     ModalRunner& operator=(const ModalRunner&) = delete;
 };
+
+// Is told of every dialog that runModal runs, before it runs, for its scope
+// (watches nest; each one in scope is told, the outermost first). It must
+// not end or run the dialog: a host uses it to note what its user is shown.
+class ModalWatch {
+public:
+    using Seen = std::function<void(QDialog&)>;
+    explicit ModalWatch(Seen seen);
+    ~ModalWatch();
+    ModalWatch(const ModalWatch&) = delete;
+    ModalWatch& operator=(const ModalWatch&) = delete;
+
+private:
+    std::size_t slot_;
+};
+
+// The text of a message box made by messageBox (empty for another dialog).
+QString messageText(QDialog& dialog);
 
 // Answer ids of a message box (the Win32 numbers, which callers compare).
 enum Answer : int {

@@ -24,6 +24,14 @@ std::vector<ModalRunner::Run>& runners()
     return stack;
 }
 
+// The watches in scope by slot; a slot whose watch ended is empty, and the
+// list shrinks as the innermost ones end.
+std::vector<ModalWatch::Seen>& watches()
+{
+    static std::vector<ModalWatch::Seen> list;
+    return list;
+}
+
 HelpHandler& helpHandler()
 {
     static HelpHandler handler;
@@ -139,6 +147,11 @@ public:
 
 int runModal(QDialog& dialog)
 {
+    // A copy: a watch may open or end a scope of its own.
+    const std::vector<ModalWatch::Seen> seen = watches();
+    for (const ModalWatch::Seen& watch : seen)
+        if (watch)
+            watch(dialog);
     if (!runners().empty()) {
         const ModalRunner::Run run = runners().back();
         return run(dialog);
@@ -154,6 +167,27 @@ ModalRunner::ModalRunner(Run run)
 ModalRunner::~ModalRunner()
 {
     runners().pop_back();
+}
+
+ModalWatch::ModalWatch(Seen seen) : slot_(watches().size())
+{
+    watches().push_back(std::move(seen));
+}
+
+ModalWatch::~ModalWatch()
+{
+    watches()[slot_] = nullptr;
+    while (!watches().empty() && !watches().back())
+        watches().pop_back();
+}
+
+QString messageText(QDialog& dialog)
+{
+    Window* window = Window::of(&dialog);
+    if (window == nullptr || dynamic_cast<MessageBox*>(&dialog) == nullptr)
+        return QString();
+    auto* label = qobject_cast<QLabel*>(window->item(kMessageTextId));
+    return label != nullptr ? label->text() : QString();
 }
 
 int messageBox(QWidget* parent, const QString& text, const QString& caption, Buttons buttons, Icon icon,

@@ -7,6 +7,7 @@
 #include "om_message.h"
 #include "om_nls.h"
 #include "om_parameter.h"
+#include "om_prompt.h"
 
 bool runTask(const char* file, int line, const std::function<bool()>& work)
 {
@@ -86,7 +87,13 @@ bool DPKDialog::InitializeTask(const zeole::Variant& state)
         return false;
     return runTask(__FILE__, __LINE__, [&] {
         statement_.reset();
-        statement_ = edited_.statement(state);
+        long gone = 0;
+        statement_ = edited_.statement(state, BuiltInOperation(builtInId_), &gone);
+        // Said before the new task shows, so that nobody takes it for the
+        // saved one.
+        if (gone != 0)
+            omPrompt({omMessage(OM_MSG_TASK_GONE, gone).text(), OMPromptButtons::Ok, OMPromptIcon::Information,
+                      OMPromptAnswer::Ok});
         const bool loaded = loadFromStatement();
         if (loaded)
             modified_ = false;

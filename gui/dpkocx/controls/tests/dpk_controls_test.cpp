@@ -219,6 +219,14 @@ protected:
             out += p.formalParameter().parameterName() + "=" + StringParameter(p).value() + ";";
         return out;
     }
+    // The statement number a task state holds.
+    static std::string ElementText(const zeole::Variant& state)
+    {
+        zeole::Variant element;
+        const std::int32_t zero[] = {0};
+        EXPECT_EQ(state.Array().GetElement(zero, element), zeole::Status::Ok);
+        return element.BStr().Text();
+    }
     static std::string Selected(CLV_Wnd& list)
     {
         std::string out;
@@ -446,6 +454,49 @@ TEST_F(Controls, DistributePackageRoundTrip)
     combo->setEditText("h1");
     ASSERT_TRUE(State(d, state));
     EXPECT_EQ(Parameters(state), nlsString(152) + "=h1;");
+}
+
+// A saved task is opened only by a control of its own operation: another
+// control refuses it and changes nothing; a saved task that is gone is said
+// before the new one starts.
+TEST_F(Controls, ASavedTaskOpensOnlyInItsOwnControl)
+{
+    zeole::DispatchDriver& d = Make("DPK.DistPackCtrl.1");
+    ASSERT_TRUE(Initialize(d));
+    Dialog<DistPackDlg>(d).packageList()->select(0, true);  // "alpha", host h3
+    zeole::Variant state;
+    ASSERT_TRUE(State(d, state));
+    const std::string saved = nlsString(150) + "=alpha;" + nlsString(152) + "=h3;";
+    ASSERT_EQ(Parameters(state), saved);
+
+    for (const char* other : {"DPK.InstallCtrl.1", "DPK.DelPackCtrl.1", "DPK.RefreshObjCtrl.1"}) {
+        zeole::DispatchDriver& wrong = Make(other);
+        zeqtui::test::ModalScript boxes;
+        expectReport(boxes, "OM-273");
+        EXPECT_FALSE(Initialize(wrong, state)) << other;
+        zeole::Variant none;
+        EXPECT_FALSE(State(wrong, none)) << other;  // nothing loaded: nothing to save
+        EXPECT_TRUE(none.IsEmpty()) << other;
+    }
+    EXPECT_EQ(Parameters(state), saved);
+    zeole::DispatchDriver& again = Make("DPK.DistPackCtrl.1");
+    ASSERT_TRUE(Initialize(again, state));
+    EXPECT_EQ(Selected(*Dialog<DistPackDlg>(again).packageList()), "alpha*,Gamma,");
+
+    // The statement is gone: said, then a new task without parameters.
+    {
+        OMTransactionScope lock;
+        ParallelStatement(state).remove(0);
+    }
+    zeole::DispatchDriver& stale = Make("DPK.DistPackCtrl.1");
+    zeqtui::test::ModalScript boxes;
+    boxes.step(0, "the gone task")
+        .expectText(zeqtui::kMessageTextId,
+                    QString::fromStdString("OM-278: The saved task (statement " + ElementText(state) +
+                                           ") no longer exists: a new task is started."))
+        .click(zeqtui::AnswerOk);
+    ASSERT_TRUE(Initialize(stale, state));
+    EXPECT_EQ(Selected(*Dialog<DistPackDlg>(stale).packageList()), "alpha,Gamma,");
 }
 
 TEST_F(Controls, PackageNamesMatchWithoutCase)
