@@ -466,19 +466,12 @@ bool ZEPR_Parser::Statement_complete() const
 
 void ZEPR_Parser::Look_up_word()
 {
-    if (Allow_upcase_data()) {
-        bool ascii = true;
-        for (char& c : m_text) {
-            if (static_cast<unsigned char>(c) >= 0x80)
-                ascii = false;
+    // An unquoted word folds as the target server folds an unquoted name
+    // (zest_utf8::FoldName): its ASCII letters alone, so that größe reads
+    // as the GRößE the server's dictionary shows.
+    if (Allow_upcase_data())
+        for (char& c : m_text)
             c = upper_ascii(c);
-        }
-        if (!ascii) {
-            ZEST_String upper{std::string_view(m_text)};
-            upper.UpCase();
-            m_text.assign(upper.Text(), upper.DataSize());
-        }
-    }
     m_token = m_ident;
     const std::size_t n = m_text.size();
     if (n == 0 || n > 4 * static_cast<std::size_t>(m_g->Reserved_limit))

@@ -97,6 +97,9 @@ struct ZEWK_TraceSession {
     long session_index = 0;
     long session_serial = 0;
     long epid = 0;
+    // The user the session logged on as (its log-on row's USERNAME): the
+    // schema its unqualified names are read in.
+    std::string username;
     // Name of the program made from the session (set by the translation; not
     // owned).
     const ZEST_String* program_name = nullptr;
@@ -346,6 +349,8 @@ public:
     std::unique_ptr<ZEWK_TraceArray<ZEWK_TraceSession>> sessions;
     std::unique_ptr<ZEWK_TraceArray<ZEWK_TraceTransaction>> session_transactions, pending_transactions;
     long last_session_index = 0, last_session_serial = 0;
+    // The user of the session whose transactions are being written.
+    std::string last_session_user;
     // The translation's application, the sessions' program names and the
     // names of the applications to collect.
     std::vector<ZEWK_TraceApplication> applications;

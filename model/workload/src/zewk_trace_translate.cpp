@@ -301,6 +301,7 @@ void ZEWK_TraceExtractor::Translate_sessions(uint32_t first, ZEWR_Report_writer&
         }
         last_session_index = s.session_index;
         last_session_serial = s.session_serial;
+        last_session_user = s.username;
         Translate_transactions(output, log);
     }
     sessions.reset();
@@ -727,6 +728,7 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
     r.Tune(application->Parent());
     r.Mod(static_cast<unsigned long>(workload_flags));
     ZEVA_Int index(static_cast<int32_t>(last_session_index)), serial(static_cast<int32_t>(last_session_serial));
+    ZESM_Sql schema_sql;
     ZEDB_ReadWriteTargetTxn txn;
     for (ZEWK_TraceRequest& q : *t->requests) {
         r.Req_stats() = stats_struct();
@@ -767,9 +769,12 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
             }
             continue;
         }
-        const std::string statement = Text(text);
-        if (statement.compare(0, kOwnPrefix.size(), kOwnPrefix) == 0)
+        if (Text(text).compare(0, kOwnPrefix.size(), kOwnPrefix) == 0)
             continue;
+        // The text as the session's user runs it: its unqualified names
+        // read in that user's schema.
+        const std::string statement(
+            zesm_text_in_schema(Z(Text(text)), context->workload_id, Z(last_session_user), schema_sql).View());
         ++requests_written;
         if (option_1) {
             if (workload_6000000)

@@ -284,6 +284,30 @@ TEST_F(WorkloadTest, EachFailureIsToldInItsOwnWords)
     EXPECT_EQ(told(), (Told{{ZEWK_MSG_INVALID_APPLICATION, "A"}}));
 }
 
+// A request of a file with an unqualified name that two schemas hold is
+// kept invalid with a warning naming the request and the schemas (was: read
+// against the first schema without a word, a statement on the second
+// refused); the file's qualified name is its schema's.
+TEST_F(WorkloadTest, AnUnqualifiedNameOfTwoSchemasKeepsTheRequestInvalidNamingThem)
+{
+    m_schema.Table("OTHER", "T", {{"X", 1}, {"A", 2}}, 10);
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST EITHER SELECT A FROM T;\n"
+                     "REQUEST THEIRS SELECT X FROM OTHER.T;\nREQUEST OURS SELECT B FROM APP.T;\n"),
+              ZEWK_MSG_INVALID_REQUEST);
+    std::vector<std::string> ambiguous;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        if (ZEMM_Message::Pending(i)->Id() == 7273)
+            ambiguous.push_back(PendingText(i));
+    ClearMessages();
+    ASSERT_EQ(ambiguous.size(), 1u);
+    EXPECT_NE(ambiguous[0].find(".EITHER'"), std::string::npos) << ambiguous[0];
+    EXPECT_NE(ambiguous[0].find("(APP, OTHER)"), std::string::npos) << ambiguous[0];
+    const std::string tree = Tree(m_schema.session);
+    EXPECT_NE(tree.find("R EITHER imp=5 freq=1 invalid [SELECT A FROM T]"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("R THEIRS imp=5 freq=1 [SELECT X FROM OTHER.T]"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("R OURS imp=5 freq=1 [SELECT B FROM APP.T]"), std::string::npos) << tree;
+}
+
 // ---- The reader.
 
 // A name holding a control character is refused by name (the file written
