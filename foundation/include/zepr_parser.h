@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zeel_element.h"
@@ -249,6 +250,12 @@ public:
     const std::vector<zepr_number_text>& Number_texts() const { return m_number_texts; }
     long Lines_parsed() const { return m_lines_parsed; }
     void Lines_parsed(long n) { m_lines_parsed = n; }
+    // Whether the parser skips line (trimmed of its blanks) as a REMARK
+    // line when remarks are on: "REMARK" alone or followed by a blank.
+    static bool Is_remark(std::string_view line);
+    // The number of the line the parse has read last (of the file it is
+    // reading, an included file's when it reads one).
+    long Line_no() const { return static_cast<long>(m_line_no); }
     long Error_line() const { return m_error_line; }
     void Error_line(long n) { m_error_line = n; }
     const ZEST_String& Error_token() const { return m_error_token; }
@@ -413,3 +420,10 @@ private:
     bool m_continue = false;
     bool m_ended_inside = false;
 };
+
+// Whether a file's reader takes line apart from the statement it stands
+// in: a line its line reader classifies (EXIT, which ends a workload
+// definition's input, and the directives "#..." and "@file"), or a REMARK
+// line, which the parser skips when remarks are on. One rule for the
+// reader and for a writer that must know whether a text reads back whole.
+bool zepr_line_read_apart(std::string_view line);

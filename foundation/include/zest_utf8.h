@@ -179,7 +179,8 @@ unsigned Encode(uint32_t code, char* out);
 uint32_t ToUpper(uint32_t code);
 uint32_t ToLower(uint32_t code);
 
-// The suite's one case rule for texts, names above all: every character
+// The suite's one case rule for texts (choice words, rule levels, the
+// order of lists; an unquoted SQL name folds by FoldName): every character
 // mapped by ToUpper / ToLower, one character for one, so a name keeps its
 // length in characters (the 30-character limits and the statement model
 // count them). A character with no single counterpart keeps its case: the
@@ -187,6 +188,12 @@ uint32_t ToLower(uint32_t code);
 // (GRÖßE for größe). Stray bytes stay as they are.
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
+// An unquoted name of SQL (a table, column or schema name, a name in a KWF
+// or definition file) as the target server folds it: ASCII letters to upper
+// case, every other character as written (größe names GRößE, not GRÖßE).
+// The server's own rule (cvn_fold_name), so that the tool and the target
+// read one unquoted name as one object; a quoted name is taken exactly.
+std::string FoldName(std::string_view text);
 // Whether a and b are the same text but for case: their UpperCase forms are
 // equal (never a byte-wise ASCII comparison: ÄBC equals äbc).
 bool EqualNoCase(std::string_view a, std::string_view b);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zefl_io_internal.h"
 #include "zefl_io_services.h"
 #include "zemm_message.h"
 #include "zeex_signal.h"
@@ -409,14 +410,8 @@ bool ZEPR_Parser::Get_line()
             }
             while (n > 0 && is_blank(static_cast<unsigned char>(p[n - 1])))
                 --n;
-            if (Allow_remarks() && n >= 6) {
-                // The first seven characters, trailing blanks dropped.
-                std::size_t k = n < 7 ? n : 7;
-                while (k > 0 && p[k - 1] == ' ')
-                    --k;
-                if (k == 6 && strncasecmp(p, "REMARK", 6) == 0)
-                    continue;
-            }
+            if (Allow_remarks() && Is_remark(std::string_view(p, n)))
+                continue;
         }
         if (n == 0) {
             if (m_in_comment)
@@ -426,6 +421,29 @@ bool ZEPR_Parser::Get_line()
         Take_line(static_cast<std::size_t>(p - m_read_text.Text()), n);
         return true;
     }
+}
+
+bool ZEPR_Parser::Is_remark(std::string_view line)
+{
+    // The first seven characters, trailing blanks dropped.
+    std::size_t k = line.size() < 7 ? line.size() : 7;
+    while (k > 0 && line[k - 1] == ' ')
+        --k;
+    return k == 6 && strncasecmp(line.data(), "REMARK", 6) == 0;
+}
+
+bool zepr_line_read_apart(std::string_view line)
+{
+    // Classified as the line reader classifies it (EXIT, the directives),
+    // then trimmed as the parser trims it before it looks for REMARK.
+    ZEST_String name, value;
+    if (zefl_classify_line(ZEST_String(line), name, value) != ZEFL_LINE_ORDINARY)
+        return true;
+    while (!line.empty() && is_blank(static_cast<unsigned char>(line.front())))
+        line.remove_prefix(1);
+    while (!line.empty() && is_blank(static_cast<unsigned char>(line.back())))
+        line.remove_suffix(1);
+    return ZEPR_Parser::Is_remark(line);
 }
 
 // ---- Scanning
@@ -448,19 +466,12 @@ bool ZEPR_Parser::Statement_complete() const
 
 void ZEPR_Parser::Look_up_word()
 {
-    if (Allow_upcase_data()) {
-        bool ascii = true;
-        for (char& c : m_text) {
-            if (static_cast<unsigned char>(c) >= 0x80)
-                ascii = false;
+    // An unquoted word folds as the target server folds an unquoted name
+    // (zest_utf8::FoldName): its ASCII letters alone, so that größe reads
+    // as the GRößE the server's dictionary shows.
+    if (Allow_upcase_data())
+        for (char& c : m_text)
             c = upper_ascii(c);
-        }
-        if (!ascii) {
-            ZEST_String upper{std::string_view(m_text)};
-            upper.UpCase();
-            m_text.assign(upper.Text(), upper.DataSize());
-        }
-    }
     m_token = m_ident;
     const std::size_t n = m_text.size();
     if (n == 0 || n > 4 * static_cast<std::size_t>(m_g->Reserved_limit))
@@ -629,7 +640,11 @@ void ZEPR_Parser::Scan_quoted_string()
             Scan_control();
             continue;
         }
-        m_text.push_back(c == '\t' || c == '\f' || c == '\v' ? ' ' : c);
+        // A blank becomes one space, but where string line breaks are kept
+        // (statement literals), a single-quoted string keeps its value as
+        // written: a tab stays a tab.
+        const bool exact = (m_options & kStringLineBreaks) != 0 && quote == '\'';
+        m_text.push_back(!exact && (c == '\t' || c == '\f' || c == '\v') ? ' ' : c);
         ++m_cursor;
     }
     m_token = (Allow_quoted_idents() && quote == '"') ? m_ident : m_strings;

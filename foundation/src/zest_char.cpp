@@ -4,6 +4,8 @@
 #include "zest_string.h"
 #include "zest_utf8.h"
 
+#include "cvn_dialect.h"
+
 namespace zest_utf8 {
 
 unsigned Encode(uint32_t code, char* out)
@@ -177,6 +179,11 @@ std::string UpperCase(std::string_view text)
 std::string LowerCase(std::string_view text)
 {
     return MapCase(text, &ToLower);
+}
+
+std::string FoldName(std::string_view text)
+{
+    return cvn_fold_name(text);
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b)

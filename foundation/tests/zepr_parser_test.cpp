@@ -184,6 +184,9 @@ TEST_F(ParserTest, ScannerCases)
         {"LET print = PRINT", "12('print','PRINT')", {}},
         {"Let Abc = 1", "12('Abc',1)", {}},
         {"PRINT abc", "10('ABC')", upcase},
+        // An unquoted name folds as the target server folds it: ASCII
+        // letters alone.
+        {"PRINT größe", "10('GRößE')", upcase},
         // Compound operators.
         {"TEST a <= b", "18('a',40(),'b')", compound},
         {"TEST a < b", "18('a',43(),'b')", compound},

@@ -57,9 +57,10 @@ std::vector<std::string> ScriptStatements()
     return statements;
 }
 
+// A word of the script as the server reads it unquoted.
 std::string Upper(const std::string& text)
 {
-    return zest_utf8::UpperCase(text);
+    return zest_utf8::FoldName(text);
 }
 
 // What a statement of the script creates: its kind (TABLE, INDEX, SEQUENCE)

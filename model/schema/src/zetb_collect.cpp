@@ -27,7 +27,9 @@
 #include "zesc_msgids.h"
 #include "zesc_rows.h"
 #include "zesm_names.h"
+#include "zeso_msgids.h"
 #include "zesm_sql.h"
+#include "zest_visible.h"
 #include "zetb_table.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
@@ -61,6 +63,14 @@ std::vector<std::pair<ZEST_String, ZEST_String>> TargetObjects(ZEST_String* owne
                         .c_str()),
         binds, results);
     while (txn.Select() == ZEDB_K_ROW) {
+        // A name that holds a zero byte ends there for this tool: what came
+        // before it would stand for another object, so it is left out by
+        // name.
+        if (txn.TextCut()) {
+            zemm_signal(ZESO_MSG_NAME_ZERO_BYTE, ZEST_String(kind.View() == "VIEW" ? "view" : "table"),
+                        zest_visible(*owner), zest_visible(name));
+            continue;
+        }
         found.emplace_back(name, kind);
         if (found.size() % kRowsPerRefresh == 0)
             zeut_refresh();
@@ -307,6 +317,10 @@ void ZETB_CvnTable::CollectViewDefinition(ZEDB_Txn& txn)
                                    ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&text});
     if (status != ZEDB_K_ROW)
         zeex_signal_throw<ZEEX_Error>(ZESC_MSG_NOT_FOUND, ZEST_Arg(Qualified(Lschema_name(), Name())));
+    // A query that holds a zero byte ends there for this tool: what came
+    // before it is another query, so the view is left out by name.
+    if (txn.TextCut())
+        zeex_signal_throw<ZEEX_Error>(ZESO_MSG_TEXT_ZERO_BYTE, zest_visible(Qualified(Lschema_name(), Name())));
     ZESM_Sql sql;
     ZEST_String statement = text;
     statement += ZEST_String("\n;\n");

@@ -6,6 +6,7 @@
 // repository's interval commits; the owner's listing for the collection
 // driver, directly and through the link; the schema's tables loaded back.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -376,4 +377,41 @@ TEST_F(TableCollectTest, AViewTextTheGrammarCannotReadIsKeptWhole)
     EXPECT_EQ(std::string(stored.View().View()), std::string(dictionary.View()));
     EXPECT_EQ(ZEMM_Message::Count(), 0);  // the parser's 7064 is not left pending
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND ZE_PARENT = " + std::to_string(id)), 2);
+}
+
+// A view whose query holds a zero byte (which ends a text of this tool:
+// what came before it is another query) and a table whose name holds one
+// are left out by name (10256, 10255); the owner's other tables and views
+// are collected.
+TEST_F(TableCollectTest, AViewQueryOrATableNameHoldingAZeroByteIsLeftOutByName)
+{
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_dir + "/demo.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "UPDATE CVN_OBJECT SET VIEW_TEXT = VIEW_TEXT || char(0) || ' UNION SELECT 1' WHERE "
+                               "OWNER = 'OE' AND TYPE = 'VIEW' AND NAME = 'ORDER_TOTALS';"
+                               "INSERT INTO CVN_OBJECT (OWNER, NAME, TYPE, CREATED, ENGINE_NAME) SELECT OWNER, "
+                               "'ORDERS' || char(0) || 'X', TYPE, CREATED, ENGINE_NAME FROM CVN_OBJECT WHERE OWNER = "
+                               "'OE' AND NAME = 'ORDERS' AND TYPE = 'TABLE'",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    ZETB_CvnTable t = Template("-", ZETB_K_DEFINITION);
+    t.CollectTargetTables();
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_NAME = 'ORDER_TOTALS'"), 0);
+    EXPECT_GT(TableId("ORDERS"), 0);
+    EXPECT_GT(TableId("ORDER_ITEMS"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_NAME = 'ORDERS'"), 1);
+    std::string messages;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        messages += PendingText(i) + "\n";
+    ZEMM_Message::Purge();
+    EXPECT_EQ(messages,
+              "The name of a table of OE on the target holds a zero byte, where a text of this tool ends, so ORDERS "
+              "is not its whole name: it is left out of the collection.\n"
+              "The query of view OE.ORDER_TOTALS on the target holds a zero byte, where a text of this tool ends, so "
+              "what came before it is not the whole query: the view is left out of the collection.\n");
 }

@@ -15,6 +15,7 @@
 #include "zeex_signal.h"
 #include "zess_msgids.h"
 #include "zess_parts.h"
+#include "zest_visible.h"
 #include "zetx_catalogue.h"
 #include "zeut_workbench.h"
 
@@ -296,9 +297,19 @@ void ZEOB_Database::GetHeaderInfo()
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String name;
     TargetValue("SELECT NAME FROM ", "V$DATABASE", "", &name, false);
-    // The name the target reports; one longer than the field is refused
-    // (7087) as any other text.
-    Name(name);
+    // The name the target reports. One longer than the repository keeps
+    // does not stop the collection: the database keeps the name it has (a
+    // new one the target's name cut to the field), and a warning names both.
+    const long length = static_cast<long>(name.CharCount());
+    if (length > NameLength()) {
+        ZEST_String kept = Name();
+        if (kept.IsEmpty() || kept.View() == "-999")
+            kept = name.Left(static_cast<int>(NameLength()));
+        zemm_signal(ZESS_MSG_DB_NAME_TOO_LONG, zest_visible(name), length, NameLength(), zest_visible(kept));
+        Name(kept);
+    } else {
+        Name(name);
+    }
     ZEST_String banner;
     TargetValue("SELECT BANNER FROM ", "V$VERSION", " WHERE BANNER LIKE 'Corvan7%'", &banner, false);
     if (banner.View() == "-999") {

@@ -211,6 +211,40 @@ TEST_F(CollectTest, HeaderInfoThroughAnInstance)
     EXPECT_EQ(std::string(other.Name().View()), "-999");
 }
 
+// A database name longer than the repository keeps (the target's
+// V$DATABASE.NAME holds 9 characters) does not stop the collection: a new
+// database takes its first 8 characters, a stored one keeps its name, and
+// a warning names both.
+TEST_F(CollectTest, ADatabaseNameLongerThanTheRepositoryKeepsIsNamedAndCut)
+{
+    ZEOB_Instance instance = Direct();
+    {
+        ZECO_TargetSession target;
+        instance.OpenTarget(target);
+        ZEDB_ReadWriteTargetTxn txn;
+        txn.ExecuteSql(ZEST_String("UPDATE V$DATABASE SET NAME = 'DEMOGRAPH'"), nullptr);
+        txn.Commit();
+        target.Close();
+    }
+    const struct {
+        const char* stored;
+        const char* kept;
+    } cases[] = {{"-999", "DEMOGRAP"}, {"DB", "DB"}};
+    for (const auto& c : cases) {
+        ZEOB_Database db;
+        db.Name(ZEST_String(c.stored));
+        EXPECT_EQ(Catch([&] { db.GetHeaderInfo(instance); }).status, 0) << c.stored;
+        EXPECT_EQ(std::string(db.Name().View()), c.kept);
+        EXPECT_EQ(std::string(db.ModelVersion().View()), "7.3.2.1.0");
+        ASSERT_EQ(ZEMM_Message::Count(), 1) << c.stored;
+        EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Message().View()),
+                  "The target's database name DEMOGRAPH has 9 characters, more than the repository keeps (8): the "
+                  "database is kept as " +
+                      std::string(c.kept) + ".");
+        ClearMessages();
+    }
+}
+
 TEST(DatabaseBanner, FirstWordThatBeginsWithADigit)
 {
     const struct {

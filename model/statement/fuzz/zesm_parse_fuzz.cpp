@@ -4,8 +4,7 @@
 // numbered message: never crash, hang, overflow the stack or leak.
 // ZESM_FUZZ_CHECK asks more of the formatter: "parse" aborts when the
 // formatted text does not parse again, "tree" also when it gives another
-// tree (the formatter leaves the plain words of a hint out, for one); its
-// test (ZesmParseFuzz) runs with "parse". Built
+// tree; its test (ZesmParseFuzz) runs with "parse". Built
 // with clang's libFuzzer when clang is installed (model/CMakeLists.txt),
 // the parser, the formatter and the grammar tables compiled into it with
 // clang's instrumentation.

@@ -61,3 +61,10 @@ bool zesm_is_reserved_word(std::string_view word);
 // "\n" when the text ends in a "--" comment, "" when nothing is open. A
 // terminator written after text plus its closing is read as one.
 std::string zesm_text_closing(std::string_view text);
+
+// Whether a statement text keeps every character where it stands when it
+// is parsed and laid out anew: false when it holds a carriage return or a
+// form feed, which the line reader of a text takes for a line end (a
+// string literal holding one would read a line feed there). A writer keeps
+// such a text as it is instead of laying it out.
+bool zesm_layout_keeps_text(std::string_view text);

@@ -179,6 +179,10 @@ public:
     // From "goal" (a definition file) a quoted name that does not end on
     // its line ends the parse there: 7199 with the line, ZEEX_FileError.
     void Parse(const ZEST_String& goal, const ZEST_String& file);
+    // While Parse(goal, file) runs on this thread (its callbacks, the
+    // error callback among them): the number of the line it has read last;
+    // 0 otherwise.
+    static long File_line();
 
     // ---- Formatting (zesm_format.cpp).
     // Rebuilds Statement from Tree as laid-out SQL text: new lines start at
@@ -196,7 +200,9 @@ public:
     // Keeps Laid_out(left, right, 0) of the tree Parse made from the current
     // text, so that Insert stores it (ZE_SQL_LAYOUT) with the new statement
     // row it makes, when the stored text parses to that same tree (a text
-    // whose trailing ";" Insert removes may not). No tree: nothing is kept.
+    // whose trailing ";" Insert removes may not). No tree, or a text the
+    // layout would change beyond its blanks (zesm_layout_keeps_text):
+    // nothing is kept.
     // The kept text goes with the next Statement or Id; a statement already
     // stored gains a reference and keeps its layout or its lack of one, so
     // a reader of the layout lays a statement out itself where none is.

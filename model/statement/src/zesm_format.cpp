@@ -426,9 +426,13 @@ void Formatter::Hints(const zepr_tree* t)
     const long saved = Align();
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* h = zesm_child(t, i);
-        if (h->IsLeaf())
-            continue;  // plain words inside a hint are left out
-        if (const char* fixed = Fixed_text(h->opcode)) {
+        if (h->IsLeaf()) {
+            // A plain word as it is, any other (a quoted name, a text with
+            // control characters, punctuation) as a string literal: both
+            // read back as the same leaf, so the hint keeps its text.
+            Text_or_node(h);
+            Emit(" ", false);
+        } else if (const char* fixed = Fixed_text(h->opcode)) {
             Emit(fixed);
         } else if (const char* word = Hint_word(h->opcode)) {
             Emit(word);

@@ -528,3 +528,8 @@ std::string zesm_text_closing(std::string_view text)
     static const char* const closing[] = {"", "'", "\"", "*/", "\n"};
     return closing[inner] + hint;
 }
+
+bool zesm_layout_keeps_text(std::string_view text)
+{
+    return text.find_first_of("\r\f") == std::string_view::npos;
+}

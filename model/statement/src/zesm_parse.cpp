@@ -423,6 +423,18 @@ void ZESM_Sql::Parse(const ZEST_String& goal)
     m_numbersTree = m_tree;
 }
 
+namespace {
+
+// The file parse running on this thread, for File_line.
+thread_local const ZEPR_Parser* t_file_parser = nullptr;
+
+}  // namespace
+
+long ZESM_Sql::File_line()
+{
+    return t_file_parser != nullptr ? t_file_parser->Line_no() : 0;
+}
+
 void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
 {
     ZESM_SqlParser parser(ZEPR_SRC_FILE);
@@ -459,6 +471,11 @@ void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
     parser.Interp_cb(File_statement);
     parser.Error_cb(m_errorCallback);
     parser.Data(&parse);
+    struct Running {
+        const ZEPR_Parser* before;
+        explicit Running(const ZEPR_Parser* now) : before(t_file_parser) { t_file_parser = now; }
+        ~Running() { t_file_parser = before; }
+    } running(&parser);
     parser.Parse();
 }
 

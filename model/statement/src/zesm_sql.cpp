@@ -10,6 +10,7 @@
 #include "zedb_txn.h"
 #include "zeex_signal.h"
 #include "zesm_msgids.h"
+#include "zesm_names.h"
 #include "zest_utf8.h"
 
 namespace {
@@ -200,6 +201,13 @@ zepr_tree* ZESM_Sql::Tree(zepr_tree* tree)
 
 void ZESM_Sql::Keep_layout(long left, long right)
 {
+    // A text that a layout would change beyond its blanks keeps none: its
+    // readers write it as it is.
+    if (!zesm_layout_keeps_text(m_statement.View())) {
+        m_layout.Copy("");
+        m_layoutInput.Copy("");
+        return;
+    }
     m_layout.Copy(Laid_out(left, right, 0));
     m_layoutInput.Copy(m_tree == nullptr ? ZEST_String() : Parse_input(m_statement));
 }

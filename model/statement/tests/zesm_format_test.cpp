@@ -89,7 +89,7 @@ TEST(Formatter, NamesLiteralsAndNumbers)
 
 // Joins, CASE, CAST and calls in the FROM list: each laid out, read back
 // as the same tree, and written again as the same text.
-TEST(Formatter, JoinsCaseAndCastReadBackAsTheSameTreeAndText)
+TEST(Formatter, JoinsCaseCastAndHintsReadBackAsTheSameTreeAndText)
 {
     const struct {
         const char* text;
@@ -124,6 +124,11 @@ TEST(Formatter, JoinsCaseAndCastReadBackAsTheSameTreeAndText)
          "SELECT CAST(A / 2 AS INTEGER), CAST(B AS VARCHAR2(9)), 1 +\n       CAST(C AS NUMBER (10,2))\n    FROM T"},
         {"select max(a, b), min(distinct c), ifnull(d, 0) from t",
          "SELECT MAX(A, B), MIN(DISTINCT C), IFNULL(D, 0)\n    FROM T"},
+        // A hint keeps its plain words: names, texts, numbers, punctuation,
+        // a word holding control characters.
+        {"select /*+ ordered first 'Two' \"x y\" 3 + \x01\x7f */ a from t",
+         "SELECT /*+ ORDERED FIRST 'Two' 'x y' 3 '\x01\x7f' */ A\n    FROM T"},
+        {"delete --+ \x02\x03 rule -- from t", "DELETE /*+ '\x02\x03' RULE */ FROM T"},
     };
     for (const auto& c : cases) {
         const std::string formatted = Formatted(c.text, 0, 60);

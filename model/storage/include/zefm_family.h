@@ -156,8 +156,9 @@ struct ZEFM_ExtentSizes {
 };
 
 // true when e refuses one object of a collection for a size the repository
-// cannot hold (7088, 7841): its message stays pending, the walk goes on
-// with the next object and the collection ends with its warning.
+// cannot hold (7088, 7841) or for a text cut at a zero byte (10256): its
+// message stays pending, the walk goes on with the next object and the
+// collection ends with its warning.
 bool zefm_left_out(const ZEEX_Exception& e);
 
 // Whether the statement text (one family's CREATE, ALTER or DROP for a

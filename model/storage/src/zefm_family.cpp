@@ -204,7 +204,8 @@ void ZEFM_ExtentSizes::Store(ZEVA_Int* initial_value, ZEVA_Int* next_value, cons
 
 bool zefm_left_out(const ZEEX_Exception& e)
 {
-    return e.Status() == ZESO_MSG_SIZE_TOO_BIG || e.Status() == ZESO_MSG_EXTENT_TOO_BIG;
+    return e.Status() == ZESO_MSG_SIZE_TOO_BIG || e.Status() == ZESO_MSG_EXTENT_TOO_BIG ||
+        e.Status() == ZESO_MSG_TEXT_ZERO_BYTE;
 }
 
 void zefm_select_id_by_name(ZEOB_Base& object)

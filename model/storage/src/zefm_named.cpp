@@ -2,6 +2,8 @@
 // validation shared by stored functions and sequences.
 #include "zefm_named.h"
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "zedb_txn.h"
@@ -10,6 +12,7 @@
 #include "zeex_signal.h"
 #include "zeso_msgids.h"
 #include "zesm_names.h"
+#include "zest_visible.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
@@ -93,10 +96,16 @@ void ZEFM_NamedObject::Export(ZEWR_Report_writer& writer)
     ZEST_String text;
     zefm_work_text(text);
     Format(text);
+    // A statement whose quoted name (its owner's, say) holds a line break
+    // or another control character would not read back: it is left out by
+    // name, as every other statement of the file is.
     if (m_rules) {
         zefm_export_text(*this, text, writer);
     } else if (!text.View().empty()) {
-        writer.Write(0, text, 1);
+        ZEST_String shown;
+        zesm_build_sql_name(shown, Lschema_name(), Name(), 0);
+        if (zefm_statement_writable(text, shown))
+            writer.Write(0, text, 1);
     }
 }
 
@@ -132,8 +141,20 @@ void ZEFM_NamedObject::CollectTarget(const std::string& sql)
         ZEST_String owner(Lschema_name()), name;
         ZEDB_Values binds{&owner}, results{&name};
         target.OpenStream(ZEST_String(sql.c_str()), binds, results);
-        while (target.Select() == ZEDB_K_ROW)
+        while (target.Select() == ZEDB_K_ROW) {
+            // A name that holds a zero byte ends there for this tool: what
+            // came before it would stand for another object (two of them
+            // for one), so it is left out by name.
+            if (target.TextCut()) {
+                std::string kind;
+                for (const char* k = m_keyword; *k != '\0' && *k != ' '; ++k)
+                    kind += static_cast<char>(std::tolower(static_cast<unsigned char>(*k)));
+                zemm_signal(ZESO_MSG_NAME_ZERO_BYTE, ZEST_String(kind.c_str()), zest_visible(owner),
+                            zest_visible(name));
+                continue;
+            }
             names.push_back(name);
+        }
         target.CloseStream();
     }
     ZEOB_IntervalCommit commits;

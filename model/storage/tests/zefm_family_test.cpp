@@ -12,7 +12,9 @@
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zefm_family.h"
+#include "zefn_function.h"
 #include "zesg_segment.h"
+#include "zesq_sequence.h"
 #include "zeso_test_env.h"
 #include "zeur_user_rule.h"
 #include "zewr_report_writer.h"
@@ -203,6 +205,39 @@ TEST_F(FamilyFrameTest, AStatementWithAControlCharacterInAQuotedNameIsLeftOut)
             ClearMessages();
         }
     }
+}
+
+// A function or a sequence whose owner holds a line break or an escape is
+// left out of the definition file by name (7047), as every other
+// statement is: the file's reader would refuse the raw name.
+TEST_F(FamilyFrameTest, ANamedObjectOfAnOwnerWithAControlCharacterIsLeftOutByName)
+{
+    ZEFN_CvnFunction function;
+    ZESQ_CvnSequence sequence;
+    for (ZEFM_NamedObject* o : {static_cast<ZEFM_NamedObject*>(&function), static_cast<ZEFM_NamedObject*>(&sequence)})
+        for (const char* owner : {"Z\nDELETE FROM OE.ORDER_ITEMS", "E\x1B[2J", "OE"}) {
+            o->Lschema_name(ZEST_String(owner));
+            o->Name(ZEST_String("F1"));
+            o->Status(0x8);
+            const std::string sql = m_dir + "/named.sql";
+            {
+                ZEWR_Report_writer writer(ZEST_String(sql.c_str()), 0, 80, 0, 0);
+                writer.Open();
+                o->Export(writer);
+                writer.Close();
+            }
+            const std::string text = ReadFile(sql);
+            if (std::string(owner) == "OE") {
+                EXPECT_NE(text.find(" OE.F1;"), std::string::npos) << text;
+                EXPECT_EQ(ZEMM_Message::Count(), 0);
+                continue;
+            }
+            EXPECT_EQ(text, "") << owner;
+            ASSERT_EQ(PendingIds(), std::vector<long>({7047})) << owner;
+            EXPECT_EQ(PendingText(0).find(owner), std::string::npos) << PendingText(0);
+            EXPECT_NE(PendingText(0).find("F1 is left out"), std::string::npos) << PendingText(0);
+            ClearMessages();
+        }
 }
 
 TEST_F(FamilyFrameTest, ExportWritesUserRulesWithFlag0x80EvenWithoutAStatement)

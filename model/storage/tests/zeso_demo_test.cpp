@@ -4,6 +4,7 @@
 // fresh repository (the same rows both ways), and the older server whose
 // tablespace view has no CONTENTS.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "zedm_nodes.h"
 #include "zemm_message.h"
 #include "zeob_database.h"
+#include "zefn_function.h"
 #include "zesg_segment.h"
 #include "zeso_test_env.h"
 #include "zets_tablespace.h"
@@ -363,4 +365,56 @@ TEST_F(StorageEndToEnd, ATablespaceTooBigForTheRepositoryIsLeftOutByName)
     EXPECT_NE(messages.find("INITIAL extent of TOOLS, 3145728000 bytes"), std::string::npos) << messages;
     EXPECT_NE(messages.find("/u06/huge.dbf, 4398046511104 bytes"), std::string::npos) << messages;
     ClearMessages();
+}
+
+// Two functions whose names differ only after a zero byte, which ends a
+// text of this tool: each is left out by name (10255), neither becomes the
+// function of the name before the zero; the other functions are collected.
+TEST_F(StorageEndToEnd, AFunctionNameHoldingAZeroByteIsLeftOutByName)
+{
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_dir + "/demo.db").c_str(), &db), SQLITE_OK);
+        const char* plant = "INSERT INTO \"SYS.CVN_OTHER_OBJECTS\" SELECT 'HR', 'F9' || char(0) || x, 'FUNCTION', "
+                            "90100 + length(x), '1997-03-05 14:20:13', 'VALID' FROM (SELECT 'A' AS x UNION ALL SELECT "
+                            "'BB')";
+        char* engine = nullptr;
+        ASSERT_EQ(sqlite3_exec(
+                      db, "SELECT ENGINE_NAME FROM CVN_OBJECT WHERE OWNER = 'SYS' AND NAME = 'CVN_OTHER_OBJECTS'",
+                      [](void* out, int, char** values, char**) {
+                          *static_cast<char**>(out) = sqlite3_mprintf("%s", values[0]);
+                          return 0;
+                      },
+                      &engine, nullptr),
+                  SQLITE_OK);
+        ASSERT_NE(engine, nullptr);
+        std::string sql = plant;
+        sql.replace(sql.find("SYS.CVN_OTHER_OBJECTS"), 21, engine);
+        sqlite3_free(engine);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    const long schema =
+        zeob_insert_row(zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DIRECT"), ZE_K_OBJ_LSCHEMA, "HR");
+    {
+        ZECO_TargetSession target;
+        target.Open(ZEST_String(DemoConnect().c_str()));
+        ZEFN_CvnFunction functions;
+        functions.Parent(schema);
+        functions.Lschema_name(ZEST_String("HR"));
+        functions.Status(0x801);
+        functions.CollectTargetFunctions();
+    }
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME, ' ') FROM ZE_OBJECT WHERE ZE_TYPE = " +
+                   std::to_string(ZE_K_OBJ_STORED_FUNCTION) + " AND ZE_PARENT = " + std::to_string(schema)),
+              "YEARS_OF_SERVICE");
+    std::string messages;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        messages += PendingText(i) + "\n";
+    ClearMessages();
+    EXPECT_EQ(messages,
+              "The name of a function of HR on the target holds a zero byte, where a text of this tool ends, so F9 is "
+              "not its whole name: it is left out of the collection.\n"
+              "The name of a function of HR on the target holds a zero byte, where a text of this tool ends, so F9 is "
+              "not its whole name: it is left out of the collection.\n");
 }

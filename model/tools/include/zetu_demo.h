@@ -36,7 +36,8 @@ inline constexpr const char* ZETU_DEMO_MARKER = "build-demo.building";
 // directory is left as it is. What builds and runs that did not end left
 // is removed, each named in a progress message (12212): build-demo's
 // private directories of dir beside it first, zetune's staging directories
-// inside it once dir has passed the checks. An interrupt while build-demo
+// inside it once dir has passed the checks (but for those that name a
+// session: zetune publishes their files when it was committed). An interrupt while build-demo
 // runs stops it and ends in the cancel (7011).
 std::string zetu_prepare_demo(const std::string& dir, const std::string& script);
 // The checks of an existing dir alone (as above; 12217 for a dir that does

@@ -64,8 +64,9 @@
 //    only where it is the best of its own statements. A join's columns are
 //    compared with no value and are judged each alone.
 // Frequencies are brought to one period, a day, before they are added:
-// a request runs its frequency times per run of its program, the program
-// its frequency times per cycle, and a cycle is 1/24 day (HOUR), 1/3 day
+// a request runs its frequency times per run of its transaction, the
+// transaction its frequency times per run of its program, the program its
+// frequency times per cycle, and a cycle is 1/24 day (HOUR), 1/3 day
 // (SHIFT: three shifts around the clock), a day, 7 days (WEEK), 365.25/12
 // days (MONTH), 365.25/4 days (QUARTER) or 365.25 days (YEAR). A program
 // without a cycle (NONE: the shared SQL area's executions since the
@@ -165,13 +166,16 @@ RULE zetune_analysis ()
         'B.ZE_OPERATOR = 1 AND NOT (B.ZE_RHS_COLUMN <> 0 AND B.ZE_RHS_CONTEXT = B.ZE_CONTEXT) '
         'AND B.ZE_CARDINALITY >= 20';
     ze_char_t *serves = '';
-    // How often a request R of program P runs a day (see the top).
+    // How often a request R of transaction X of program P runs a day (see
+    // the top).
     ze_char_t *per_day =
-        'R.ZE_ABS_FREQ * P.ZE_NUM_ATTR_02 * (CASE P.ZE_NUM_ATTR_03 WHEN 1 THEN 24.0 WHEN 7 THEN 3.0 ELSE 1.0 END) '
+        'R.ZE_ABS_FREQ * X.ZE_NUM_ATTR_02 * P.ZE_NUM_ATTR_02 '
+        '* (CASE P.ZE_NUM_ATTR_03 WHEN 1 THEN 24.0 WHEN 7 THEN 3.0 ELSE 1.0 END) '
         '/ (CASE P.ZE_NUM_ATTR_03 WHEN 3 THEN 7.0 WHEN 4 THEN 30.4375 WHEN 5 THEN 91.3125 WHEN 6 THEN 365.25 '
         'ELSE 1.0 END)';
     // The session's valid requests (:1) whose statements compare the
-    // column (:2) in a way an index on it serves, with their programs.
+    // column (:2) in a way an index on it serves, with their transactions
+    // and programs.
     ze_char_t *requests = '';
     // How often those requests run a day in all, whole times, read as text:
     // a busy workload's figure (and a table's rows, a column's distinct

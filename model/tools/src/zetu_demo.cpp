@@ -131,11 +131,17 @@ int RunBuildDemo(const std::string& script, const std::string& dir, std::string&
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Removes the directories/<prefix>* that runs which did not end left,
-// saying so.
-void RemoveLeftovers(const std::string& directory, const std::string& prefix)
+// Removes zetune's staging directories in directory that runs which did
+// not end left, saying so; those that name their session stay for zetune,
+// which publishes their files when the session was committed
+// (zetu_finish_publications).
+void RemoveLeftovers(const std::string& directory)
 {
-    for (const std::string& leftover : zetu_remove_leftovers(directory, prefix))
+    const auto unnamed = [&directory](std::string_view name) {
+        return name.starts_with(ZETU_OUTPUT_SCRATCH) &&
+            !Exists(directory + "/" + std::string(name) + "/" + ZETU_OUTPUT_SESSION);
+    };
+    for (const std::string& leftover : zetu_remove_leftovers(directory, unnamed))
         zeut_wip_message(ZETU_MSG_REMOVED, leftover.c_str());
 }
 
@@ -235,7 +241,7 @@ std::string zetu_check_demo(const std::string& dir)
     CheckPrivate(absolute + "/services");
     CheckWritable(absolute, absolute);
     CheckDatabase(absolute, absolute + "/repo.db");
-    RemoveLeftovers(absolute, ZETU_OUTPUT_SCRATCH);
+    RemoveLeftovers(absolute);
     return absolute;
 }
 

@@ -57,11 +57,6 @@ std::string zetu_make_scratch(const std::string& dir, const std::string& prefix,
     }
 }
 
-std::vector<std::string> zetu_remove_leftovers(const std::string& dir, const std::string& prefix)
-{
-    return zetu_remove_leftovers(dir, [&prefix](std::string_view name) { return name.starts_with(prefix); });
-}
-
 bool zetu_is_build_scratch(std::string_view name)
 {
     static constexpr std::string_view kInfix = ".building-";
@@ -75,13 +70,12 @@ bool zetu_is_build_scratch(std::string_view name)
         std::string_view::npos;
 }
 
-std::vector<std::string> zetu_remove_leftovers(const std::string& dir,
-                                               const std::function<bool(std::string_view)>& matches)
+void zetu_take_leftovers(const std::string& dir, const std::function<bool(std::string_view)>& matches,
+                         const std::function<void(const std::string&)>& take)
 {
-    std::vector<std::string> removed;
     DIR* entries = ::opendir(dir.c_str());
     if (entries == nullptr)
-        return removed;
+        return;
     std::vector<std::string> candidates;
     while (const dirent* e = ::readdir(entries)) {
         if (matches(e->d_name))
@@ -95,15 +89,23 @@ std::vector<std::string> zetu_remove_leftovers(const std::string& dir,
         const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
-        // Held: a running program's. Otherwise it is removed under the lock,
+        // Held: a running program's. Otherwise it is taken under the lock,
         // so a run making a directory of that name meanwhile makes another.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillThere(fd, path)) {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-            if (!ec)
-                removed.push_back(path);
-        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillThere(fd, path))
+            take(path);
         ::close(fd);
     }
+}
+
+std::vector<std::string> zetu_remove_leftovers(const std::string& dir,
+                                               const std::function<bool(std::string_view)>& matches)
+{
+    std::vector<std::string> removed;
+    zetu_take_leftovers(dir, matches, [&removed](const std::string& path) {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+        if (!ec)
+            removed.push_back(path);
+    });
     return removed;
 }

@@ -17,6 +17,9 @@
 
 // The name prefix of zetune's staging directories.
 inline constexpr const char* ZETU_OUTPUT_SCRATCH = ".zetune-";
+// The file in a staging directory that names the session whose files it
+// stages ("<id> <name>"), written before that session is committed.
+inline constexpr const char* ZETU_OUTPUT_SESSION = ".session";
 
 // Makes dir/<prefix>XXXXXX (mode 0700, an unpredictable name) and locks it;
 // returns its path and sets *fd to the descriptor that holds the lock (the
@@ -26,13 +29,18 @@ inline constexpr const char* ZETU_OUTPUT_SCRATCH = ".zetune-";
 // ZEEX_Error.
 std::string zetu_make_scratch(const std::string& dir, const std::string& prefix, int* fd);
 
-// Removes every directory dir/<prefix>* that belongs to this user and is
-// locked by no running program, with what it holds; returns the paths
-// removed. What cannot be read or removed is left as it is.
-std::vector<std::string> zetu_remove_leftovers(const std::string& dir, const std::string& prefix);
-// The same for every directory dir/<name> whose name matches.
+// Removes every directory dir/<name> whose name matches, that belongs to
+// this user and is locked by no running program, with what it holds;
+// returns the paths removed. What cannot be read or removed is left as it
+// is.
 std::vector<std::string> zetu_remove_leftovers(const std::string& dir,
                                                const std::function<bool(std::string_view)>& matches);
+
+// Calls take(path) for every directory dir/<name> whose name matches, that
+// belongs to this user and that no running program holds, with its lock
+// held for the length of the call.
+void zetu_take_leftovers(const std::string& dir, const std::function<bool(std::string_view)>& matches,
+                         const std::function<void(const std::string&)>& take);
 
 // Whether name is that of build-demo's private directory of a setting:
 // ".<setting>.building-" and six characters of mktemp's.

@@ -23,8 +23,8 @@
 //
 // Passwords come from CVN_DEMO_PASSWORD (SYSTEM, default "manager") and
 // ZE_DEMO_PASSWORD (ANALYST, default "analyst"), as build-demo takes them;
-// they are never printed. Progress goes to the standard error stream, the
-// summary to the standard output.
+// they are never printed. Progress goes to the standard error stream (a
+// line a step), the summary to the standard output.
 //
 // Exit status: 0 on success (and for --help); 1 when a step failed, the run
 // was interrupted (SIGINT, SIGTERM) or the arguments are wrong (the
@@ -32,6 +32,7 @@
 // collection and its reports are kept together or not at all: the files
 // are published once the session is committed).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -98,11 +99,74 @@ std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = 
     return std::string(text.View());
 }
 
-// A progress line: the names it carries come from the target, so its
-// control characters are made visible (one line, no terminal command).
+// Progress a person can follow: the messages of one step (those whose
+// first two words agree once their figures are left aside: "Importing
+// request ...", "12 requests exported ...") make one line. On a terminal
+// that line is rewritten in place as the step goes on; elsewhere a step's
+// last message is written when the next one begins or the progress ends.
+// The names a message carries come from the target, so its control
+// characters are made visible (no terminal command of its own).
+class Progress_lines {
+public:
+    void Show(const ZEST_String& text)
+    {
+        const std::string line = "zetune: " + zest_visible(text.View());
+        const std::string step = Step(line);
+        const bool next = !m_step.empty() && step != m_step;
+        if (m_terminal) {
+            std::fprintf(stderr, "%s\r%s\033[K", next ? "\n" : "", line.c_str());
+            std::fflush(stderr);
+        } else if (next) {
+            std::fprintf(stderr, "%s\n", m_last.c_str());
+        }
+        m_step = step;
+        m_last = line;
+    }
+    // Ends the line of the last step, before anything else is written.
+    void End()
+    {
+        if (m_step.empty())
+            return;
+        if (m_terminal)
+            std::fputc('\n', stderr);
+        else
+            std::fprintf(stderr, "%s\n", m_last.c_str());
+        m_step.clear();
+        m_last.clear();
+    }
+
+private:
+    // The first two words of line with its digits left out.
+    static std::string Step(const std::string& line)
+    {
+        std::string step;
+        int words = 0;
+        bool in_word = false;
+        for (const char c : line.substr(line.find(' ') + 1)) {
+            if (c >= '0' && c <= '9')
+                continue;
+            if (c == ' ') {
+                if (in_word && ++words == 2)
+                    break;
+                in_word = false;
+            } else {
+                in_word = true;
+            }
+            step += c;
+        }
+        return step;
+    }
+
+    bool m_terminal = ::isatty(STDERR_FILENO) != 0;
+    std::string m_step;
+    std::string m_last;
+};
+
+Progress_lines g_progress;
+
 void Progress(const ZEST_String& text)
 {
-    std::fprintf(stderr, "zetune: %s\n", zest_visible(text.View()).c_str());
+    g_progress.Show(text);
 }
 
 std::string Setting(const char* name, const char* fallback)
@@ -379,6 +443,54 @@ std::vector<std::string> Publish(ZETU_Output& output, long session)
     }
 }
 
+// Whether the repository holds the tuning session id under name.
+bool Committed(long id, const std::string& name)
+{
+    ZEVA_Int session(static_cast<int32_t>(id));
+    ZEST_String named(name.c_str());
+    ZEVA_Int n(ZEVA_MISSING);
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.Select(ZEST_String("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = :1 AND ZE_TYPE = 10 AND ZE_NAME = :2"),
+               ZEDB_Values{&session, &named}, ZEDB_Values{&n});
+    txn.Commit();
+    return n.Int() > 0;
+}
+
+// Finishes what runs on dir that did not end left in their staging
+// directories (the caller holds the repository's write lock, so no other
+// run commits meanwhile): the files of a committed session are published,
+// each directory of a session the repository does not hold is removed; a
+// line for each says what became of it, and one whose files stay
+// incomplete names the session, what stood in the way and where its files
+// wait.
+void FinishLeftovers(const std::string& dir)
+{
+    for (const ZETU_Leftover& left : zetu_finish_publications(dir, Committed)) {
+        if (left.removed) {
+            zeut_wip_message(ZETU_MSG_REMOVED, left.staging.c_str());
+            continue;
+        }
+        if (left.session.empty())
+            continue;
+        if (!left.published.empty()) {
+            std::string files;
+            for (const std::string& file : left.published)
+                files += (files.empty() ? "" : ", ") + file;
+            Progress(ZEST_String(Text(ZETU_MSG_PUBLISHED_LEFTOVER, left.session.c_str(),
+                                      static_cast<long>(left.published.size()), files.c_str())
+                                     .c_str()));
+        }
+        if (!left.blocked.empty() && left.reason.empty())
+            Progress(ZEST_String(Text(ZETU_MSG_LEFTOVER_IN_THE_WAY, left.session.c_str(), left.blocked.c_str(),
+                                      left.waiting, left.staging.c_str())
+                                     .c_str()));
+        else if (!left.blocked.empty())
+            Progress(ZEST_String(Text(ZETU_MSG_LEFTOVER_FAILED, left.session.c_str(), left.blocked.c_str(),
+                                      left.reason.c_str(), left.waiting, left.staging.c_str())
+                                     .c_str()));
+    }
+}
+
 // The signal that interrupted the run (SIGINT, SIGTERM), 0 while none did,
 // and the workbench's interrupt handler, which the run's own hands it on
 // to: the next progress message ends the run in the cancel (7011).
@@ -438,6 +550,7 @@ void Run(const std::string& argument)
         // run waits for this one before it picks its session's name.
         ZEDB_ReadWriteRepositoryTxn txn;
         txn.ExecuteSql(ZEST_String("UPDATE ZE_REP_CONTROL SET ZE_REPOS_VERSION = ZE_REPOS_VERSION"), nullptr);
+        FinishLeftovers(dir);
         const std::string name = FreeSessionName();
         const std::vector<std::string> instances{"direct", "linked"};
         const std::string report = name + ".lis";
@@ -473,6 +586,9 @@ void Run(const std::string& argument)
         // The last point at which an interrupt ends the run.
         if (zeut_poll_ctrl_c())
             zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_CANCELLED);
+        // Should the run be killed after the commit, the next one finds
+        // which session the staged files are of.
+        output.ForSession(road.Session(), name);
         txn.Commit();
         // From here on the run goes to its end: an interrupt waits.
         zeut_disable_ctrl_c();
@@ -499,6 +615,7 @@ void Run(const std::string& argument)
         }
         output.Keep();
     }
+    g_progress.End();
     for (const std::string& line : lines)
         std::printf("%s\n", line.c_str());
     ZEDB_ConnectionMgr::DisconnectRepository();
@@ -554,6 +671,7 @@ int main(int argc, char** argv)
             zemm_signal(ZETU_MSG_INTERRUPTED, g_signal == SIGTERM ? "SIGTERM" : "SIGINT");
         }
         ZEMM_Message::InitSignal(ZETU_MSG_STOPPED);
+        g_progress.End();
         DumpMessagesOnce();
         status = 1;
     }

@@ -1631,3 +1631,130 @@ TEST_F(RoadTest, TheSharedSqlAreaOfEachInstanceJoinsTheWorkload)
                   TargetNumber(std::string("SELECT EXECUTIONS FROM V$SQLAREA WHERE SQL_TEXT = '") + orders + "'"));
     }
 }
+
+// A table created with an unquoted name of letters beyond ASCII is the
+// table the target's dictionary shows: the target folds its ASCII letters
+// alone (größe names GRößE), and so does the tool. A statement on it in the
+// shared SQL area and in a workload file is kept, analysed against that
+// table, and the index script indexes it, not the table "GRÖßE" beside it
+// (was: the name folded as GRÖßE, the statements read against that table
+// or, without it, dropped as not fitting the schemas).
+TEST_F(RoadTest, AnUnquotedNameBeyondAsciiIsTheTableTheTargetFolds)
+{
+    const std::string work = CopyDemo("work");
+    ASSERT_FALSE(work.empty());
+    for (const char* sql :
+         {"CREATE TABLE HR.größe (ID NUMBER, CODE NUMBER, LABEL VARCHAR2(10))",
+          "CREATE TABLE HR.\"GRÖßE\" (ID NUMBER, CODE NUMBER, LABEL VARCHAR2(10))",
+          "INSERT INTO HR.größe SELECT N, N, 'x' FROM SYS.CVN_N WHERE N <= 200",
+          "INSERT INTO HR.\"GRÖßE\" SELECT N, N, 'x' FROM SYS.CVN_N WHERE N <= 200",
+          "ANALYZE TABLE HR.größe COMPUTE STATISTICS", "ANALYZE TABLE HR.\"GRÖßE\" COMPUTE STATISTICS"})
+        TargetSql(sql, "work");
+    std::string error;
+    ASSERT_EQ(CVN_ClearSqlArea(work, &error), CVN_OK) << error;
+    {
+        ZEDB_Connection target;
+        target.Open(nullptr, ZEST_String("system/manager@work"));
+        ReadOnlyOn txn(target);
+        ZEVA_Int code(7);
+        ZEST_String label("");
+        for (int i = 0; i < 30; ++i)
+            txn.Select(ZEST_String("SELECT LABEL FROM HR.größe WHERE CODE = :1"), ZEDB_Values{&code},
+                       ZEDB_Values{&label});
+        txn.Commit();
+    }
+    const std::string kwf = m_dir + "/grosse.kwf";
+    std::ofstream(kwf) << "APPLICATION 'LABELS';\nBUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1;\n"
+                          "TRANSACTION 'LOOKUP' FREQUENCY 1;\n"
+                          "REQUEST 'BY_ID' FREQUENCY 50 SELECT LABEL FROM HR.größe WHERE ID = :1;\n";
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        road = CollectedRoad("FOLDED", Target("work"));
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportWorkload(kwf);
+        road->ImportSharedSql();
+        txn.Commit();
+    });
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string session = std::to_string(road->Session());
+    // Both statements kept and valid (the file's laid out as the reader
+    // keeps it), and below analysed against GRößE.
+    const std::string table = std::to_string(
+        Number("SELECT T.ZE_ID FROM ZE_OBJECT T, ZE_OBJECT S WHERE T.ZE_TYPE = 401 AND T.ZE_NAME = 'GRößE' "
+               "AND S.ZE_ID = T.ZE_PARENT AND S.ZE_NAME = 'HR' AND S.ZE_PARENT = " +
+               std::to_string(road->Database())));
+    EXPECT_EQ(
+        std::regex_replace(Text("SELECT GROUP_CONCAT(V, ' | ') FROM (SELECT S.ZE_STATEMENT || ':' || O.ZE_STATUS V "
+                                "FROM ZE_REQUEST R, ZE_OBJECT O, ZE_SQL S WHERE O.ZE_ID = R.ZE_REQUEST AND "
+                                "S.ZE_SQL_ID = R.ZE_SQL_ID AND R.ZE_TUNE = " +
+                                session + " ORDER BY V)"),
+                           std::regex("\\s+"), " "),
+        "SELECT LABEL FROM HR.\"GRößE\" WHERE \"ID\" = :1:0 | SELECT LABEL FROM HR.größe WHERE CODE = :1:0");
+    const std::string out = m_dir + "/implementation";
+    std::filesystem::create_directory(out);
+    std::vector<std::string> files;
+    const Thrown t = WithExampleRules([&] {
+        road->Analyse();
+        files = road->Implement(out);
+    });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    EXPECT_EQ(Number("SELECT COUNT(DISTINCT C.ZE_SQL_ID) FROM ZE_SQL_CONTEXT C, ZE_REQUEST R WHERE R.ZE_TUNE = " +
+                     session + " AND C.ZE_SQL_ID = R.ZE_SQL_ID AND C.ZE_TABLE = " + table),
+              2);
+    ASSERT_NE(std::find(files.begin(), files.end(), "DEMO_idx.sql"), files.end());
+    const std::string indexes = ReadFile(out + "/DEMO_idx.sql");
+    EXPECT_NE(indexes.find("ON HR.\"GRößE\""), std::string::npos) << indexes;
+    EXPECT_EQ(indexes.find("GRÖßE"), std::string::npos) << indexes;
+    // The script runs on the target and indexes the table the statements read.
+    const std::string log = m_dir + "/idx.log";
+    EXPECT_EQ(RunProgram({CVNADM_PATH, "run", work, out + "/DEMO_idx.sql"}, {}, log), 0) << indexes << ReadFile(log);
+    EXPECT_EQ(TargetNumber("SELECT COUNT(*) FROM SYS.DBA_IND_COLUMNS WHERE TABLE_OWNER = 'HR' AND TABLE_NAME = "
+                           "'GRößE' AND COLUMN_NAME IN ('ID', 'CODE')",
+                           "work"),
+              2);
+    EXPECT_EQ(TargetNumber("SELECT COUNT(*) FROM SYS.DBA_INDEXES WHERE TABLE_NAME = 'GRÖßE'", "work"), 0);
+}
+
+// The analysis multiplies frequencies along the workload tree: a request
+// runs its frequency times per run of its transaction, the transaction its
+// frequency times per run of its program, the program its frequency times
+// per cycle. A log-on run 500 times a day whose one request reads a
+// customer by first name makes that request run 500 times a day (was:
+// once, the transaction's frequency left out, no index proposed); a weekly
+// audit run 14 times a week, each run two transactions of three lookups by
+// city, 12 times a day.
+TEST_F(RoadTest, FrequenciesMultiplyAlongTheWorkloadTree)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string kwf = m_dir + "/logon.kwf";
+    std::ofstream(kwf) << "APPLICATION 'SHOP';\n"
+                          "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1;\n"
+                          "TRANSACTION 'LOGON' FREQUENCY 500;\n"
+                          "REQUEST 'BY_FIRST_NAME' FREQUENCY 1\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUST_FIRST_NAME = :1;\n"
+                          "BUSINESS_UNIT 'AUDIT' CYCLE WEEK FREQUENCY 14;\n"
+                          "TRANSACTION 'CITIES' FREQUENCY 2;\n"
+                          "REQUEST 'BY_CITY' FREQUENCY 3\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CITY = :1;\n";
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = CollectWithWorkload(road, "TREE", "demo", {kwf});
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string file = m_dir + "/tree.lis";
+    const Thrown t = WithExampleRules([&] {
+        road->Analyse();
+        ZEAU_Audit audit;
+        audit.Id(road->Session());
+        audit.Report(ZEST_String(file.c_str()));
+    });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    EXPECT_EQ(ProposedIndexColumns(road->Database()),
+              "CUSTOMERS_CITY_IX:CITY,CUSTOMERS_CUST_FIRST_NAME_IX:CUST_FIRST_NAME");
+    const std::string reasons = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
+    for (const char* expected : {"CUST_FIRST_NAME of OE.CUSTOMERS with \"=\" in statements that run 500 times a day",
+                                 "CITY of OE.CUSTOMERS with \"=\" in statements that run 12 times a day"})
+        EXPECT_NE(reasons.find(expected), std::string::npos) << expected << "\n" << reasons;
+}

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -337,6 +338,24 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     m_dir = m_tmp + "/demo's dir";
     const Result r = RunOn(m_dir);
     ASSERT_EQ(r.status, 0) << r.err;
+
+    // Progress a person can follow (the standard error is no terminal
+    // here): a line a step, never two lines of one step (the same first two
+    // words, figures aside) one after the other, where each statement
+    // imported, exported or reported was a line of its own.
+    std::vector<std::string> steps;
+    std::istringstream progress(r.err);
+    for (std::string line; std::getline(progress, line);) {
+        if (line.rfind("zetune: ", 0) != 0)
+            continue;
+        std::istringstream words(std::regex_replace(line.substr(8), std::regex("[0-9]"), ""));
+        std::string first, second;
+        words >> first >> second;
+        steps.push_back(first + " " + second);
+    }
+    ASSERT_GT(steps.size(), 10u) << r.err;
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_NE(steps[i], steps[i - 1]) << r.err;
 
     // What the demo instance itself holds.
     const std::string database = Target("SELECT NAME, NAME FROM V$DATABASE").at(0);
@@ -707,41 +726,106 @@ TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
     EXPECT_EQ(ReadTextFile(m_tmp + "/other/repo.db"), other);
 }
 
-// A run killed while it publishes (after its third file)
-// leaves no file of a session that is not in the repository: the files
-// are published after the commit. What it left in its private scratch is
-// owner-only, and the next run removes it, says so and goes through; the
-// private directory of its temporary files in the work directory goes with
-// the next run too.
-TEST_F(ZetuneTest, ARunKilledWhilePublishingLeavesNothingThatBlocksTheNext)
+// A run killed while it publishes (after the commit) keeps its session with
+// part of its files and the rest in its owner-only staging directory, which
+// names the session: the next run publishes those, says so and goes on
+// (killed after the first and after the eighth file). Something in the way
+// of one of them keeps the rest waiting, and the run names the session,
+// what is in the way and where they wait; once it is moved away, the next
+// run publishes them. A staging directory whose session the repository
+// does not hold (a run killed before its commit) is removed, as is one
+// that names none; the private directory of a killed run's temporary
+// files in the work directory goes with the next run too.
+TEST_F(ZetuneTest, ARunKilledWhilePublishingHasItsFilesPublishedByTheNext)
 {
     ASSERT_EQ(RunOn(m_dir).status, 0);
+    // The session's files in the demo directory, by what follows its name.
+    const auto files = [&](const std::string& session) {
+        std::vector<std::string> names;
+        for (const std::string& prefix : {session + ".", session + "_"})
+            for (const std::string& path : Entries(m_dir, prefix)) {
+                struct stat st;
+                EXPECT_EQ(lstat(path.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+                names.push_back(path.substr(m_dir.size() + 1 + session.size()));
+            }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> whole = files("ROAD_1");
+    ASSERT_GT(whole.size(), 8u);
     const std::string preload = "LD_PRELOAD='" + std::string(ZETUNE_KILL_ON_PUBLISH) +
         "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ZETUNE_TEST_KILL_AT_RENAME=";
-    const Result killed = RunOn(m_dir, preload + "3");
-    EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.err;
-    const std::vector<std::string> sessions = Sessions();
-    for (const std::string& path : Entries(m_dir, "ROAD_")) {
-        const std::string name = fs::path(path).filename().string();
-        const std::string session = name.substr(0, name.find_first_of("_.", 5));
-        EXPECT_NE(std::find(sessions.begin(), sessions.end(), session), sessions.end())
-            << name << " of a session the repository does not hold";
+    // Kills the next run after its n-th file; returns the staging directory
+    // it left.
+    const auto killed_at = [&](int n, const std::string& session) {
+        const Result killed = RunOn(m_dir, preload + std::to_string(n));
+        EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+        EXPECT_EQ(Sessions().back(), session);
+        EXPECT_EQ(files(session).size(), static_cast<std::size_t>(n)) << session;
+        const std::vector<std::string> scratch = Entries(m_dir, ".zetune-");
+        EXPECT_EQ(scratch.size(), 1u);
+        for (const auto& e : fs::recursive_directory_iterator(scratch.at(0))) {
+            struct stat st;
+            EXPECT_EQ(lstat(e.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 077, 0u) << e.path();
+        }
+        return scratch.at(0);
+    };
+    const auto published = [&](const std::string& session, std::size_t n) {
+        return "Session " + session + " was committed by a run that ended before it had published all its files; " +
+            std::to_string(n) + (n == 1 ? " file was" : " files were") + " still to be published and " +
+            (n == 1 ? "is" : "are") + " published now: " + m_dir + "/" + session;
+    };
+    int n_session = 1;
+    for (const int at : {1, 8}) {
+        const std::string session = "ROAD_" + std::to_string(++n_session);
+        const std::string staging = killed_at(at, session);
+        ASSERT_EQ(Entries(m_tmp, "zetmp-").size(), 1u);
+        // Left by runs killed before their commits: one that names a
+        // session the repository does not hold, one that names none.
+        const std::string stale = m_dir + "/.zetune-stale" + std::to_string(at);
+        const std::string unnamed = m_dir + "/.zetune-unnamed" + std::to_string(at);
+        for (const std::string& dir : {stale, unnamed}) {
+            ASSERT_TRUE(fs::create_directory(dir));
+            std::ofstream(dir + "/ROAD_99.lis") << "stale\n";
+        }
+        std::ofstream(stale + "/.session") << "999999 ROAD_99\n";
+        const Result next = RunOn(m_dir);
+        ASSERT_EQ(next.status, 0) << next.err;
+        EXPECT_NE(next.err.find(published(session, whole.size() - at)), std::string::npos) << next.err;
+        EXPECT_EQ(files(session), whole) << session;
+        for (const std::string& dir : {stale, unnamed})
+            EXPECT_NE(next.err.find("Removed " + dir + ", left by a run that did not end."), std::string::npos)
+                << next.err;
+        EXPECT_EQ(next.err.find(staging + ", left"), std::string::npos) << next.err;
+        EXPECT_EQ(files("ROAD_99"), std::vector<std::string>{});
+        EXPECT_EQ(files("ROAD_" + std::to_string(++n_session)), whole);
+        EXPECT_EQ(Entries(m_dir, ".zetune-"), std::vector<std::string>{});
+        EXPECT_EQ(Entries(m_tmp, "zetmp-"), std::vector<std::string>{});
     }
-    const std::vector<std::string> scratch = Entries(m_dir, ".zetune-");
-    ASSERT_EQ(scratch.size(), 1u);
-    const std::vector<std::string> temporary = Entries(m_tmp, "zetmp-");
-    ASSERT_EQ(temporary.size(), 1u);
-    for (const auto& e : fs::recursive_directory_iterator(scratch.front())) {
-        struct stat st;
-        ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 077, 0u) << e.path();
-    }
+    // A file put in the way of one still to be published: the run names
+    // the session and what is in the way, and the files wait for the next.
+    const std::string session = "ROAD_" + std::to_string(++n_session);
+    const std::string staging = killed_at(2, session);
+    const std::string blocked = m_dir + "/" + session + ".kwf";
+    ASSERT_FALSE(fs::exists(blocked));
+    std::ofstream(blocked) << "mine\n";
+    const Result refused = RunOn(m_dir);
+    ASSERT_EQ(refused.status, 0) << refused.err;
+    EXPECT_NE(refused.err.find("The files of session " + session + " are incomplete: " + blocked +
+                               " is in the way, so " + std::to_string(whole.size() - 2) + " of its files wait in " +
+                               staging + ". Move " + blocked + " away and run zetune again"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(ReadTextFile(blocked), "mine\n");
+    EXPECT_EQ(Entries(m_dir, ".zetune-"), std::vector<std::string>{staging});
+    fs::remove(blocked);
     const Result next = RunOn(m_dir);
     ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_NE(next.err.find("Removed " + scratch.front() + ", left by a run that did not end."), std::string::npos)
-        << next.err;
+    EXPECT_NE(next.err.find(published(session, whole.size() - 2)), std::string::npos) << next.err;
+    EXPECT_EQ(files(session), whole);
     EXPECT_EQ(Entries(m_dir, ".zetune-"), std::vector<std::string>{});
-    EXPECT_EQ(Entries(m_tmp, "zetmp-"), std::vector<std::string>{});
 }
 
 // SIGINT and SIGTERM in the middle of the collection end the run with a
@@ -990,7 +1074,8 @@ TEST_F(ZetuneTest, DemoDirectoryOfAnOlderBuildIsCompletedAndReused)
     const Result r = Run("'" + m_dir + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Tuning session ROAD_1 "), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("Completing the repository: creating ZE_SQL "), std::string::npos) << r.err;
+    // The completion is one step of the progress: a line of its own.
+    EXPECT_NE(r.err.find("zetune: Completing the repository: creating ZE_"), std::string::npos) << r.err;
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"OLDER_1", "ROAD_1"}));
     EXPECT_EQ(Rows(analyst, "SELECT TABLE_NAME, TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'ZE_SQL'").size(), 1u);
 

@@ -30,6 +30,9 @@
 #include <vector>
 
 #include "zels_lschema.h"
+#include "zemm_message.h"
+#include "zesm_sql.h"
+#include "zesm_tree_dump.h"
 #include "zewk_fuzz_plan.h"
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
@@ -261,6 +264,30 @@ std::string Laid_out(const std::string& tree)
     return out;
 }
 
+// A statement as the parser reads it from a request's goal: its tree
+// (opcodes, counts and leaves, as hexadecimal digits, which Laid_out leaves
+// as they are), or its text on one line when it does not parse. The KWF
+// writer lays a statement out anew (DELETE gets its optional FROM, for
+// one), so two spellings of one statement are the same request.
+std::string As_parsed(std::string_view text)
+{
+    ZESM_Sql sql;
+    sql.Statement(ZEST_String(text));
+    try {
+        ZEMM_DiscardScope scope;
+        sql.Parse(ZEST_String("kwf_req_goal"));
+    } catch (const ZEEX_Exception&) {
+        return One_line(text);
+    }
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex = "tree ";
+    for (const unsigned char c : Dump(sql.Tree())) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
 // A tree as its KWF file holds it: KWF holds no negative statistic, and
 // the writer writes one as 0 (warning 9044 names it), so a stored
 // negative UGA delta (memory given back within a transaction) reads back
@@ -300,6 +327,7 @@ void Run(const std::vector<Line>& plan)
     const zewk_fuzz::Ended stored = Import(bits | kRepositoryMode, zess_fuzz::g_dir + "/stored.kwf");
     Verbose("into the repository", stored);
     const std::string tree = stored.Failed() ? "" : Tree(zess_fuzz::g_session);
+    const std::string parsed = stored.Failed() ? "" : Tree(zess_fuzz::g_session, As_parsed);
     if (std::getenv("ZESS_FUZZ_VERBOSE"))
         std::fprintf(stderr, "%s", tree.c_str());
     zess_fuzz::Check(before, stored.Failed() ? stored.status : 0, "the trace import into the repository");
@@ -334,8 +362,9 @@ void Run(const std::vector<Line>& plan)
     // apart from the stored tree: then only the requests are counted.
     const long left_out = Count(pending, ZEWK_MSG_TEXT_LEFT_OUT);
     const long closed = Count(pending, ZEWK_MSG_TEXT_CLOSED);
-    const std::string written_tree = Count(pending, ZEWK_MSG_NEGATIVE_STATISTIC) != 0 ? As_written(tree) : tree;
-    if (left_out == 0 && closed == 0 && refused == 0 && Laid_out(back) != Laid_out(written_tree))
+    const bool negative = Count(pending, ZEWK_MSG_NEGATIVE_STATISTIC) != 0;
+    if (left_out == 0 && closed == 0 && refused == 0 &&
+        Laid_out(Tree(zess_fuzz::g_session, As_parsed)) != Laid_out(negative ? As_written(parsed) : parsed))
         zess_fuzz::Fail("the trace's KWF file reads back as another tree:\n--- stored\n" + tree + "--- read back\n" +
                         back);
     if (Count_in(back, "\n   R ") + left_out + refused != Count_in(tree, "\n   R "))

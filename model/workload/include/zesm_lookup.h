@@ -36,3 +36,15 @@ struct zesm_lookup_counts_t {
 };
 zesm_lookup_counts_t zesm_lookup_counts();
 void zesm_reset_lookup_counts();
+
+class ZESM_Sql;
+class ZEST_String;
+// text as the schema of the session's databases that ran it reads it: each
+// unqualified table name the schema owns qualified with the schema; one it
+// reaches through a synonym kept as written, unless the other schemas
+// reach other objects by it, then qualified with the owner and name of the
+// object it leads to; every other name as written; the text laid out anew
+// (sql parses and formats it) when a name changed. An empty schema, a
+// schema the session does not hold, or a text that does not parse gives
+// text itself. Nothing of the attempt stays pending.
+ZEST_String zesm_text_in_schema(const ZEST_String& text, long session, const ZEST_String& schema, ZESM_Sql& sql);

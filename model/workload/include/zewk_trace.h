@@ -97,6 +97,9 @@ struct ZEWK_TraceSession {
     long session_index = 0;
     long session_serial = 0;
     long epid = 0;
+    // The user the session logged on as (its log-on row's USERNAME): the
+    // schema its unqualified names are read in.
+    std::string username;
     // Name of the program made from the session (set by the translation; not
     // owned).
     const ZEST_String* program_name = nullptr;
@@ -346,6 +349,8 @@ public:
     std::unique_ptr<ZEWK_TraceArray<ZEWK_TraceSession>> sessions;
     std::unique_ptr<ZEWK_TraceArray<ZEWK_TraceTransaction>> session_transactions, pending_transactions;
     long last_session_index = 0, last_session_serial = 0;
+    // The user of the session whose transactions are being written.
+    std::string last_session_user;
     // The translation's application, the sessions' program names and the
     // names of the applications to collect.
     std::vector<ZEWK_TraceApplication> applications;
@@ -387,6 +392,9 @@ private:
                              long session_serial, const std::string& start, const std::string& end);
     bool First_left_out(const ze_rowid_t& row);
     std::set<std::string> m_left_out_rows;
+    // The statements (hash and address) whose text holds a zero byte: each
+    // named once per run (9252), however often it ran.
+    std::set<std::pair<uint32_t, std::string>> m_cut_texts;
     // Statements the translation runs per row, kept prepared for the run.
     struct Statements;
     std::unique_ptr<Statements> m_statements;

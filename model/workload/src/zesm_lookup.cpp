@@ -2,8 +2,10 @@
 // zesm_lookup_cache.h): one set of maps while the outermost scope is open.
 #include "zesm_lookup.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -25,6 +27,8 @@ struct Cache {
     std::unordered_map<long, std::vector<long>> databases;
     std::unordered_map<long, std::vector<zesm_lookup::Schema>> schemas;
     std::map<std::pair<long, std::string>, long> tables;
+    std::map<std::pair<long, std::string>, long> own_tables;
+    std::map<std::pair<long, std::string>, std::vector<zesm_lookup::Reached>> reached;
     std::unordered_map<long, zesm_lookup::Table_facts> facts;
     std::map<std::pair<long, std::string>, long> columns;
     std::map<std::pair<long, std::string>, bool> functions;
@@ -39,6 +43,11 @@ int g_depth = 0;
 zesm_lookup_counts_t g_counts;
 
 const ZEDB_Statement kDatabases("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_ID");
+// The schemas of a database (:1) that hold an object of the name (:3) of
+// their own: a table or view (:4) or a synonym (:5); :2 is the schema kind.
+const ZEDB_Statement kHolders("SELECT S.ZE_ID FROM ZE_OBJECT S, ZE_OBJECT O WHERE S.ZE_PARENT = :1 "
+                              "AND S.ZE_TYPE = :2 AND O.ZE_PARENT = S.ZE_ID AND O.ZE_NAME = :3 "
+                              "AND O.ZE_TYPE IN (:4, :5)");
 const ZEDB_Statement kSchemas("SELECT ZE_ID, ZE_NAME FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 "
                               "ORDER BY ZE_NAME");
 
@@ -144,6 +153,56 @@ long Table(long database, long schema, const ZEST_String& name)
         table.Database(database);
         table.Name(name);
         return table.Lookup() == 1 ? table.Table() : 0L;
+    });
+}
+
+long Own_table(long schema, const ZEST_String& name)
+{
+    return Answer(&Cache::own_tables, std::pair{schema, std::string(name.View())}, [&] {
+        ZEOB_Base probe;
+        probe.Name(name);
+        probe.Parent(schema);
+        probe.Type(ZE_K_OBJ_TABLE);
+        return probe.SelectChildByNameType(0) == ZEDB_K_ROW ? probe.Id() : 0L;
+    });
+}
+
+const std::vector<Reached>& Reached_tables(long database, const ZEST_String& name)
+{
+    return Answer(&Cache::reached, std::pair{database, std::string(name.View())}, [&] {
+        // The schemas that hold the name themselves, in one query; every
+        // other schema reaches what the PUBLIC synonym leads to, looked up
+        // once.
+        std::set<long> holders;
+        {
+            ZEVA_Int db(static_cast<int32_t>(database));
+            ZEVA_Int schema_kind(ZE_K_OBJ_LSCHEMA);
+            ZEST_String bound(name);
+            ZEVA_Int table_kind(ZE_K_OBJ_TABLE);
+            ZEVA_Int synonym_kind(ZE_K_OBJ_SYNONYM);
+            ZEVA_Int id;
+            ZEDB_Values binds{&db, &schema_kind, &bound, &table_kind, &synonym_kind};
+            ZEDB_Values results{&id};
+            ZEDB_ReadOnlyRepositoryTxn txn;
+            txn.OpenStream(kHolders, binds, results);
+            while (txn.Select() == ZEDB_K_ROW)
+                holders.insert(id.Int());
+            txn.CloseStream();
+            txn.Commit();
+        }
+        std::vector<Reached> reached;
+        bool public_read = false;
+        for (const Schema& s : Schemas(database)) {
+            const bool holds = holders.count(s.id) != 0;
+            if (!holds && public_read)
+                continue;
+            public_read = public_read || !holds;
+            const long table = Table(database, s.id, name);
+            if (table != 0 &&
+                std::none_of(reached.begin(), reached.end(), [&](const Reached& r) { return r.table == table; }))
+                reached.push_back({table, s.id});
+        }
+        return reached;
     });
 }
 

@@ -38,6 +38,21 @@ long Schema_id(long database, const ZEST_String& name);
 // the one a synonym of the schema or a PUBLIC synonym of the database leads
 // to; 0 when none.
 long Table(long database, long schema, const ZEST_String& name);
+// The table or view of that name that the schema owns itself, no synonym
+// followed; 0 when none.
+long Own_table(long schema, const ZEST_String& name);
+// A table or view that an unqualified name reaches from a schema of the
+// database, and the first schema (by name) it is reached from.
+struct Reached {
+    long table;
+    long schema;
+};
+// Every distinct table or view an unqualified name reaches from the schemas
+// of the database (each schema's own, else its synonym's, else the PUBLIC
+// synonym's), in the order of the schemas' names: one when whichever
+// schema runs the statement reads the same object, none when no schema
+// reaches the name, several when the schema that runs it decides.
+const std::vector<Reached>& Reached_tables(long database, const ZEST_String& name);
 // The table or view id as the analysis reads it (the table object loaded).
 const Table_facts& Facts(long database, long id);
 // The column of that name of a table; 0 when none.

@@ -6,6 +6,7 @@
 // found into the tree (zesm_sql.h). The walk's state belongs to the call
 // (zesm_validation); the repository lookups go through the lookup cache.
 #include <string>
+#include <vector>
 
 #include "zedb_txn.h"
 #include "zeex_exception.h"
@@ -47,6 +48,26 @@ ZEST_String Statement_path(const ZESM_Sql& sql)
 {
     ZEST_String path;
     return zeut_format_path(path, sql.Type(), sql.Owner_name(), ZEST_String(), ZEST_String(), ZEST_String());
+}
+
+// Refuses the unqualified table name of t, which reaches several objects of
+// the database from its schemas: 7273 with the name, the statement's path
+// and the schemas that own those objects.
+[[noreturn]] void Ambiguous(const ZESM_Table& t, long database, const std::vector<zesm_lookup::Reached>& reached,
+                            const ZEST_String& statement)
+{
+    std::string owners;
+    for (const zesm_lookup::Reached& r : reached) {
+        int32_t type = 0;
+        int32_t schema = 0;
+        zesm_lookup::Object(r.table, &type, &schema);
+        for (const zesm_lookup::Schema& s : zesm_lookup::Schemas(database))
+            if (s.id == schema && (", " + owners + ", ").find(", " + s.name + ", ") == std::string::npos)
+                owners += (owners.empty() ? "" : ", ") + s.name;
+    }
+    ZEST_String path;
+    zeut_format_path(path, ZE_K_OBJ_TABLE, t.Auth(), t.Name(), ZEST_String(), ZEST_String());
+    zeex_signal_throw<ZESM_Error>(ZESM_MSG_NAME_AMBIGUOUS, path, statement, ZEST_String(std::string_view(owners)));
 }
 
 // Opens the next statement part: the counter goes up and becomes current.
@@ -429,9 +450,17 @@ void ZESM_Sql::Lookup_table()
             if (schema != 0)
                 found = zesm_lookup::Table(db, schema, t.Name());
         } else {
-            for (const zesm_lookup::Schema& schema : zesm_lookup::Schemas(db))
-                if ((found = zesm_lookup::Table(db, schema.id, t.Name())) != 0)
-                    break;
+            // An unqualified name is what the schema that runs the
+            // statement reaches by it. The text does not say which schema
+            // that is: the name stands for one object only when every
+            // schema reaches the same one; a name that reaches several
+            // (two schemas holding a table of the name) is refused rather
+            // than read against a guess.
+            const std::vector<zesm_lookup::Reached>& reached = zesm_lookup::Reached_tables(db, t.Name());
+            if (reached.size() > 1)
+                Ambiguous(t, db, reached, Statement_path(*this));
+            if (!reached.empty())
+                found = reached.front().table;
         }
         if (found != 0) {
             database = db;

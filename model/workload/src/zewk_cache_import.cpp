@@ -10,9 +10,9 @@
 // views cannot be read. Every view name is completed with the target's link.
 //
 // A text that several schemas parsed is a different statement in each: it
-// becomes one request per parsing schema, its unqualified table names
-// qualified with that schema where the schema holds the table, and its
-// frequency the executions of that schema's children.
+// becomes one request per parsing schema, read as that schema reads it
+// (zesm_text_in_schema), and its frequency the executions of that schema's
+// children. An instance's area read again replaces its earlier import.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -201,6 +201,11 @@ zewk_req_text_t Reformat(ZEWK_Request& request, ZESM_Sql& sql)
 {
     const ZEST_String raw(request.SQL_stmt());
     zewk_req_text_t text = zewk_req_text_t::unchecked;
+    request.Validated(0);
+    // A text the layout would change beyond its blanks (a literal holding
+    // a carriage return or a form feed) goes out as it is.
+    if (!zesm_layout_keeps_text(raw.View()))
+        return text;
     ZEMM_DiscardScope scope;
     try {
         sql.Statement(raw);
@@ -213,82 +218,7 @@ zewk_req_text_t Reformat(ZEWK_Request& request, ZESM_Sql& sql)
     } catch (const ZEEX_Exception&) {
         request.SQL_stmt(raw);
     }
-    request.Validated(0);
     return text;
-}
-
-// A table name of one unqualified name that the schema holds (in one of
-// the session's databases, a synonym followed) gets the schema as owner: a
-// new node of two names in place of the old one. True when it did.
-bool Qualify_name(zepr_tree*& node, long session, const ZEST_String& schema)
-{
-    zepr_tree* name = node->Child(0);
-    if (node->count != 1 || !name->IsLeaf() || name->count != ZEPR_LEAF_STRING)
-        return false;
-    ZEST_String table(*name->string_value);
-    zesm_edit(table);
-    bool held = false;
-    for (const long database : zesm_lookup::Databases(session)) {
-        const long owner = zesm_lookup::Schema_id(database, schema);
-        if ((held = owner != 0 && zesm_lookup::Table(database, owner, table) != 0))
-            break;
-    }
-    if (!held)
-        return false;
-    zepr_tree* qualified = nullptr;
-    ZEPR_TreeOps::Build_node(&qualified, 2);
-    qualified->opcode = node->opcode;
-    qualified->line = node->line;
-    qualified->source_hash = node->source_hash;
-    ZEPR_TreeOps::Build_leaf(&qualified->Child(0), ZEPR_LEAF_STRING);
-    qualified->Child(0)->string_value->Copy(schema);
-    qualified->Child(1) = name;
-    node->count = 0;  // the name moved to the new node
-    ZEPR_TreeOps::Release_tree(node);
-    node = qualified;
-    return true;
-}
-
-// Qualifies the unqualified table names of a parsed statement with the
-// schema that parsed it, where that schema holds the table (a name it does
-// not hold resolves as before, as a public synonym would); a name read
-// through a database link is another database's and stays. True when a
-// name changed.
-bool Qualify_tree(zepr_tree* root, long session, const ZEST_String& schema)
-{
-    bool changed = false;
-    std::vector<zepr_tree*> pending{root};
-    while (!pending.empty()) {
-        zepr_tree* node = pending.back();
-        pending.pop_back();
-        if (node == nullptr || node->IsLeaf())
-            continue;
-        for (unsigned i = 0; i < node->count; ++i) {
-            zepr_tree*& child = node->Child(i);
-            if (child->opcode == ZESM_OP_TABLE_NAME)
-                changed = Qualify_name(child, session, schema) || changed;
-            else
-                pending.push_back(child);
-        }
-    }
-    return changed;
-}
-
-// The text as the schema parsed it: its unqualified table names qualified
-// with the schema (laid out anew) when the text parses and a name changed;
-// else the text as it is. Nothing of the attempt stays pending.
-ZEST_String Qualified_text(const ZEST_String& text, long session, const ZEST_String& schema, ZESM_Sql& sql)
-{
-    if (schema.View().empty())
-        return text;
-    return Quietly(text, [&] {
-        sql.Statement(text);
-        sql.Parse(ZEST_String("kwf_req_goal"));
-        if (!Qualify_tree(sql.Tree(), session, schema))
-            return text;
-        sql.Format(0, 0, 0);
-        return ZEST_String(sql.Statement());
-    });
 }
 
 // Whether a parsed statement reads the dictionary alone: it names tables,
@@ -367,21 +297,27 @@ double Instance_value(ZEDB_ReadOnlyTargetTxn& txn, const char* key)
 }
 
 // What tells one running instance from another on the connected target:
-// its database's name and creation and the instance's start. Empty when the
-// target does not show them: the instance then counts as one of its own.
-// The messages pending before stay, the probe's do not.
+// its database's name and creation, and the instance's start where the
+// target shows it (an older server has no V$INSTANCE: its database's name
+// and creation tell it, so that an instance reached directly and through a
+// link is still read once). Empty when the target does not show its
+// database: the instance then counts as one of its own. The messages
+// pending before stay, the probes' do not.
 std::string Instance_identity()
 {
     ZEDB_ReadOnlyTargetTxn txn;
-    const std::string identity = Quietly<ZEEX_DatabaseException>(std::string(), [&] {
+    std::string identity = Quietly<ZEEX_DatabaseException>(std::string(), [&] {
         ZEST_String name("");
         ZEST_String created("");
         txn.Select(ZEST_String(("SELECT NAME, CREATED FROM " + std::string(Completed("V$DATABASE").View())).c_str()),
                    nullptr, ZEDB_Values{&name, &created});
-        return std::string(name.View()) + "|" + std::string(created.View()) + "|" +
-            std::to_string(Instance_value(txn, "STARTUP TIME - JULIAN")) + "|" +
-            std::to_string(Instance_value(txn, "STARTUP TIME - SECONDS"));
+        return std::string(name.View()) + "|" + std::string(created.View());
     });
+    if (!identity.empty())
+        identity += Quietly<ZEEX_DatabaseException>(std::string(), [&] {
+            return "|" + std::to_string(Instance_value(txn, "STARTUP TIME - JULIAN")) + "|" +
+                std::to_string(Instance_value(txn, "STARTUP TIME - SECONDS"));
+        });
     txn.Commit();
     return identity;
 }
@@ -442,6 +378,7 @@ private:
     };
     using Children = std::vector<Child>;
 
+    void Replace_earlier(const ZEST_String& program_name);
     void Write_tree();
     void Read(Source source);
     Children Read_children(const Area_row& row);
@@ -476,9 +413,50 @@ private:
     bool m_zero_byte = false;  // a row of the pending text held a zero byte
 };
 
+// Whether name is base or a numbered "<base>_<n>" (n in hexadecimal), the
+// names an application of base's is given beside one of that name.
+bool Named_after(std::string_view name, std::string_view base)
+{
+    if (name.substr(0, base.size()) != base)
+        return false;
+    const std::string_view rest = name.substr(base.size());
+    return rest.empty() ||
+        (rest.size() > 1 && rest[0] == '_' && rest.find_first_not_of("0123456789abcdef", 1) == std::string_view::npos);
+}
+
+// Deletes every earlier import of this instance's area from the session:
+// an application named after the instance (numbered or not) whose one
+// program is the area's. The area's executions add up since the instance
+// started, so an earlier import holds what this one reads again; appending
+// both would count each execution twice. Workloads of other kinds (files,
+// traces) stay.
+void Cache_instance::Replace_earlier(const ZEST_String& program_name)
+{
+    for (const long id : zewk_child_ids(m_workload.Id(), ZE_K_OBJ_APPLICATION, &kChildren)) {
+        ZEWK_Application earlier;
+        earlier.Id(id);
+        earlier.SelectById();
+        if (!Named_after(earlier.Name().View(), m_count.instance.View()))
+            continue;
+        const std::vector<long> programs = zewk_child_ids(id, ZE_K_OBJ_PROGRAM, &kChildren);
+        if (programs.size() != 1)
+            continue;
+        ZEWK_Program program;
+        program.Id(programs.front());
+        program.SelectById();
+        if (program.Name().View() == program_name.View())
+            earlier.Delete(1);
+    }
+}
+
 void Cache_instance::Write_tree()
 {
     const ZEST_String none("");
+    const ZEST_String area(Message_text(ZEWK_LABEL_CACHE_PROGRAM));
+    ZEST_String name;
+    zete_format(name, 0, ZE_K_OBJ_PROGRAM, 1, 1, area, area, none, none, none);
+    if (!m_file_only)
+        Replace_earlier(name);
     m_application.Status(kImportRunning);
     m_application.Mod(m_workload.Mod());
     m_application.Parent(m_workload.Id());
@@ -490,9 +468,6 @@ void Cache_instance::Write_tree()
         m_application.Insert();
         zeob_checkpoint_commit();
     }
-    const ZEST_String area(Message_text(ZEWK_LABEL_CACHE_PROGRAM));
-    ZEST_String name;
-    zete_format(name, 0, ZE_K_OBJ_PROGRAM, 1, 1, area, area, none, none, none);
     m_program.Name(name);
     m_program.Importance(5);
     m_program.Frequency(1);
@@ -730,7 +705,7 @@ void Cache_instance::Take(const Child& child, long number)
     m_request.Status(0);
     m_request.SQL_stmt_id(0);
     m_request.Frequency(Frequency(child, name));
-    m_request.SQL_stmt(Qualified_text(ZEST_String(m_text.c_str()), m_workload.Id(), child.schema, m_sql));
+    m_request.SQL_stmt(zesm_text_in_schema(ZEST_String(m_text.c_str()), m_workload.Id(), child.schema, m_sql));
     m_request.Validated(0);
     if (!m_file_only)
         Store(child.executions);

@@ -17,6 +17,7 @@
 #include "zemm_message.h"
 #include "zeob_hierarchy.h"
 #include "zeob_msgids.h"
+#include "zesm_names.h"
 #include "zesm_sql.h"
 #include "zewk_stats.h"
 #include "zeur_user_rule.h"
@@ -104,6 +105,10 @@ class Reformatter {
 public:
     bool operator()(ZEWK_Request& request, long references)
     {
+        // A text the layout would change beyond its blanks (a literal
+        // holding a carriage return or a form feed) goes out as stored.
+        if (!zesm_layout_keeps_text(request.SQL_stmt().View()))
+            return false;
         const long id = request.SQL_stmt_id();
         if (references > 1) {
             const auto done = m_shared.find(id);

@@ -7,7 +7,8 @@
 // The objects nest by their order in the file: a program belongs to the
 // application before it, and so on. A statement that fails (its syntax, a
 // value out of range, a missing parent, a taken name) is counted and the
-// next one goes on; with modification bit 0x8000 it is dropped silently.
+// next one goes on; with modification bit 0x8000 it is dropped, a progress
+// line naming its line and why (9254).
 // A file that ends inside a statement is refused whole (7066).
 // The import runs in one transaction and one lookup scope; the reader's
 // state lives in one object per import (one import at a time: the parser's
@@ -688,7 +689,13 @@ long Kwf_reader::Error(long status)
     if (status == ZEUT_MSG_CANCELLED || status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
         return status;
     if ((m_mod & ZEWK_MOD_STRICT) != 0) {
+        // Dropped from the import, but never without a word: a progress
+        // line names the line and why (the refusal's own messages).
+        std::string why;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            why += (why.empty() ? "" : " ") + std::string(ZEMM_Message::Pending(i)->Message().View());
         ZEMM_Message::Purge();
+        zeut_wip_message(ZEWK_MSG_STATEMENT_DROPPED, ZESM_Sql::File_line(), ZEST_String(why.c_str()));
         ZEWK_Workload::Dropped_count(ZEWK_Workload::Dropped_count() + 1);
         return ZEEX_SUCCESS;
     }

@@ -14,6 +14,7 @@
 #include "zefl_file.h"
 #include "zeut_settings.h"
 #include "zemm_message.h"
+#include "zepr_parser.h"
 #include "zesm_sql.h"
 #include "zesm_names.h"
 #include "zest_visible.h"
@@ -296,27 +297,6 @@ void zeutwk_write_trans(ZEWR_Report_writer& w, ZEWK_Transaction& t, long update)
 
 namespace {
 
-// Whether a line of a request's text is one the file reader takes apart
-// from the statement: an EXIT line ends the input, a REMARK line is
-// skipped (a text parse does neither).
-bool Line_read_apart(std::string_view line)
-{
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-        line.remove_prefix(1);
-    const auto word = [&](std::string_view w) {
-        if (line.size() < w.size())
-            return false;
-        for (std::size_t i = 0; i < w.size(); ++i)
-            if (std::toupper(static_cast<unsigned char>(line[i])) != w[i])
-                return false;
-        return true;
-    };
-    const auto ends_word = [&](std::size_t n) {
-        return line.size() == n || line[n] == ' ' || line[n] == '\t' || line[n] == ';' || line[n] == '\r';
-    };
-    return (word("EXIT") && ends_word(4)) || (word("REMARK") && ends_word(6));
-}
-
 // Whether text, followed by what the writer puts after it, reads back from
 // the file as one request statement and nothing else: no line of it is
 // read apart, and it parses as one statement from kwf_req_goal (a text
@@ -326,7 +306,7 @@ bool Reads_back_as_one_request(const std::string& written, zewk_req_text_t text)
 {
     for (std::size_t start = 0; start <= written.size();) {
         const std::size_t end = std::min(written.find('\n', start), written.size());
-        if (Line_read_apart(std::string_view(written).substr(start, end - start)))
+        if (zepr_line_read_apart(std::string_view(written).substr(start, end - start)))
             return false;
         start = end + 1;
     }

@@ -309,15 +309,17 @@ long ZEWK_TraceExtractor::Load_sessions()
     }
 
     ZEVA_Int collection(0), epid(0), index(0), serial(0);
-    ZEDB_Values collectionBind{&collection}, sessionOut{&epid, &index, &serial};
+    ZEST_String username("");
+    ZEDB_Values collectionBind{&collection}, sessionOut{&epid, &index, &serial, &username};
     for (const long cid : context->collection_ids) {
         if (limit < 1)
             continue;
         collection = ZEVA_Int(static_cast<int32_t>(cid));
         // Ordered, so that which sessions a limit keeps does not depend on
         // how the database happens to return them.
-        txn.OpenStream(Z("SELECT DISTINCT EPID,SESSION_INDEX,SESSION_SERIAL FROM " + session_events +
-                         " WHERE COLLECTION_NUMBER = :1 ORDER BY EPID,SESSION_INDEX,SESSION_SERIAL"),
+        txn.OpenStream(Z("SELECT EPID,SESSION_INDEX,SESSION_SERIAL,MAX(USERNAME) FROM " + session_events +
+                         " WHERE COLLECTION_NUMBER = :1 GROUP BY EPID,SESSION_INDEX,SESSION_SERIAL "
+                         "ORDER BY EPID,SESSION_INDEX,SESSION_SERIAL"),
                        collectionBind, sessionOut);
         long taken = 0;
         while (taken < limit && txn.Select() == ZEDB_K_ROW) {
@@ -325,6 +327,8 @@ long ZEWK_TraceExtractor::Load_sessions()
             s.epid = epid.Int();
             s.session_index = index.Int();
             s.session_serial = serial.Int();
+            if (username.IsMissing() == 0)
+                s.username = std::string(username.View());
             ZEWK_TraceArray<ZEWK_TraceSession>::Append(sessions, s, context->list_cache_size);
             Reset_transaction_marks(s.session_index, s.session_serial);
             Reset_request_marks(s.session_index, s.session_serial);
@@ -422,6 +426,7 @@ void ZEWK_TraceExtractor::Extract_workload(long connect)
     request_failures = transaction_duplicates = transactions_bypassed = request_failures_kept = 0;
     events_left_out = 0;
     m_left_out_rows.clear();
+    m_cut_texts.clear();
     session_transactions.reset();
     pending_transactions.reset();
     // A failure leaving the extraction logs off after the translation is

@@ -25,6 +25,7 @@
 #include "zeob_base.h"
 #include "zeob_hierarchy.h"
 #include "zesm_lookup.h"
+#include "zesm_names.h"
 #include "zesm_sql.h"
 #include "zest_utf8.h"
 #include "zete_template.h"
@@ -300,6 +301,7 @@ void ZEWK_TraceExtractor::Translate_sessions(uint32_t first, ZEWR_Report_writer&
         }
         last_session_index = s.session_index;
         last_session_serial = s.session_serial;
+        last_session_user = s.username;
         Translate_transactions(output, log);
     }
     sessions.reset();
@@ -726,6 +728,7 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
     r.Tune(application->Parent());
     r.Mod(static_cast<unsigned long>(workload_flags));
     ZEVA_Int index(static_cast<int32_t>(last_session_index)), serial(static_cast<int32_t>(last_session_serial));
+    ZESM_Sql schema_sql;
     ZEDB_ReadWriteTargetTxn txn;
     for (ZEWK_TraceRequest& q : *t->requests) {
         r.Req_stats() = stats_struct();
@@ -758,15 +761,20 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
         }
         if (txn.TextCut()) {
             // The text ends at a zero byte here, and what came before it is
-            // not the statement that ran: left out by name.
-            ZEST_String shown;
-            shown.Set(static_cast<long>(q.hash), "%ld");
-            zemm_signal(ZEWK_TRC_MSG_TEXT_ZERO_BYTE, shown, Z(q.address.empty() ? "-" : zest_visible(q.address)));
+            // not the statement that ran: left out by name, once.
+            if (m_cut_texts.emplace(q.hash, q.address).second) {
+                ZEST_String shown;
+                shown.Set(static_cast<long>(q.hash), "%ld");
+                zemm_signal(ZEWK_TRC_MSG_TEXT_ZERO_BYTE, shown, Z(q.address.empty() ? "-" : zest_visible(q.address)));
+            }
             continue;
         }
-        const std::string statement = Text(text);
-        if (statement.compare(0, kOwnPrefix.size(), kOwnPrefix) == 0)
+        if (Text(text).compare(0, kOwnPrefix.size(), kOwnPrefix) == 0)
             continue;
+        // The text as the session's user runs it: its unqualified names
+        // read in that user's schema.
+        const std::string statement(
+            zesm_text_in_schema(Z(Text(text)), context->workload_id, Z(last_session_user), schema_sql).View());
         ++requests_written;
         if (option_1) {
             if (workload_6000000)
@@ -783,7 +791,7 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
                 } else {
                     r.SQL_stmt(Z(statement));
                     zewk_req_text_t text = zewk_req_text_t::unchecked;
-                    {
+                    if (zesm_layout_keeps_text(statement)) {
                         ZEMM_DiscardScope scope;
                         try {
                             ZESM_Sql sql;

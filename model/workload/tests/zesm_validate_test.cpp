@@ -162,10 +162,9 @@ TEST_F(ValidateTest, AnnotationsByCase)
         // A PUBLIC synonym of the database, a private one of the schema.
         {"SELECT P FROM PT", "21:P=OTHER.TP.P@OTHER.TP/1 PT:OTHER.TP/1"},
         {"SELECT A FROM S", "21:A=APP.U.A@APP.U/1 S:APP.U/1"},
-        // A name two schemas hold: the first schema by name; the other by
-        // its owner.
+        // A name one schema holds, unqualified or by its owner.
         {"SELECT A FROM T", "21:A=APP.T.A@APP.T/1 T:APP.T/1"},
-        {"SELECT X FROM OTHER.T", "21:X=OTHER.T.X@OTHER.T/1 T:OTHER.T/1"},
+        {"SELECT X FROM OTHER.W", "21:X=OTHER.W.X@OTHER.W/1 W:OTHER.W/1"},
         // Without a view list a view is read as a table.
         {"SELECT A FROM V1", "21:A=APP.V1.A@APP.V1/1 V1:APP.V1/1"},
         // Data manipulation: each statement a part of its own.
@@ -232,6 +231,48 @@ TEST_F(ValidateTest, RefusalsNameTheObjectAndTheStatement)
             EXPECT_NE(std::string(m->Arg(1).View()).find("'R1'"), std::string::npos) << m->Arg(1).View();
         }
     }
+}
+
+// An unqualified name is what every schema reaches by it: the same object
+// through a PUBLIC synonym and its owner's own name is that object; two
+// objects (two schemas holding a table of the name, or the synonym's and
+// another schema's own) are refused with 7273 naming the statement and
+// the owners (was: the first schema by name read, whatever schema ran the
+// statement). Qualified, each is its owner's.
+TEST_F(ValidateTest, AnUnqualifiedNameOfSeveralSchemasIsRefusedNamingThem)
+{
+    m_schema.Table("OTHER", "T", {{"X", 1}, {"A", 2}}, 10);
+    m_schema.Table("OTHER", "PT", {{"P", 3}}, 10);
+    m_schema.Table("OTHER", "V", {{"A", 3}}, 10);
+    m_schema.Synonym("PUBLIC", "V", "OTHER", "V");
+    const struct {
+        const char* text;
+        const char* annotations;  // null: refused
+        const char* owners;
+    } cases[] = {
+        {"SELECT A FROM T", nullptr, "APP, OTHER"},
+        // APP reaches OTHER.TP through the PUBLIC synonym PT, OTHER its own.
+        {"SELECT P FROM PT", nullptr, "OTHER"},
+        {"SELECT A FROM V", "21:A=OTHER.V.A@OTHER.V/1 V:OTHER.V/1", nullptr},
+        {"SELECT A FROM APP.T", "21:A=APP.T.A@APP.T/1 T:APP.T/1", nullptr},
+        {"SELECT X FROM OTHER.T", "21:X=OTHER.T.X@OTHER.T/1 T:OTHER.T/1", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClearMessages();
+        const std::string got = Validated(c.text);
+        if (c.annotations != nullptr) {
+            EXPECT_EQ(got, c.annotations);
+            continue;
+        }
+        EXPECT_EQ(got, "error 7273");
+        ASSERT_GE(ZEMM_Message::Count(), 1);
+        const ZEMM_Message* m = ZEMM_Message::Pending(ZEMM_Message::Count() - 1);
+        EXPECT_EQ(m->Id(), 7273);
+        EXPECT_NE(std::string(m->Arg(1).View()).find("'R1'"), std::string::npos) << m->Arg(1).View();
+        EXPECT_EQ(std::string(m->Arg(2).View()), c.owners);
+    }
+    ClearMessages();
 }
 
 // The defining query of a view that selects the star: one list of view
@@ -315,7 +356,7 @@ TEST_F(ValidateTest, TheCacheChangesNoAnswerAndSavesTheLookups)
         "SELECT A FROM T WHERE EXISTS (SELECT A FROM U WHERE U.B = T.C)",
         "SELECT P FROM PT",
         "SELECT MYFUNC FROM T",
-        "SELECT X FROM OTHER.T",
+        "SELECT X FROM OTHER.W",
         "SELECT X FROM T",
         "SELECT A FROM S, V1 X WHERE X.B = S.B",
     };

@@ -509,11 +509,65 @@ TEST_F(CacheImportTest, AnInvalidStatementIsKeptOrDroppedAndCounted)
     const ZEWK_Workload::Cache_count& dropped = ZEWK_Workload::Cache_counts().at(0);
     EXPECT_EQ(std::vector<long>({dropped.read, dropped.own, dropped.dropped, dropped.invalid, dropped.Kept()}),
               std::vector<long>({9, 1, 1, 0, 7}));
-    // The second application (numbered) holds the seven.
+    // The second reading of the area replaced the first: its application
+    // holds the seven.
     std::vector<std::string> applications;
     const auto requests = Requests(m_schema.session, &applications);
-    EXPECT_EQ(applications, std::vector<std::string>({"demo", "demo_1"}));
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704"), 8 + 7);
+    EXPECT_EQ(applications, std::vector<std::string>({"demo"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704"), 7);
+}
+
+// The area of an instance read again (the GUI's default: every instance,
+// appended to the workload) replaces the earlier import of that instance's
+// area, whatever number appending gave it: the area's executions add up
+// since the instance started, so the earlier import holds what is read
+// again (was: a second application of the same executions, each counted
+// twice). Appending keeps its meaning for the rest: an application of the
+// instance's name from a file stays, and so does another instance's area.
+TEST_F(CacheImportTest, ReadingAnInstancesAreaAgainReplacesItsEarlierImport)
+{
+    const std::string copy = CopyDemo("t_other");
+    Script(copy, "UPDATE SYS.V$INSTANCE SET VALUE = VALUE + 1 WHERE KEY = 'STARTUP TIME - SECONDS';\n");
+    Fill_area(m_dir + "/demo.db", "demo");
+    Fill_area(copy, "t_other");
+    const std::string file = m_dir + "/named.kwf";
+    std::ofstream(file) << "APPLICATION 'demo';\nPROGRAM P;\nTRANSACTION T;\n"
+                           "REQUEST R SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUSTOMER_ID = 1;\n";
+    ZEWK_Workload workload;
+    workload.Id(m_schema.session);
+    workload.Parent(m_schema.session);
+    workload.Mod(ZEWK_MOD_APPEND);
+    workload.Work_import_kwf(ZEST_String(file.c_str()), 0);
+    const long demo = Instance("demo", "demo");
+    EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+    Instance("other", "t_other");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+    // One instance alone, as the Workload page reads the one it names.
+    ZEWK_Workload one;
+    one.Id(m_schema.session);
+    one.Parent(m_schema.session);
+    one.Mod(ZEWK_MOD_APPEND);
+    EXPECT_THROW(one.Work_import_cache(demo, ZEST_String("")), ZEEX_Warning);
+    ClearMessages();
+    std::vector<std::string> applications;
+    Requests(m_schema.session, &applications);
+    std::sort(applications.begin(), applications.end());
+    EXPECT_EQ(applications, std::vector<std::string>({"demo", "demo_1", "other"}));
+    // Each execution counted once: the lookup ran 5 times on each instance.
+    EXPECT_EQ(Number(std::string("SELECT SUM(R.ZE_NUM_ATTR_02) FROM ZE_OBJECT R, ZE_SQL S WHERE R.ZE_TYPE = 704 "
+                                 "AND R.ZE_NUM_ATTR_04 = S.ZE_SQL_ID AND S.ZE_STATEMENT = '") +
+                     kLookup + "'"),
+              10);
+    // The instance's application holds the last reading alone.
+    const auto requests_of = [&](const char* application) {
+        return Number("SELECT COUNT(*) FROM ZE_OBJECT A, ZE_OBJECT P, ZE_OBJECT T, ZE_OBJECT R WHERE A.ZE_PARENT = " +
+                      std::to_string(m_schema.session) + " AND A.ZE_TYPE = 701 AND A.ZE_NAME = '" + application +
+                      "' AND P.ZE_PARENT = A.ZE_ID AND T.ZE_PARENT = P.ZE_ID AND R.ZE_PARENT = T.ZE_ID AND "
+                      "R.ZE_TYPE = 704 AND R.ZE_NUM_ATTR_06 = 0");
+    };
+    EXPECT_EQ(requests_of("demo_1"), ZEWK_Workload::Cache_counts().at(0).Kept());
+    EXPECT_EQ(requests_of("demo"), 1);
 }
 
 // A text of the area that does not parse would, written into the file as
@@ -665,15 +719,26 @@ struct Planted {
 
 // A text that two schemas ran is a request per schema, read in that schema:
 // its unqualified names qualified with the schema that holds the table, its
-// frequency the executions of that schema's children. A count beyond the
-// largest frequency is kept at that bound with a warning naming the
-// request, and the import goes on.
+// frequency the executions of that schema's children. A name the schema
+// reaches through a PUBLIC synonym stays as the statement wrote it (was:
+// qualified with the schema, a name the target refuses), unless another
+// schema holds a table of that name: then it is the name the synonym leads
+// to. A count beyond the largest frequency is kept at that bound with a
+// warning naming the request, and the import goes on.
 TEST_F(CacheImportTest, EachParsingSchemaGetsItsOwnRequestReadInThatSchema)
 {
     m_schema.ids["SALES"] = WorkloadSchema::Row(m_schema.database, ZE_K_OBJ_LSCHEMA, "SALES");
+    m_schema.ids["HR"] = WorkloadSchema::Row(m_schema.database, ZE_K_OBJ_LSCHEMA, "HR");
     m_schema.Table("OE", "REGIONS", {{"REGION_ID", 4}, {"REGION_NAME", 4}}, 4);
     m_schema.Table("SALES", "REGIONS", {{"REGION_ID", 9}, {"REGION_NAME", 9}, {"MANAGER_ID", 9}}, 9);
+    m_schema.Table("OE", "COUNTRIES", {{"COUNTRY_ID", 20}, {"COUNTRY_NAME", 20}}, 20);
+    m_schema.Synonym("PUBLIC", "COUNTRIES", "OE", "COUNTRIES");
+    m_schema.Table("OE", "PRODUCTS", {{"PRODUCT_ID", 100}, {"PRODUCT_NAME", 100}}, 100);
+    m_schema.Synonym("PUBLIC", "PRODUCTS", "OE", "PRODUCTS");
+    m_schema.Table("HR", "PRODUCTS", {{"PRODUCT_ID", 5}}, 5);
     const Planted planted[] = {
+        {"SELECT COUNTRY_NAME FROM COUNTRIES WHERE COUNTRY_ID = 'DE'", {{"SALES", "6"}}},
+        {"SELECT PRODUCT_NAME FROM PRODUCTS WHERE PRODUCT_ID = 7", {{"SALES", "5"}}},
         {"SELECT REGION_NAME FROM REGIONS WHERE REGION_ID = 1", {{"OE", "1"}, {"OE", "1"}, {"SALES", "1"}}},
         {"SELECT MANAGER_ID FROM REGIONS WHERE REGION_ID = 1", {{"SALES", "4"}}},
         {"SELECT REGION_NAME FROM REGIONS WHERE REGION_ID = 2", {{"SALES", "3"}}},
@@ -713,6 +778,8 @@ TEST_F(CacheImportTest, EachParsingSchemaGetsItsOwnRequestReadInThatSchema)
     for (const auto& [text, r] : Requests(m_schema.session))
         got[std::regex_replace(text, std::regex("\\s+"), " ")] = {r.frequency, r.invalid};
     const std::map<std::string, std::pair<long, bool>> expected = {
+        {"SELECT COUNTRY_NAME FROM COUNTRIES WHERE COUNTRY_ID = 'DE'", {6, false}},
+        {"SELECT PRODUCT_NAME FROM OE.PRODUCTS WHERE PRODUCT_ID = 7", {5, false}},
         {"SELECT REGION_NAME FROM OE.REGIONS WHERE REGION_ID = 1", {2, false}},
         {"SELECT REGION_NAME FROM SALES.REGIONS WHERE REGION_ID = 1", {1, false}},
         {"SELECT MANAGER_ID FROM SALES.REGIONS WHERE REGION_ID = 1", {4, false}},
@@ -723,7 +790,7 @@ TEST_F(CacheImportTest, EachParsingSchemaGetsItsOwnRequestReadInThatSchema)
     };
     EXPECT_EQ(got, expected);
     const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
-    EXPECT_EQ(std::vector<long>({count.read, count.more_schemas, count.Kept()}), std::vector<long>({6, 1, 7}));
+    EXPECT_EQ(std::vector<long>({count.read, count.more_schemas, count.Kept()}), std::vector<long>({8, 1, 9}));
     // Both counts beyond the bound named, with the instance.
     long bounded = 0;
     for (const std::string& text : pending)
@@ -974,6 +1041,31 @@ TEST_F(CacheImportTest, OneRunningInstanceIsReadOnceWhicheverWayItIsReached)
                                std::to_string(c.read));
     EXPECT_EQ(read_through, std::vector<std::string>({"demo::9", "other::9", "linked:demo:0"}));
     EXPECT_EQ(Shown("linked reaches the same instance as demo").size(), 1u);
+}
+
+// An older server shows no V$INSTANCE: its database's name and creation
+// tell the instance, so that reaching it directly and through a link reads
+// its area once (was: read twice, each execution counted twice).
+TEST_F(CacheImportTest, AnOlderServersInstanceIsReadOnceWhicheverWayItIsReached)
+{
+    const std::string copy = CopyDemo("t_old", true);
+    Fill_area(copy, "t_old");
+    std::string error;
+    ASSERT_EQ(CVN_DefineLink(m_repo, "OLDLINK", "t_old", "system", DemoInstance::Password(), &error), CVN_OK) << error;
+    Instance("old", "t_old");
+    Instance("old_linked", "", "OLDLINK");
+    EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+    ClearMessages();
+    std::vector<std::string> applications;
+    EXPECT_EQ(Frequencies(m_schema.session).at(kLookup), 5);
+    Requests(m_schema.session, &applications);
+    EXPECT_EQ(applications, std::vector<std::string>({"old"}));
+    const auto& counts = ZEWK_Workload::Cache_counts();
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[1].instance.View(), "old_linked");
+    EXPECT_EQ(counts[1].same_as.View(), "old");
+    EXPECT_EQ(counts[1].read, 0);
+    EXPECT_GT(counts[0].read, 0);
 }
 
 // A statement larger than the setting statement_size_limit is refused as

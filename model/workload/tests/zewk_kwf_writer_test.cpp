@@ -459,7 +459,13 @@ TEST_F(KwfWriterTest, ATextIsWrittenOnlyWhenItReadsBackAsItsOneRequest)
         {"TWO_SQL", "SELECT A FROM T;\nDELETE FROM T", false},
         {"CLOSED", "SELECT A FROM T WHERE B =\n)\nDELETE APPLICATION 'HR'", false},
         {"EXIT", "SELECT A\nFROM T WHERE B =\nEXIT", false},
-        {"REMARK", "SELECT A\nFROM T WHERE B =\nREMARK", false},
+        // "REMARK;" is no REMARK line for the reader: the text reads back.
+        {"REMARK", "SELECT A\nFROM T WHERE B =\nREMARK", true},
+        {"REMARK_LITERAL", "SELECT A FROM T WHERE B = '\nREMARK x\n'", false},
+        // Behind any blank the reader trims: a vertical tab, a form feed.
+        {"EXIT_VT", "SELECT A FROM T WHERE B = '\n\vEXIT\n'", false},
+        {"REMARK_FF", "SELECT A FROM T WHERE B = '\n\f REMARK x\n'", false},
+        {"INCLUDE", "SELECT A FROM T WHERE B = '\n@evil.kwf\n'", false},
         {"LITERAL", "SELECT A FROM T WHERE B = 'x;\nDELETE APPLICATION ''HR'';'", true},
         {"OWN_END", "SELECT A FROM T;", true},
         {"COMMENT", "SELECT A FROM T -- ;\nAPPLICATION 'INJECTED'", false},

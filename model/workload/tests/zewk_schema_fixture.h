@@ -10,7 +10,7 @@
 //   APP.V12   view over two views: SELECT V1.A, V2.A B FROM APP.V1, APP.V2
 //   APP.S     private synonym for APP.U
 //   APP.MYFUNC  stored function
-//   OTHER.T   X, Y   (a table name APP holds too: unqualified, APP's wins)
+//   OTHER.W   X, Y
 //   OTHER.TP  P, Q   (reached through the PUBLIC synonym PT of DB)
 //
 // Ids by name: Table("APP.T"), Column("APP.T.A").
@@ -136,7 +136,7 @@ struct WorkloadSchema {
         Table("APP", "U", {{"A", 5}, {"B", 50}}, 500);
         Table("APP", "T1", {{"A", 20}, {"B", 30}}, 200);
         Table("APP", "T2", {{"B", 40}, {"C", 60}}, 300);
-        Table("OTHER", "T", {{"X", 1}, {"Y", 2}}, 10);
+        Table("OTHER", "W", {{"X", 1}, {"Y", 2}}, 10);
         Table("OTHER", "TP", {{"P", 3}, {"Q", 4}}, 20);
         View("APP", "V1", "SELECT A, B FROM APP.T", {"A", "B"});
         View("APP", "V2", "SELECT A FROM APP.V1", {"A"});

@@ -55,12 +55,13 @@ struct Trace {
         digits.resize(9, '0');
         return std::to_string(std::stol(digits));
     }
-    Trace& Session(int index, int serial, int epid, int collection = 1)
+    // A log-on row; user is its USERNAME (none when empty).
+    Trace& Session(int index, int serial, int epid, int collection = 1, const std::string& user = "")
     {
-        sql.push_back(
-            "INSERT INTO V_ACME_F_5_E_1_7_3_2 (EPID, SESSION_INDEX, SESSION_SERIAL, COLLECTION_NUMBER) VALUES (" +
-            std::to_string(epid) + "," + std::to_string(index) + "," + std::to_string(serial) + "," +
-            std::to_string(collection) + ")");
+        sql.push_back("INSERT INTO V_ACME_F_5_E_1_7_3_2 (EPID, SESSION_INDEX, SESSION_SERIAL, COLLECTION_NUMBER, "
+                      "USERNAME) VALUES (" +
+                      std::to_string(epid) + "," + std::to_string(index) + "," + std::to_string(serial) + "," +
+                      std::to_string(collection) + "," + (user.empty() ? "NULL" : "'" + user + "'") + ")");
         return *this;
     }
     Trace& Txn(int index, const std::string& start, const std::string& end, int uga = 0)
@@ -661,7 +662,8 @@ TEST_F(TraceTranslateTest, AStatementTextNeverBecomesStatementsOfTheFile)
 }
 
 // A statement text holding a zero byte ends there for the tool: the
-// request is left out by name in both modes, the others kept.
+// request is left out by name in both modes, once however often it ran
+// (here in two transactions), the others kept.
 TEST_F(TraceTranslateTest, ATextHoldingAZeroByteIsLeftOutByName)
 {
     for (const unsigned long mode : {0x20000000UL, 0UL}) {
@@ -669,8 +671,10 @@ TEST_F(TraceTranslateTest, ATextHoldingAZeroByteIsLeftOutByName)
         Load(Trace()
                  .Session(1, 1, 100)
                  .Txn(1, "01", "01.9")
+                 .Txn(1, "02", "02.9")
                  .Exec(1, 11, "A1", "01.1", "01.2")
                  .Exec(1, 12, "A2", "01.3", "01.4")
+                 .Exec(1, 11, "A1", "02.1", "02.2")
                  .Stmt(1, 11, "A1", 3, kSelect)
                  .Stmt(1, 12, "A2", 6, kUpdate));
         TraceSql("UPDATE V_ACME_F_5_E_7_7_3_2 SET SQL_TEXT = 'SELECT A FROM APP.T' || char(0) || '; DELETE FROM "
@@ -692,9 +696,46 @@ TEST_F(TraceTranslateTest, ATextHoldingAZeroByteIsLeftOutByName)
         }
         const std::string tree = Tree(m_schema.session);
         EXPECT_EQ(Count_in(tree, "\n   R "), 1) << tree;
+        EXPECT_EQ(Count_in(tree, "\n  T "), 2) << tree;
         EXPECT_EQ(tree.find("SELECT A FROM APP.T]"), std::string::npos) << tree;
         EXPECT_NE(tree.find("[UPDATE"), std::string::npos) << tree;
     }
 }
 
 }  // namespace
+
+// A traced session's statements are read in the schema of the user it
+// logged on as (its log-on row's USERNAME), in both modes: OE and SALES
+// each hold a REGIONS, and the same text run by each is a request of each,
+// on its own table (was: the first schema holding the table for both,
+// SALES's MANAGER_ID kept invalid).
+TEST_F(TraceTranslateTest, UnqualifiedNamesAreReadInTheSchemaOfTheSessionsUser)
+{
+    m_schema.ids["OE"] = WorkloadSchema::Row(m_schema.database, ZE_K_OBJ_LSCHEMA, "OE");
+    m_schema.ids["SALES"] = WorkloadSchema::Row(m_schema.database, ZE_K_OBJ_LSCHEMA, "SALES");
+    m_schema.Table("OE", "REGIONS", {{"REGION_ID", 4}, {"REGION_NAME", 4}}, 4);
+    m_schema.Table("SALES", "REGIONS", {{"REGION_ID", 9}, {"REGION_NAME", 9}, {"MANAGER_ID", 9}}, 9);
+    const char* const manager = "SELECT MANAGER_ID FROM REGIONS WHERE REGION_ID = 20";
+    const char* const name = "SELECT REGION_NAME FROM REGIONS WHERE REGION_ID = 20";
+    Load(Trace()
+             .Session(1, 1, 100, 1, "SALES")
+             .Session(2, 1, 101, 1, "OE")
+             .Txn(1, "01", "01.9")
+             .Exec(1, 21, "B1", "01.1", "01.2")
+             .Exec(1, 22, "B2", "01.3", "01.4")
+             .Txn(2, "02", "02.9")
+             .Exec(2, 22, "B2", "02.1", "02.2")
+             .Stmt(1, 21, "B1", 3, manager)
+             .Stmt(1, 22, "B2", 3, name)
+             .Stmt(2, 22, "B2", 3, name));
+    const std::string stored = Stored();
+    EXPECT_EQ(stored,
+              "A Server Application imp=5\n"
+              " P PRG imp=5 freq=1 cycle=7\n  T trans_01 imp=5 freq=1\n"
+              "   R Sql_Select_01 imp=5 freq=1 [SELECT MANAGER_ID FROM SALES.REGIONS WHERE REGION_ID = 20]\n"
+              "   R Sql_Select_02 imp=5 freq=1 [SELECT REGION_NAME FROM SALES.REGIONS WHERE REGION_ID = 20]\n"
+              " P PRG_01 imp=5 freq=1 cycle=7\n  T trans_02 imp=5 freq=1\n"
+              "   R Sql_Select_03 imp=5 freq=1 [SELECT REGION_NAME FROM OE.REGIONS WHERE REGION_ID = 20]\n");
+    EXPECT_EQ(Written(), stored);
+    ClearMessages();
+}

@@ -44,8 +44,10 @@ inline std::string One_line(std::string_view text)
 }
 
 // The session's workload tree as text, one object a line, children
-// indented: kind letter, name, the fields that differ by kind, status.
-inline std::string Tree(long session)
+// indented: kind letter, name, the fields that differ by kind, status; each
+// request's statement as statement gives it (by default its text on one
+// line).
+inline std::string Tree(long session, std::string (*statement)(std::string_view) = One_line)
 {
     std::string out;
     for (const long a : zewk_child_ids(session, ZE_K_OBJ_APPLICATION)) {
@@ -76,7 +78,7 @@ inline std::string Tree(long session)
                         " freq=" + std::to_string(req.Frequency()) + (req.View_req_flag() ? " view" : "") +
                         (req.Is_invalid() ? " invalid" : "") +
                         (req.Stats_defined() ? " uga=" + std::to_string(req.Req_stats().uga_memory) : "") + " [" +
-                        One_line(req.SQL_stmt().View()) + "]\n";
+                        statement(req.SQL_stmt().View()) + "]\n";
                 }
             }
         }

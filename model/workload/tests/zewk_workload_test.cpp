@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -283,6 +284,30 @@ TEST_F(WorkloadTest, EachFailureIsToldInItsOwnWords)
     EXPECT_EQ(told(), (Told{{ZEWK_MSG_INVALID_APPLICATION, "A"}}));
 }
 
+// A request of a file with an unqualified name that two schemas hold is
+// kept invalid with a warning naming the request and the schemas (was: read
+// against the first schema without a word, a statement on the second
+// refused); the file's qualified name is its schema's.
+TEST_F(WorkloadTest, AnUnqualifiedNameOfTwoSchemasKeepsTheRequestInvalidNamingThem)
+{
+    m_schema.Table("OTHER", "T", {{"X", 1}, {"A", 2}}, 10);
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST EITHER SELECT A FROM T;\n"
+                     "REQUEST THEIRS SELECT X FROM OTHER.T;\nREQUEST OURS SELECT B FROM APP.T;\n"),
+              ZEWK_MSG_INVALID_REQUEST);
+    std::vector<std::string> ambiguous;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        if (ZEMM_Message::Pending(i)->Id() == 7273)
+            ambiguous.push_back(PendingText(i));
+    ClearMessages();
+    ASSERT_EQ(ambiguous.size(), 1u);
+    EXPECT_NE(ambiguous[0].find(".EITHER'"), std::string::npos) << ambiguous[0];
+    EXPECT_NE(ambiguous[0].find("(APP, OTHER)"), std::string::npos) << ambiguous[0];
+    const std::string tree = Tree(m_schema.session);
+    EXPECT_NE(tree.find("R EITHER imp=5 freq=1 invalid [SELECT A FROM T]"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("R THEIRS imp=5 freq=1 [SELECT X FROM OTHER.T]"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("R OURS imp=5 freq=1 [SELECT B FROM APP.T]"), std::string::npos) << tree;
+}
+
 // ---- The reader.
 
 // A name holding a control character is refused by name (the file written
@@ -390,6 +415,49 @@ TEST_F(WorkloadTest, ReaderAppliesEachStatementInOrder)
         EXPECT_EQ(Tree(m_schema.session), c.tree) << c.text;
         ClearMessages();
     }
+}
+
+// A strict import drops each statement it refuses, never without a word: a
+// progress line names its line and why (a frequency out of range, a
+// misspelt clause, a statement that does not fit the schema); what
+// follows is read on.
+TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
+{
+    static std::vector<std::string> shown;
+    shown.clear();
+    zeut_set_wip([](const ZEST_String& t) {
+        if (t.View().starts_with("Line "))
+            shown.emplace_back(t.View());
+    });
+    const long status = Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T FREQUENCY 3000000000;\n"
+                               "REQUEST R1 SELECT A FROM APP.T;\nTRANSACTION U FREQENCY 2;\n"
+                               "REQUEST R2 SELECT A FROM APP.T;\nTRANSACTION V;\nREQUEST R3 SELECT X FROM APP.NOPE;\n"
+                               "REQUEST R4 SELECT A FROM APP.T;\n",
+                               ZEOB_K_MOD_REPLACE | ZEWK_MOD_STRICT);
+    zeut_set_wip(nullptr);
+    EXPECT_EQ(status, 0);
+    ClearMessages();
+    // Each request of a dropped transaction is told too: it has none.
+    const struct {
+        const char* line;
+        const char* why;
+    } told[] = {{"3", "2000000000"},
+                {"4", "no Transaction for the request R1"},
+                {"5", "\"FREQENCY\""},
+                {"6", "no Transaction for the request R2"},
+                {"8", "request R3 does not parse"}};
+    ASSERT_EQ(shown.size(), std::size(told)) << ::testing::PrintToString(shown);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].rfind("Line " + std::string(told[i].line) +
+                                     " of the workload file: a statement is left out of the import: ",
+                                 0),
+                  0u)
+            << shown[i];
+        EXPECT_NE(shown[i].find(told[i].why), std::string::npos) << shown[i];
+    }
+    EXPECT_EQ(Tree(m_schema.session),
+              "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T V imp=5 freq=1\n"
+              "   R R4 imp=5 freq=1 [SELECT A FROM APP.T]\n");
 }
 
 TEST_F(WorkloadTest, ReaderNumbersAppendedNamesAndRefusesThoseTooLong)
@@ -617,6 +685,73 @@ TEST_F(WorkloadTest, ExportLeavesOutATextThatWouldBecomeStatements)
     const std::string copy = "A HR_1 imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
                              "   R KEEP imp=5 freq=1 [SELECT A FROM APP.T]\n";
     EXPECT_EQ(after.substr(after.size() - std::min(after.size(), copy.size())), copy) << after;
+}
+
+// A string literal keeps its value on the way to the file and back: a
+// tab, a vertical tab, a form feed or a carriage return inside it is
+// written and read as it is, never as a blank or a line break.
+TEST_F(WorkloadTest, ExportKeepsEveryCharacterOfALiteral)
+{
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"), 0);
+    const long transaction =
+        zewk_child_ids(
+            zewk_child_ids(zewk_child_ids(m_schema.session, ZE_K_OBJ_APPLICATION).at(0), ZE_K_OBJ_PROGRAM).at(0),
+            ZE_K_OBJ_TRANSACTION)
+            .at(0);
+    const struct {
+        const char* name;
+        const char* literal;
+    } cases[] = {{"TAB", "a\tb"}, {"VT", "a\vb"}, {"FF", "a\fb"}, {"CR", "a\rb"}};
+    for (const auto& c : cases) {
+        ZEWK_Request r;
+        r.Parent(transaction);
+        r.Tune(m_schema.session);
+        r.Name(ZEST_String(c.name));
+        r.SQL_stmt(ZEST_String(("SELECT A FROM APP.T WHERE B = '" + std::string(c.literal) + "'").c_str()));
+        r.Insert();
+    }
+    // The statements stored, by request name.
+    const auto statements = [&] {
+        std::map<std::string, std::string> all;
+        for (const long id : zewk_child_ids(transaction, ZE_K_OBJ_REQUEST)) {
+            ZEWK_Request r;
+            r.Id(id);
+            r.Mod(ZEOB_K_MOD_DEPENDENTS);
+            r.Select(0);
+            all[std::string(r.Name().View())] = std::string(r.SQL_stmt().View());
+        }
+        return all;
+    };
+    const auto before = statements();
+    for (const auto& c : cases)
+        EXPECT_NE(before.at(c.name).find(std::string("'") + c.literal + "'"), std::string::npos) << c.name;
+    const std::string kwf = Slurp(Export(m_schema.session, "literals.kwf"));
+    EXPECT_EQ(ZEMM_Message::Count(), 0);
+    for (const auto& c : cases)
+        EXPECT_NE(kwf.find(std::string("'") + c.literal + "'"), std::string::npos) << c.name << "\n" << kwf;
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Delete(0);
+    ASSERT_EQ(Import(kwf), 0);
+    const long again =
+        zewk_child_ids(
+            zewk_child_ids(zewk_child_ids(m_schema.session, ZE_K_OBJ_APPLICATION).at(0), ZE_K_OBJ_PROGRAM).at(0),
+            ZE_K_OBJ_TRANSACTION)
+            .at(0);
+    for (const long id : zewk_child_ids(again, ZE_K_OBJ_REQUEST)) {
+        ZEWK_Request r;
+        r.Id(id);
+        r.Mod(ZEOB_K_MOD_DEPENDENTS);
+        r.Select(0);
+        const std::string name(r.Name().View());
+        for (const auto& c : cases) {
+            if (name == c.name) {
+                EXPECT_NE(std::string(r.SQL_stmt().View()).find(std::string("'") + c.literal + "'"), std::string::npos)
+                    << name << ": " << r.SQL_stmt().View();
+            }
+        }
+    }
+    EXPECT_EQ(zewk_child_ids(again, ZE_K_OBJ_REQUEST).size(), std::size(cases));
 }
 
 // A transaction or request without a stored time (none given, or its

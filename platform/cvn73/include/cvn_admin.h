@@ -17,9 +17,9 @@ struct sqlite3;
 // checkpoint), the log written out ahead of its checkpoints.
 void CVN_CommitAsLogon(sqlite3* db);
 
-// Creates the database file `path` (it must not exist) with the layer's
-// system tables, then runs `script` (Corvan dialect, see CVN_SplitScript)
-// with `schema` as the current schema. On any failure the new file is
+// Creates the database file `path` (it must not exist; made owner-only,
+// whatever the umask) with the layer's system tables, then runs `script`
+// (Corvan dialect, see CVN_SplitScript) with `schema` as the current schema. On any failure the new file is
 // removed and *error names the statement's line and the reason. Returns 0 or
 // the code of the failure.
 int CVN_CreateDatabase(const std::string& path, std::string_view script, std::string_view schema, std::string* error);
@@ -42,6 +42,8 @@ int CVN_ApplyParameterFile(const std::string& path, std::string_view text, std::
 // Adds user `user` (stored upper case; letters, digits, _ $ #, at most 30,
 // starting with a letter) with `password` (not empty) to the database.
 // An existing user: CVN_NAME_IN_USE. The password is hashed, never stored.
+// A database that others can read is made owner-only first (with the
+// engine's files beside it); one that cannot be: CVN_NOT_AVAILABLE.
 int CVN_AddUser(const std::string& path, std::string_view user, std::string_view password, std::string* error);
 
 // Adds user `user` with `password` to each database of `paths` in turn,
@@ -51,7 +53,8 @@ int CVN_AddUser(const std::string& path, std::string_view user, std::string_view
 int CVN_AddUserToEach(const std::vector<std::string>& paths, std::string_view user, std::string_view password,
                       std::string* error);
 
-// Changes the password of an existing user.
+// Changes the password of an existing user (the database made owner-only
+// first, as CVN_AddUser does).
 int CVN_SetPassword(const std::string& path, std::string_view user, std::string_view password, std::string* error);
 
 // Drops a user; unknown user: CVN_LOGON_DENIED.

@@ -183,6 +183,13 @@ std::string CVN_NumericVariant(const CVN_Translation& tr, const std::vector<std:
 std::string CVN_StatementText(const CVN_Translation& tr, std::size_t statement, const std::vector<std::size_t>& which,
                               const std::vector<std::string>& engine, const std::vector<std::size_t>& unchecked = {});
 
+// How the server folds an unquoted identifier: the ASCII letters a-z become
+// upper case and every other character stays as written (größe names
+// GRößE); a quoted identifier is taken exactly. The dictionary shows names
+// so folded, and the tool folds the unquoted names it reads by this rule
+// (zest_utf8::FoldName), so that both mean one object by one name.
+std::string cvn_fold_name(std::string_view name);
+
 // Translates one Corvan statement. Returns 0, or CVN_INVALID_SQL with a
 // reason in *error (never containing literal values of the text). Pure
 // function of the text: safe to call from several threads.

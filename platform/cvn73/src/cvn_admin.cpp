@@ -210,17 +210,41 @@ int Run(sqlite3* db, const char* sql, std::initializer_list<std::string_view> pa
     return CVN_OK;
 }
 
+// A database that gets a password hash is its owner's alone: the file and
+// the engine's files beside it lose every permission of the group and of
+// others (a database made before its files were owner-only, or by another
+// program, may have them). One that cannot be made so (another user's) is
+// refused with its name: CVN_NOT_AVAILABLE.
+int KeepOwnerOnly(const std::string& path, std::string* error)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        struct stat st { };
+        if (stat(file.c_str(), &st) != 0 || (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+            continue;
+        if (chmod(file.c_str(), st.st_mode & S_IRWXU) != 0) {
+            *error = "database file " + file +
+                " can be read by other users and cannot be made owner-only: " + std::strerror(errno);
+            return CVN_NOT_AVAILABLE;
+        }
+    }
+    return CVN_OK;
+}
+
 // Opens the database at path for writing and runs one statement that must
 // change a row; when it changes none, sets *error to missing and returns
-// missing_code.
+// missing_code. A statement that writes a password hash makes the database
+// owner-only first (KeepOwnerOnly).
 int RunOnOne(const std::string& path, const char* sql, std::initializer_list<std::string_view> params,
-             const std::string& missing, int missing_code, std::string* error)
+             const std::string& missing, int missing_code, std::string* error, bool writes_hash = false)
 {
     sqlite3* db = nullptr;
     if (int code = OpenRaw(path, false, &db, error))
         return code;
     long long changes = 0;
-    int code = Run(db, sql, params, error, &changes);
+    int code = writes_hash ? KeepOwnerOnly(path, error) : CVN_OK;
+    if (code == CVN_OK)
+        code = Run(db, sql, params, error, &changes);
     sqlite3_close_v2(db);
     if (code == CVN_OK && changes == 0) {
         *error = missing;
@@ -369,9 +393,9 @@ int CVN_CreateDatabase(const std::string& path, std::string_view script, std::st
         *error = "cannot create " + path + ": " + std::strerror(errno);
         return CVN_NOT_AVAILABLE;
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    // mkostemp makes the file owner-only whatever the umask, and the engine
+    // gives its journal and log files the database's mode: a database holds
+    // its users' password hashes (and, as a repository, all it collected).
     close(fd);
     int code = BuildDatabase(temp, script, schema, error);
     if (code == CVN_OK)
@@ -497,6 +521,10 @@ int InsertUser(const std::string& path, std::string_view user, const std::string
     sqlite3* db = nullptr;
     if (int code = OpenRaw(path, false, &db, error))
         return code;
+    if (int code = KeepOwnerOnly(path, error)) {
+        sqlite3_close_v2(db);
+        return code;
+    }
     int code =
         Run(db, "INSERT INTO CVN_USER (NAME, PASSWORD_HASH, CREATED) VALUES (?1, ?2, datetime('now', 'localtime'))",
             {cvn_upper(user), hash}, error);
@@ -540,7 +568,7 @@ int CVN_SetPassword(const std::string& path, std::string_view user, std::string_
     if (int code = CheckAndHash(user, password, &hash, error))
         return code;
     return RunOnOne(path, "UPDATE CVN_USER SET PASSWORD_HASH = ?2 WHERE NAME = ?1", {cvn_upper(user), hash},
-                    "user " + cvn_upper(user) + " does not exist", CVN_LOGON_DENIED, error);
+                    "user " + cvn_upper(user) + " does not exist", CVN_LOGON_DENIED, error, true);
 }
 
 int CVN_DropUser(const std::string& path, std::string_view user, std::string* error)

@@ -209,7 +209,7 @@ Tok Ident(std::string text)
 std::string NameOf(const Tok& t)
 {
     if (t.kind != T::kQuoted)
-        return cvn_upper(t.text);
+        return cvn_fold_name(t.text);
     std::string name;
     for (std::size_t k = 1; k + 1 < t.text.size(); ++k) {
         name += t.text[k];

@@ -668,7 +668,7 @@ void TreeLevel(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 }  // namespace
 
-std::string cvn_upper(std::string_view text)
+std::string cvn_fold_name(std::string_view text)
 {
     std::string s(text);
     for (char& c : s)

@@ -376,8 +376,11 @@ bool cvn_rowid_parse(std::string_view text, long long* rowid);
 // Shortest text of a double that reads back the same ("2" for 2.0).
 std::size_t cvn_format_double(double value, char* out, std::size_t size);
 
-// Upper-cases ASCII letters.
-std::string cvn_upper(std::string_view text);
+// Upper-cases ASCII letters (words of SQL, and names: cvn_fold_name).
+inline std::string cvn_upper(std::string_view text)
+{
+    return cvn_fold_name(text);
+}
 
 // `name` as a quoted identifier of the engine ("" for a quote).
 std::string cvn_quote_name(std::string_view name);

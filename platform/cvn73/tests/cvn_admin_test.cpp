@@ -257,6 +257,64 @@ TEST(Cvnadm, AddsAUserToSeveralDatabasesWithOneHash)
     EXPECT_EQ(StoredHash(dbs[0], "SCOTT"), hash);
 }
 
+// Database files hold their users' password hashes: cvnadm makes them, and
+// the engine's files beside them, owner-only whatever the umask; adding a
+// user or changing a password makes a database that others could read
+// (made before, or by another program) owner-only first.
+TEST(Cvnadm, DatabaseFilesAreTheOwnersAloneWhateverTheUmask)
+{
+    CvnTestEnv env;
+    // The modes of the database and of the engine's files beside it that
+    // exist, as "name=mode" in octal.
+    const auto modes = [](const std::string& db) {
+        std::string all;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            struct stat st { };
+            if (stat((db + suffix).c_str(), &st) == 0) {
+                char mode[8];
+                std::snprintf(mode, sizeof mode, "%03o", st.st_mode & 0777);
+                all += std::string(suffix) + "=" + mode + " ";
+            }
+        }
+        return all;
+    };
+    for (const char* mask : {"022", "000", "077"}) {
+        const std::string db = env.dir + "/u" + mask + ".db";
+        const std::string sh = "umask " + std::string(mask) + "; exec " + CVNADM_PATH + " ";
+        ASSERT_EQ(RunWithInput({"/bin/sh", "-c", sh + "create " + db + " " + ZE_TEST_DATA + "/demo.sql"}, "",
+                               env.dir + "/log"),
+                  0)
+            << mask;
+        EXPECT_EQ(modes(db), "=600 ") << mask;
+        ASSERT_EQ(RunWithInput({"/bin/sh", "-c", sh + "adduser " + db + " scott"}, "tiger\n", env.dir + "/log"), 0)
+            << mask;
+        // A log-on under the same umask leaves the engine's files as private.
+        ASSERT_EQ(RunWithInput({"/bin/sh", "-c", sh + "users " + db}, "", env.dir + "/log"), 0) << mask;
+        const std::string after = modes(db);
+        for (std::size_t at = after.find('='); at != std::string::npos; at = after.find('=', at + 1))
+            EXPECT_EQ(after.substr(at + 2, 2), "00") << mask << ": " << after;
+    }
+    // A database others can read, with its log beside it, is made
+    // owner-only by adduser and by passwd before the hash is written.
+    for (const char* verb : {"adduser", "passwd"}) {
+        const std::string db = env.dir + "/shared-" + verb + ".db";
+        std::string error;
+        ASSERT_EQ(CVN_CreateDatabase(db, "CREATE TABLE T (X NUMBER);\n", "SYSTEM", &error), CVN_OK) << error;
+        if (std::string(verb) == "passwd") {
+            ASSERT_EQ(CVN_AddUser(db, "SCOTT", "tiger", &error), CVN_OK) << error;
+        }
+        sqlite3* held = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &held), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(held, "SELECT COUNT(*) FROM CVN_USER", nullptr, nullptr, nullptr), SQLITE_OK);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            ASSERT_EQ(chmod((db + suffix).c_str(), 0644), 0) << suffix;
+        ASSERT_EQ(RunWithInput({CVNADM_PATH, verb, db, "scott"}, "lion\n", env.dir + "/log"), 0)
+            << ReadFile(env.dir + "/log");
+        EXPECT_EQ(modes(db), "=600 -wal=600 -shm=600 ") << verb;
+        sqlite3_close(held);
+    }
+}
+
 TEST(Cvnadm, ChecksNamesAndPasswords)
 {
     CvnTestEnv env;

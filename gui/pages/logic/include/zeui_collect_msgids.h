@@ -34,6 +34,9 @@ inline constexpr long ZEUI_MSG_WKLD_KEPT_INVALID = 23344;
 inline constexpr long ZEUI_MSG_WKLD_LEFT_OUT = 23345;
 inline constexpr long ZEUI_MSG_WKLD_NO_SCHEMA = 23346;
 inline constexpr long ZEUI_MSG_WKLD_REASON_COUNT = 23347;
+// Ready, with the shared SQL area chosen: reading an instance's area again
+// replaces its earlier import.
+inline constexpr long ZEUI_MSG_WKLD_AREA_REPLACES = 23348;
 // A class never collected (the same text as a session never analysed).
 inline constexpr long ZEUI_MSG_NEVER_COLLECTED = 23083;
 // A class's label while it runs (shared with the Analyze page's label).

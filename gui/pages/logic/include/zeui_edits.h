@@ -27,7 +27,8 @@ ZEUI_EditNotice zeui_quote_check(std::string_view text);
 struct ZEUI_QuoteMismatch { };
 
 // The name a text typed into a quote-aware field stands for: an unquoted
-// text in upper case (ASCII letters); a text that starts with a double
+// text folded as the target folds a name (zest_utf8::FoldName: ASCII
+// letters to upper case, größe is GRößE); a text that starts with a double
 // quote is a quoted name, kept as typed without its quotes. With check, a
 // quoted name that is not closed (its last character, after the first, is
 // no double quote; a lone quote included) throws ZEUI_QuoteMismatch;

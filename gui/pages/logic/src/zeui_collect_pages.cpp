@@ -671,7 +671,10 @@ void ZEUI_CollectWorkload::SharedSqlClick()
 {
     m_current = Source::SharedSql;
     SetSourceControls();
-    SetReady();
+    // The page says what appending means for the area: an instance's area
+    // read again replaces its earlier import (its counts run on since the
+    // instance started), the other applications stay.
+    SetStatus(true, ZEUI_MSG_WKLD_AREA_REPLACES, true);
 }
 
 void ZEUI_CollectWorkload::FileClick()

@@ -41,9 +41,9 @@ ZEUI_EditNotice zeui_quote_check(std::string_view text)
 
 std::string zeui_parse_name(std::string_view text, bool check)
 {
-    if (text.empty() || text[0] != '"') {
-        return zest_utf8::UpperCase(text);
-    }
+    // An unquoted name folds as the target folds it.
+    if (text.empty() || text[0] != '"')
+        return zest_utf8::FoldName(text);
     const bool closed = text.size() >= 2 && text.back() == '"';
     if (!closed) {
         if (check)

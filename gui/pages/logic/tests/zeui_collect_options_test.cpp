@@ -417,6 +417,10 @@ TEST_F(CollectOptionsTest, WorkloadPageSourcesAndTheTraceLogon)
     EXPECT_EQ(page.CurrentSource(), ZEUI_CollectWorkload::Source::SharedSql);
     EXPECT_EQ(page.Control(zeres::ctl::kCollapse).check, 0);
     EXPECT_FALSE(page.Control(zeres::ctl::kTraceStatistics).enabled);
+    // Ready, saying that an instance's area read again replaces its
+    // earlier import.
+    EXPECT_TRUE(page.Ready());
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_WKLD_AREA_REPLACES);
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_SHARED_SQL | ZEUI_W_DISCARD_INVALID | ZEUI_W_APPEND);
 

@@ -48,9 +48,10 @@ TEST(Edits, ParseNameUpperCasesPlainNamesAndKeepsQuotedOnes)
         {"\"a b\"", "a b"},
         {"\"\"", ""},
         {"x\"y", "X\"Y"},
-        // Upper-cased as the repository upper-cases names: the sharp s kept.
-        {"größe'x", "GRÖßE'X"},
-        {"äbc", "ÄBC"},
+        // Folded as the target folds an unquoted name: ASCII letters alone.
+        {"größe'x", "GRößE'X"},
+        {"äbc", "äBC"},
+        {"\"größe\"", "größe"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zeui_parse_name(c.text, true), c.name) << c.text;

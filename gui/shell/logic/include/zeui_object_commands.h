@@ -80,8 +80,9 @@ bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document);
 // top-level folders), which becomes the new object's parent.
 bool zeui_folder_takes_objects(const ZEDM_Directory* folder);
 
-// The name a new object is stored under: upper case, without any blank
-// outside quotes (also between words).
+// The name a new object is stored under: folded as the target folds a
+// name (zest_utf8::FoldName: ASCII letters to upper case), without any
+// blank outside quotes (also between words).
 ZEST_String zeui_new_object_name(const ZEST_String& typed);
 
 // Shows the object edit sheet for a new object (its descriptors filled for

@@ -12,6 +12,7 @@
 #include "zeob_base.h"
 #include "zeob_tunesession.h"
 #include "zeres_ids.h"
+#include "zest_utf8.h"
 #include "zeur_user_rule.h"
 #include "zeui_command.h"
 #include "zeui_document.h"
@@ -419,9 +420,10 @@ bool zeui_folder_takes_objects(const ZEDM_Directory* folder)
 ZEST_String zeui_new_object_name(const ZEST_String& typed)
 {
     ZEST_String name(typed);
-    // 8: upper case; 64: no white space outside quotes.
-    name.Edit(8 | 64);
-    return name;
+    // 64: no white space outside quotes; then the case, as the target
+    // folds a name it is given unquoted (ASCII letters alone).
+    name.Edit(64);
+    return ZEST_String(std::string_view(zest_utf8::FoldName(name.View())));
 }
 
 namespace {

@@ -1102,11 +1102,13 @@ TEST_F(ValidateObject, NoMarksTheFailingRequestAndYesDeletesIt)
     EXPECT_EQ(Child(*transaction, "DEPARTMENT_STAFF"), nullptr);
 }
 
-// A blank anywhere outside quotes goes, letters go upper case.
+// A blank anywhere outside quotes goes, letters go upper case as the
+// target folds a name (ASCII letters alone).
 TEST(NewObjectName, IsUpperCaseWithoutBlanks)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"orders app", "ORDERSAPP"}, {"  a\tb  c ", "ABC"}, {"Ready", "READY"}, {"   ", ""}, {"", ""}};
+        {"orders app", "ORDERSAPP"}, {"  a\tb  c ", "ABC"}, {"Ready", "READY"},
+        {"größe", "GRößE"},          {"   ", ""},           {"", ""}};
     for (const auto& [typed, stored] : cases)
         EXPECT_EQ(zeui_new_object_name(ZEST_String(typed)).View(), std::string(stored)) << typed;
 }
