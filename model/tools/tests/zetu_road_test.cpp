@@ -1646,8 +1646,8 @@ TEST_F(RoadTest, AnUnquotedNameBeyondAsciiIsTheTableTheTargetFolds)
     for (const char* sql :
          {"CREATE TABLE HR.größe (ID NUMBER, CODE NUMBER, LABEL VARCHAR2(10))",
           "CREATE TABLE HR.\"GRÖßE\" (ID NUMBER, CODE NUMBER, LABEL VARCHAR2(10))",
-          "INSERT INTO HR.größe SELECT N, N, 'x' FROM SYS.CVN_N WHERE N <= 200",
-          "INSERT INTO HR.\"GRÖßE\" SELECT N, N, 'x' FROM SYS.CVN_N WHERE N <= 200",
+          "INSERT INTO HR.größe SELECT N, N, 'x' FROM SYS.CVN_N WHERE N <= 1000",
+          "INSERT INTO HR.\"GRÖßE\" SELECT N, N, 'x' FROM SYS.CVN_N WHERE N <= 1000",
           "ANALYZE TABLE HR.größe COMPUTE STATISTICS", "ANALYZE TABLE HR.\"GRÖßE\" COMPUTE STATISTICS"})
         TargetSql(sql, "work");
     std::string error;
