@@ -5,10 +5,16 @@
 // (sqlite3_prepare_v2 on a database holding the same tables) and writes the
 // same ZE_OBJECT, ZE_SQL and ZE_REQUEST rows in one transaction; and the
 // workload exported by ZEWK_Workload::Export, against a raw select of the
-// same rows written with snprintf and fwrite.
+// same rows written with snprintf and fwrite. Apart from the pairs, one
+// transaction of 4,000 and of 40,000 requests exported: counter
+// peak_growth_mb, what the export adds to the resident memory at its peak,
+// which stays flat as the transaction grows (its requests are written as
+// they are read).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -58,13 +64,15 @@ struct Fixture {
 
     void Clear() const { BenchClearWorkload(); }
 
-    void Import() const
+    void Import() const { Import(kwf); }
+
+    void Import(const std::string& file) const
     {
         ZEWK_Workload w;
         w.Id(session);
         w.Parent(session);
         w.Mod(ZEOB_K_MOD_REPLACE);
-        w.Work_import_kwf(ZEST_String(kwf.c_str()), 1);
+        w.Work_import_kwf(ZEST_String(file.c_str()), 1);
     }
 };
 
@@ -203,6 +211,46 @@ void BM_RawExport(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Requests());
 }
 BENCHMARK(BM_RawExport)->Unit(benchmark::kMillisecond);
+
+// One transaction of state.range(0) requests exported; counter
+// peak_growth_mb: the peak resident memory of the export over what was
+// resident when it began (the import's freed memory handed back first).
+void BM_KwfExportOneTransaction(benchmark::State& state)
+{
+    Fixture& f = The_fixture();
+    const long n = state.range(0);
+    const std::string in = f.repository.dir + "/one.kwf";
+    {
+        std::ofstream file(in);
+        file << "APPLICATION APPL;\nBUSINESS_UNIT PROG;\nTRANSACTION T FREQUENCY 2;\n";
+        for (long i = 0; i < n; ++i)
+            file << "REQUEST R" << i << " FREQUENCY 3\n" << Text(i) << ";\n";
+    }
+    f.Clear();
+    f.Import(in);
+    const std::string out = f.repository.dir + "/one_export.kwf";
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        BenchResetPeak();
+        const double before = BenchPeakMb();
+        state.ResumeTiming();
+        ZEWK_Workload w;
+        w.Id(f.session);
+        w.Export(ZEST_String(out.c_str()));
+        growth = std::max(growth, BenchPeakMb() - before);
+    }
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    f.Clear();
+    state.counters["peak_growth_mb"] = growth;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_KwfExportOneTransaction)
+    ->Apply(BenchSizes<100, 4000, 40000>)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
 
 }  // namespace
 

@@ -5,18 +5,23 @@
 // published is removed when the object goes, so a write that fails half-way
 // leaves nothing behind and never harms a file of the final name.
 //
+// Every failure names the final name, never the temporary file: the user
+// chose that name and knows nothing of the other.
+//
 // The final name is completed as the report writer completes a name (its
 // ${setting} references expanded, ".lis" when it has no extension), so the
 // file lands where a writer given that name would have written it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class ZEFL_BesideFile {
 public:
     // Makes the temporary file beside final_name (a hidden name with the
     // extension ".tmp", mode 0600). Failure: the mapped message of the
-    // system error with the name, ZEEX_FileError.
+    // system error with the final name and, where the message gives none,
+    // the system's reason; ZEEX_FileError.
     explicit ZEFL_BesideFile(const std::string& final_name);
     // Removes the temporary file unless it was published.
     ~ZEFL_BesideFile();
@@ -27,6 +32,11 @@ public:
     const std::string& Path() const { return m_temp; }
     // The completed final name.
     const std::string& Final() const { return m_final; }
+
+    // Runs writer with the temporary file's name. Whatever it throws is
+    // thrown on, the pending messages naming the final name wherever they
+    // named the temporary file.
+    void Write(const std::function<void(const std::string& temp)>& writer);
 
     // Moves the temporary file to the final name, owner-only. With replace
     // an existing regular file of that name is replaced (the caller asked

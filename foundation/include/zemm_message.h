@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "zeel_element.h"
 #include "zest_string.h"
@@ -121,6 +122,9 @@ public:
     // at least left + out's minimum width raises ZEEX_STMarginBoundsError
     // and the messages stay pending.
     static void DumpMessages(ZEST_String& out, long left, long right);
+    // Into out, each line followed by an empty line, as it is: no line is
+    // folded, so that a path or a name stays whole on its line.
+    static void DumpMessages(std::string& out);
 
     // Installs the workbench services (see ZEMM_Services); members left null
     // keep their defaults.
@@ -228,3 +232,9 @@ private:
 // 2 -> 7029, 6 or 19 -> 7054, 12 -> 7091, 13 -> 7030, 28 -> 7021, any other
 // -> 7003.
 long zemm_errno_to_message(int error_number);
+
+// Signals the message of a C run-time error number (0: the current errno)
+// naming `name`; 7003, which says no reason of its own, gets the system's
+// text of the error as its second argument ("Read-only file system").
+// Returns the message id.
+long zemm_signal_errno(int error_number, const ZEST_String& name);

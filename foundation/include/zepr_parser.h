@@ -270,13 +270,17 @@ public:
     static const char m_numbers[];
 
 protected:
-    // One statement into Tree() (tokens, repairs, tree building).
-    void Parse_input();
-    // The next non-empty line; ZEPR_End_of_file at the end of the input.
+    // One statement into Tree() (tokens, repairs, tree building); false
+    // when the input ends before a statement begins.
+    bool Parse_input();
     bool Read_line();
     void Take_line(std::size_t offset, std::size_t n);
-    void Get_line();
-    // The next token.
+    // The next non-empty line; false at the end of the input, which leaves
+    // the token at Eofile (a return, not an exception: every parse of a
+    // text ends this way). A cancel throws ZEEX_Warning 7011.
+    bool Get_line();
+    // The next token; at the end of the input the token is Eofile and
+    // m_input_available is false.
     void Scan();
 
 private:
@@ -310,7 +314,9 @@ private:
     void Build_keyword_table();
     bool Statement_complete() const;
     bool Begins_with(const std::string& marker) const;
-    void Cancelled_or_ended(long status);
+    // Ends the input: the token is the end of input from now on.
+    void Input_ended();
+    [[noreturn]] void Cancelled();
 
     void Push_operator(int32_t production);
     void Build_leaf_from_token();

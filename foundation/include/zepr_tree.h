@@ -115,6 +115,13 @@ public:
     static void Get_leaf(const zepr_tree* tree, int32_t* out);
     // A leaf's value as a floating number; 0.0 for an interior node.
     static void Get_leaf(const zepr_tree* tree, double* out);
+    // A number leaf of a file as the count it was written: the scanner
+    // gives a whole number up to 4294967295 as an integer leaf of its 32
+    // bits (a number of a file has no sign), so an integer leaf is read as
+    // that unsigned quantity, as a number or as its decimal text; any other
+    // leaf as Get_leaf reads it.
+    static void Get_count_leaf(const zepr_tree* tree, double* out);
+    static void Get_count_leaf(const zepr_tree* tree, ZEST_String& out);
 
     // Pool state, for diagnostics: free slots, and whether a node is a slot.
     static int Pool_free();

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "zeva_basetype.h"
@@ -622,3 +623,10 @@ public:
     }
     ~ZEST_Arg() override;
 };
+
+// The message pattern with each group {one|many} resolved by the count it
+// follows (the nearest %N before it, args[N-1]): its first form when that
+// argument is 1, else its second. Only the pattern is read so: the
+// arguments' own texts are substituted afterwards, as they are. args holds
+// five arguments.
+std::string zest_choose_forms(std::string_view pattern, const ZEST_Arg* const* args);

@@ -9,7 +9,7 @@
 
 enum : long {
     ZEUT_MSG_AMBIGUOUS_ABBREVIATION = 7000,  // Ambiguous abbreviation "%1" on line %2. It may stand for:\n%3
-    ZEUT_MSG_IO_ERROR = 7003,  // Input or output error on %1.
+    ZEUT_MSG_IO_ERROR = 7003,  // Input or output error on %1: %2.
     ZEUT_MSG_NO_WORK_DIRECTORY =
         7004,  // No work directory: none of scratch_path, HOME, TMPDIR and /tmp names a dir ...
     ZEUT_MSG_CANCELLED = 7011,  // Operation cancelled by the user.
@@ -39,7 +39,7 @@ enum : long {
     ZEUT_MSG_OUT_OF_RANGE = 7060,  // The value must lie between %1 and %2.
     ZEUT_MSG_BELOW_MINIMUM = 7061,  // The value must be at least %1.
     ZEUT_MSG_ABOVE_MAXIMUM = 7062,  // The value must be at most %1.
-    ZEUT_MSG_NESTED_TOO_DEEP = 7063,  // The statement is nested too deeply.
+    ZEUT_MSG_NESTED_TOO_DEEP = 7063,  // The statement is nested too deeply%1. (%1: 7200 or nothing)
     ZEUT_MSG_SYNTAX_ERROR = 7064,  // Syntax error at "%1" on line %2. Expected:\n%3
     ZEUT_MSG_ENDS_INSIDE_STATEMENT = 7066,  // The input ends inside a statement on line %1. Expected:\n%2
     ZEUT_MSG_REPOSITORY_CONNECTED = 7068,  // The repository is already connected, or a database link is already set.
@@ -104,6 +104,7 @@ enum : long {
     ZEUT_MSG_LIST_TOO_LONG = 7196,  // A list of %1 items on line %2 is longer than a statement can hold ...
     ZEUT_MSG_ZERO_BYTE = 7197,  // Line %1 holds a zero byte at character %2: the input must be text.
     ZEUT_MSG_NAME_LINE_BREAK = 7199,  // Line %1: the quoted name %2 does not end on its line ...
+    ZEUT_MSG_NESTED_PLACE = 7200,  //  on line %1: a statement may nest at most %2 levels
     ZEUT_MSG_WAITING_FOR_WRITER = 7260,  // Waiting for the database: another window or program is writing ...
     ZEUT_MSG_CONTINUATION_PROMPT = 7801,  // more>
     ZEUT_MSG_CONTENTS_SUBTITLE = 7802,  // Table of Contents

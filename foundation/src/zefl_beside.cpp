@@ -19,9 +19,15 @@ namespace {
 
 [[noreturn]] void BesideRefused(int errnum, const std::string& name)
 {
-    const long id = zemm_errno_to_message(errnum);
-    zemm_signal(id, ZEST_String(name.c_str()));
-    throw ZEEX_FileError(id);
+    throw ZEEX_FileError(zemm_signal_errno(errnum, ZEST_String(name.c_str())));
+}
+
+// The text with every occurrence of from replaced by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 }  // namespace
@@ -38,7 +44,7 @@ ZEFL_BesideFile::ZEFL_BesideFile(const std::string& final_name)
     buffer.push_back('\0');
     const int fd = ::mkstemps(buffer.data(), 4);
     if (fd < 0)
-        BesideRefused(errno, pattern);
+        BesideRefused(errno, m_final);
     ::close(fd);
     m_temp = buffer.data();
 }
@@ -49,10 +55,33 @@ ZEFL_BesideFile::~ZEFL_BesideFile()
         ::unlink(m_temp.c_str());
 }
 
+void ZEFL_BesideFile::Write(const std::function<void(const std::string& temp)>& writer)
+{
+    try {
+        writer(m_temp);
+    } catch (...) {
+        for (long i = 0; i < ZEMM_Message::Count(); ++i) {
+            ZEMM_Message* message = ZEMM_Message::Pending(i);
+            std::vector<std::string> args;
+            bool named = false;
+            for (int a = 0; a < message->ArgCount(); ++a) {
+                args.emplace_back(message->Arg(a).View());
+                named = named || args.back().find(m_temp) != std::string::npos;
+            }
+            if (!named)
+                continue;
+            message->ClearArgs();
+            for (const std::string& arg : args)
+                message->AddArg(Replaced(arg, m_temp, m_final).c_str());
+        }
+        throw;
+    }
+}
+
 void ZEFL_BesideFile::Publish(bool replace)
 {
     if (::chmod(m_temp.c_str(), S_IRUSR | S_IWUSR) != 0)
-        BesideRefused(errno, m_temp);
+        BesideRefused(errno, m_final);
     if (replace) {
         // Only a regular file is replaced: a link, a directory or a device
         // of that name stays.

@@ -119,7 +119,7 @@ ZEST_String Line_position(unsigned long line, const ZEST_String* file)
 
 [[noreturn]] void zefl_io_fail_errno(int error_number, const ZEST_String* arg)
 {
-    zefl_io_fail(zemm_errno_to_message(error_number), arg);
+    throw ZEEX_FileError(zemm_signal_errno(error_number, arg != nullptr ? *arg : ZEST_String("")));
 }
 
 bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line, int& error_number,

@@ -46,9 +46,7 @@ constexpr int kMaxTempAttempts = 100000;
 // ZEEX_FileError with that status.
 [[noreturn]] void FileError(int errnum, const ZEST_String& name)
 {
-    long id = zemm_errno_to_message(errnum);
-    zemm_signal(id, name);
-    throw ZEEX_FileError(id);
+    throw ZEEX_FileError(zemm_signal_errno(errnum, name));
 }
 
 // The four parts of a spec.

@@ -387,6 +387,21 @@ void ZEMM_Message::DumpMessages(ZEST_String& out, long left, long right)
     out.DoubleQuoteAction(doubled);
 }
 
+void ZEMM_Message::DumpMessages(std::string& out)
+{
+    out.clear();
+    if (g_pending.empty())
+        return;
+    if (g_services.progress)
+        g_services.progress(ZEUT_MSG_COLLECTING);
+    for (std::size_t i = 0; i < g_pending.size(); ++i) {
+        Refresh();
+        out += g_pending[i]->Line().View();
+        out += "\n\n";
+    }
+    Purge();
+}
+
 void ZEMM_Message::SetServices(const ZEMM_Services& services)
 {
     g_services = services;
@@ -406,4 +421,17 @@ long zemm_errno_to_message(int error_number)
     case ENOSPC: return ZEUT_MSG_DEVICE_FULL;
     default: return ZEUT_MSG_IO_ERROR;
     }
+}
+
+long zemm_signal_errno(int error_number, const ZEST_String& name)
+{
+    const int n = error_number == 0 ? errno : error_number;
+    const long id = zemm_errno_to_message(n);
+    ZEMM_Message* message = ZEMM_Message::NewMessage(id);
+    message->AddArg(name);
+    if (id == ZEUT_MSG_IO_ERROR) {
+        const char* reason = ::strerrordesc_np(n);
+        message->AddArg(reason != nullptr ? reason : "unknown error");
+    }
+    return message->Signal();
 }

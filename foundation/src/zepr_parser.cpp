@@ -53,6 +53,15 @@ void set_table(bool (&table)[128], const char* chars)
             table[static_cast<unsigned char>(*p)] = true;
 }
 
+// 7063 naming where (a line as Position gives it) and the limit that the
+// statement passed.
+[[noreturn]] void Nested_too_deep(const ZEST_String& where, std::size_t limit)
+{
+    ZEST_String place;
+    place.Format(ZEUT_MSG_NESTED_PLACE, ZEST_Arg(where), ZEST_Arg(static_cast<unsigned long>(limit), "%lu"));
+    zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_NESTED_TOO_DEEP, place);
+}
+
 // Characters of a UTF-8 text (zest_utf8.h).
 std::size_t char_count(const char* p, std::size_t n)
 {
@@ -338,18 +347,20 @@ void ZEPR_Parser::Release_tree()
 
 // ---- Reading lines
 
-void ZEPR_Parser::Cancelled_or_ended(long status)
+void ZEPR_Parser::Input_ended()
 {
     m_input_available = false;
     m_continue = false;
     m_text = kEofText;
     m_token = m_eofile;
     m_prompt = m_primary_prompt;
-    if (status == ZEEX_CANCELLED) {
-        ZEMM_Message::InitSignal(ZEEX_CANCELLED);
-        throw ZEEX_Warning(ZEEX_CANCELLED);
-    }
-    throw ZEPR_End_of_file();
+}
+
+void ZEPR_Parser::Cancelled()
+{
+    Input_ended();
+    ZEMM_Message::InitSignal(ZEEX_CANCELLED);
+    throw ZEEX_Warning(ZEEX_CANCELLED);
 }
 
 bool ZEPR_Parser::Read_line()
@@ -375,14 +386,16 @@ void ZEPR_Parser::Take_line(std::size_t offset, std::size_t n)
     m_len = n;
 }
 
-void ZEPR_Parser::Get_line()
+bool ZEPR_Parser::Get_line()
 {
     for (;;) {
         if (zefl_io_cancelled())
-            Cancelled_or_ended(ZEEX_CANCELLED);
+            Cancelled();
         m_cursor = 0;
-        if (m_channel == nullptr || !Read_line())
-            Cancelled_or_ended(ZEUT_MSG_END_OF_INPUT);
+        if (m_channel == nullptr || !Read_line()) {
+            Input_ended();
+            return false;
+        }
         m_line_no = static_cast<uint32_t>(m_channel->Line());
         m_line_hash = static_cast<uint32_t>(m_channel->Hash());
         m_prompt = m_primary_prompt;
@@ -411,7 +424,7 @@ void ZEPR_Parser::Get_line()
             continue;
         }
         Take_line(static_cast<std::size_t>(p - m_read_text.Text()), n);
-        return;
+        return true;
     }
 }
 
@@ -500,7 +513,8 @@ void ZEPR_Parser::Scan()
                 return;
             }
             m_prompt = m_cont_prompt;
-            Get_line();
+            if (!Get_line())
+                return;
             continue;
         }
         const auto c = static_cast<unsigned char>(m_lp[m_cursor]);
@@ -525,8 +539,11 @@ void ZEPR_Parser::Scan()
                 Look_up_word();
                 return;
             }
-            if (!m_start_comment.empty() && Scan_comment_block())
+            if (!m_start_comment.empty() && Scan_comment_block()) {
+                if (!m_input_available)
+                    return;  // the input ended inside the comment
                 continue;
+            }
             m_text.assign(1, static_cast<char>(c));
             ++m_cursor;
             Look_up_word();
@@ -539,8 +556,11 @@ void ZEPR_Parser::Scan()
                 Look_up_word();
                 return;
             }
-            if ((!m_start_comment.empty() || !m_start_comment2.empty()) && Scan_comment_block())
+            if ((!m_start_comment.empty() || !m_start_comment2.empty()) && Scan_comment_block()) {
+                if (!m_input_available)
+                    return;  // the input ended inside the comment
                 continue;
+            }
             m_text.assign(1, static_cast<char>(c));
             ++m_cursor;
             if (Allow_compound_opers() && m_cursor < m_len) {
@@ -576,20 +596,21 @@ void ZEPR_Parser::Scan_quoted_string()
             m_prompt = m_cont_prompt;
             m_in_comment = true;
             m_blank_lines = 0;
+            bool more;
             try {
-                Get_line();
-            } catch (const ZEPR_End_of_file&) {
-                // An unclosed string has begun a statement even when it is
-                // its first token: the input ends inside it, not between
-                // statements.
-                m_in_comment = false;
-                m_text = kEofText;
-                throw ZEPR_Syntax_error(ZEUT_MSG_ENDS_INSIDE_STATEMENT);
+                more = Get_line();
             } catch (...) {
                 m_in_comment = false;
                 throw;
             }
             m_in_comment = false;
+            if (!more) {
+                // An unclosed string has begun a statement even when it is
+                // its first token: the input ends inside it, not between
+                // statements.
+                m_text = kEofText;
+                throw ZEPR_Syntax_error(ZEUT_MSG_ENDS_INSIDE_STATEMENT);
+            }
             if ((m_options & kStringLineBreaks) != 0 && quote == '\'')
                 m_text.append(m_blank_lines + 1, '\n');
             continue;
@@ -704,15 +725,16 @@ bool ZEPR_Parser::Scan_numeric_string()
         m_leaf_type = ZEPR_LEAF_INT;
         m_int_value = truncate_to_int(value);
         m_token = m_integer;
-    } else if (value > 2147483647.0 || value != std::floor(value)) {
-        // A whole number past 32 signed bits keeps its value in a
-        // floating-point leaf: an integer leaf would read back negative.
+    } else if (value > 4294967295.0 || value != std::floor(value)) {
         m_leaf_type = ZEPR_LEAF_FLOAT;
         m_double_value = value;
         m_token = m_intconst;
     } else {
+        // A whole number up to 4294967295 is an integer leaf of its 32 bits:
+        // readers of counts take it as the unsigned quantity it is
+        // (ZEPR_TreeOps::Get_count_leaf).
         m_leaf_type = ZEPR_LEAF_INT;
-        m_int_value = static_cast<int32_t>(value);
+        m_int_value = static_cast<int32_t>(static_cast<uint32_t>(value));
         m_token = m_intconst;
     }
     return true;
@@ -740,13 +762,16 @@ bool ZEPR_Parser::Scan_comment_block()
         if (m_cursor >= m_len) {
             m_prompt = m_cont_prompt;
             m_in_comment = true;
+            bool more;
             try {
-                Get_line();
+                more = Get_line();
             } catch (...) {
                 m_in_comment = false;
                 throw;
             }
             m_in_comment = false;
+            if (!more)
+                return true;  // the caller finds the input ended
             continue;
         }
         if (Begins_with(*end_marker)) {
@@ -784,10 +809,8 @@ bool ZEPR_Parser::Scan_hint()
 
 void ZEPR_Parser::Push_operator(int32_t production)
 {
-    if (m_operators.size() >= kMaxOperators) {
-        ZEMM_Message::InitSignal(ZEUT_MSG_NESTED_TOO_DEEP);
-        throw ZEEX_Warning(ZEUT_MSG_NESTED_TOO_DEEP);
-    }
+    if (m_operators.size() >= kMaxOperators)
+        Nested_too_deep(Position(m_line_no), kMaxOperators);
     int32_t base = static_cast<int32_t>(m_operands.size()) - static_cast<int32_t>(m_g->Preceding_operands[production]);
     if (base < 0)
         base = 0;
@@ -835,7 +858,7 @@ void ZEPR_Parser::Build_operator_node()
     for (std::size_t i = base; i < m_operand_depth.size(); ++i)
         depth = std::max(depth, m_operand_depth[i]);
     if (++depth > kMaxDepth)
-        zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_NESTED_TOO_DEEP);
+        Nested_too_deep(Position(entry.line), kMaxDepth);
     zepr_tree* node = nullptr;
     Build_node(&node, static_cast<unsigned>(n));
     node->opcode = entry.opcode;
@@ -1037,16 +1060,13 @@ ZEST_String ZEPR_Parser::Position(uint32_t line) const
 
 void ZEPR_Parser::Scan_in_statement(bool after_keyword)
 {
-    try {
-        Scan();
-    } catch (const ZEPR_End_of_file&) {
-        // The input ended inside a statement: the token stays the end of
-        // input, so what the statement still expects decides. Unless all of
-        // it may be empty, that is an error; the statement is never dropped
-        // quietly.
-        if (!after_keyword)
-            m_ended_inside = true;
-    }
+    const bool available = m_input_available;
+    Scan();
+    // The input ended inside a statement: the token is the end of input,
+    // so what the statement still expects decides. Unless all of it may be
+    // empty, that is an error; the statement is never dropped quietly.
+    if (available && !m_input_available && !after_keyword)
+        m_ended_inside = true;
 }
 
 bool ZEPR_Parser::Is_keyword(uint16_t t) const
@@ -1064,7 +1084,7 @@ long ZEPR_Parser::Syntax_status(long status) const
                                                                                   : status;
 }
 
-void ZEPR_Parser::Parse_input()
+bool ZEPR_Parser::Parse_input()
 {
     m_continue = true;
     m_input_available = true;
@@ -1078,8 +1098,13 @@ void ZEPR_Parser::Parse_input()
     m_ended_inside = false;
     m_prompt = m_primary_prompt;
 
-    Get_line();
+    // The input that ends before a statement's first token (after the last
+    // statement, or in a comment) ends the parse quietly.
+    if (!Get_line())
+        return false;
     Scan();
+    if (!m_input_available)
+        return false;
 
     const zepr_grammar& g = *m_g;
     while (m_continue || m_stack.size() > 1) {
@@ -1152,6 +1177,7 @@ void ZEPR_Parser::Parse_input()
         m_operand_depth.clear();
     }
     m_lines_parsed = m_line_no;
+    return true;
 }
 
 void ZEPR_Parser::Parse()
@@ -1166,7 +1192,11 @@ void ZEPR_Parser::Parse()
     for (;;) {
         long status;
         try {
-            Parse_input();
+            if (!Parse_input()) {
+                Release_operands();
+                Discard_tree();
+                return;
+            }
             if (m_tree != nullptr) {
                 if (m_optimize != nullptr)
                     m_tree = m_optimize(m_tree);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -339,6 +340,22 @@ void ZEPR_TreeOps::Get_leaf(const zepr_tree* tree, double* out)
     case ZEPR_LEAF_STRING: *out = LeafTextToDouble(*tree->string_value); break;
     default: break;
     }
+}
+
+void ZEPR_TreeOps::Get_count_leaf(const zepr_tree* tree, double* out)
+{
+    if (tree && tree->IsLeaf() && tree->count == ZEPR_LEAF_INT)
+        *out = static_cast<uint32_t>(tree->int_value);
+    else
+        Get_leaf(tree, out);
+}
+
+void ZEPR_TreeOps::Get_count_leaf(const zepr_tree* tree, ZEST_String& out)
+{
+    if (tree && tree->IsLeaf() && tree->count == ZEPR_LEAF_INT)
+        out = std::to_string(static_cast<uint32_t>(tree->int_value)).c_str();
+    else
+        Get_leaf(tree, out);
 }
 
 int ZEPR_TreeOps::Pool_free()

@@ -515,3 +515,29 @@ int ZEST_String::LoadMessage(long id)
     AssignBytes(text, std::strlen(text));
     return 1;
 }
+
+std::string zest_choose_forms(std::string_view pattern, const ZEST_Arg* const* args)
+{
+    std::string out;
+    int count = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size()) {
+            if (pattern[i + 1] >= '1' && pattern[i + 1] <= '5')
+                count = pattern[i + 1] - '0';
+            out += pattern.substr(i, 2);
+            ++i;
+            continue;
+        }
+        const std::size_t bar = pattern.find('|', i);
+        const std::size_t close = pattern.find('}', i);
+        if (c != '{' || count == 0 || bar == std::string_view::npos || close == std::string_view::npos || bar > close) {
+            out += c;
+            continue;
+        }
+        const bool one = args[count - 1]->View() == "1";
+        out += one ? pattern.substr(i + 1, bar - i - 1) : pattern.substr(bar + 1, close - bar - 1);
+        i = close;
+    }
+    return out;
+}

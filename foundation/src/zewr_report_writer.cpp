@@ -50,7 +50,7 @@ ZEWR_Report_writer::~ZEWR_Report_writer()
 
 void ZEWR_Report_writer::Log_file_error(const ZEST_String& file_name)
 {
-    zeex_signal_throw<ZEEX_FileError>(zemm_errno_to_message(errno), file_name);
+    throw ZEEX_FileError(zemm_signal_errno(errno, file_name));
 }
 
 void ZEWR_Report_writer::Put(const char* bytes, std::size_t n)

@@ -1,7 +1,8 @@
 // File utilities: file-spec tables in the POSIX model with Windows-style
 // input, ${setting} expansion and its bound, the work directory, private
 // temporary files, copying, sizes, commands without a shell, timers and
-// output routing.
+// output routing; a file written beside its final name, whose failures name
+// the final name and the system's reason.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,8 @@
 
 #include "scratch_settings.h"
 #include "zeex_exception.h"
+#include "zeex_signal.h"
+#include "zefl_beside.h"
 #include "zefl_file.h"
 #include "zest_string.h"
 
@@ -420,6 +424,83 @@ TEST_F(Files, OutputGoesToTheInstalledChannelUnlessADumpFileIsSet)
     EXPECT_EQ(zefl_char_code("A"), 'A');
     EXPECT_EQ(zefl_char_code("\xC3\xA9t\xC3\xA9"), 0xE9);
     EXPECT_EQ(zefl_char_code(""), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class Beside : public ScratchSettingsTest {
+protected:
+    // The texts of the pending messages, one a line.
+    static std::string PendingTexts()
+    {
+        std::string texts;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            texts += S(ZEMM_Message::Pending(i)->Message()) + "\n";
+        return texts;
+    }
+};
+
+TEST_F(Beside, SystemErrorsSayTheirReason)
+{
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {EROFS, "Input or output error on /d/r.lis: Read-only file system.\n"},
+        {ENOTDIR, "Input or output error on /d/r.lis: Not a directory.\n"},
+        {ENOSPC, "No space left on the device for /d/r.lis.\n"},
+        {EACCES, "Permission denied for /d/r.lis.\n"},
+    };
+    for (const auto& c : cases) {
+        ZEMM_Message::Purge();
+        EXPECT_EQ(zemm_signal_errno(c.error, ZEST_String("/d/r.lis")), zemm_errno_to_message(c.error));
+        EXPECT_EQ(PendingTexts(), c.text) << c.error;
+    }
+}
+
+// The temporary file cannot be made (here: the "directory" is a file): the
+// message names the chosen file and says why.
+TEST_F(Beside, AFileThatCannotBeMadeIsNamedAsChosen)
+{
+    const std::string notDirectory = WriteFile("plain", "x");
+    const std::string chosen = notDirectory + "/report.lis";
+    try {
+        ZEFL_BesideFile file(chosen);
+        FAIL() << "made " << file.Path();
+    } catch (const ZEEX_FileError& e) {
+        EXPECT_EQ(e.Status(), 7003);
+    }
+    EXPECT_EQ(PendingTexts(), "Input or output error on " + chosen + ": Not a directory.\n");
+}
+
+// A writer that fails: its messages name the chosen file; nothing is left
+// behind. One that succeeds is published under the chosen name.
+TEST_F(Beside, AFailedWriteNamesTheChosenFileAndLeavesNothing)
+{
+    const std::string chosen = (m_dir / "report.lis").string();
+    {
+        ZEFL_BesideFile file(chosen);
+        EXPECT_THROW(file.Write([](const std::string& temp) {
+            zemm_signal(7021, ZEST_String(temp.c_str()));
+            zeex_signal_throw<ZEEX_FileError>(7003, ZEST_String((temp + " and " + temp).c_str()), "why");
+        }),
+                     ZEEX_FileError);
+    }
+    EXPECT_EQ(PendingTexts(),
+              "No space left on the device for " + chosen + ".\nInput or output error on " + chosen + " and " + chosen +
+                  ": why.\n");
+    EXPECT_FALSE(fs::exists(chosen));
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        EXPECT_EQ(entry.path().filename().string().rfind(".zefl-", 0), std::string::npos) << entry.path();
+
+    ZEMM_Message::Purge();
+    ZEFL_BesideFile file(chosen);
+    file.Write([](const std::string& temp) { ASSERT_TRUE(fs::exists(temp)); });
+    file.Publish(false);
+    EXPECT_TRUE(fs::is_regular_file(chosen));
+    EXPECT_EQ(ZEMM_Message::Count(), 0);
 }
 
 }  // namespace

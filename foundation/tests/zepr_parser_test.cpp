@@ -160,16 +160,17 @@ TEST_F(ParserTest, ScannerCases)
         {"PRINT 'a\\tb\\n\\\\\\'\\0\\q'", "10('a\tb\n\\'\\q')", xlate},
         {"PRINT 'a\\tb'", "10('a\\tb')", {}},
         {"PRINT 'a\\\nb'", "10('a\\b')", xlate},
-        // Numbers: hex, no octal, floats; a whole number past 32 signed
-        // bits is a float leaf of its value (never wrapped).
+        // Numbers: hex, no octal, floats; a whole number up to the 32-bit
+        // unsigned limit is an integer leaf of its bits, past it a float
+        // leaf of its value.
         {"PRINT 0x1F", "10(31)", {}},
         {"PRINT 0755", "10(755)", {}},
         {"PRINT 1.5", "10(f1.5)", {}},
         {"PRINT 2e3", "10(2000)", {}},
         {"PRINT 2147483647", "10(2147483647)", {}},
-        {"PRINT 2147483648", "10(f2147483648)", {}},
-        {"PRINT 3000000000", "10(f3000000000)", {}},
-        {"PRINT 4294967295", "10(f4294967295)", {}},
+        {"PRINT 2147483648", "10(2147483648)", {}},
+        {"PRINT 3000000000", "10(3000000000)", {}},
+        {"PRINT 4294967295", "10(4294967295)", {}},
         {"PRINT 4294967296", "10(f4294967296)", {}},
         {"PRINT 0x7FFFFFFF", "10(2147483647)", {}},
         // Integers wanted directly (truncated) and through a nonterminal

@@ -1177,18 +1177,41 @@ void Decode_directory(std::size_t p, int32_t count)
         Corrupt();
 }
 
-// Reads the header and the directory of the image in g_file.
+// Whether an image without the magic is text, most likely rule source
+// offered as a binary file: its first bytes hold neither a zero byte nor a
+// control character but the blanks of text. A piece of the magic is not.
+bool Is_text(const unsigned char* data, std::size_t size)
+{
+    if (size == 0 || std::memcmp(data, kMagic, std::min<std::size_t>(size, 4)) == 0)
+        return false;
+    constexpr std::size_t kLooked = 4096;
+    for (std::size_t i = 0; i < std::min(size, kLooked); ++i)
+        if (data[i] < 0x20 && data[i] != '\t' && data[i] != '\n' && data[i] != '\r' && data[i] != '\f')
+            return false;
+    return true;
+}
+
+// Reads the header and the directory of the image in g_file. Rule source
+// and a file of another version are told apart from a damaged file (8129,
+// 8128), so that the message says what to change.
 void Decode_header()
 {
     const Image& image = g_file.image;
     const std::size_t size = image.size();
     g_file.directory.clear();
     g_file.texts.clear();
-    int32_t version = -1;
-    if (size >= 8)
-        version = static_cast<int32_t>(Get32(image.data() + 4));
-    if (size < 8 || std::memcmp(image.data(), kMagic, 4) != 0 || (version != kVersion && version != kOldVersion) ||
-        size < kHeaderSize)
+    if (size < 4 || std::memcmp(image.data(), kMagic, 4) != 0) {
+        if (Is_text(image.data(), size))
+            zekb::Fail(ZEKB_MSG_SOURCE_AS_BINARY, g_file.name);
+        Corrupt();
+    }
+    if (size < 8)
+        Corrupt();
+    const int32_t version = static_cast<int32_t>(Get32(image.data() + 4));
+    if (version != kVersion && version != kOldVersion)
+        zekb::Fail(ZEKB_MSG_BINARY_VERSION, g_file.name, static_cast<long>(version), static_cast<long>(kVersion),
+                   static_cast<long>(kOldVersion));
+    if (size < kHeaderSize)
         Corrupt();
     const int32_t count = static_cast<int32_t>(Get32(image.data() + 8));
     const uint64_t directory = Get64(image.data() + 12);
@@ -1503,6 +1526,11 @@ long Binary_counted_marks(const zepr_tree* definition)
     const auto& blocks = Blocks();
     const auto found = blocks.find(definition);
     return found == blocks.end() ? -1 : found->second.marks;
+}
+
+bool Binary_definition(const zepr_tree* tree)
+{
+    return tree && (Arena_of(tree) || Blocks().count(tree) != 0);
 }
 
 void Release_definition(zepr_tree* tree)

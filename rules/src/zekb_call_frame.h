@@ -45,11 +45,12 @@ inline rule* Known_callee(const zepr_tree* callee)
     return nullptr;
 }
 
-// The debugger's step in progress, which the call hands back when it ends;
-// STEP OVER runs the call itself without stopping in it.
+// The debugger's step in progress, which the call hands back when it ends
+// (0 when nobody steps, else the step epoch); STEP OVER runs the call
+// itself without stopping in it.
 inline long Take_step()
 {
-    const long step = zekb::g_state.m_step_in_progress;
+    const long step = zekb::g_state.m_step_in_progress ? zekb::g_state.m_step_epoch : 0;
     if (zekb::g_state.m_step_over) {
         zekb::g_state.m_step_in_progress = 0;
         zekb::g_state.m_step_over = 0;
@@ -58,11 +59,14 @@ inline long Take_step()
 }
 
 // The step that Take_step took comes back when the call ends (the
-// statements after the call stop again).
+// statements after the call stop again), unless a GO or an EXIT came
+// meanwhile.
 inline void Give_back_step(long step)
 {
-    zekb::g_state.m_step_in_progress |= step;
-    zekb::g_debug_watch |= step;
+    if (step != 0 && step == zekb::g_state.m_step_epoch) {
+        zekb::g_state.m_step_in_progress = 1;
+        zekb::g_debug_watch = 1;
+    }
 }
 
 // procedure_name for the rule a call enters. While nobody has looked at the

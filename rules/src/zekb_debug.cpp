@@ -7,6 +7,9 @@
 #include "zekb_debug.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
 
 #include "zear_array.h"
 #include "zefl_channel.h"
@@ -15,8 +18,10 @@
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_msgids.h"
+#include "zekb_rules_internal.h"
 #include "zemm_message.h"
 #include "zepr_tree.h"
+#include "zesb_symbol.h"
 #include "zest_string.h"
 #include "zeut_settings.h"
 
@@ -510,12 +515,100 @@ unsigned long As_line(long line)
     return line < 0 ? 0 : static_cast<unsigned long>(line);
 }
 
+// The first and last line of a definition's nodes.
+void Line_span(const zepr_tree* tree, unsigned long& first, unsigned long& last)
+{
+    std::vector<const zepr_tree*> pending{tree};
+    while (!pending.empty()) {
+        const zepr_tree* t = pending.back();
+        pending.pop_back();
+        if (!t)
+            continue;
+        if (t->line > 0) {
+            first = std::min<unsigned long>(first, t->line);
+            last = std::max<unsigned long>(last, t->line);
+        }
+        if (!t->IsLeaf())
+            for (unsigned i = 0; i < t->count; ++i)
+                pending.push_back(t->Child(i));
+    }
+}
+
+// Whether the text holds name as a word of its own.
+bool Holds_word(std::string_view text, std::string_view name)
+{
+    auto is_name_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || !is_name_char(text[at - 1])) && (end == text.size() || !is_name_char(text[end])))
+            return true;
+    }
+    return false;
+}
+
+// The text of lines first..last of a buffer (" [0001]   text\r\n" each).
+std::string_view Buffer_lines(const ZEKB_Debug& buffer, unsigned long first, unsigned long last)
+{
+    const std::string_view text(buffer.Buffer());
+    // Where line n begins (the end of the text after the last line).
+    auto line_start = [&](unsigned long n) {
+        std::size_t at = 0;
+        for (unsigned long k = 1; k < n && at < text.size(); ++k) {
+            const std::size_t end = text.find('\n', at);
+            at = end == std::string_view::npos ? text.size() : end + 1;
+        }
+        return at;
+    };
+    const std::size_t begin = line_start(first);
+    return text.substr(begin, line_start(last + 1) - begin);
+}
+
+// A break at a line of a buffer and the rule loaded from a binary rule file
+// whose source it is: the rule carries its source's lines but not the
+// file's hash, so the break never stops it. The rule is the first whose
+// lines hold the break's and whose name the buffer shows on them.
+struct Binary_rule_search {
+    const ZEKB_Debug* buffer;
+    unsigned long line;
+    const ZEST_String* found = nullptr;
+};
+
+void Find_binary_rule(ZESB_Element_c& entry)
+{
+    auto* search = static_cast<Binary_rule_search*>(entry.Data2());
+    const auto* r = static_cast<const rule*>(entry.Data());
+    if (search->found || !r || r->external || !r->definition || !zekb::Binary_definition(r->definition))
+        return;
+    unsigned long first = ~0ul;
+    unsigned long last = 0;
+    Line_span(r->definition, first, last);
+    if (search->line < first || search->line > last)
+        return;
+    const std::string_view name = entry.Name()->View();
+    const std::size_t qualified = name.rfind("::");
+    const std::string_view own = qualified == std::string_view::npos ? name : name.substr(qualified + 2);
+    if (Holds_word(Buffer_lines(*search->buffer, first, last), own))
+        search->found = entry.Name();
+}
+
 }  // namespace
 
+// A line outside the buffer is refused (it could never stop); a break in
+// the source of a rule loaded from a binary rule file is set but says that
+// the rule does not stop there.
 void ZEKB_Engine::Set_break(zepr_tree* statement)
 {
     Target t = Resolve(statement, statement->opcode == ZEKB_OP_SET_BREAK_BUFFER_LINE, true, "SET BREAK");
-    t.buffer->Set_break(As_line(t.line));
+    const unsigned long line = As_line(t.line);
+    if (line < 1 || line > t.buffer->Line_count())
+        zekb::Fail(ZEKB_MSG_DEBUG_LINE_RANGE, t.buffer->Name(), ZEST_Arg(t.buffer->Line_count(), "%lu"), t.line);
+    t.buffer->Set_break(line);
+    if (!zekb::g_state.m_rules)
+        return;
+    Binary_rule_search search{t.buffer, line};
+    zekb::g_state.m_rules->Traverse(Find_binary_rule, &search);
+    if (search.found)
+        zefl_printf(ZEKB_MSG_DEBUG_BINARY_RULE, ZEST_Arg(*search.found), ZEST_Arg(t.buffer->Name()));
 }
 
 void ZEKB_Engine::Cancel_break(zepr_tree* statement)
@@ -552,6 +645,7 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
         return;
     case ZEKB_OP_GO:
         zekb::g_state.m_step_count = zekb::g_state.m_step_in_progress = zekb::g_state.m_step_over = 0;
+        ++zekb::g_state.m_step_epoch;
         return;
     case ZEKB_OP_STEP_OVER:
         zekb::g_state.m_step_over = 1;

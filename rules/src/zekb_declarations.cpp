@@ -56,16 +56,14 @@ Declared_type Resolve_type(zepr_tree* type)
 
 // The number of elements a declarator's size asks for; 0 or below makes one
 // element (the variable constructors take care of that). A numeric literal
-// holds the value that was written (above 2147483647 in a floating-point
-// leaf), so a literal above 2147483647 and an unsigned value of that size
-// are sizes beyond the limit, not negative ones; a negative size written as
-// one (-3, an expression) is negative.
+// holds the unsigned 32-bit value that was written, so a literal above
+// 2147483647 (which an int reads as negative) and an unsigned value of that
+// size are sizes beyond the limit, not negative ones; a negative size written
+// as one (-3, an expression) is negative.
 long Declared_size(zepr_tree* size)
 {
     if (size->IsLeaf() && size->count == ZEPR_LEAF_INT)
         return static_cast<long>(static_cast<uint32_t>(size->int_value));
-    if (size->IsLeaf() && size->count == ZEPR_LEAF_FLOAT && size->float_value >= 0)
-        return size->float_value < 4294967296.0 ? static_cast<long>(size->float_value) : 4294967295L;
     Held value(Eval(size));
     if (value->Datatype() == ZEKB_DT_UINT)
         return static_cast<long>(static_cast<uint32_t>(value->Uint()));

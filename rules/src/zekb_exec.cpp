@@ -661,10 +661,21 @@ void Logic(zepr_tree* node)
     ZEKB_Engine::Push_arg(truth ? ZEKB_Engine::True() : ZEKB_Engine::False());
 }
 
-// - a (129): a temporary of a's type holding a's value times -1.
+// - a (129): a temporary of a's type holding a's value times -1. The
+// negative of the most negative int is no int: it is the float 2147483648,
+// as the arithmetic operators give it (an int variable assigned it fails
+// with 7034), never the int wrapped back to itself. A literal's integer
+// leaf holds the unsigned value written: -2147483648 is that int.
 void Negate(zepr_tree* node)
 {
     Held value(Eval(node->Child(0)));
+    const bool literal = node->Child(0)->IsLeaf();
+    if (!literal && value->Datatype() == ZEKB_DT_INT && As_int(value.Get()) == INT32_MIN) {
+        Held result(ZEKB_Engine::Temp_float(2147483648.0));
+        value.Drop();
+        result.Push();
+        return;
+    }
     if (!value.Is_temp())
         value.Take(zekb::Copy_of(value.Get()));
     value->Multiply(-1L);
@@ -1390,6 +1401,7 @@ zepr_tree* ZEKB_Engine::Execute_node(zepr_tree* tree)
         zekb::g_state.m_step_in_progress = 0;
         zekb::g_state.m_debug_in_progress = 0;
         zekb::g_state.m_step_over = 0;
+        ++zekb::g_state.m_step_epoch;
         Fatal_error(ZEUT_MSG_END_OF_INPUT);
     case ZEKB_OP_ON_EXIT: {
         zepr_tree* copy = nullptr;

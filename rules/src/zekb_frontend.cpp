@@ -64,6 +64,19 @@ void Reset_stepping()
     zekb::g_state.m_step_over = 0;
 }
 
+// Whether the debug command loop running now ended with a command that
+// resumes the rules (GO, STEP): any other end (an EXIT line, the end of the
+// input) leaves the debugger.
+bool g_debug_resumed = false;
+
+// Leaves the debugger: no step goes on, neither now nor when the calls in
+// progress return (their steps belong to an older epoch).
+void Leave_debugger()
+{
+    Reset_stepping();
+    ++zekb::g_state.m_step_epoch;
+}
+
 void Clear_marker()
 {
     if (ZEKB_Debug* b = zekb::g_state.m_current_buffer) {
@@ -132,6 +145,10 @@ public:
         case Mode::buffer: parser.Input_buffer(input); break;
         case Mode::file: parser.Input_file(input); break;
         }
+        // A debug loop inside another's command (which cannot stop: the
+        // debugger is in progress) keeps the outer loop's answer.
+        const bool outer_resumed = g_debug_resumed;
+        g_debug_resumed = false;
         {
             Listed listed(parser);
             try {
@@ -143,11 +160,16 @@ public:
             } catch (...) {
                 if (debug)
                     zekb::g_state.m_cli_debug = 0;
+                g_debug_resumed = outer_resumed;
                 throw;
             }
-            if (debug)
+            if (debug) {
                 zekb::g_state.m_cli_debug = 0;
+                if (!g_debug_resumed)
+                    Leave_debugger();
+            }
         }
+        g_debug_resumed = outer_resumed;
         if (status != ZEEX_SUCCESS)
             Fatal_error(status);
     }
@@ -249,8 +271,10 @@ void ZEKB_Engine::Interp_callback(void*, zepr_tree* statement)
             zekb::g_state.m_debug_in_progress = 1;
             Execute_statement(statement);
             zekb::g_state.m_debug_in_progress = 0;
-            if (Ends_debug_loop(statement))
+            if (Ends_debug_loop(statement)) {
                 status = ZEUT_MSG_END_OF_INPUT;
+                g_debug_resumed = true;
+            }
         } catch (const ZEEX_Exception& e) {
             status = e.Status();
         }

@@ -154,49 +154,64 @@ void ZEKB_Engine::Shell(zepr_tree* node)
         zekb::Fail(ZEKB_MSG_COMMAND_STATUS, command, static_cast<long>(status));
 }
 
+namespace {
+
+bool Is_number_type(zekb_dt_e type)
+{
+    return type == ZEKB_DT_INT || type == ZEKB_DT_UINT || type == ZEKB_DT_FLOAT;
+}
+
+// The wider of two number types: int, then uint, then float.
+zekb_dt_e Wider(zekb_dt_e a, zekb_dt_e b)
+{
+    if (a == ZEKB_DT_FLOAT || b == ZEKB_DT_FLOAT)
+        return ZEKB_DT_FLOAT;
+    return a == ZEKB_DT_UINT || b == ZEKB_DT_UINT ? ZEKB_DT_UINT : ZEKB_DT_INT;
+}
+
+}  // namespace
+
+// MIN and MAX of numbers compare the values themselves (a double holds
+// every int, uint and float exactly) and answer in the widest type of the
+// numeric arguments, so that the answer is always one of the arguments:
+// MAX(1, 1.5) is 1.50, not 1. A negative int that wins beside a uint stays
+// an int (a uint cannot hold it). Another argument (a text) is read with
+// the first argument's accessor. Texts, dates, handles and row ids take the
+// first argument's type.
 void ZEKB_Engine::Min_max(zepr_tree* node)
 {
     const bool max = node->opcode == ZEKB_OP_MAX;
     zekb::Held result;
     zekb_dt_e type = ZEKB_DT_INT;
-    long int_best = 0;
-    unsigned long uint_best = 0;
-    double float_best = 0.0;
+    zekb_dt_e first_type = ZEKB_DT_INT;
+    double number_best = 0.0;
     for (unsigned i = 0; i < node->count; ++i) {
         zekb::Held value(zekb::Eval(node->Child(i)));
         const bool first = i == 0;
         if (first) {
-            type = value->Datatype();
+            type = first_type = value->Datatype();
             if (type == ZEKB_DT_STRUCT) {
                 value->Invalid();
             }
-            result.Take(Temp_var(type));
+            if (!Is_number_type(type))
+                result.Take(Temp_var(type));
+        }
+        if (Is_number_type(first_type)) {
+            const zekb_dt_e own = value->Datatype();
+            const zekb_dt_e reader = Is_number_type(own) ? own : first_type;
+            double x = 0.0;
+            switch (reader) {
+            case ZEKB_DT_INT: x = static_cast<double>(value->Int()); break;
+            case ZEKB_DT_UINT: x = static_cast<double>(value->Uint()); break;
+            default: x = value->Float(); break;
+            }
+            if (Is_number_type(own))
+                type = Wider(type, own);
+            if (first || (max ? x > number_best : x < number_best))
+                number_best = x;
+            continue;
         }
         switch (type) {
-        case ZEKB_DT_INT: {
-            const long x = value->Int();
-            if (first || (max ? x > int_best : x < int_best)) {
-                int_best = x;
-                result->Set(x);
-            }
-            break;
-        }
-        case ZEKB_DT_UINT: {
-            const unsigned long x = value->Uint();
-            if (first || (max ? x > uint_best : x < uint_best)) {
-                uint_best = x;
-                result->Set(x);
-            }
-            break;
-        }
-        case ZEKB_DT_FLOAT: {
-            const double x = value->Float();
-            if (first || (max ? x > float_best : x < float_best)) {
-                float_best = x;
-                result->Set(x);
-            }
-            break;
-        }
         case ZEKB_DT_STRING: {
             const ZEST_String& x = value->String();
             const std::string_view best = result->String().View();
@@ -217,6 +232,16 @@ void ZEKB_Engine::Min_max(zepr_tree* node)
             if (first)
                 result->Set(value.Get());
             break;
+        }
+    }
+    if (Is_number_type(first_type)) {
+        if (type == ZEKB_DT_UINT && number_best < 0)
+            type = ZEKB_DT_INT;
+        result.Take(Temp_var(type));
+        switch (type) {
+        case ZEKB_DT_INT: result->Set(static_cast<long>(number_best)); break;
+        case ZEKB_DT_UINT: result->Set(static_cast<unsigned long>(number_best)); break;
+        default: result->Set(number_best); break;
         }
     }
     Push_arg(result.Give());

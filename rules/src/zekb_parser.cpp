@@ -196,7 +196,10 @@ zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
     case ZEKB_OP_PRINT:
     case ZEKB_OP_DEBUG:
     case ZEKB_OP_LOAD_BUFFER:
-    case ZEKB_OP_UNLOAD_BUFFER: tree->opcode = ZEKB_OP_NULL_STATEMENT; return tree;
+    case ZEKB_OP_UNLOAD_BUFFER:
+        tree->opcode = ZEKB_OP_NULL_STATEMENT;
+        ++zekb::g_statements_left_out;
+        return tree;
     case ZEKB_OP_ASSIGN:  // assignment
         Check_nodes(tree);
         if (tree->count == 2 && tree->Child(1)->IsLeaf() && Is_zero_leaf(tree->Child(1))) {
@@ -238,10 +241,21 @@ zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
         }
         return tree;
     case ZEKB_OP_NEGATE: {  // negation
+        // A literal's integer leaf holds the unsigned value written (2147483648
+        // negates to the int -2147483648); an integer leaf folded from a
+        // negation holds a signed one, whose most negative value negates to
+        // the float 2147483648, as at run time.
+        const bool literal = tree->Child(0)->IsLeaf();
         Check_nodes(tree);
         zepr_tree* child = tree->Child(0);
         if (!child->IsLeaf())
             return tree;
+        if (child->count == ZEPR_LEAF_INT && !literal && child->int_value == INT32_MIN) {
+            zepr_tree* leaf = New_leaf(tree, ZEPR_LEAF_FLOAT);
+            leaf->float_value = 2147483648.0;
+            ZEPR_TreeOps::Release_tree(tree);
+            return leaf;
+        }
         if (child->count == ZEPR_LEAF_INT)
             child->int_value = static_cast<int32_t>(0u - static_cast<uint32_t>(child->int_value));
         else if (child->count == ZEPR_LEAF_FLOAT)

@@ -621,6 +621,7 @@ void ZEKB_Engine::Compile(const ZEST_String& source, const ZEST_String& binary)
     } optimizing;
     Temporary_binary temporary(target);
     zekb::Binary_attach(temporary.Stream(), target);
+    zekb::g_statements_left_out = 0;
     long status = ZEEX_SUCCESS;
     try {
         Write_binary_header();
@@ -636,13 +637,19 @@ void ZEKB_Engine::Compile(const ZEST_String& source, const ZEST_String& binary)
         status = e.Status();
         zekb::Binary_close(true);
     }
-    zeut_wip_message(ZEKB_MSG_COMPILED, ZEST_Arg(zekb::Binary_entries()));
     if (status != ZEEX_SUCCESS)
         Fatal_error(status);
     if (std::rename(temporary.Name().Text(), target.Text()) != 0)
         Log_file_error(0, target);
     temporary.Renamed();
+    // The count only once the file is there; and what the optimizer left
+    // out, so that nobody expects the output of those statements from it.
+    zeut_wip_message(ZEKB_MSG_COMPILED, ZEST_Arg(zekb::Binary_entries()));
+    if (zekb::g_statements_left_out > 0)
+        zeut_wip_message(ZEKB_MSG_LEFT_OUT, ZEST_Arg(zekb::g_statements_left_out));
 }
+
+long zekb::g_statements_left_out = 0;
 
 // ---------------------------------------------------------------------------
 // Restricted mode

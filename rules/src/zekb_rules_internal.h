@@ -35,6 +35,11 @@ bool Is_target_child(int32_t opcode, unsigned i);
 // it then runs restricted whenever it runs.
 extern bool g_exit_restricted;
 
+// The statements the optimizer has made do nothing (PRINT, DEBUG,
+// LOAD_BUFFER, UNLOAD_BUFFER) since the count was last set to 0: COMPILE
+// tells how many of them its binary file leaves out.
+extern long g_statements_left_out;
+
 // Signals 8124 and throws when a node of tree holds something other than a
 // variable reference where Is_target_child wants one.
 void Check_targets(const zepr_tree* tree);
@@ -103,6 +108,8 @@ void Analyse_body(zepr_tree* body, rule* record, long marks = -1);
 // Releases a definition: one read from a binary file lives in a block of
 // its own, any other is an ordinary tree.
 void Release_definition(zepr_tree* tree);
+// Whether a definition was read from a binary file (it has no source hash).
+bool Binary_definition(const zepr_tree* tree);
 
 // Reads a whole binary rule file image as a binary load does (header,
 // directory, every tree), releasing what it builds. A corrupt image signals

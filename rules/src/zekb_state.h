@@ -82,6 +82,10 @@ struct Engine_state {
     long m_step_count = 0;
     long m_step_in_progress = 0;
     long m_step_over = 0;
+    // Moves with every GO and EXIT: a step that a call took at its entry
+    // (Take_step) comes back at its end only while this stays, so that GO
+    // and EXIT hold for the calls in progress too.
+    long m_step_epoch = 1;
     long m_ignore_inline_debug = 0;
     long m_cli_debug = 0;
     ZEKB_Debug* m_current_buffer = nullptr;

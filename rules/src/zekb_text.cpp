@@ -24,7 +24,7 @@ namespace {
 // Most children of a PRINTF, SPRINTF or MESSAGE node.
 constexpr unsigned kMaxPrintfChildren = 20;
 // Message arguments that PRINTF fills.
-constexpr int kPrintfArgs = 5;
+constexpr unsigned kPrintfArgs = 5;
 
 // Bytes of the character that starts at text[i] (at least 1).
 std::size_t Char_bytes(std::string_view text, std::size_t i)
@@ -163,11 +163,21 @@ void ZEKB_Engine::Printf_emul(zepr_tree* node)
 {
     if (node->count > kMaxPrintfChildren)
         zekb::Fail(ZEKB_MSG_ARGUMENT_RANGE, "printf", 1L, static_cast<long>(kMaxPrintfChildren));
+    const bool into = node->opcode == ZEKB_OP_SPRINTF;
+    // A message has the places %1 to %5: a sixth value would only take the
+    // fifth one's place, silently. Refused before anything is evaluated.
+    const unsigned before_values = into ? 2 : 1;
+    if (node->count > before_values + kPrintfArgs)
+        zekb::Fail(ZEKB_MSG_ARGUMENT_RANGE,
+                   node->opcode == ZEKB_OP_MESSAGE ? "MESSAGE"
+                       : into                      ? "SPRINTF"
+                                                   : "PRINTF",
+                   static_cast<long>(before_values), static_cast<long>(before_values + kPrintfArgs));
     ZEST_Arg args[kPrintfArgs];
     zekb::Held target;
     ZEST_String* target_text = nullptr;
     unsigned first_value = 1;
-    if (node->opcode == ZEKB_OP_SPRINTF) {
+    if (into) {
         target.Take(zekb::Eval(node->Child(0)));
         target_text = &target->String();
         first_value = 2;
@@ -175,8 +185,7 @@ void ZEKB_Engine::Printf_emul(zepr_tree* node)
     zekb::Held format(zekb::Eval(node->Child(first_value - 1)));
     for (unsigned k = first_value; k < node->count; ++k) {
         zekb::Held value(zekb::Eval(node->Child(k)));
-        const unsigned slot = k - first_value < kPrintfArgs ? k - first_value : kPrintfArgs - 1;
-        Printf_argument(value.Get(), args[slot]);
+        Printf_argument(value.Get(), args[k - first_value]);
     }
     long id = 0;
     ZEST_String pattern;

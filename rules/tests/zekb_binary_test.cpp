@@ -18,6 +18,7 @@
 #include "zekb_test_support.h"
 #include "zepr_parser.h"
 #include "zesb_symbol.h"
+#include "zeut_workbench.h"
 
 using zekb_test::EngineTest;
 using zekb_test::Rule_names;
@@ -236,6 +237,14 @@ uint64_t Varint_at(const std::string& b, std::size_t& at)
     }
 }
 
+// What COMPILE reports, a line for each message.
+std::string g_compile_progress;
+
+void Compile_progress(const ZEST_String& text)
+{
+    g_compile_progress += std::string(text.Text()) + "\n";
+}
+
 class BinaryTest : public EngineTest {
 protected:
     void SetUp() override
@@ -321,6 +330,24 @@ TEST_F(BinaryTest, TheLayoutIsExact)
     body.node(100, 2).node(89, 1).name(3).real(1.5);
     body.node(100, 2).node(89, 1).name(4).integer(2);
     EXPECT_EQ(b, Compact_file(Compact_rule(2, body), {"e", "s", "", "x", "y"}));
+}
+
+// What the optimizer leaves out of the binary file is told, so that nobody
+// expects their output from it; nothing is told when nothing is left out.
+TEST_F(BinaryTest, CompileTellsWhatTheBinaryFileLeavesOut)
+{
+    g_compile_progress.clear();
+    zeut_set_wip(Compile_progress);
+    struct Unset {
+        ~Unset() { zeut_set_wip(nullptr); }
+    } unset;
+    Compile("RULE a() { PRINT 1; x = 1; DEBUG; }\nRULE b() { IF (x) { PRINT 2; } }\n");
+    EXPECT_EQ(g_compile_progress,
+              "Compiled 2 definitions.\nThe binary rule file leaves out 3 PRINT, DEBUG, LOAD_BUFFER and "
+              "UNLOAD_BUFFER statements (the optimizer removes them): run the source to see what they print.\n");
+    g_compile_progress.clear();
+    Compile("RULE a() { x = 1; }\n");
+    EXPECT_EQ(g_compile_progress, "Compiled 1 definitions.\n");
 }
 
 TEST_F(BinaryTest, AnEmptySourceGivesAnEmptyDirectoryAtTwenty)
@@ -524,22 +551,32 @@ TEST_F(BinaryTest, FileNamesAreCompletedFromTheSettings)
     EXPECT_EQ(Rule_names(), (Names{"only"}));
 }
 
+// The count of definitions comes only with a file written; a failure says
+// only why it failed.
 TEST_F(BinaryTest, AFailedCompileKeepsTheOldFile)
 {
+    g_compile_progress.clear();
+    zeut_set_wip(Compile_progress);
+    struct Unset {
+        ~Unset() { zeut_set_wip(nullptr); }
+    } unset;
     const std::string good = Compile("RULE a() { }\n");
+    EXPECT_EQ(g_compile_progress, "Compiled 1 definitions.\n");
+    g_compile_progress.clear();
     EXPECT_EQ(zekb_test::Status_of([&] { Compile("RULE b() { }\nRULE c( { }\n"); }), 7064);
     ZEMM_Message::Purge();
     EXPECT_EQ(m_scratch.Read("kb.zkb"), good);
     // No temporary file is left behind.
     EXPECT_EQ(m_scratch.Names(), (Names{"kb.krl", "kb.zkb"}));
     // A missing source fails the same way.
-    EXPECT_NE(zekb_test::Status_of([&] {
+    EXPECT_EQ(zekb_test::Status_of([&] {
                   Rules_access::Compile(ZEST_String(m_scratch.Path("none.krl").c_str()),
                                         ZEST_String(m_scratch.Path("kb.zkb").c_str()));
               }),
-              0);
+              7029);
     ZEMM_Message::Purge();
     EXPECT_EQ(m_scratch.Read("kb.zkb"), good);
+    EXPECT_EQ(g_compile_progress, "");
     // A target in a directory that does not exist: 8024.
     const std::string src = m_scratch.Path("kb.krl");
     zekb_test::Expect_error(
@@ -617,12 +654,6 @@ TEST_F(BinaryTest, CorruptFilesFailCleanlyAndLoadNothing)
         {"cut inside the directory", [&] { return good.substr(0, directory + 6); }},
         {"cut before the last byte", [&] { return good.substr(0, good.size() - 1); }},
         {"bytes after the directory", [&] { return good + "x"; }},
-        {"version 409",
-         [&] {
-             std::string b = good;
-             Put32(b, 4, 409);
-             return b;
-         }},
         {"wrong magic",
          [&] {
              std::string b = good;
@@ -732,6 +763,27 @@ TEST_F(BinaryTest, CorruptFilesFailCleanlyAndLoadNothing)
     EXPECT_EQ(Rule_names(), (Names{"r"}));
 }
 
+// A file of another version and a rule source are not called damaged: the
+// message names the versions, or says it is source and what to set.
+TEST_F(BinaryTest, AnotherVersionOrRuleSourceIsToldApart)
+{
+    const std::string path = m_scratch.Path("bad.zkb");
+    const std::string good = Compile("RULE a() { }\n");
+    for (const char* version : {"409", "412"}) {
+        std::string other = good;
+        Put32(other, 4, static_cast<uint32_t>(std::stoi(version)));
+        m_scratch.Write("bad.zkb", other);
+        zekb_test::Expect_error([&] { Load_binary("bad.zkb"); }, 8128, {path.c_str(), version, "411", "410"});
+    }
+    const std::string sources[] = {"RULE a()\n{\n\tx = 1;\r\n}\n", "// rules\n", "ZE"};
+    for (const std::string& text : sources) {
+        m_scratch.Write("bad.zkb", text);
+        zekb_test::Expect_error([&] { Load_binary("bad.zkb"); }, text == "ZE" ? 8031 : 8129, {path.c_str()});
+    }
+    zekb::g_state.m_activate_style = 2;
+    EXPECT_TRUE(Rule_names().empty());
+}
+
 // Every damaged file of the current layout fails with 8031 naming it, and
 // loads nothing: every prefix of a compiled file, and the counts, indexes,
 // heads and positions a file can lie about.
@@ -805,15 +857,12 @@ TEST_F(BinaryTest, DamagedCompactFilesFailCleanlyAndLoadNothing)
         return f.b + t.b + d.b;
     };
     const std::size_t table = 20 + tree.size();
-    std::string version_412 = good;
-    Put32(version_412, 4, 412);
     struct Case {
         const char* what;
         std::string bytes;
     };
     const Case cases[] = {
         {"bytes after the directory", good + "x"},
-        {"version 412", version_412},
         {"node count too high", with_counts(nodes + 1, slots + 1, 2)},
         {"node count too low", with_counts(nodes - 1, slots, 2)},
         {"no nodes", with_counts(0, 0, 0)},

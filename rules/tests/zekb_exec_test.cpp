@@ -96,6 +96,11 @@ TEST_F(InterpreterTest, ExpressionsYieldTheirTypedValues)
         {"FORMAT(s, '<%s>')", "string '<abc>'"},
         {"IS_STRING('a')", "int 1"},
         {"IS_INT(1.5)", "int 0"},
+        // A whole literal up to 4294967295 is an integer, past it a float.
+        {"IS_INT(2147483648)", "int 1"},
+        {"IS_INT(4294967295)", "int 1"},
+        {"IS_INT(4294967296)", "int 0"},
+        {"IS_FLOAT(4294967296)", "int 1"},
         {"IS_FLOAT(1.5)", "int 1"},
         {"IS_UINT(u)", "int 1"},
         {"IS_DATE(TODAY())", "int 1"},
@@ -117,6 +122,20 @@ TEST_F(InterpreterTest, IncrementsAndNegationLeaveTheRightValues)
     Exec("i--;\nj = i--;\n");
     EXPECT_EQ(Int("j"), 6);
     EXPECT_EQ(Int("i"), 5);
+    // The negative of the most negative int is the float 2147483648, folded
+    // or at run time, never the int itself again; an int cannot take it.
+    Exec("ze_int_t lowest = -2147483648;\n");
+    Values({
+        {"lowest", "int -2147483648"},
+        {"IS_FLOAT(-lowest)", "int 1"},
+        {"-lowest - 2147483647", "float 1"},
+        {"IS_FLOAT(-(-2147483648))", "int 1"},
+        {"-(-2147483648) - 2147483647", "float 1"},
+        {"-2147483647", "int -2147483647"},
+    });
+    EXPECT_EQ(zekb_exec_test::Status("m = -lowest;\n"), 7034);
+    ZEMM_Message::Purge();
+    EXPECT_EQ(Int("m"), -7);
 }
 
 TEST_F(InterpreterTest, AssignmentsConvertAndUseAnAliasForTheSameObject)

@@ -118,18 +118,18 @@ TEST_F(FrontTest, DumpWritesStackOnlyOrEverything)
 
 TEST_F(FrontTest, BuffersBreakpointsAndHostCallbacks)
 {
-    const std::string file = Temp_file("dbg.krl", "ze_int_t a = 1;\na = 2;\na = 3;\n");
+    const std::string file = Temp_file("dbg.krl", "ze_int_t a = 1;\na = 2;\na = 3;\n" + std::string(9, '\n'));
     Exec("LOAD_BUFFER one '" + file + "';\n");
     ASSERT_NE(ZEKB_Engine::Find_buffer(ZEST_String("one")), nullptr);
     ZEKB_Debug* b = ZEKB_Engine::Find_buffer(ZEST_String("one"));
-    EXPECT_EQ(b->Line_count(), 3u);
+    EXPECT_EQ(b->Line_count(), 12u);
     EXPECT_EQ(std::string(b->Buffer()).substr(0, 27), " [0001]   ze_int_t a = 1;\r\n");
     EXPECT_TRUE(g_calls.empty());  // loading does not display
 
     Exec("GOTO one 5000;\n");
-    EXPECT_EQ(b->Current_line(), 3u);
+    EXPECT_EQ(b->Current_line(), 12u);
     Exec("SET BREAK one 2;\nSET BREAK one 2;\nCANCEL one 2;\n");
-    EXPECT_EQ((std::vector<std::string>{"buf one", "line 3", "break 2", "cancel 2,1"}), g_calls);
+    EXPECT_EQ((std::vector<std::string>{"buf one", "line 12", "break 2", "cancel 2,1"}), g_calls);
     EXPECT_EQ(b->Break_count(), 0);
 
     for (int i = 1; i <= 10; ++i)
@@ -407,27 +407,95 @@ TEST_F(FrontTest, ARuleFileLineLongerThanAReadPieceIsOneLine)
 
 namespace {
 
-// A host whose debugger records the line it stops at and answers with the
-// next of its commands (the last one again once they run out).
-class Stepping_engine : public ZEKB_Engine {
+// A host whose debugger records the line it stops at and then runs the
+// front end's own debug command loop (the GUI's), whose lines are its
+// commands, one a line (the last one again once they run out).
+class Stepping_engine : public ZEKB_Gui_Engine {
 public:
+    Stepping_engine()
+    {
+        s_current = this;
+        Read_text_cb(Read);
+        Write_text_cb(Discard);
+        Write_error_cb(Discard);
+    }
+    ~Stepping_engine() override
+    {
+        Read_text_cb(nullptr);
+        Write_text_cb(nullptr);
+        Write_error_cb(nullptr);
+        s_current = nullptr;
+    }
+    Stepping_engine(const Stepping_engine&) = delete;
+    Stepping_engine& operator=(const Stepping_engine&) = delete;
+
     void Debug() override
     {
         const ZEKB_Debug* b = zekb::g_state.m_current_buffer;
         m_stops.push_back(b ? static_cast<long>(b->Current_line()) : -1);
-        const std::string command = m_commands.empty() ? "GO" : m_commands.front();
-        if (m_commands.size() > 1)
-            m_commands.erase(m_commands.begin());
-        zekb::g_state.m_debug_in_progress = 1;
-        Exec(command + "\n");
-        zekb::g_state.m_debug_in_progress = 0;
+        ZEKB_Gui_Engine::Debug();
     }
 
     std::vector<std::string> m_commands;
     std::vector<long> m_stops;
+
+private:
+    static void Read(const ZEST_String&, ZEST_String& line)
+    {
+        std::vector<std::string>& commands = s_current->m_commands;
+        line = ZEST_String(commands.empty() ? "GO" : commands.front().c_str());
+        if (commands.size() > 1)
+            commands.erase(commands.begin());
+    }
+    static void Discard(const ZEST_String&) { }
+
+    static inline Stepping_engine* s_current = nullptr;
 };
 
 }  // namespace
+
+// A break beyond the buffer's lines could never stop: refused. A break in
+// the source of a rule loaded from a binary rule file (which keeps no
+// source) is set but names the rule that will not stop there; the same rule
+// loaded from source stops.
+TEST_F(FrontTest, BreaksTheRulesCannotReachAreRefusedOrNamed)
+{
+    Stepping_engine engine;
+    struct Host {
+        ZEKB_Engine* const saved = zekb::g_state.m_engine;
+        ~Host() { zekb::g_state.m_engine = saved; }
+    } host;
+    zekb::g_state.m_engine = &engine;
+    const std::string source = Temp_file("brk.krl",
+                                         "PROCEDURE brk()\n"  // 1
+                                         "{\n"
+                                         "  ze_int_t v = 1;\n"
+                                         "  v = 2;\n"
+                                         "}\n");
+    const std::string binary = Program_scratch().Path("brk.zkb");
+    Exec("COMPILE '" + source + "' '" + binary + "'\n");
+    Exec("SET ACTIVATE BINARY\nACTIVATE('*::*', '" + binary + "');\nSET ACTIVATE SOURCE\n");
+    Exec("LOAD_BUFFER brk '" + source + "';\n");
+    zekb_exec_test::Expect_failure("SET BREAK brk 9999;\n", 8130, {"brk", "5", "9999"});
+    zekb_exec_test::Expect_failure("SET BREAK brk 0;\n", 8130, {"brk", "5", "0"});
+    EXPECT_EQ(ZEKB_Engine::Find_buffer(ZEST_String("brk"))->Break_count(), 0);
+
+    Output out;
+    Exec("SET BREAK brk 4;\n");
+    EXPECT_EQ(out.Text(),
+              "Rule brk was loaded from a binary rule file, which keeps no source: it does not stop at the "
+              "breakpoints of buffer brk. Activate it from source to debug it.\n");
+    Exec("brk();\n");
+    EXPECT_TRUE(engine.m_stops.empty());
+
+    Exec("DEACTIVATE('brk');\nACTIVATE('*::*', '" + source + "');\n");
+    out.Clear();
+    Exec("SET BREAK brk 3;\n");
+    EXPECT_EQ(out.Text(), "");
+    Exec("brk();\n");
+    EXPECT_EQ(engine.m_stops, (std::vector<long>{3, 4}));
+    Exec("CANCEL BREAKS / ALL *\n");
+}
 
 // The statements of a compiled body skip the debugger's check while nobody
 // steps, traces or has set a break; whatever turns one of those on, before a
@@ -485,6 +553,24 @@ TEST_F(FrontTest, CompiledBodiesStopWhereverTheDebuggerAsks)
          [] { ZEKB_Engine::Set_debug_break(); },
          {"STEP / INTO", "STEP / INTO", "STEP", "GO"},
          {1, 6, 7, 8}},
+        // GO and EXIT hold for the calls entered by stepping: their callers
+        // do not stop again when they return.
+        {"going on inside a callee stepped into",
+         [] { ZEKB_Engine::Set_debug_break(); },
+         {"STEP / INTO", "STEP / INTO", "STEP / INTO", "GO"},
+         {1, 6, 7, 2}},
+        {"leaving the debugger inside a callee stepped into",
+         [] { ZEKB_Engine::Set_debug_break(); },
+         {"STEP / INTO", "STEP / INTO", "STEP / INTO", "EXIT"},
+         {1, 6, 7, 2}},
+        {"a break after leaving the debugger",
+         [] {
+             Exec("SET BREAK one 11;\n");
+             ZEKB_Engine::Set_debug_break();
+         },
+         {"STEP / INTO", "STEP / INTO", "EXIT", "GO"},
+         {1, 6, 7, 11}},
+        {"no break after leaving", [] { Exec("CANCEL one 11;\n"); }, {}, {}},
         {"a break the callee sets",
          [] { Exec("DEACTIVATE('inner');\nPROCEDURE inner() { EXECUTE('SET BREAK one 11;'); }\n"); },
          {"GO"},

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 
 #include "ze_scratch_dir.h"
@@ -239,6 +240,16 @@ TEST(HostileNesting, DeepExpressionsRunOrAreRefusedWhenParsed)
         {chain("ON EXIT PRINT a", 100000).c_str(), 7063},
     });
     EXPECT_EQ(zekb_exec_test::Int("y"), 0);
+    // The message names the line and the limit.
+    ZEMM_Message::Purge();
+    EXPECT_EQ(Status("ze_int_t z = 0;\n" + chain("z = a", ZEPR_Parser::kMaxDepth)), 7063);
+    ASSERT_EQ(ZEMM_Message::Count(), 1);
+    const std::string text = ZEMM_Message::Pending(0)->Message().Text();
+    EXPECT_TRUE(std::regex_match(text,
+                                 std::regex("The statement is nested too deeply on line 1[0-9]{3}: a statement "
+                                            "may nest at most 1500 levels\\.")))
+        << text;
+    ZEMM_Message::Purge();
 }
 
 // Sizes: the element limit holds for the product of the dimensions, a size

@@ -150,7 +150,7 @@ TEST_F(IntrinsicsTest, PrintfFormatsItsValues)
     const Printed cases[] = {
         {"PRINTF('%1 of %2', 3, 7);", "3 of 7"},
         {"PRINTF('[%1]', f);", "[2.50]"},
-        {"PRINTF('%5', 1, 2, 3, 4, 5, 6, 7);", "7"},
+        {"PRINTF('%1%2%3%4%5', 1, 2, 3, 4, 5);", "12345"},
         {"PRINTF('%1|%2', 'a');", "a|"},
         {"PRINTF('100%% sure');", "100% sure"},
         // An argument's text is not read as a pattern again.
@@ -162,11 +162,30 @@ TEST_F(IntrinsicsTest, PrintfFormatsItsValues)
         EXPECT_EQ(Run_intrinsic(Rules_access::Printf_emul, c.statement, 57), "");
         EXPECT_EQ(output.Text(), c.text) << c.statement;
     }
-    // 20 children are accepted, 21 refused before anything is evaluated.
-    output.Clear();
-    Run_intrinsic(Rules_access::Printf_emul,
-                  "PRINTF('%1%2%3%4%5', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19);", 57);
-    EXPECT_EQ(output.Text(), "123419");
+    // A message has five places: a sixth value is refused before anything
+    // is evaluated (it would take the fifth one's place), and so are more
+    // than 20 children.
+    const struct {
+        const char* statement;
+        int opcode;
+        const char* name;
+        const char* least;
+        const char* most;
+    } refused[] = {
+        {"PRINTF('%1%2%3%4%5', 1, 2, 3, 4, 5, undeclared);", 57, "PRINTF", "1", "6"},
+        {"PRINTF('%1', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, undeclared);", 57, "PRINTF", "1",
+         "6"},
+        {"SPRINTF(s, '%1', 1, 2, 3, 4, 5, undeclared);", 58, "SPRINTF", "2", "7"},
+        {"MESSAGE('%1', 1, 2, 3, 4, 5, undeclared);", 49, "MESSAGE", "1", "6"},
+    };
+    Global("s", ZEKB_DT_STRING)->Set(ZEST_String("kept"));
+    for (const auto& r : refused) {
+        output.Clear();
+        Expect_error([&] { Run_intrinsic(Rules_access::Printf_emul, r.statement, r.opcode); }, 8047,
+                     {r.name, r.least, r.most});
+        EXPECT_EQ(output.Text(), "") << r.statement;
+    }
+    EXPECT_EQ(Text_of("s"), "kept");
     output.Clear();
     Expect_error(
         [] {
@@ -381,7 +400,10 @@ TEST_F(IntrinsicsTest, ShellRunsWithoutAShellAndReportsTheExitStatus)
     EXPECT_NE(stat((file + ".3").c_str(), &info), 0);
 }
 
-TEST_F(IntrinsicsTest, MinAndMaxKeepTheFirstValuesType)
+// MIN and MAX answer one of their arguments, in the widest type of the
+// numeric ones (int, uint, float); texts and dates keep the first value's
+// type, and a text among numbers is read as the first value reads it.
+TEST_F(IntrinsicsTest, MinAndMaxAnswerOneOfTheirArguments)
 {
     ZEDT_Date early, late;
     early.SetTime(994000000);
@@ -393,7 +415,12 @@ TEST_F(IntrinsicsTest, MinAndMaxKeepTheFirstValuesType)
                    {
                        {"x = MIN(3, 1, 2);", "1", ZEKB_DT_INT},
                        {"x = MIN(1, 1);", "1", ZEKB_DT_INT},
-                       {"x = MIN(5, '3', 4.9);", "3", ZEKB_DT_INT},
+                       {"x = MIN(5, '3', 6);", "3", ZEKB_DT_INT},
+                       {"x = MIN(5, '3', 4.9);", "3.00", ZEKB_DT_FLOAT},
+                       {"x = MIN(3, 1.5, 2);", "1.50", ZEKB_DT_FLOAT},
+                       {"x = MIN(2.5, '1.5');", "1.50", ZEKB_DT_FLOAT},
+                       {"x = MIN(-1, u);", "-1", ZEKB_DT_INT},
+                       {"x = MIN(u, 4000000001.5);", "4000000000.00", ZEKB_DT_FLOAT},
                        {"x = MIN('b', 'a', 'c');", "a", ZEKB_DT_STRING},
                        {"x = MIN('B', 'a');", "B", ZEKB_DT_STRING},
                        {"x = MIN(u, 5);", "5", ZEKB_DT_UINT},
@@ -403,6 +430,10 @@ TEST_F(IntrinsicsTest, MinAndMaxKeepTheFirstValuesType)
                    {
                        {"x = MAX(-5, -3);", "-3", ZEKB_DT_INT},
                        {"x = MAX(2.5, 7);", "7.00", ZEKB_DT_FLOAT},
+                       {"x = MAX(1, 1.5);", "1.50", ZEKB_DT_FLOAT},
+                       {"x = MAX(0, 0.9);", "0.90", ZEKB_DT_FLOAT},
+                       {"x = MAX(-1, u);", "4000000000", ZEKB_DT_UINT},
+                       {"x = MAX(1, 1e12);", "1000000000000.00", ZEKB_DT_FLOAT},
                        {"x = MAX(u, 5);", "4000000000", ZEKB_DT_UINT},
                        {"x = MAX('abc', 'abd', 'ab');", "abd", ZEKB_DT_STRING},
                        {"x = MAX(early, late);", Text_of("late").c_str(), ZEKB_DT_DATE},

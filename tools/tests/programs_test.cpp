@@ -78,13 +78,14 @@ struct Program {
 };
 
 // A wrong call ends with status 2, but for catmgr, whose callers tell its
-// usage refusal (1) from a catalogue failure (2).
+// usage refusal (1) from a catalogue failure (2), and for zekb, whose
+// callers read 1 for any run that did not succeed, a wrong call included.
 const Program kPrograms[] = {
     {ZETUNE, {"a", "b"}, "ZE-12190", "not expected: b"},
     {ZETUNE, {"--bogus"}, "ZE-12190", "not expected: --bogus"},
     {ZECOIN, {"3", "one", "5"}, "ZE-12182", "\"one\""},
     {ZECOIN, {"--bogus"}, "ZE-12182", "not expected: --bogus"},
-    {ZEKB, {"-Q"}, "ZE-08004", "-Q"},
+    {ZEKB, {"-Q"}, "ZE-08004", "-Q", 1},
     {CVNADM, {"frobnicate", "x.db"}, "CVNADM-1", "unknown subcommand frobnicate"},
     {CVNADM, {"trace", "x.db", "start"}, "CVNADM-1", "trace takes"},
     {CVNWORK, {"demo", "--seed", "-1"}, "CVNWORK-1", "\"-1\""},
@@ -144,10 +145,14 @@ TEST(Programs, ZekbCountsOnlyTheLetterAfterAnOptionsDash)
     for (const std::vector<std::string>& wrong :
          std::vector<std::vector<std::string>>{{"-Qmd", "x"}, {"-X"}, {"-Lx", "a", "-Z"}}) {
         const Result r = RunProgram(ZEKB, wrong);
-        EXPECT_EQ(r.status, 2) << wrong.front() << ": " << r.err;
+        EXPECT_EQ(r.status, 1) << wrong.front() << ": " << r.err;
         EXPECT_NE(r.err.find("ZE-08004"), std::string::npos) << wrong.front() << ": " << r.err;
         EXPECT_EQ(r.out, "") << wrong.front();
     }
+    // Its help says which status a wrong call ends with.
+    const Result help = RunProgram(ZEKB, {"--help"});
+    EXPECT_NE(help.out.find("1 otherwise (the messages are written out) and for a wrong call"), std::string::npos)
+        << help.out;
     // -L's words are ignored up to the next option, which counts again.
     const Result l = RunProgram(ZEKB, {"-Lignore", "a", "b", "-Cx", "PRINTF ('ok%n');"});
     EXPECT_EQ(l.status, 0) << l.err;
@@ -167,6 +172,12 @@ TEST(Programs, BuildDemoRefusesADirectoryItCannotBuildAndLeavesItAlone)
     std::ofstream(dir + "/notes") << "keep me\n";
     std::ofstream(file) << "keep me too\n";
     fs::create_directory(scratch.Path("-d"));
+    // The instance's builder is told the cvnadm of this build: it looks for
+    // one in <source>/build only, and this build may be elsewhere.
+    const auto instance = [](std::vector<std::string> args) {
+        args.insert(args.begin(), {"CVNADM=" CVNADM, INSTANCE_BUILD_DEMO});
+        return args;
+    };
     const struct {
         const char* program;
         std::vector<std::string> args;
@@ -177,10 +188,10 @@ TEST(Programs, BuildDemoRefusesADirectoryItCannotBuildAndLeavesItAlone)
         {BUILD_DEMO, {"--", "-d"}, "BUILD-DEMO-2: build-demo: ./-d exists"},
         {BUILD_DEMO, {scratch.Path("none/demo")}, "BUILD-DEMO-4: build-demo: "},
         {BUILD_DEMO, {file + "/demo"}, "BUILD-DEMO-4: build-demo: "},
-        {INSTANCE_BUILD_DEMO, {dir}, "BUILD-DEMO-2: build-demo: "},
-        {INSTANCE_BUILD_DEMO, {file}, "BUILD-DEMO-2: build-demo: "},
-        {INSTANCE_BUILD_DEMO, {"--older", "--", "-d"}, "BUILD-DEMO-2: build-demo: ./-d exists"},
-        {INSTANCE_BUILD_DEMO, {file + "/demo"}, "BUILD-DEMO-5: build-demo: "},
+        {"/usr/bin/env", instance({dir}), "BUILD-DEMO-2: build-demo: "},
+        {"/usr/bin/env", instance({file}), "BUILD-DEMO-2: build-demo: "},
+        {"/usr/bin/env", instance({"--older", "--", "-d"}), "BUILD-DEMO-2: build-demo: ./-d exists"},
+        {"/usr/bin/env", instance({file + "/demo"}), "BUILD-DEMO-5: build-demo: "},
         {"/usr/bin/env",
          {"CVNADM=" + scratch.Path("none/cvnadm"), BUILD_DEMO, scratch.Path("new")},
          "BUILD-DEMO-3: build-demo: "},

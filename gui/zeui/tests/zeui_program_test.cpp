@@ -148,6 +148,8 @@ TEST_F(Program, ADirectoryWithoutADemoSettingIsRefused)
     for (const auto& c : cases) {
         EXPECT_EQ(Run({c.dir}, Environment({"QT_QPA_PLATFORM=offscreen"}), out), ZEUI_EXIT_NO_DEMO) << c.dir;
         EXPECT_NE(out.find(c.reason + c.dir), std::string::npos) << out;
+        // The refusal speaks of the setting, not of another program.
+        EXPECT_EQ(out.find("zetune uses"), std::string::npos) << out;
         EXPECT_EQ(out.find("ZE-23251") != std::string::npos, !c.command.empty()) << out;
         if (!c.command.empty()) {
             EXPECT_NE(out.find("\"" + c.command + "\""), std::string::npos) << out;

@@ -23,6 +23,14 @@ constexpr const char* ZERC_PRODUCT_NAME = "Corvan Tunivar";
 // The repository schema script, installed beside the libraries.
 constexpr const char* ZERC_SCHEMA_SCRIPT = "repository.sql";
 
+// Loads the definitions of a rule module installed beside the libraries
+// (setting cvnqel_zelib) that match pattern, in the form installed there:
+// the binary rule file (kb_binary_extension, ".kbb" when unset), else the
+// source (".krl"), whatever kb_activate_style and kb_source_library say
+// (they name the analysis rules, which may be an analyst's own source
+// anywhere). Neither file there: 7029 naming the binary file.
+void zerc_load_installed_rules(const char* module, const ZEST_String& pattern);
+
 // Loads the default user rules into the repository (the user-rule class's
 // Load_default_rules); installed with ZERC_RepControl::RulesLoader.
 using zerc_rules_loader_t = void (*)();

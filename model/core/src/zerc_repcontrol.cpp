@@ -2,6 +2,7 @@
 // and the log-on check that verifies, upgrades and initialises a repository.
 #include "zerc_repcontrol.h"
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -33,8 +34,8 @@ const ZEST_String
     kInsert("INSERT INTO ZE_REP_CONTROL (ZE_PROD_VERSION,ZE_REPOS_VERSION,ZE_RULES_LOADED,ZE_OLD_PROD_VERSION,"
             "ZE_OLD_REPOS_VERSION) VALUES (:1,:2,:3,:4,:5)");
 const ZEST_String kRulesLoaded("UPDATE ZE_REP_CONTROL SET ZE_RULES_LOADED = 1");
-// The statements that run the upgrade module in the rule engine.
-const ZEST_String kActivate("activate('*::*','zeou409');");
+// The upgrade module and the statement that runs it in the rule engine.
+const char kUpgradeModule[] = "zeou409";
 const ZEST_String kUpgrade("upg::upgrade();");
 
 // The statements of the installed schema script (ZERC_SCHEMA_SCRIPT in the
@@ -110,6 +111,30 @@ std::set<std::string> ExistingObjects(ZEDB_ReadWriteRepositoryTxn& txn)
 
 }  // namespace
 
+void zerc_load_installed_rules(const char* module, const ZEST_String& pattern)
+{
+    ZEST_String directory;
+    zeut_getpath(ZEST_String("cvnqel_zelib"), directory);
+    ZEST_String extension;
+    zeut_getenv(ZEST_String("kb_binary_extension"), extension);
+    if (extension.IsEmpty())
+        extension = ".kbb";
+    ZEST_String binary(directory);
+    binary += module;
+    binary += extension;
+    ZEST_String source(directory);
+    source += module;
+    source += ".krl";
+    const bool is_binary = std::filesystem::is_regular_file(std::string(binary.View()));
+    if (!is_binary && !std::filesystem::is_regular_file(std::string(source.View())))
+        zeex_signal_throw<ZEEX_FileError>(ZEOB_MSG_FILE_MISSING, binary);
+    struct Style {
+        long saved;
+        ~Style() { ZEKB_Engine::Activate_style(saved); }
+    } restore{ZEKB_Engine::Activate_style(is_binary ? 1 : 2)};
+    ZEKB_Engine::Load_rules(is_binary ? binary : source, pattern);
+}
+
 ZERC_RepControl::ZERC_RepControl() = default;
 
 long ZERC_RepControl::ReposVersion(long v)
@@ -156,7 +181,7 @@ void ZERC_RepControl::Update()
     if (ReposVersion() == 408) {
         zeut_wip_message(ZEOB_MSG_UPGRADING, ZEST_Arg(m_prodVersion), ZEST_Arg(ZEST_String(ZERC_PRODUCT_VERSION)),
                          ZEST_Arg(ReposVersion()), ZEST_Arg(ZERC_REPOS_VERSION), ZEST_Arg());
-        ZEKB_Engine::Execute_buffer(kActivate);
+        zerc_load_installed_rules(kUpgradeModule, ZEST_String("*::*"));
         ZEKB_Engine::Execute_buffer(kUpgrade);
     }
     m_rulesLoaded.Set(0);

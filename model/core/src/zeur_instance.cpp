@@ -28,10 +28,12 @@
 namespace {
 
 const char kDefaultRulesEntry[] = "ze_load_default_rules";
-// The rule file when the setting default_rule_file is not set: completed by
-// the rule engine from the library directory and the rule-file extension.
+// The rule file when the setting default_rule_file is not set: installed
+// beside the libraries, and loaded in the form installed there.
 const char kDefaultRuleFile[] = "zedefrules";
 const char kGlueLibrary[] = "zeglue";
+// The savepoint of an import inside a caller's transaction.
+const char kImportUnit[] = "ZEUR_IMPORT";
 
 const ZEST_String
     kReportRows("SELECT ZE_INT, ZE_FLOAT, ZE_STRING, ZE_DATATYPE, ZE_RULE_NAME, ZE_RULE_TYPE, ZE_OWNER_ID, ZE_RULE_ID "
@@ -148,13 +150,14 @@ void ZEUR_User_rule::Load_default_rules()
     Progress(ZEUR_MSG_LOADING_DEFAULTS);
     ZEST_String file;
     zeut_getenv(ZEST_String("default_rule_file"), file);
-    if (file.IsEmpty())
-        file = kDefaultRuleFile;
     Clear_cache();
     base.Purge();
     try {
         ZEKB_Engine engine;
-        ZEKB_Engine::Load_rules(file, ZEST_String(kDefaultRulesEntry));
+        if (file.IsEmpty())
+            zerc_load_installed_rules(kDefaultRuleFile, ZEST_String(kDefaultRulesEntry));
+        else
+            ZEKB_Engine::Load_rules(file, ZEST_String(kDefaultRulesEntry));
         ZEST_String statement;
         statement.Format(ZEST_String("%1();"), ZEST_Arg(kDefaultRulesEntry));
         ZEKB_Engine::Execute_buffer(statement);
@@ -211,8 +214,21 @@ void ZEUR_User_rule::Import(const ZEST_String& file)
         root = hierarchy.ids[0];
     }
     Import_scope scope(root, m_import_root, Owner_id(), m_import_owner);
-    ZEKB_Engine::Execute_buffer(ZEST_String("add_package ('user_rule', 'zeglue');"));
-    ZEKB_Engine::Execute_file(file);
+    // A script is kept whole or not at all: a failure on its last line
+    // takes back what its first lines stored, in a transaction of the
+    // import's own or back to the start of the import in the caller's.
+    ZEDB_RepositoryUnit unit(kImportUnit);
+    ZEDB_ReadWriteRepositoryTxn txn;
+    try {
+        ZEKB_Engine::Execute_buffer(ZEST_String("add_package ('user_rule', 'zeglue');"));
+        ZEKB_Engine::Execute_file(file);
+    } catch (...) {
+        // The cache must not keep the values taken back.
+        Clear_cache();
+        throw;
+    }
+    txn.Commit();
+    unit.Keep();
 }
 
 // ---------------------------------------------------------------------------

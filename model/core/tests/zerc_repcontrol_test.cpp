@@ -317,18 +317,55 @@ TEST_F(RepControlTest, UpgradeMakesObjectsUnique)
         0);
 }
 
-// An installation that activates rules from source finds the module's
-// source beside the libraries.
-TEST_F(RepControlTest, UpgradeFromTheSourceModule)
+// The module loads in the form installed beside the libraries, whatever
+// style and source directory the settings give the analysis rules (an
+// analyst's own rules from source, somewhere else); a library directory
+// with the module's source only loads the source.
+TEST_F(RepControlTest, UpgradeLoadsTheModuleAsInstalled)
 {
-    setenv("kb_activate_style", "source", 1);
-    setenv("kb_source_library", ZE_LIB_DIR, 1);
-    setenv("kb_source_extension", ".krl", 1);
-    MakeVersion408();
-    ZERC_RepControl().Validate();
+    namespace fs = std::filesystem;
+    const std::string own = m_dir + "/own_rules";
+    const std::string source_only = m_dir + "/source_only";
+    fs::create_directories(own);
+    fs::create_directories(source_only);
+    for (const char* file : {"zeou409.krl", "libzeupg.so", ZERC_SCHEMA_SCRIPT})
+        fs::create_symlink(std::string(ZE_LIB_DIR) + "/" + file, source_only + "/" + file);
+    const struct Case {
+        const char* what;
+        const char* style;
+        std::string source_library;
+        std::string library;
+    } cases[] = {
+        {"own rules from source elsewhere", "source", own, ZE_LIB_DIR},
+        {"the source library beside the libraries", "source", ZE_LIB_DIR, ZE_LIB_DIR},
+        {"a library with the module's source only", "binary", own, source_only},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("kb_activate_style", c.style, 1);
+        setenv("kb_source_library", c.source_library.c_str(), 1);
+        setenv("kb_source_extension", ".krl", 1);
+        setenv("cvnqel_zelib", c.library.c_str(), 1);
+        Sql("DELETE FROM ZE_REP_CONTROL");
+        MakeVersion408();
+        const Thrown t = Catch([] { ZERC_RepControl().Validate(); });
+        EXPECT_EQ(t.status, 0);
+        EXPECT_EQ(Row(), "1.2.0 409 1 4.0.8 408");
+        ClearMessages();
+    }
+    // Neither form there: the binary file is named.
+    setenv("cvnqel_zelib", own.c_str(), 1);
+    Sql("DELETE FROM ZE_REP_CONTROL");
+    ControlRow(408, 1, "4.0.8");
+    EXPECT_EQ(Catch([] { ZERC_RepControl().Validate(); }).status, 7029);
+    std::string named;
+    for (int i = 0; i < ZEMM_Message::Count(); ++i)
+        if (ZEMM_Message::Pending(i)->Id() == 7029)
+            named = ZEMM_Message::Pending(i)->Arg(0).View();
+    EXPECT_EQ(named, own + "/zeou409.kbb");
+    setenv("cvnqel_zelib", ZE_LIB_DIR, 1);
     unsetenv("kb_source_library");
     unsetenv("kb_source_extension");
-    EXPECT_EQ(Row(), "1.2.0 409 1 4.0.8 408");
 }
 
 // Duplicates left by version 408 stop the upgrade before anything changes.

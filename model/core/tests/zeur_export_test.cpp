@@ -413,6 +413,56 @@ TEST_F(ExportTest, AnImportReachesOnlyItsOwnerAndWhatLiesBelow)
     EXPECT_EQ(Seen(sibling, ZE_K_OBJ_DATABASE, "archive"), std::make_pair(1L, 0L));
 }
 
+// A script that fails keeps nothing it stored before the failure, in its
+// own transaction and inside a caller's, where what the caller did before
+// stays; the rule cache forgets the values taken back.
+TEST_F(ExportTest, AFailedImportKeepsNothing)
+{
+    Some_rules();
+    const std::string prologue =
+        "add_package ('user_rule', 'zeglue');\nadd_package ('common', 'zeglue');\nadd_package ('db', 'zeglue');\n"
+        "enable_package ('*');\ncommon::init();\nuser_rule::init();\ndb::init();\n"
+        "user_rule::instantiate (" +
+        std::to_string(m_instance) + ", ZE_K_OBJ_INSTANCE, 'db_writers', 7);\n";
+    const struct Case {
+        const char* what;
+        std::string last;
+    } cases[] = {
+        {"a syntax error on the last line", "user_rule::instantiate (;\n"},
+        {"a text for an integer rule",
+         "user_rule::instantiate (" + std::to_string(m_instance) + ", ZE_K_OBJ_INSTANCE, 'db_writers', 'many');\n"},
+        {"an unknown rule",
+         "user_rule::instantiate (" + std::to_string(m_instance) + ", ZE_K_OBJ_INSTANCE, 'nothing', 1);\n"},
+        {"a refused SHELL", "SHELL true\n"},
+        {"a division by zero", "{ ze_int_t i = 0; i = 1 % i; }\n"},
+    };
+    const std::string before = Rows();
+    for (const Case& c : cases) {
+        std::ofstream(Path("failing.kr")) << prologue << c.last;
+        ClearMessages();
+        EXPECT_NE(Catch([&] { Import(m_db, "failing.kr"); }).status, 0) << c.what;
+        EXPECT_EQ(Rows(), before) << c.what;
+        EXPECT_EQ(Seen(m_instance, ZE_K_OBJ_INSTANCE, "db_writers"), std::make_pair(4L, 0L)) << c.what;
+    }
+    // Inside a caller's transaction: the caller's own change stays.
+    std::ofstream(Path("failing.kr")) << prologue << "SHELL true\n";
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        Instance(m_db, ZE_K_OBJ_DATABASE, "archive", 0);
+        ClearMessages();
+        EXPECT_EQ(Catch([&] { Import(m_db, "failing.kr"); }).status, 8122);
+        txn.Commit();
+    }
+    EXPECT_EQ(Seen(m_db, ZE_K_OBJ_DATABASE, "archive"), std::make_pair(0L, m_db));
+    EXPECT_EQ(Seen(m_instance, ZE_K_OBJ_INSTANCE, "db_writers"), std::make_pair(4L, 0L));
+    ZEUR_User_rule::Clear_cache();
+    EXPECT_EQ(Seen(m_instance, ZE_K_OBJ_INSTANCE, "db_writers"), std::make_pair(4L, 0L));
+    // The script without its failing line keeps its change.
+    std::ofstream(Path("good.kr")) << prologue;
+    Import(m_db, "good.kr");
+    EXPECT_EQ(Seen(m_instance, ZE_K_OBJ_INSTANCE, "db_writers"), std::make_pair(7L, m_instance));
+}
+
 TEST_F(ExportTest, ImportOfAMissingFileFails)
 {
     EXPECT_NE(Catch([&] { Import(m_session, "absent.kr"); }).status, 0);
@@ -450,6 +500,18 @@ TEST_F(ExportTest, LogOnLoadsTheDefaultRulesOnce)
     ZEUR_User_rule::Load_default_rules();
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = 0"), base_rules);
     EXPECT_EQ(Number("SELECT MAX(ZE_INT) FROM ZE_USER_RULE WHERE ZE_RULE_NAME = 'analysis_row_limit'"), 1000);
+    // An analyst's own rules activated from source elsewhere do not move
+    // the default rules installed beside the libraries.
+    {
+        ZEKB_Engine handle;
+        const long style = ZEKB_Engine::Activate_style(2);
+        setenv("kb_source_library", m_dir.c_str(), 1);
+        const Thrown t = Catch([] { ZEUR_User_rule::Load_default_rules(); });
+        unsetenv("kb_source_library");
+        ZEKB_Engine::Activate_style(style);
+        EXPECT_EQ(t.status, 0);
+    }
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = 0"), base_rules);
 }
 
 TEST_F(ExportTest, ReportSectionListsTheSessionsVisibleInstances)

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zeel_element.h"
 #include "zeli_list.h"
@@ -143,8 +144,15 @@ public:
     // others with Mod 0x4000. Nothing unless the analysis status is 2. A
     // file refused (10251, 10254, or a file error of its own) leaves its
     // message pending and the others are written; then the first refusal's
-    // status is thrown as ZEEX_Warning.
+    // status is thrown as ZEEX_Warning. Written, Kept and Refused then say
+    // what became of each file.
     void GenerateFiles();
+    // The locations (file names in the output directory) of the last
+    // GenerateFiles' files in plan order: those written, those left as they
+    // were because the overwrite hook said no, those refused.
+    const std::vector<std::string>& Written() const { return m_written; }
+    const std::vector<std::string>& Kept() const { return m_kept; }
+    const std::vector<std::string>& Refused() const { return m_refused; }
     // Deletes every header and empties the list.
     void ClearFileHeaders();
 
@@ -154,12 +162,16 @@ public:
     static std::string ConfinedPath(const std::string& directory, const ZEST_String& name);
 
 private:
-    // Writes one planned file (see GenerateFiles); a refusal is thrown.
-    void WriteFile(const ZEIM_ImplFileHeader& header, long mode);
+    // Writes one planned file (see GenerateFiles) and says whether it did
+    // (false: the overwrite hook kept the file there); a refusal is thrown.
+    bool WriteFile(const ZEIM_ImplFileHeader& header, long mode);
     void Append(long title, const ZEST_String& argument, const ZEST_String& location, ze_type_t type, long id);
 
     ZELI_List m_headers{ZELI_REFERENCE};
     long m_sessionId = -999;
     std::string m_directory;
     overwrite_t m_overwrite;
+    std::vector<std::string> m_written;
+    std::vector<std::string> m_kept;
+    std::vector<std::string> m_refused;
 };

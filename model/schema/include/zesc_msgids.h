@@ -91,6 +91,7 @@ enum : long {
     ZESC_MSG_INDEX_STATS = 10193,  // Collecting the statistics of index %1 ...
     ZESC_MSG_INDEX_FILE_TITLE = 10198,  // Index implementation file
     ZESC_MSG_PROPOSAL_EXISTS = 7840,  // The analysis proposes the index %1, but the schema has ... skipped.
+    ZESC_MSG_DISTINCT_KEYS_BOUND = 7851,  // The index %1 has %2 distinct keys, more than ... %3 is kept.
     ZESC_MSG_INDEX_REPORT = 10192,  // Reporting index %1 ...
     ZESC_MSG_INDEXES_TITLE = 10199,  // Indexes
     ZESC_MSG_REPORT_INDEX = 10200,  // Index

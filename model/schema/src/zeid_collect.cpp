@@ -1,6 +1,7 @@
 // ZEID_CvnIndex collection from the target's dictionary: one index (new:
 // definition, segment figures and key columns read; stored: reloaded and
 // rewritten) and every index of one table.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,33 @@
 #include "zesm_names.h"
 #include "zeut_workbench.h"
 
-namespace { }  // namespace
+namespace {
+
+// The largest cardinality an index holds (an unsigned 32-bit count).
+constexpr double kLargestCardinality = 4294967295.0;
+
+// The index's cardinality from DISTINCT_KEYS as the target gave it (its
+// text: a count may pass any integer the client converts): whole up to the
+// largest cardinality; beyond it that bound with warning 7851 naming the
+// index; none (or no count) missing.
+void Store_distinct_keys(ZEID_CvnIndex& index, const ZEST_String& keys, const ZEST_String& qualified)
+{
+    const std::string text(keys.View());
+    char* end = nullptr;
+    const double value = keys.IsMissing() != 0 ? -1.0 : std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !(value >= 0.0)) {
+        index.AddrCardinality()->SetMissing();
+        return;
+    }
+    if (value <= kLargestCardinality) {
+        index.Cardinality(static_cast<unsigned long>(value));
+        return;
+    }
+    index.Cardinality(static_cast<unsigned long>(kLargestCardinality));
+    zemm_signal(ZESC_MSG_DISTINCT_KEYS_BOUND, qualified, keys, ZEST_Arg(index.Cardinality(), "%lu"));
+}
+
+}  // namespace
 
 void ZEID_CvnIndex::Collect()
 {
@@ -74,11 +101,11 @@ void ZEID_CvnIndex::CollectSchema()
     if (!Flag_is_set(ZEID_K_NEW))
         return;
     ZEDB_ReadOnlyTargetTxn txn;
-    ZEST_String owner, table, tableType, uniqueness;
+    ZEST_String owner, table, tableType, uniqueness, keys;
     ZEFM_ExtentSizes extents;
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
-    ZEDB_Values results{&owner,     &table,     &tableType,        &uniqueness,          AddrNum(1),
-                        AddrNum(2), AddrNum(3), AddrCardinality(), AddrTablespace_name()};
+    ZEDB_Values results{&owner,     &table,     &tableType, &uniqueness,          AddrNum(1),
+                        AddrNum(2), AddrNum(3), &keys,      AddrTablespace_name()};
     const std::string columns = "TABLE_OWNER, TABLE_NAME, TABLE_TYPE, UNIQUENESS, INI_TRANS, MAX_TRANS, PCT_FREE, "
                                 "DISTINCT_KEYS, TABLESPACE_NAME";
     const std::string where =
@@ -86,6 +113,7 @@ void ZEID_CvnIndex::CollectSchema()
     zeob_require_row(zesc_select_definition(txn, columns, where, binds, results, m_segment, extents));
     ZEST_String qualified;
     zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
+    Store_distinct_keys(*this, keys, qualified);
     extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), qualified);
     zesc_collect_segment_size(txn, *this, m_segment, qualified);
     m_segment.Segment_type(ZESG_INDEX);

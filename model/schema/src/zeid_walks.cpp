@@ -34,7 +34,7 @@ namespace {
 
 [[noreturn]] void FileFailed(const ZEST_String& name, int error)
 {
-    zeex_signal_throw<ZEEX_FileError>(zemm_errno_to_message(error), name);
+    throw ZEEX_FileError(zemm_signal_errno(error, name));
 }
 
 // Whether the text of the file (up to its first NUL byte, as a C string

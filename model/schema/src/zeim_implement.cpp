@@ -267,6 +267,9 @@ void ZEIM_Implement::LoadFileHeaders()
 
 void ZEIM_Implement::GenerateFiles()
 {
+    m_written.clear();
+    m_kept.clear();
+    m_refused.clear();
     ZEOB_Tunesession session;
     session.Id(m_sessionId);
     session.SelectById();
@@ -278,9 +281,11 @@ void ZEIM_Implement::GenerateFiles()
     // written all the same; the first refusal's status ends the run once
     // they are. Anything else ends it at once.
     long refused = 0;
+    std::string place;
     const auto refuse = [&](const ZEEX_Exception& refusal) {
         if (refused == 0)
             refused = refusal.Status();
+        m_refused.push_back(place);
     };
     for (const ZELI_ListEntry* e = m_headers.Head(); e != nullptr; e = e->Next()) {
         const auto* header = static_cast<const ZEIM_ImplFileHeader*>(e->Element());
@@ -288,8 +293,9 @@ void ZEIM_Implement::GenerateFiles()
         if (type != ZE_K_OBJ_INSTANCE && type != ZE_K_OBJ_INDEX && type != ZE_K_OBJ_TABLESPACE &&
             type != ZE_K_OBJ_DB_USER)
             continue;
+        place = std::string(header->Location().View());
         try {
-            WriteFile(*header, mode);
+            (WriteFile(*header, mode) ? m_written : m_kept).push_back(place);
         } catch (const ZEEX_Warning& refusal) {
             refuse(refusal);
         } catch (const ZEEX_FileError& refusal) {
@@ -300,7 +306,7 @@ void ZEIM_Implement::GenerateFiles()
         throw ZEEX_Warning(refused);
 }
 
-void ZEIM_Implement::WriteFile(const ZEIM_ImplFileHeader& header, long mode)
+bool ZEIM_Implement::WriteFile(const ZEIM_ImplFileHeader& header, long mode)
 {
     const std::string path = ConfinedPath(m_directory, header.Location());
     struct stat st { };
@@ -313,11 +319,11 @@ void ZEIM_Implement::WriteFile(const ZEIM_ImplFileHeader& header, long mode)
     }
     if (exists && !(m_overwrite && m_overwrite(path))) {
         zemm_signal(ZEIM_MSG_FILE_KEPT, ZEST_Arg(ZEST_String(path.c_str())));
-        return;
+        return false;
     }
     ZEFL_BesideFile file(path);
-    {
-        ZEWR_Report_writer writer(ZEST_String(file.Path().c_str()), 0, 80, 0, 2);
+    file.Write([&](const std::string& temp) {
+        ZEWR_Report_writer writer(ZEST_String(temp.c_str()), 0, 80, 0, 2);
         switch (header.Type()) {
         case ZE_K_OBJ_INSTANCE: {
             ZEOB_InstanceParams params;
@@ -348,6 +354,7 @@ void ZEIM_Implement::WriteFile(const ZEIM_ImplFileHeader& header, long mode)
         }
         }
         writer.Close();
-    }
+    });
     file.Publish(exists);
+    return true;
 }

@@ -38,7 +38,7 @@ constexpr unsigned long kCreateExisting = 0x40000;
 
 [[noreturn]] void File_failed(const std::string& name, int error)
 {
-    zeex_signal_throw<ZEEX_FileError>(zemm_errno_to_message(error), ZEST_String(name.c_str()));
+    throw ZEEX_FileError(zemm_signal_errno(error, ZEST_String(name.c_str())));
 }
 
 // The files of one export, written in a private directory beside the

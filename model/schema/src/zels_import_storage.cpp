@@ -51,9 +51,8 @@ long Size_units(const zepr_tree* node, const ZEST_String& what, bool round_up = 
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
         if (child->IsLeaf()) {
-            // The statement parser gives an integer past 32 bits as a
-            // floating-point leaf of its exact value.
-            ZEPR_TreeOps::Get_leaf(child, &value);
+            // A size has no sign: an integer leaf is the unsigned count.
+            ZEPR_TreeOps::Get_count_leaf(child, &value);
             if (!(value >= 0.0 && value < 9.2e18))
                 Too_big(what, value);
             bytes = static_cast<int64_t>(value);

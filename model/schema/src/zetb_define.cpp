@@ -45,14 +45,13 @@ ZEST_String Text(const zepr_tree* node)
 
 long zesc_size_in_bytes(const zepr_tree* node, const char* clause)
 {
-    // The leaf sets the number (the statement parser keeps one past 32 bits
-    // whole, as a floating-point leaf), a K or M after it multiplies what
-    // was read.
+    // The leaf sets the number (a size has no sign: an integer leaf is the
+    // unsigned count), a K or M after it multiplies what was read.
     double value = 0.0;
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
         if (child->IsLeaf())
-            ZEPR_TreeOps::Get_leaf(child, &value);
+            ZEPR_TreeOps::Get_count_leaf(child, &value);
         else if (child->opcode == ZESM_OP_UNIT_K)
             value *= 1024.0;
         else if (child->opcode == ZESM_OP_UNIT_M)

@@ -121,7 +121,7 @@ void zevl_volume_action(zepr_tree* node, void* data)
     auto& r = *static_cast<zevl_volume_reader*>(data);
     if (node->IsLeaf()) {
         switch (node->count) {
-        case ZEPR_LEAF_INT: r.value = node->int_value < 0 ? 0.0 : static_cast<double>(node->int_value); break;
+        case ZEPR_LEAF_INT: ZEPR_TreeOps::Get_count_leaf(node, &r.value); break;
         case ZEPR_LEAF_FLOAT: r.value = node->float_value < 0 ? 0.0 : node->float_value; break;
         case ZEPR_LEAF_STRING:
             r.name.Copy(*node->string_value);

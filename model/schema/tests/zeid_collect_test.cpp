@@ -138,6 +138,63 @@ TEST_F(IndexCollectTest, ANewIndexGetsItsStorageAndKeyOrderAndAStoredOneIsNotRea
     ClearMessages();
 }
 
+// An index's DISTINCT_KEYS as the target counts them: whole up to what
+// its cardinality holds (an unsigned 32-bit count: a unique index of a
+// table of 3,000,000,000 rows), beyond it that bound with 7851 naming the
+// index (they ended the collection with 7034, 1e300 with 7017); none is
+// missing.
+TEST_F(IndexCollectTest, DistinctKeysAreKeptWholeOrBoundedByName)
+{
+    const struct {
+        const char* keys;
+        unsigned long cardinality;
+        const char* named;  // the figure 7851 names, as the target gave it
+    } cases[] = {
+        {"NULL", static_cast<uint32_t>(-999), nullptr},
+        {"0", 0, nullptr},
+        {"2147483647", 2147483647UL, nullptr},
+        {"2147483648", 2147483648UL, nullptr},
+        {"3000000000", 3000000000UL, nullptr},
+        {"4294967295", 4294967295UL, nullptr},
+        {"4294967296", 4294967295UL, "4294967296"},
+        {"9007199254740992", 4294967295UL, "9007199254740992"},
+        {"9223372036854775807", 4294967295UL, "9223372036854775807"},
+        {"1e300", 4294967295UL, "1e+300"},
+    };
+    ZECO_TargetSession target;
+    target.Open(ZEST_String(DemoConnect().c_str()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        {
+            ZEDB_Connection demo;
+            demo.Open(nullptr, ZEST_String(DemoConnect().c_str()));
+            ReadWriteOn txn(demo);
+            txn.ExecuteSql(ZEST_String((std::string("UPDATE CVN_IND_STATS SET DISTINCT_KEYS = ") + c.keys +
+                                        " WHERE INDEX_NAME = (SELECT ENGINE_NAME FROM SYS.CVN_LIVE_SEGMENTS WHERE "
+                                        "OWNER = 'OE' AND SEGMENT_NAME = 'CUSTOMERS_NAME_IX')")
+                                           .c_str()),
+                           nullptr);
+            txn.Commit();
+        }
+        ZEID_CvnIndex index = Template("CUSTOMERS");
+        index.Name(ZEST_String("CUSTOMERS_NAME_IX"));
+        index.Flags(ZEID_K_NEW | ZEID_K_NO_STORE);
+        index.Collect();
+        EXPECT_EQ(index.Cardinality(), c.cardinality);
+        std::vector<std::string> pending;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            pending.push_back(PendingText(i));
+        ClearMessages();
+        if (c.named != nullptr)
+            EXPECT_EQ(pending,
+                      std::vector<std::string>{"The index OE.CUSTOMERS_NAME_IX has " + std::string(c.named) +
+                                               " distinct keys, more than its cardinality holds: "
+                                               "4294967295 is kept."});
+        else
+            EXPECT_TRUE(pending.empty()) << ::testing::PrintToString(pending);
+    }
+}
+
 TEST_F(IndexCollectTest, TheOlderDictionaryLacksTheFreeListColumns)
 {
     ZECO_TargetSession target;

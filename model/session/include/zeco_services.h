@@ -85,6 +85,10 @@ struct ZECO_Services {
     void (*TargetTables)(ZEDM_Directory* node) = nullptr;
     // Imports a workload.
     void (*WorkloadImport)(const ZECO_WorkloadRequest& request) = nullptr;
+    // Rebuilds the analysis rows of the statements of the session's valid
+    // requests against its schemas as they stand now (a statement that no
+    // longer fits keeps what it had); a cancel is thrown on.
+    void (*StatementsAnalyse)(long session) = nullptr;
 };
 
 // Installs the operations that are not null in services; the others stay

@@ -48,7 +48,9 @@ void ZECO_Collect::Collect()
         CollectDatabase(0);
         PerformDatabaseCollection();
     }
-    if (CollectSchemas())
+    const bool schemas = CollectSchemas() != 0;
+    const bool workload = CollectWorkload() != 0;
+    if (schemas)
         PerformSchemaCollection();
     if (CollectEnvironment()) {
         CollectEnvironment(0);
@@ -58,6 +60,13 @@ void ZECO_Collect::Collect()
         CollectWorkload(0);
         PerformWorkloadCollection();
     }
+    // The requests' statements name the tables and columns they use by
+    // id: new schemas replaced those ids, and new requests have none yet.
+    // Their analysis is rebuilt now, so that what reads it (the session
+    // data report) names the objects of this collection, not only after
+    // the next analysis.
+    if ((schemas || workload) && zeco_services().StatementsAnalyse != nullptr)
+        zeco_services().StatementsAnalyse(SessionId());
     EndRun();
     if (IsFlag(ZECO_F_DURATION))
         StartInstDurationCollection();

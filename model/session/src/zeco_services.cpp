@@ -32,6 +32,7 @@ ZECO_Services zeco_install_services(const ZECO_Services& s)
     Take(in.TargetSchemas, s.TargetSchemas);
     Take(in.TargetTables, s.TargetTables);
     Take(in.WorkloadImport, s.WorkloadImport);
+    Take(in.StatementsAnalyse, s.StatementsAnalyse);
     return before;
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "cvn_call.h"
 #include "zedb_values.h"
@@ -20,9 +21,61 @@
 
 namespace {
 
+// The largest figure a decimal number holds: a statistic the target counts
+// beyond it is kept at it.
+const ZEST_String kLargestFigure("9.9999999999999999999999999999999999999E+125");
+
+// What a query reads, for a warning: the statistic a V$SYSSTAT query names,
+// else its select list.
+ZEST_String Statistic_of(const std::string& sql)
+{
+    const std::size_t name = sql.find(" WHERE NAME = '");
+    if (sql.find("V$SYSSTAT") != std::string::npos && name != std::string::npos) {
+        const std::size_t from = name + 15;
+        return ZEST_String(sql.substr(from, sql.find('\'', from) - from).c_str());
+    }
+    const std::size_t end = sql.find(" FROM ");
+    return ZEST_String(sql.substr(7, end == std::string::npos ? std::string::npos : end - 7).c_str());
+}
+
+// The select of a query whose figure passes what a decimal number holds
+// (1E+126 or more), run again with its values read as texts: each value
+// takes its text, and one that no number holds is kept at the largest
+// figure with warning 7852 naming the statistic and the figure the target
+// gave. Whether a row was found.
+bool Select_bounded(ZEDB_ReadOnlyTxn& txn, const std::string& sql, ZEDB_Values& values)
+{
+    const int32_t count = values.List().Count();
+    std::vector<ZEST_String> texts(static_cast<std::size_t>(count));
+    ZEDB_Values read({});
+    for (ZEST_String& text : texts)
+        read.Add(&text);
+    if (txn.Select(ZECO_TargetSession::Statement(sql), nullptr, read) != ZEDB_K_ROW)
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        auto* value = static_cast<ZEVABaseType*>(values.List()[i]);
+        const ZEST_String& text = texts[static_cast<std::size_t>(i)];
+        if (text.IsMissing() != 0) {
+            value->SetMissing();
+            continue;
+        }
+        ZEMM_OptionalScope scope;
+        try {
+            value->Set(text, nullptr);
+        } catch (const ZEEX_NumberOverflow& e) {
+            scope.DropFailure(e);
+            value->Set(kLargestFigure, nullptr);
+            zemm_signal(ZESS_MSG_STATISTIC_BOUND, Statistic_of(sql), text, kLargestFigure);
+        }
+    }
+    return true;
+}
+
 // One query of a sample: a select into the values; no row sets
 // them missing. An optional query that fails costs only its values: the
 // messages of the failure are dropped and those pending before are kept.
+// A figure beyond what a decimal number holds is kept at the largest one
+// with a warning naming the statistic (Select_bounded).
 void Query(ZEDB_ReadOnlyTxn& txn, const std::string& sql, std::initializer_list<ZEEL_Element*> list, bool optional)
 {
     ZEDB_Values values(list);
@@ -31,15 +84,27 @@ void Query(ZEDB_ReadOnlyTxn& txn, const std::string& sql, std::initializer_list<
         for (int32_t i = 0; i < values.List().Count(); ++i)
             static_cast<ZEVABaseType*>(values.List()[i])->SetMissing();
     };
-    if (!optional) {
-        if (txn.Select(ZECO_TargetSession::Statement(sql), nullptr, values) != ZEDB_K_ROW)
+    auto select = [&] {
+        bool found = false;
+        {
+            ZEMM_OptionalScope scope;
+            try {
+                found = txn.Select(ZECO_TargetSession::Statement(sql), nullptr, values) == ZEDB_K_ROW;
+            } catch (const ZEEX_NumberOverflow& e) {
+                scope.DropFailure(e);
+                found = Select_bounded(txn, sql, values);
+            }
+        }
+        if (!found)
             missing();
+    };
+    if (!optional) {
+        select();
         return;
     }
     ZEMM_OptionalScope scope;
     try {
-        if (txn.Select(ZECO_TargetSession::Statement(sql), nullptr, values) != ZEDB_K_ROW)
-            missing();
+        select();
     } catch (const ZEEX_DatabaseException&) {
         scope.DropFailure();
         missing();

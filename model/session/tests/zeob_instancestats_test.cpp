@@ -381,6 +381,49 @@ TEST_F(StatsCollectTest, CancelInAnOptionalQueryKeepsTheMessagesSignalledBefore)
     EXPECT_EQ(Count("ZE_INSTANCE_STATS"), 0);
 }
 
+// A V$SYSSTAT figure as the target counts it: kept whole where a decimal
+// number holds it, from 1E+126 on at the largest one with 7852 naming the
+// statistic and the figure the target gave (the sample ended with 7057,
+// the collection with it); the sample's other figures are collected.
+TEST_F(StatsCollectTest, StatisticsPastWhatANumberHoldsAreBoundedByName)
+{
+    CopyDemo("work");
+    const struct {
+        const char* value;  // of 'summed dirty queue length' (no activity moves it)
+        const char* kept;  // ZE_DIRTY_QUEUE_LENGTH of the begin row, as text
+        const char* named;  // the figure 7852 names
+    } cases[] = {
+        {"3000000000", "3000000000", nullptr},
+        {"9007199254740993", "9007199254740993", nullptr},
+        {"9223372036854775807", "9223372036854775807", nullptr},
+        {"9e125", "9.0e+125", nullptr},
+        // The largest figure, 9.99...9E+125, as the repository's float.
+        {"1e126", "1.0e+126", "1.0000000000000001e+126"},  // the double's shortest exact text
+        {"1e300", "1.0e+126", "1e+300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ZEMM_Message::Purge();
+        Sql("DELETE FROM ZE_INSTANCE_STATS_BEGIN");
+        TargetSql(std::string("UPDATE SYS.CVN_SYSSTAT SET VALUE = ") + c.value +
+                      " WHERE NAME = 'summed dirty queue length'",
+                  "work");
+        const Thrown t = Catch([&] { Collect(Target("work"), 2); });
+        ASSERT_EQ(t.status, 0) << PendingText(0);
+        EXPECT_EQ(Text("SELECT CAST(ZE_DIRTY_QUEUE_LENGTH AS TEXT) FROM ZE_INSTANCE_STATS_BEGIN"), c.kept);
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_WRITE_REQUESTS > 9000"), 1);
+        if (c.named == nullptr) {
+            EXPECT_EQ(ZEMM_Message::Count(), 0) << PendingText(0);
+        } else {
+            ASSERT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_STATISTIC_BOUND});
+            EXPECT_EQ(PendingText(0),
+                      "The statistic summed dirty queue length of the target is " + std::string(c.named) +
+                          ", more than a number holds: 9.9999999999999999999999999999999999999E+125 is kept.");
+        }
+    }
+    ZEMM_Message::Purge();
+}
+
 TEST_F(StatsCollectTest, ReservedListWithoutSpaceKeepsOnlyTheFailureSize)
 {
     CopyDemo("work");

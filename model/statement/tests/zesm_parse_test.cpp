@@ -131,10 +131,10 @@ TEST_F(ParseTest, TreesOfCharacteristicTexts)
         {"select /*+ index(t i1) full(t) + . % */ a from t", "kwf_req_goal",
          "167(229(238(68(76(92(91(\"T\") 91(\"I1\"))) 72(91(\"T\"))) 239(242(204(\"A\"))) "
          "224(199(199(14(\"T\")))))))"},
-        // Numbers: whole up to 2147483647 integers, else floating point
-        // (a larger whole number keeps its value, never wraps).
+        // Numbers: whole up to 4294967295 integers (of their unsigned 32
+        // bits), else floating point.
         {"select 2147483647, 2147483648, 4294967295, 4294967296, 1.5 from t", "kwf_req_goal",
-         "167(229(238(239(242(2147483647) 242(2147483648f) 242(4294967295f) 242(4294967296f) 242(1.5f)) "
+         "167(229(238(239(242(2147483647) 242(2147483648) 242(4294967295) 242(4294967296f) 242(1.5f)) "
          "224(199(199(14(\"T\")))))))"},
         {"insert into t (a,b) values (1,'it''s')", "kwf_req_goal",
          "151(14(\"T\") 22(21(\"A\") 21(\"B\")) 152(242(1) 242(\"it's\")))"},
@@ -373,7 +373,7 @@ TEST_F(ParseTest, AWorkloadFileParsesStatementByStatement)
         roots.push_back(tree.substr(0, tree.find('(')));
     EXPECT_EQ(roots, std::vector<std::string>({"452", "456", "461", "475", "484", "484", "455", "482"}));
     ASSERT_GE(g_trees.size(), 5u);
-    EXPECT_NE(g_trees[4].find("494(4294967295f)"), std::string::npos) << g_trees[4];
+    EXPECT_NE(g_trees[4].find("494(4294967295)"), std::string::npos) << g_trees[4];
     EXPECT_NE(g_trees[4].find("500(167(229(238("), std::string::npos) << g_trees[4];
     EXPECT_NE(g_trees[3].find("514(12.5f)"), std::string::npos) << g_trees[3];
 }

@@ -187,6 +187,9 @@ struct ZEFM_ReportColumn {
 // field per column, left-justified; style 1 written. The caller sets the
 // fields of style 2 and writes it per line, then calls zefm_report_close.
 void zefm_report_open(ZEWR_Report_writer& writer, long title, const std::vector<ZEFM_ReportColumn>& columns);
+// The same with the title's text ready (one that names its owner, say).
+void zefm_report_open(ZEWR_Report_writer& writer, const ZEST_String& title,
+                      const std::vector<ZEFM_ReportColumn>& columns);
 // Deletes the fields 1..count of styles 1 and 2, then the two styles.
 void zefm_report_close(ZEWR_Report_writer& writer, long count);
 

@@ -129,7 +129,12 @@ ZEST_String zefm_text(long id)
 
 void zefm_report_open(ZEWR_Report_writer& writer, long title, const std::vector<ZEFM_ReportColumn>& columns)
 {
-    const ZEST_String heading = zefm_text(title);
+    zefm_report_open(writer, zefm_text(title), columns);
+}
+
+void zefm_report_open(ZEWR_Report_writer& writer, const ZEST_String& heading,
+                      const std::vector<ZEFM_ReportColumn>& columns)
+{
     writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, heading);
     writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, heading);
     writer.New_page();

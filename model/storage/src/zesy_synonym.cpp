@@ -14,6 +14,7 @@
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zefm_family.h"
+#include "zeob_hierarchy.h"
 #include "zeso_msgids.h"
 #include "zesm_names.h"
 #include "zeut_utility.h"
@@ -511,7 +512,16 @@ void ZESY_CvnSynonym::AddFromUI()
 void ZESY_CvnSynonym::WriteSynonyms(ZEWR_Report_writer& writer)
 {
     const bool isPublic = Type() == ZE_K_OBJ_PUBLIC_SYNONYM;
-    zefm_report_open(writer, isPublic ? ZESO_MSG_TITLE_PUBLIC_SYNONYMS : ZESO_MSG_TITLE_SYNONYMS,
+    // A schema's synonyms say whose they are: the section stands beside the
+    // schema reports, not inside one.
+    ZEST_String title = zefm_text(ZESO_MSG_TITLE_PUBLIC_SYNONYMS);
+    if (!isPublic) {
+        zeob_hier_t owner;
+        zeob_load_hierarchy(Parent(), &owner);
+        title.Format(ZESO_MSG_TITLE_SYNONYMS,
+                     zest_visible(owner.count > 0 ? owner.names[owner.count - 1] : ZEST_String("")));
+    }
+    zefm_report_open(writer, title,
                      {{1, 31, isPublic ? ZESO_MSG_HEAD_PUBLIC_SYNONYM : ZESO_MSG_HEAD_SYNONYM},
                       {33, 61, ZESO_MSG_HEAD_REF_OBJECT},
                       {95, 22, ZESO_MSG_HEAD_REF_KIND}});

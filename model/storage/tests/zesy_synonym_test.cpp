@@ -345,24 +345,33 @@ TEST_F(SynonymTest, ListsTakeEachKindFromItsParent)
     EXPECT_EQ(Count("ZE_TYPE IN (504, 505) AND ZE_STATUS = 0"), 3);
     loader.ValidateRepositorySynonyms(0, 0, 0);
 
-    // The report section of the database's PUBLIC synonyms.
-    const std::string path = m_dir + "/synonyms.txt";
-    {
-        ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 132, 1, ZEWR_FLAG_CONTINUOUS);
-        writer.Standard_header(10159, 0, ZEST_String("--"), 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""));
-        writer.Define_style(7, ZEWR_DATA);
-        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
-        writer.Open();
-        ZESY_CvnSynonym section;
-        section.Parent(m_rows.database);
-        section.Public(1);
-        section.WriteSynonyms(writer);
-        writer.Close();
-    }
-    const std::string report = ReadFile(path);
+    // The report sections of the database's PUBLIC synonyms and of HR's:
+    // a schema's section says whose synonyms it lists.
+    const auto section = [&](long parent, long isPublic) {
+        const std::string path = m_dir + "/synonyms.txt";
+        {
+            ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 132, 1, ZEWR_FLAG_CONTINUOUS);
+            writer.Standard_header(10159, 0, ZEST_String("--"), 0, ZEST_String(""), 0, ZEST_String(""), 0,
+                                   ZEST_String(""));
+            writer.Define_style(7, ZEWR_DATA);
+            writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+            writer.Open();
+            ZESY_CvnSynonym synonyms;
+            synonyms.Parent(parent);
+            synonyms.Public(isPublic);
+            synonyms.WriteSynonyms(writer);
+            writer.Close();
+        }
+        return ReadFile(path);
+    };
+    const std::string report = section(m_rows.database, 1);
     char line[160];
     std::snprintf(line, sizeof line, "\n%-32s%-62s%s\n", "A_PUBLIC", "OE.ORDERS", "Table");
     EXPECT_NE(report.find(line), std::string::npos) << report;
     EXPECT_NE(report.find("Public synonyms"), std::string::npos) << report;
     EXPECT_EQ(report.find("B_PRIVATE"), std::string::npos) << report;
+    const std::string hr = section(Schema("HR"), 0);
+    EXPECT_NE(hr.find("Synonyms of HR"), std::string::npos) << hr;
+    EXPECT_NE(hr.find("B_PRIVATE"), std::string::npos) << hr;
+    EXPECT_EQ(hr.find("C_OTHER_SCHEMA"), std::string::npos) << hr;
 }

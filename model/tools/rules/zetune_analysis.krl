@@ -143,16 +143,19 @@ RULE zetune_analysis ()
     // The session's valid requests (:1) whose statements compare the
     // column (:2) in a way an index on it serves, with their programs.
     ze_char_t *requests = '';
-    // How often those requests run a day in all, whole times.
+    // How often those requests run a day in all, whole times, read as text:
+    // a busy workload's figure (and a table's rows, a column's distinct
+    // values) passes what an integer of the rules holds.
     ze_char_t *column_frequency = '';
+    ze_char_t *frequency = '';
     // The statement of those requests that runs most often a day.
     ze_char_t *most_frequent = '';
     // The first statement part of a statement (:1) whose comparison of the
     // column (:2) an index serves, and the column's distinct values there.
     ze_char_t *served_part = '';
     ze_char_t *served_values = '';
-    ze_int_t rows = 0;
-    ze_int_t values = 0;
+    ze_char_t *rows = '';
+    ze_char_t *values = '';
 
     ADD_PACKAGE ('db', 'zeglue');
     ADD_PACKAGE ('common', 'zeglue');
@@ -325,16 +328,18 @@ RULE zetune_analysis ()
     }
     column = db::integer (next_column, 0);
     WHILE (column > 0) {
-        n = db::integer (column_frequency, session, column);
-        IF (n >= 10)
+        frequency = db::text (column_frequency, session, column);
+        n = db::integer ('SELECT CAST(:1 AS INTEGER) >= 10', frequency);
+        IF (n > 0)
             IF (db::integer (indexable, column) == 0) n = 0;
-        IF (n >= 10) {
+        IF (n > 0) {
             table = db::integer ('SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = :1', column);
             name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', column);
             stmt = db::integer (most_frequent, session, column);
             part = db::integer (served_part, stmt, column);
-            values = db::integer (served_values, stmt, column);
-            rows = db::integer ('SELECT IFNULL(CAST(ZE_CARD AS INTEGER), 0) FROM ZE_TABLE WHERE ZE_TABLE = :1', table);
+            values = db::text (served_values, stmt, column);
+            rows = db::text ('SELECT IFNULL((SELECT CAST(ZE_CARD AS INTEGER) FROM ZE_TABLE WHERE ZE_TABLE = :1), 0)',
+                             table);
             order = db::text ('SELECT K.ZE_NAME FROM ZE_SQL_ORDER_BY_COLUMN O, ZE_OBJECT K, ZE_OBJECT C '
                               'WHERE O.ZE_SQL_ID = :1 AND O.ZE_EXPRESSION = :2 AND K.ZE_ID = O.ZE_COLUMN '
                               'AND C.ZE_ID = :3 AND K.ZE_PARENT = C.ZE_PARENT AND K.ZE_ID <> C.ZE_ID '
@@ -369,7 +374,7 @@ RULE zetune_analysis ()
                 SPRINTF (text, 'The workload compares %1 of %2 with "=" in statements that run %3 times a day, '
                                'but no index of %2 starts with %1: each of them reads the whole table. %1 holds %4 '
                                'distinct values in %5 rows: an index on %1 finds the few rows of one value.',
-                         name, owner, n, values, rows);
+                         name, owner, frequency, values, rows);
                 IF (order)
                     SPRINTF (text, '%1 The most frequent of those statements orders the rows by %2: the index '
                                    'returns them in that order.', text, order);

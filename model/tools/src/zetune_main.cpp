@@ -83,36 +83,6 @@ constexpr long kReportSections = ZEOB_K_REPORT_DATABASE | ZEOB_K_REPORT_INSTANCE
 // The demo workload zetune imports, installed beside the program.
 constexpr const char* kWorkloadFile = "zetune_workload.kwf";
 
-// The pattern with each group {one|many} resolved by the count it follows
-// (the nearest %N before it): its first form when that argument is 1, else
-// its second. Only the pattern is read so: the arguments' own texts (names
-// from the target among them) are substituted afterwards, as they are.
-std::string ChooseForms(std::string_view pattern, const ZEST_Arg* const* args)
-{
-    std::string out;
-    int count = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '%' && i + 1 < pattern.size()) {
-            if (pattern[i + 1] >= '1' && pattern[i + 1] <= '5')
-                count = pattern[i + 1] - '0';
-            out += pattern.substr(i, 2);
-            ++i;
-            continue;
-        }
-        const std::size_t bar = pattern.find('|', i);
-        const std::size_t close = pattern.find('}', i);
-        if (c != '{' || count == 0 || bar == std::string_view::npos || close == std::string_view::npos || bar > close) {
-            out += c;
-            continue;
-        }
-        const bool one = args[count - 1]->View() == "1";
-        out += one ? pattern.substr(i + 1, bar - i - 1) : pattern.substr(bar + 1, close - bar - 1);
-        i = close;
-    }
-    return out;
-}
-
 // A line of zetune's: the catalogue's text of id with its arguments, each
 // noun in the form its count asks for.
 std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
@@ -122,7 +92,7 @@ std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = 
     ZEST_String pattern;
     ZEST_String text;
     if (pattern.LoadMessage(id) != 0)
-        text.Format(ZEST_String(ChooseForms(pattern.View(), args).c_str()), a1, a2, a3, a4, a5);
+        text.Format(ZEST_String(zest_choose_forms(pattern.View(), args).c_str()), a1, a2, a3, a4, a5);
     else
         text.Format(id, a1, a2, a3, a4, a5);
     return std::string(text.View());
@@ -325,9 +295,18 @@ std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, 
             lines.push_back(Text(ZETU_MSG_SHARED_SQL_SAME, zest_visible(c.instance), zest_visible(c.same_as)));
             continue;
         }
-        lines.push_back(Text(ZETU_MSG_SHARED_SQL, zest_visible(c.instance), c.read, c.Kept(), c.own, c.dictionary));
-        if (c.dropped > 0)
-            lines.push_back(Text(ZETU_MSG_SHARED_SQL_DROPPED, zest_visible(c.instance), c.dropped));
+        // The statements read are those taken and those skipped or left
+        // out, each by its reason; the statements taken make a request per
+        // parsing schema, kept, dropped or not stored.
+        const long left_out = c.cut + c.too_large + c.empty + c.zero_byte;
+        const long taken = c.read - c.own - c.dictionary - left_out;
+        lines.push_back(Text(ZETU_MSG_SHARED_SQL, zest_visible(c.instance), c.read, taken, c.own, c.dictionary));
+        if (left_out > 0)
+            lines.push_back(Text(ZETU_MSG_SHARED_SQL_LEFT_OUT, zest_visible(c.instance), left_out, c.cut, c.too_large,
+                                 c.empty + c.zero_byte));
+        if (c.more_schemas + c.dropped + c.failed > 0)
+            lines.push_back(Text(ZETU_MSG_SHARED_SQL_REQUESTS, zest_visible(c.instance), taken + c.more_schemas,
+                                 c.Kept(), c.dropped, c.failed));
     }
     return lines;
 }

@@ -858,6 +858,49 @@ TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
         EXPECT_NE(reasons.find(expected), std::string::npos) << expected << "\n" << reasons;
 }
 
+// A busy workload's frequencies pass what an integer of the rules holds:
+// two requests comparing OE.ORDERS.CUSTOMER_ID run 2,000,000,000 and
+// 200,000,000 times a day. The analysis and the session data report
+// complete (they stopped with 7034), and both show the sum whole.
+TEST_F(RoadTest, FrequenciesPast2To31AreSummedWholeByTheAnalysisAndTheReport)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string kwf = m_dir + "/busy.kwf";
+    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'BUSY';\nAPPLICATION 'SHOP' IMPORTANCE 5;\n"
+                          "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
+                          "TRANSACTION 'LOOKUP' FREQUENCY 1 IMPORTANCE 5;\n"
+                          "REQUEST 'ORDERS_OF' FREQUENCY 2000000000 IMPORTANCE 5\n"
+                          "SELECT ORDER_ID FROM OE.ORDERS WHERE CUSTOMER_ID = :1;\n"
+                          "REQUEST 'TOTALS_OF' FREQUENCY 200000000 IMPORTANCE 5\n"
+                          "SELECT ORDER_TOTAL FROM OE.ORDERS WHERE CUSTOMER_ID = :1;\n";
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = CollectWithWorkload(road, "BUSY", "demo", {kwf});
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string analysis = m_dir + "/busy_analysis.lis";
+    const Thrown t = WithExampleRules([&] {
+        road->Analyse();
+        ZEAU_Audit audit;
+        audit.Id(road->Session());
+        audit.Report(ZEST_String(analysis.c_str()));
+    });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::string reasons = std::regex_replace(ReadFile(analysis), std::regex("\\s+"), " ");
+    EXPECT_NE(reasons.find("The workload compares CUSTOMER_ID of OE.ORDERS with \"=\" in statements that run "
+                           "2200000000 times a day"),
+              std::string::npos)
+        << reasons;
+    const std::string report = m_dir + "/busy.lis";
+    ZEOB_Tunesession s;
+    s.Id(road->Session());
+    s.SelectById();
+    const Thrown r = Catch([&] { s.Session_Data_Report(ZEST_String(report.c_str()), ZEOB_K_REPORT_WORKLOAD); });
+    ASSERT_EQ(r.status, 0) << PendingText(0);
+    // The requests with their own frequencies, the column with their sum.
+    const std::string text = ReadFile(report);
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(ORDERS_OF +5 +2000000000 SELECT)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n *ORDERS[^\n]* 2200000000\.00 +CUSTOMER_ID)"))) << text;
+}
+
 // Every recommendation of the example analysis stands in the report with
 // the reason under it, and the reason gives the collected or measured
 // figures it rests on: the parameter's value and the peak of cursors open

@@ -410,19 +410,32 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     // instance object that reaches it: the demo workload kept, the tool's
     // own statements skipped, the dictionary's own reads left out as such.
     // The linked instance object reaches the same instance: not read again.
+    // The statements read add up: taken, skipped, left out by reason.
     std::smatch m;
-    const std::regex line("\nShared SQL area of direct: (\\d+) statements read, (\\d+) kept, (\\d+) skipped \\(the "
+    const std::regex line("\nShared SQL area of direct: (\\d+) statements read: (\\d+) taken, (\\d+) skipped \\(the "
                           "tool's own\\), (\\d+) left out \\(the dictionary's own statements\\)\n");
     ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
-    // What does not fit the collected schemas (the sequence read from DUAL)
-    // is dropped, and said so on a line of its own.
-    std::smatch d;
-    const std::regex dropped_line(
-        "\nShared SQL area of direct: statements dropped as they do not fit the collected schemas: (\\d+)\n");
-    const long dropped = std::regex_search(r.out, d, dropped_line) ? std::stol(d[1]) : 0;
-    EXPECT_EQ(std::stol(m[1]), std::stol(m[2]) + std::stol(m[3]) + std::stol(m[4]) + dropped) << m[0];
-    EXPECT_GE(std::stol(m[2]), 14) << m[0];
+    std::smatch l;
+    const std::regex left_out_line("\nShared SQL area of direct: (\\d+) more statements? left out: (\\d+) possibly "
+                                   "cut \\(as long as V\\$SQLAREA shows a text\\), (\\d+) larger than the statement "
+                                   "size limit, (\\d+) blank or holding a zero byte\n");
+    const long left_out = std::regex_search(r.out, l, left_out_line) ? std::stol(l[1]) : 0;
+    EXPECT_EQ(std::stol(m[1]), std::stol(m[2]) + std::stol(m[3]) + std::stol(m[4]) + left_out) << m[0];
     EXPECT_GT(std::stol(m[4]), 0) << m[0];
+    // The statements taken made requests that add up too: what does not
+    // fit the collected schemas (the sequence read from DUAL) is dropped.
+    std::smatch d;
+    const std::regex requests_line("\nShared SQL area of direct: (\\d+) requests? made of the statements taken \\(one "
+                                   "per statement and parsing schema\\): (\\d+) kept, (\\d+) dropped \\(their "
+                                   "statements do not fit the collected schemas\\), (\\d+) not stored \\(the insert "
+                                   "failed\\)\n");
+    long kept = std::stol(m[2]), dropped = 0;
+    if (std::regex_search(r.out, d, requests_line)) {
+        EXPECT_EQ(std::stol(d[1]), std::stol(d[2]) + std::stol(d[3]) + std::stol(d[4])) << d[0];
+        kept = std::stol(d[2]);
+        dropped = std::stol(d[3]);
+    }
+    EXPECT_GE(kept, 14) << r.out;
     EXPECT_LE(dropped, 1) << r.out;
     EXPECT_NE(r.out.find("\nShared SQL area of linked: not read again; linked reaches the same instance as direct, "
                          "through which the area was read\n"),
@@ -840,6 +853,70 @@ TEST_F(ZetuneTest, ObjectsTooBigForTheRepositoryAreLeftOutAndTheSessionIsKept)
     }
 }
 
+// A busy production target: two statements of the shared SQL area that ran
+// 2,000,000,000 and 200,000,000 times, both comparing OE.ORDERS.CUSTOMER_ID,
+// and an index of 3,000,000,000 distinct keys. The road ends 0 (it ended
+// with 7034 and 12197, keeping nothing), the reason of the proposed index
+// counts both statements' runs, and the index keeps its distinct keys.
+TEST_F(ZetuneTest, ABusyTargetsFiguresPast2To31AreKeptAndShown)
+{
+    const Result first = RunOn(m_dir);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto runs_a_day = [](const std::string& analysis) {
+        const std::string text = std::regex_replace(ReadTextFile(analysis), std::regex("\\s+"), " ");
+        std::smatch m;
+        if (!std::regex_search(text, m,
+                               std::regex("compares CUSTOMER_ID of OE.ORDERS with \"=\" in statements that run "
+                                          "([0-9]+) times a day")))
+            return -1.0;
+        return std::stod(m[1]);
+    };
+    const double before = runs_a_day(m_dir + "/ROAD_1_analysis.lis");
+    ASSERT_GT(before, 0.0);
+    const std::string dir = m_tmp + "/busy";
+    fs::copy(m_dir, dir, fs::copy_options::recursive);
+    {
+        // The area and the index statistics are the server's own: the
+        // administrator's tool plants them.
+        const struct {
+            const char* text;
+            const char* executions;
+        } planted[] = {{"SELECT ORDER_ID FROM OE.ORDERS WHERE CUSTOMER_ID = :1", "2000000000"},
+                       {"SELECT ORDER_TOTAL FROM OE.ORDERS WHERE CUSTOMER_ID = :1", "200000000"}};
+        std::string script;
+        long hash = 777001;
+        for (const auto& p : planted) {
+            const std::string key = std::to_string(hash) + ", 'BEEF" + std::to_string(hash) + "'";
+            ++hash;
+            script += "INSERT INTO SYS.CVN_SQLAREA VALUES (" + key + ", 3, '" + p.text +
+                "', '2026-01-01 00:00:00');\nINSERT INTO SYS.CVN_SQL_CHILD VALUES (" + key +
+                ", 0, 'OE', 'CHOOSE', 1, 1, " + p.executions + ", 0, 0, 0, 0, 0);\n";
+        }
+        script += "UPDATE CVN_IND_STATS SET DISTINCT_KEYS = 3000000000 WHERE INDEX_NAME = (SELECT ENGINE_NAME FROM "
+                  "SYS.CVN_LIVE_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'ORDERS_DATE_IX');\n";
+        std::ofstream(m_tmp + "/busy.sql") << script;
+        ASSERT_EQ(std::system(("'" + std::string(ZETUNE_CVNADM) + "' run " + Quoted(dir + "/demo.db") + " " +
+                               Quoted(m_tmp + "/busy.sql") + " >" + Quoted(m_tmp + "/busy.log") + " 2>&1")
+                                  .c_str()),
+                  0)
+            << ReadTextFile(m_tmp + "/busy.log");
+    }
+    const Result r = RunOn(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ZE-07034"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ZE-12197"), std::string::npos) << r.err;
+    EXPECT_EQ(Sessions(dir), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
+    EXPECT_EQ(runs_a_day(dir + "/ROAD_2_analysis.lis"), before + 2200000000.0);
+    // The index's cardinality attribute keeps the unsigned count's 32 bits.
+    EXPECT_EQ(Rows("analyst/" + std::string(kAnalystPassword) + "@repo",
+                   "SELECT X.ZE_NUM_ATTR_13 & 4294967295, 0 FROM ZE_OBJECT X, ZE_OBJECT S WHERE X.ZE_TYPE = 408 AND "
+                   "X.ZE_NAME = "
+                   "'ORDERS_DATE_IX' AND S.ZE_ID = X.ZE_PARENT AND S.ZE_NAME = 'OE' AND X.ZE_ID > (SELECT ZE_ID FROM "
+                   "ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_NAME = 'ROAD_2')",
+                   nullptr, dir),
+              std::vector<std::string>{"3000000000"});
+}
+
 // Two runs at once each get a session of their own, or the one that cannot
 // wait says that the repository is busy (both build the demo setting, and
 // both use the build that ended first); a run that meets a writer holding
@@ -993,6 +1070,31 @@ TEST_F(ZetuneTest, FailuresEndWithANumberedMessageAndNoNewSession)
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
 }
 
+// One's own analysis rules, named as the README shows, run from the first
+// run on, whose log-on upgrades the repository with the module installed
+// beside the libraries; named without the style, the file is refused as
+// rule source, not as a damaged binary file.
+TEST_F(ZetuneTest, OwnAnalysisRulesRunWithTheReadmesSettings)
+{
+    const std::string rules = m_tmp + "/own rules";
+    fs::create_directory(rules);
+    const std::string file = rules + "/mine.krl";
+    std::ofstream(file) << "RULE mine ()\n{\n  MESSAGE ('own analysis ran');\n}\n";
+    const std::string named = "kb_rule_bootstrap_file=" + Quoted(file) + " kb_rule_bootstrap_command='mine ();'";
+    const Result own = RunOn(m_dir, named + " kb_activate_style=source");
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_NE(own.err.find("zetune: own analysis ran"), std::string::npos) << own.err;
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
+
+    const Result binary = RunOn(m_dir, named);
+    EXPECT_EQ(binary.status, 1);
+    EXPECT_NE(binary.err.find("ZE-08129: " + file +
+                              " is rule source, not a binary rule file: set kb_activate_style to source"),
+              std::string::npos)
+        << binary.err;
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
+}
+
 TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
 {
     fs::create_directory(m_dir);
@@ -1095,8 +1197,8 @@ TEST_F(ZetuneTest, ARefusalOfAnotherUsersFileAdvisesADemoSettingOfOnesOwn)
     const Result open = RunOn(dir);
     EXPECT_EQ(open.status, 1);
     EXPECT_NE(open.err.find("ZE-12199: " + dir +
-                            " can be written by another user; zetune uses only a demo setting "
-                            "that its owner alone can write (chmod go-w " +
+                            " can be written by another user; a demo setting is used only when "
+                            "its owner alone can write it (chmod go-w " +
                             dir + ")."),
               std::string::npos)
         << open.err;

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "zeel_element.h"
@@ -355,9 +356,13 @@ public:
     // unmarked; with purge its messages are dropped and it is deleted
     // (view requests are only marked). Commits as it goes. Failures without
     // purge: the application marked, 9248 naming it, ZEEX_Warning 7092;
-    // otherwise the mark cleared.
+    // otherwise the mark cleared. Removed then names the requests the
+    // purge deleted.
     void Validate(long all, long purge);
     void Validate() override { Validate(1, 0); }
+    // The requests (program/transaction/request names) the last Validate
+    // deleted, in the order it met them.
+    const std::vector<std::string>& Removed() const { return m_removed; }
     // The header and the importance (9056, 1..9999).
     void AttributesOnEdit(long adding) override;
     void AttributesOnAdd() override { AttributesOnEdit(1); }
@@ -373,6 +378,9 @@ public:
             kinds,
             {9998, ZE_K_OBJ_WORKLOAD, ZE_K_OBJ_APPLICATION, ZE_K_OBJ_PROGRAM, ZE_K_OBJ_TRANSACTION, ZE_K_OBJ_REQUEST});
     }
+
+private:
+    std::vector<std::string> m_removed;
 };
 
 // Signals 7058 naming the workload kind and throws ZEEX_Warning 7058: the
@@ -763,6 +771,18 @@ void zeutwk_write_header(ZEWR_Report_writer& w, ZEWK_Workload* workload, const Z
 void zeutwk_write_appl(ZEWR_Report_writer& w, ZEWK_Application& a, long update);
 void zeutwk_write_prog(ZEWR_Report_writer& w, ZEWK_Program& p, long update);
 void zeutwk_write_trans(ZEWR_Report_writer& w, ZEWK_Transaction& t, long update);
+// What a caller knows of the request text it hands to zeutwk_write_req.
+enum class zewk_req_text_t {
+    // Nothing: the writer parses the text as the file reader will take it
+    // and leaves the request out (9246) unless it reads back as the
+    // request's one statement.
+    unchecked,
+    // Laid out from a parse of it as a request's statement (kwf_req_goal),
+    // as a kept layout or the caller's own layout is: one statement, which
+    // the writer does not parse again; only its lines are checked.
+    laid_out,
+};
 // A request text whose last line holds "--" gets its ";" on a line of its
 // own, so the comment does not swallow it.
-void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update);
+void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update,
+                      zewk_req_text_t text = zewk_req_text_t::unchecked);

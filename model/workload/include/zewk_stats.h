@@ -5,8 +5,10 @@
 // of a changed request invalid.
 #pragma once
 
-#include <unordered_map>
+#include <memory>
 
+#include "zeex_exception.h"
+#include "zeob_base.h"
 #include "zest_string.h"
 #include "zeva_int.h"
 
@@ -64,19 +66,58 @@ void zewk_fill_stats_display(zewk_stats_display_t& d, const stats_struct& s);
 // When s is not null: session numbers 0, both times empty, every other
 // figure 0.
 void zewk_clear_stats(stats_struct* s);
-// s = the row of id (read-only repository transaction). Without a row s is
-// all zero with empty times; a NULL time reads as an empty text.
-void zewk_select_stats(long id, stats_struct* s);
-// The rows of the children of parent of one type, by child id, as
-// zewk_select_stats reads each, in one read-only query; a child without a
-// row is not in the map.
-std::unordered_map<long, stats_struct> zewk_select_children_stats(long parent, long type);
+// s = the row of id (read-only repository transaction); whether id has
+// one. Without a row s is all zero with empty times; a NULL time reads as
+// an empty text.
+bool zewk_select_stats(long id, stats_struct* s);
+// The rows of the children of parent of one type, as zewk_select_stats
+// reads each, from one read-only query in rising child id that is read as
+// the children are asked for: a walk of the children in id order takes
+// each child's row as it comes and holds only that one. The query opens at
+// the first Of, in a read-only repository transaction of its own that
+// lives as long as the reader.
+class ZEWK_ChildStats {
+public:
+    ZEWK_ChildStats(long parent, long type);
+    ~ZEWK_ChildStats();
+    ZEWK_ChildStats(const ZEWK_ChildStats&) = delete;
+    ZEWK_ChildStats& operator=(const ZEWK_ChildStats&) = delete;
+    // True with *s = the row of child id when it has one; false, *s
+    // untouched, when not. Ids are asked in rising order: rows of ids below
+    // the one asked are passed over.
+    bool Of(long id, stats_struct* s);
+
+private:
+    struct Reader;
+    long m_parent;
+    long m_type;
+    std::unique_ptr<Reader> m_reader;
+};
 // Replaces the row of id with s (read-write repository transaction: the old
 // row deleted, the new one inserted, committed; an outer transaction
 // decides). An empty time is stored as NULL. A database error (a time text
 // the mask does not read, say) throws the database exception and, the
 // transaction left uncommitted, the old row stays.
 void zewk_insert_stats(long id, stats_struct* s);
+// Stores the statistics of a transaction or request whose object row was
+// just written, when it has statistics (Stats_defined): a row the database
+// refuses (a time the mask does not read) leaves the object without
+// statistics, its Stats_defined cleared in its row, so that an enclosing
+// transaction that goes on (an import's) keeps no object claiming figures
+// it does not have; the failure is rethrown.
+template <class Object>
+void zewk_store_stats(Object& object, stats_struct* s)
+{
+    if (object.Stats_defined() == 0)
+        return;
+    try {
+        zewk_insert_stats(object.Id(), s);
+    } catch (const ZEEX_Exception&) {
+        object.Stats_defined(0);
+        object.ZEOB_Base::Update();
+        throw;
+    }
+}
 // Deletes the row of id, if there is one.
 void zewk_delete_stats(long id);
 // Folds s into sum: the eleven counters (memory, block, read, redo entry,

@@ -17,6 +17,7 @@
 #include "zeob_types.h"
 #include "zesm_lookup_cache.h"
 #include "zetb_table.h"
+#include "zeut_settings.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct Cache {
     std::unordered_map<long, double> cardinalities;
     std::unordered_map<long, std::pair<int32_t, int32_t>> objects;
     std::unordered_map<long, bool> views;
+    std::size_t statement_size_limit = 0;  // 0: not read yet
 };
 
 std::unique_ptr<Cache> g_cache;
@@ -213,6 +215,18 @@ bool View(long id)
         object.SelectById();
         return object.Type() == ZE_K_OBJ_TABLE && object.Is_view() != 0;
     });
+}
+
+std::size_t Statement_size_limit()
+{
+    if (g_cache && g_cache->statement_size_limit != 0)
+        return g_cache->statement_size_limit;
+    long limit = 0;
+    zeut_getenv(ZEST_String("statement_size_limit"), &limit);
+    const std::size_t bytes = limit < 1 ? std::size_t{16} * 1024 * 1024 : static_cast<std::size_t>(limit);
+    if (g_cache)
+        g_cache->statement_size_limit = bytes;
+    return bytes;
 }
 
 }  // namespace zesm_lookup

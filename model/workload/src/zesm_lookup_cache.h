@@ -5,6 +5,7 @@
 // kept and every call reads the repository.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,5 +51,10 @@ double Where_cardinality(long column);
 void Object(long id, int32_t* type, int32_t* parent);
 // Whether the id names a view (a table object of kind 2).
 bool View(long id);
+// The most bytes a request's statement may hold: the setting
+// statement_size_limit, 16 MiB when it is not set or below 1. Read once
+// while a scope is open (an import's settings do not change under it), at
+// every call without one.
+std::size_t Statement_size_limit();
 
 }  // namespace zesm_lookup

@@ -58,6 +58,9 @@ constexpr long kSessionLabel = 7783;
 constexpr long kAreaTextLimit = 1000;
 // The largest frequency a request holds.
 constexpr long kLargestFrequency = 2000000000;
+// The largest count a request's absolute frequency keeps exactly (2^53):
+// the executions the target gave up to it, beyond it this bound.
+constexpr double kLargestCount = 9007199254740992.0;
 
 const ZEDB_Statement kChildren("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2");
 
@@ -138,12 +141,25 @@ Source Choose_source()
                                                                                   : Source::kAreaJoined;
 }
 
-// The row of the statement stream: executions (the area's, a count that may
-// pass 32 bits), hash, address, command type, a piece of the text and its
-// number.
+// A count of executions as the target gave it (its text, read so that a
+// count past what a double or the client's integers hold stays the figure
+// the target gave): its value, a missing one beyond any count.
+double Count_of(const ZEST_String& given)
+{
+    if (given.IsMissing() != 0)
+        return HUGE_VAL;
+    const std::string text(given.View());
+    char* end = nullptr;
+    const double count = std::strtod(text.c_str(), &end);
+    return end == text.c_str() ? HUGE_VAL : count;
+}
+
+// The row of the statement stream: executions (the area's, as the target
+// gave them: a count that may pass 32 bits), hash, address, command type, a
+// piece of the text and its number.
 struct Area_row {
     Area_row() { hash.DataType(ZEVA_K_UNSIGNED); }
-    ZEVAFloat executions{0.0};
+    ZEST_String executions{""};
     ZEVA_Int hash{0};
     ZEST_String address{""};
     ZEVA_Int command{0};
@@ -179,10 +195,12 @@ void Source_texts(Source source, ZEST_String& count, ZEST_String& stream)
 
 // The statement text laid out for the file (margins 8 and 76) when it
 // parses before and after; else the raw text. Nothing of the attempt stays
-// pending; the messages pending before do.
-void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
+// pending; the messages pending before do. Returns what the writer is to
+// know of the text.
+zewk_req_text_t Reformat(ZEWK_Request& request, ZESM_Sql& sql)
 {
     const ZEST_String raw(request.SQL_stmt());
+    zewk_req_text_t text = zewk_req_text_t::unchecked;
     ZEMM_DiscardScope scope;
     try {
         sql.Statement(raw);
@@ -191,10 +209,12 @@ void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
         const ZEST_String formatted(sql.Statement());
         sql.Parse(ZEST_String("kwf_req_goal"));
         request.SQL_stmt(formatted);
+        text = zewk_req_text_t::laid_out;
     } catch (const ZEEX_Exception&) {
         request.SQL_stmt(raw);
     }
     request.Validated(0);
+    return text;
 }
 
 // A table name of one unqualified name that the schema holds (in one of
@@ -395,16 +415,6 @@ long Characters(const std::string& text)
     return static_cast<long>(zest_utf8::Count(text.data(), text.size()));
 }
 
-// The most bytes a request's statement may hold: the setting
-// statement_size_limit, 16 MiB when it is not set or below 1 (as the
-// request's own insert reads it).
-std::size_t Statement_size_limit()
-{
-    long limit = 0;
-    zeut_getenv(ZEST_String("statement_size_limit"), &limit);
-    return limit < 1 ? std::size_t{16} * 1024 * 1024 : static_cast<std::size_t>(limit);
-}
-
 // One instance's import: the objects, the counts and the statement in
 // the making.
 class Cache_instance {
@@ -423,10 +433,12 @@ public:
 
 private:
     // The children of a statement that one schema parsed: that schema
-    // (empty where the source does not say) and their executions.
+    // (empty where the source does not say) and their executions, with
+    // the figure the target gave (missing where it gave none).
     struct Child {
         ZEST_String schema;
         double executions;
+        ZEST_String given;
     };
     using Children = std::vector<Child>;
 
@@ -439,8 +451,8 @@ private:
     bool Left_out();
     void Finish();
     void Take(const Child& child, long number);
-    long Frequency(double executions, const ZEST_String& name) const;
-    void Store();
+    long Frequency(const Child& child, const ZEST_String& name) const;
+    void Store(double executions);
     void Progress();
 
     ZEWK_Workload& m_workload;
@@ -536,7 +548,7 @@ void Cache_instance::Read(Source source)
     ZEST_String stream_sql;
     Source_texts(source, count_sql, stream_sql);
     m_area_alone = source == Source::kAreaAlone;
-    m_limit = Statement_size_limit();
+    m_limit = zesm_lookup::Statement_size_limit();
     m_parsing_schema = source == Source::kTextViews &&
         Readable("SELECT PARSING_SCHEMA_NAME FROM " + std::string(Completed("V$SQL").View()) + " WHERE ROWNUM = 1");
     ZEDB_ReadOnlyTargetTxn txn;
@@ -575,8 +587,8 @@ void Cache_instance::Read(Source source)
 // missing one beyond any count.
 Cache_instance::Children Cache_instance::Area_children(const Area_row& row)
 {
-    const double executions = row.executions.IsMissing() != 0 ? HUGE_VAL : static_cast<double>(row.executions);
-    return Children{{ZEST_String(""), executions > 0 ? executions : 0.0}};
+    const double executions = Count_of(row.executions);
+    return Children{{ZEST_String(""), executions > 0 ? executions : 0.0, row.executions}};
 }
 
 // The children of the statement of row per parsing schema, in the order of
@@ -595,7 +607,7 @@ Cache_instance::Children Cache_instance::Read_children(const Area_row& row)
                          " WHERE HASH_VALUE = :1 AND ADDRESS = :2 GROUP BY HASH_VALUE, ADDRESS");
     Children children;
     ZEST_String schema("");
-    ZEVAFloat sum(0.0);
+    ZEST_String sum("");
     ZEVA_Int hash(row.hash);
     hash.DataType(ZEVA_K_UNSIGNED);
     ZEST_String address(row.address);
@@ -604,13 +616,14 @@ Cache_instance::Children Cache_instance::Read_children(const Area_row& row)
     ZEDB_ReadOnlyTargetTxn txn;
     txn.OpenStream(statement, binds, results);
     while (txn.Select() == ZEDB_K_ROW) {
-        const double executions = sum.IsMissing() != 0 ? HUGE_VAL : static_cast<double>(sum);
-        children.push_back({schema.IsMissing() != 0 ? ZEST_String("") : schema, executions <= 0 ? 1.0 : executions});
+        const double executions = Count_of(sum);
+        children.push_back(
+            {schema.IsMissing() != 0 ? ZEST_String("") : schema, executions <= 0 ? 1.0 : executions, sum});
     }
     txn.CloseStream();
     txn.Commit();
     if (children.empty())
-        children.push_back({ZEST_String(""), 1.0});
+        children.push_back({ZEST_String(""), 1.0, ZEST_String("1")});
     return children;
 }
 
@@ -679,16 +692,15 @@ bool Cache_instance::Left_out()
     return false;
 }
 
-// The request's frequency for the executions: a count beyond the largest
-// frequency (or beyond any count) is kept at that bound with a warning
-// naming the request.
-long Cache_instance::Frequency(double executions, const ZEST_String& name) const
+// The request's frequency for the child's executions: a count beyond the
+// largest frequency (or beyond any count) is kept at that bound with a
+// warning naming the request and the figure the target gave ("?" where it
+// gave none).
+long Cache_instance::Frequency(const Child& child, const ZEST_String& name) const
 {
-    if (executions <= static_cast<double>(kLargestFrequency))
-        return static_cast<long>(executions);
-    ZEST_String shown("?");
-    if (std::isfinite(executions))
-        shown.Set(executions, "%.0f");
+    if (child.executions <= static_cast<double>(kLargestFrequency))
+        return static_cast<long>(child.executions);
+    const ZEST_String shown(child.given.IsMissing() != 0 ? ZEST_String("?") : child.given);
     zemm_signal(ZEWK_MSG_EXECUTIONS_BOUND, name, m_count.instance, shown, Number(kLargestFrequency));
     return kLargestFrequency;
 }
@@ -717,14 +729,14 @@ void Cache_instance::Take(const Child& child, long number)
     m_request.Name(name);
     m_request.Status(0);
     m_request.SQL_stmt_id(0);
-    m_request.Frequency(Frequency(child.executions, name));
+    m_request.Frequency(Frequency(child, name));
     m_request.SQL_stmt(Qualified_text(ZEST_String(m_text.c_str()), m_workload.Id(), child.schema, m_sql));
     m_request.Validated(0);
     if (!m_file_only)
-        Store();
+        Store(child.executions);
     if (m_writer != nullptr) {
-        Reformat(m_request, m_sql);
-        zeutwk_write_req(*m_writer, m_request, 0);
+        const zewk_req_text_t text = Reformat(m_request, m_sql);
+        zeutwk_write_req(*m_writer, m_request, 0, text);
     }
 }
 
@@ -732,17 +744,21 @@ void Cache_instance::Take(const Child& child, long number)
 // invalid with its messages pending, or with modification bit 0x8000
 // dropped with them; a failing insert is counted, its messages kept (or
 // dropped with 0x8000): either way the instance fails, the import goes on.
-void Cache_instance::Store()
+// A stored request whose executions pass its frequency's bound keeps them
+// as its absolute frequency, exactly up to 2^53.
+void Cache_instance::Store(double executions)
 {
     const bool strict = m_workload.Mod_is_set(ZEWK_MOD_STRICT) != 0;
     // What was pending before (an earlier step's warnings) stays.
     const long before = ZEMM_Message::Count();
+    bool stored = true;
     try {
         m_request.Insert();
     } catch (const ZEEX_Warning& warning) {
         if (warning.Status() == ZEEX_CANCELLED)
             throw;
         if (strict) {
+            stored = false;
             Drop_messages_after(before);
             // The server's own reads of its dictionary are no statements
             // of the application: counted apart, as such.
@@ -761,6 +777,10 @@ void Cache_instance::Store()
     if (m_request.Status_is_set(ZEOB_K_STATUS_INVALID)) {
         ++m_count.invalid;
         m_failed = true;
+    }
+    if (stored && executions > static_cast<double>(m_request.Frequency())) {
+        m_request.Abs_freq(std::min(executions, kLargestCount));
+        m_request.Update_absolutes();
     }
 }
 

@@ -166,16 +166,22 @@ private:
         for (unsigned i = 0; i < node->count; ++i)
             Apply(node->Child(i));
     }
-    // The clause's value leaf walked; the number, cut to a whole one.
-    long Number(zepr_tree* clause)
+    // The clause's value leaf walked; the number, cut to a whole one. A
+    // clause kept in a 32-bit attribute (a request's CURSOR_NUMBER, DEPTH,
+    // MISSED, ROW_COUNT ...) holds at most 2147483647.
+    long Number(zepr_tree* clause, bool attribute = false)
     {
         Walk(clause);
-        return Whole(clause);
+        return Whole(clause, attribute ? kLargestAttribute : kLargestFigure);
     }
-    // The last number read, cut to a whole one; one past what a figure
-    // holds is kept at the bound with warning 9247 naming the object and
-    // the item.
-    long Whole(const zepr_tree* item);
+    // The largest whole double below 2^63: it converts back to a 64-bit
+    // integer and is written and read back unchanged.
+    static constexpr double kLargestFigure = 9223372036854774784.0;
+    static constexpr double kLargestAttribute = 2147483647.0;
+    // The last number read, cut to a whole one; one past what the figure
+    // holds (bound) is kept at the bound with warning 9247 naming the
+    // object and the item, a negative one at 0.
+    long Whole(const zepr_tree* item, double bound = kLargestFigure);
     const ZEST_String& Text(zepr_tree* clause, long limit)
     {
         Walk(clause);
@@ -251,8 +257,8 @@ void Kwf_reader::Apply(zepr_tree* node)
         if (node->count == ZEPR_LEAF_STRING) {
             m_last_text.Copy(*node->string_value);
         } else {
-            ZEPR_TreeOps::Get_leaf(node, &m_last_number);
-            ZEPR_TreeOps::Get_leaf(node, m_last_text);
+            ZEPR_TreeOps::Get_count_leaf(node, &m_last_number);
+            ZEPR_TreeOps::Get_count_leaf(node, m_last_text);
         }
         return;
     }
@@ -302,11 +308,11 @@ void Kwf_reader::Apply(zepr_tree* node)
     case kRequestFrequency: Frequency(node, ZEWK_MSG_REQUEST_FREQUENCY); return;
     case kTransactionType:
         m_transaction.Txn_stats_defined(1);
-        m_transaction.Stat_txn_type(Number(node));
+        m_transaction.Stat_txn_type(Number(node, true));
         return;
     case kCommitAbort:
         m_transaction.Txn_stats_defined(1);
-        m_transaction.Stat_txn_commit_abort(Number(node));
+        m_transaction.Stat_txn_commit_abort(Number(node, true));
         return;
     case kTransactionId:
         m_transaction.Txn_stats_defined(1);
@@ -320,7 +326,7 @@ void Kwf_reader::Apply(zepr_tree* node)
     case kCurrentUid:
     case kSchemaUid: {
         m_request.Req_stats_defined(1);
-        const long value = Number(node);
+        const long value = Number(node, true);
         switch (op) {
         case kCursorNumber: m_request.Stat_req_cursor_num(value); break;
         case kDepth: m_request.Stat_req_depth(value); break;
@@ -421,18 +427,15 @@ ZEST_String Item_word(int32_t opcode)
     }
 }
 
-long Kwf_reader::Whole(const zepr_tree* item)
+long Kwf_reader::Whole(const zepr_tree* item, double bound)
 {
-    // The largest whole double below 2^63: it converts back to a 64-bit
-    // integer and is written and read back unchanged.
-    constexpr double kBound = 9223372036854774784.0;
     const double value = std::trunc(m_last_number);
-    if (value >= 0 && value <= kBound)
+    if (value >= 0 && value <= bound)
         return static_cast<long>(value);
     const int32_t op = item->opcode;
     const bool of_transaction = op == kTransactionType || op == kCommitAbort ||
         (op >= kFirstStatistic && op <= kLastStatistic && m_current_stats == &m_transaction.Txn_stats());
-    const long kept = value > 0 ? static_cast<long>(kBound) : 0;
+    const long kept = value > 0 ? static_cast<long>(bound) : 0;
     zemm_signal(ZEWK_MSG_FIGURE_OUT_OF_RANGE, of_transaction ? m_transaction.Name() : m_request.Name(), Item_word(op),
                 m_last_text, ZEST_Arg(kept, "%ld"));
     return kept;

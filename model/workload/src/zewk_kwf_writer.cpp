@@ -303,10 +303,11 @@ bool Line_read_apart(std::string_view line)
 }
 
 // Whether text, followed by what the writer puts after it, reads back from
-// the file as one request statement and nothing else: it parses as one
-// statement from kwf_req_goal, and no line of it is read apart. The
-// parse's messages are dropped; those pending before stay.
-bool Reads_back_as_one_request(const std::string& written)
+// the file as one request statement and nothing else: no line of it is
+// read apart, and it parses as one statement from kwf_req_goal (a text
+// laid out from such a parse is not parsed again). The parse's messages
+// are dropped; those pending before stay.
+bool Reads_back_as_one_request(const std::string& written, zewk_req_text_t text)
 {
     for (std::size_t start = 0; start <= written.size();) {
         const std::size_t end = std::min(written.find('\n', start), written.size());
@@ -314,6 +315,8 @@ bool Reads_back_as_one_request(const std::string& written)
             return false;
         start = end + 1;
     }
+    if (text == zewk_req_text_t::laid_out)
+        return true;
     ZEMM_DiscardScope scope;
     try {
         ZESM_Sql sql;
@@ -333,9 +336,11 @@ struct Text_end {
     std::string terminator;
 };
 
-Text_end End_of_text(std::string_view text)
+Text_end End_of_text(std::string_view text, zewk_req_text_t kind)
 {
-    Text_end end{zesm_text_closing(text), ";"};
+    // A text laid out from a parse ends in nothing left open: the parse
+    // read the ";" after it as the end of its statement.
+    Text_end end{kind == zewk_req_text_t::laid_out ? std::string() : zesm_text_closing(text), ";"};
     std::string_view trimmed = text;
     while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back())))
         trimmed.remove_suffix(1);
@@ -346,7 +351,7 @@ Text_end End_of_text(std::string_view text)
 
 }  // namespace
 
-void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update)
+void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update, zewk_req_text_t text)
 {
     // The text goes into the file as it is only when the reader takes it
     // back as this request's statement and nothing more: a text that does
@@ -355,9 +360,9 @@ void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update)
     // Such a request is left out, named in a warning.
     Text_end text_end;
     if (r.SQL_stmt_len() != 0) {
-        text_end = End_of_text(r.SQL_stmt().View());
+        text_end = End_of_text(r.SQL_stmt().View(), text);
         const std::string written = std::string(r.SQL_stmt().View()) + text_end.closing + text_end.terminator;
-        if (!Reads_back_as_one_request(written)) {
+        if (!Reads_back_as_one_request(written, text)) {
             zemm_signal(ZEWK_MSG_TEXT_LEFT_OUT, r.Name());
             return;
         }

@@ -1,9 +1,17 @@
 // What the workload gives the parts below it when the library loads: the
 // session's deletion and data report reach the workload tree through the
 // session's parts table, the collection driver's workload step through its
-// import service; and the navigator's workload and application nodes.
+// import service and its statements' analysis after a collection; and the
+// navigator's workload and application nodes.
+#include <vector>
+
 #include "zeco_services.h"
+#include "zedb_txn.h"
+#include "zedb_values.h"
 #include "zedm_nodes.h"
+#include "zemm_message.h"
+#include "zesm_lookup.h"
+#include "zesm_sql.h"
 #include "zess_parts.h"
 #include "zewk_objects.h"
 
@@ -37,6 +45,43 @@ void Import_workload(const ZECO_WorkloadRequest& request)
     workload.Import(request.Import_type == ZEWK_IMPORT_KWF ? request.KwfFile : request.OutputFile, connect);
 }
 
+// The statements of the session's valid requests analysed again against
+// the schemas as they stand, one by one; one that no longer fits them (its
+// table gone) keeps what it had, and the next goes on: the analysis says
+// what to do about it when it runs.
+void Analyse_statements(long session)
+{
+    ZEVA_Int tune(static_cast<int32_t>(session));
+    ZEVA_Int id(0);
+    std::vector<long> statements;
+    {
+        ZEDB_Values binds{&tune};
+        ZEDB_Values results{&id};
+        ZEDB_ReadOnlyRepositoryTxn txn;
+        txn.OpenStream(ZEST_String("SELECT DISTINCT R.ZE_SQL_ID FROM ZE_REQUEST R, ZE_OBJECT O WHERE R.ZE_TUNE = :1 "
+                                   "AND R.ZE_SQL_ID > 0 AND O.ZE_ID = R.ZE_REQUEST AND (O.ZE_STATUS & 1) = 0 "
+                                   "ORDER BY R.ZE_SQL_ID"),
+                       binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            statements.push_back(id.Int());
+        txn.CloseStream();
+        txn.Commit();
+    }
+    ZESM_LookupScope lookups;
+    for (const long statement : statements) {
+        ZESM_Sql sql;
+        sql.Id(statement);
+        sql.Select();
+        sql.Tune(session);
+        ZEMM_DiscardScope quietly;
+        try {
+            sql.Analyze();
+        } catch (const ZEEX_Exception& e) {
+            quietly.RethrowCancel(e);
+        }
+    }
+}
+
 // The workload step of a collection sets these bits by the session's
 // names; the imports read them by the workload's.
 static_assert(ZECO_WM_REPLACE == ZEOB_K_MOD_REPLACE && ZECO_WM_APPEND == ZEWK_MOD_APPEND &&
@@ -49,6 +94,7 @@ static_assert(ZECO_WM_REPLACE == ZEOB_K_MOD_REPLACE && ZECO_WM_APPEND == ZEWK_MO
     zess_install_parts(parts);
     ZECO_Services services;
     services.WorkloadImport = &Import_workload;
+    services.StatementsAnalyse = &Analyse_statements;
     zeco_install_services(services);
     return true;
 }();

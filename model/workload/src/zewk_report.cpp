@@ -3,6 +3,9 @@
 // tables their statements read, then the columns of the WHERE clauses per
 // table and retrieval mode with the summed importance and frequency of the
 // requests that compare them. Both read ZE_REQUEST and the analysis rows.
+#include <algorithm>
+#include <cmath>
+
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeob_hierarchy.h"
@@ -28,6 +31,18 @@ const ZEDB_Statement
     kSummary("SELECT WC.ZE_TABLE,WC.ZE_RETR_MODE, SUM(R.ZE_ABS_FREQ), SUM(R.ZE_ABS_IMP), WC.ZE_COLUMN FROM "
              "ZE_SQL_WHERE_COLUMN WC,ZE_REQUEST R WHERE R.ZE_TUNE   = :1 AND R.ZE_SQL_ID = WC.ZE_SQL_ID GROUP BY "
              "WC.ZE_TABLE, WC.ZE_RETR_MODE,WC.ZE_COLUMN ORDER BY WC.ZE_TABLE ASC,WC.ZE_RETR_MODE ASC,WC.ZE_COLUMN ASC");
+
+// A summed or absolute figure (a float column) as the whole number the
+// report shows: truncated toward zero, a missing one 0; a busy workload's
+// frequencies pass 32 bits, and nothing the repository holds passes what
+// the report's whole numbers show.
+double Whole(const ZEVAFloat& value)
+{
+    if (value.IsMissing() != 0)
+        return 0.0;
+    const double whole = std::trunc(static_cast<double>(value));
+    return std::isfinite(whole) ? std::clamp(whole, -9.2e18, 9.2e18) : 0.0;
+}
 
 ZEST_String Text(long id)
 {
@@ -135,14 +150,17 @@ void ZEWK_Workload::Workload_detail(ZEWR_Report_writer& w)
     }
     w.Write(kHeadings);
     ZEVA_Int session(static_cast<int32_t>(Parent()));
-    ZEVA_Int table(0), verb(0), frequency(0), importance(0), request(0);
+    ZEVA_Int table(0), verb(0), request(0);
+    ZEVAFloat frequency(0.0), importance(0.0);
     ZEDB_Values binds{&session};
     ZEDB_Values results{&table, &verb, &frequency, &importance, &request};
     txn.OpenStream(kDetail, binds, results);
     long previous = 0;
     for (;;) {
-        for (ZEVA_Int* v : {&table, &verb, &frequency, &importance, &request})
+        for (ZEVA_Int* v : {&table, &verb, &request})
             v->Set(0);
+        frequency.Set(0.0);
+        importance.Set(0.0);
         if (txn.Select() != ZEDB_K_ROW)
             break;
         const long table_id = table.IsMissing() ? 0 : table.Int();
@@ -154,8 +172,8 @@ void ZEWK_Workload::Workload_detail(ZEWR_Report_writer& w)
         zeut_wip_message(ZEWK_MSG_REPORT_REQUEST, hierarchy.names[4]);
         for (long level = 1; level <= 4; ++level)
             w.Set(kRows, level, level < hierarchy.count ? hierarchy.names[level] : ZEST_String(""));
-        w.Set(kRows, 5, importance.IsMissing() ? 0L : static_cast<long>(importance.Int()));
-        w.Set(kRows, 6, frequency.IsMissing() ? 0L : static_cast<long>(frequency.Int()));
+        w.Set(kRows, 5, static_cast<long>(Whole(importance)));
+        w.Set(kRows, 6, static_cast<long>(Whole(frequency)));
         w.Set(kRows, 7, ZEST_String(Verb(verb.IsMissing() ? 0 : verb.Int())));
         w.Set(kRows, 8, table_name);
         w.Write(kRows);
@@ -183,7 +201,8 @@ void ZEWK_Workload::Workload_summary(ZEWR_Report_writer& w)
     }
     w.Write(kHeadings);
     ZEVA_Int session(static_cast<int32_t>(Parent()));
-    ZEVA_Int table(0), mode(0), frequency(0), importance(0), column(0);
+    ZEVA_Int table(0), mode(0), column(0);
+    ZEVAFloat frequency(0.0), importance(0.0);
     ZEDB_Values binds{&session};
     ZEDB_Values results{&table, &mode, &frequency, &importance, &column};
     txn.OpenStream(kSummary, binds, results);
@@ -207,8 +226,8 @@ void ZEWK_Workload::Workload_summary(ZEWR_Report_writer& w)
         const long column_id = column.IsMissing() ? 0 : column.Int();
         w.Set(kRows, 1, table_name);
         w.Set(kRows, 2, ZEST_String(Mode(mode.IsMissing() ? -1 : mode.Int())));
-        w.Set(kRows, 3, static_cast<double>(importance.Int()));
-        w.Set(kRows, 4, static_cast<double>(frequency.Int()));
+        w.Set(kRows, 3, Whole(importance));
+        w.Set(kRows, 4, Whole(frequency));
         w.Set(kRows, 5, column_id > 0 ? Name_of(column_id) : ZEST_String(""));
         w.Write(kRows);
         previous = table_id;

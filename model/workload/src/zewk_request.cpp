@@ -16,9 +16,9 @@
 #include "zemm_message.h"
 #include "zeob_hierarchy.h"
 #include "zeob_msgids.h"
+#include "zesm_lookup_cache.h"
 #include "zesm_sql.h"
 #include "zetb_table.h"
-#include "zeut_settings.h"
 #include "zeut_workbench.h"
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
@@ -78,21 +78,12 @@ std::vector<long> View_request_ids(long id)
     return walk;
 }
 
-// The most bytes a request's statement may hold: the setting
-// statement_size_limit, 16 MiB when it is not set or below 1.
-std::size_t Statement_size_limit()
-{
-    long limit = 0;
-    zeut_getenv(ZEST_String("statement_size_limit"), &limit);
-    return limit < 1 ? std::size_t{16} * 1024 * 1024 : static_cast<std::size_t>(limit);
-}
-
 // A statement longer than the limit is never stored: 9170 names the
 // request, its size and the limit (ZEEX_Warning), before anything is
 // written.
 void Refuse_oversized_statement(const ZEWK_Request& request)
 {
-    const std::size_t limit = Statement_size_limit();
+    const std::size_t limit = zesm_lookup::Statement_size_limit();
     const std::size_t size = request.SQL_stmt().View().size();
     if (size <= limit)
         return;
@@ -120,8 +111,10 @@ void ZEWK_Request::Select(long reformat)
     txn.Select(kSelectRequest, binds, results);
     if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
         zewk_clear_stats(&m_stats);
-        if (Stats_defined() != 0)
-            zewk_select_stats(Id(), &m_stats);
+        // Without its row (refused when stored) the request has no
+        // statistics: never zeros as measured figures.
+        if (Stats_defined() != 0 && !zewk_select_stats(Id(), &m_stats))
+            Stats_defined(0);
         if (SQL_stmt_id() != 0) {
             ZESM_Sql sql;
             sql.Id(SQL_stmt_id());
@@ -223,8 +216,7 @@ void ZEWK_Request::Insert()
     ZEVA_Int id(static_cast<int32_t>(Id()));
     ZEDB_Values binds{&m_tune, &id, Addr_imp(), Addr_freq(), &m_abs_imp, &m_abs_freq, Addr_SQL_id()};
     txn.Insert(kInsertRequest, binds);
-    if (Stats_defined() != 0)
-        zewk_insert_stats(Id(), &m_stats);
+    zewk_store_stats(*this, &m_stats);
     if (View_req_flag() == 0 && Mod_is_set(ZEWK_MOD_STRICT)) {
         try {
             Commit_deferred(views);

@@ -27,7 +27,7 @@ const ZEDB_Statement kSelectChildren(
     "S.ZE_PGA_MEMORY, S.ZE_DB_BLOCK_CHANGE, S.ZE_DB_BLOCK_GETS, S.ZE_CONSISTENT_GETS, S.ZE_PHYSICAL_READS, "
     "S.ZE_REDO_ENTRIES, S.ZE_REDO_SIZE, S.ZE_T_SCAN_ROWS_GOT, S.ZE_SORT_MEMORY, S.ZE_SORT_DISK, S.ZE_SORT_ROWS, "
     "S.ZE_ELAPSED FROM ZE_OBJECT O, ZE_WORKLOAD_STATS S WHERE O.ZE_PARENT = :1 AND O.ZE_TYPE = :2 AND "
-    "S.ZE_ID = O.ZE_ID");
+    "S.ZE_ID = O.ZE_ID ORDER BY O.ZE_ID");
 const ZEST_String
     kInsert("INSERT INTO ZE_WORKLOAD_STATS(ZE_ID, ZE_SESSION_INDEX, ZE_SESSION_SERIAL,ZE_START_TIME, ZE_END_TIME,"
             "ZE_NANO_START_TIME, ZE_NANO_END_TIME, ZE_UGA_MEMORY, ZE_PGA_MEMORY,ZE_DB_BLOCK_CHANGE, ZE_DB_BLOCK_GETS, "
@@ -91,38 +91,64 @@ void zewk_clear_stats(stats_struct* s)
         *s = stats_struct();
 }
 
-void zewk_select_stats(long id, stats_struct* s)
+bool zewk_select_stats(long id, stats_struct* s)
 {
     Bound bound;
     ZEVA_Int key(static_cast<int32_t>(id));
     ZEDB_Values binds{&key};
     ZEDB_Values results = bound.List();
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(kSelect, binds, results);
+    const bool row = txn.Select(kSelect, binds, results) == ZEDB_K_ROW;
     txn.Commit();
     bound.Copy_to(s);
+    return row;
 }
 
-std::unordered_map<long, stats_struct> zewk_select_children_stats(long parent, long type)
-{
-    std::unordered_map<long, stats_struct> rows;
-    ZEVA_Int key(static_cast<int32_t>(parent));
-    ZEVA_Int kind(static_cast<int32_t>(type));
-    ZEVA_Int id(0);
+struct ZEWK_ChildStats::Reader {
+    ZEVA_Int key;
+    ZEVA_Int kind;
+    ZEVA_Int id{0};
     ZEDB_Values binds{&key, &kind};
-    ZEDB_ReadOnlyRepositoryTxn txn;
     Bound bound;
     ZEDB_Values results = bound.List(&id);
-    txn.OpenStream(kSelectChildren, binds, results);
-    while (txn.Select() == 7083) {
-        bound.Copy_to(&rows[id.Int()]);
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    // A row fetched and not yet asked for; false once the rows have ended.
+    bool row = false;
+
+    Reader(long parent, long type) : key(static_cast<int32_t>(parent)), kind(static_cast<int32_t>(type))
+    {
+        txn.OpenStream(kSelectChildren, binds, results);
+        Next();
+    }
+    void Next()
+    {
         // A NULL time of the next row must not keep this row's text.
         bound.start_time = ZEST_String();
         bound.end_time = ZEST_String();
+        row = txn.Select() == ZEDB_K_ROW;
+        if (!row) {
+            txn.CloseStream();
+            txn.Commit();
+        }
     }
-    txn.CloseStream();
-    txn.Commit();
-    return rows;
+};
+
+ZEWK_ChildStats::ZEWK_ChildStats(long parent, long type) : m_parent(parent), m_type(type) { }
+
+ZEWK_ChildStats::~ZEWK_ChildStats() = default;
+
+bool ZEWK_ChildStats::Of(long id, stats_struct* s)
+{
+    if (!m_reader)
+        m_reader = std::make_unique<Reader>(m_parent, m_type);
+    Reader& r = *m_reader;
+    while (r.row && r.id.Int() < id)
+        r.Next();
+    if (!r.row || r.id.Int() != id)
+        return false;
+    r.bound.Copy_to(s);
+    r.Next();
+    return true;
 }
 
 void zewk_insert_stats(long id, stats_struct* s)

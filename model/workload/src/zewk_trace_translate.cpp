@@ -782,6 +782,7 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
                     request->Parent(r.Parent());
                 } else {
                     r.SQL_stmt(Z(statement));
+                    zewk_req_text_t text = zewk_req_text_t::unchecked;
                     {
                         ZEMM_DiscardScope scope;
                         try {
@@ -794,12 +795,13 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
                             sql.Parse(ZEST_String("kwf_req_goal"));
                             r.Validated(0);
                             r.SQL_stmt(formatted);
+                            text = zewk_req_text_t::laid_out;
                         } catch (const ZEEX_Exception&) {
                             // The raw text goes out as it is.
                         }
                     }
                     r.Name(Z(q.name));
-                    zeutwk_write_req(output, r, 0);
+                    zeutwk_write_req(output, r, 0, text);
                 }
                 if (requests_written % wip_interval == 0)
                     zeut_wip_message(ZEWK_TRC_MSG_REQUESTS_WRITTEN, logon_shown,

@@ -94,8 +94,7 @@ void ZEWK_Transaction::Insert()
         }
     }
     ZEOB_Base::Insert();
-    if (Stats_defined() != 0)
-        zewk_insert_stats(Id(), &m_stats);
+    zewk_store_stats(*this, &m_stats);
     txn.Commit();
 }
 
@@ -103,8 +102,7 @@ void ZEWK_Transaction::Update()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     ZEOB_Base::Update();
-    if (Stats_defined() != 0)
-        zewk_insert_stats(Id(), &m_stats);
+    zewk_store_stats(*this, &m_stats);
     txn.Commit();
 }
 
@@ -137,8 +135,10 @@ void ZEWK_Transaction::Select()
     // Nothing of the object read before stays: a NULL time or a missing
     // row leaves the figure empty.
     zewk_clear_stats(&m_stats);
-    if (Stats_defined() == 1)
-        zewk_select_stats(Id(), &m_stats);
+    // Without its row (refused when stored) the transaction has no
+    // statistics: never zeros as measured figures.
+    if (Stats_defined() == 1 && !zewk_select_stats(Id(), &m_stats))
+        Stats_defined(0);
 }
 
 void ZEWK_Transaction::Collapse(long keep)

@@ -201,6 +201,7 @@ void ZEWK_Application::Validate(long all, long purge)
     sql.Tune(Parent());
     long failed = 0;
     bool deleted = false;
+    m_removed.clear();
     for (const long program : zewk_child_ids(Id(), ZE_K_OBJ_PROGRAM, &kByName))
         for (const long transaction : zewk_child_ids(program, ZE_K_OBJ_TRANSACTION))
             for (const long id : zewk_child_ids(transaction, ZE_K_OBJ_REQUEST)) {
@@ -238,6 +239,7 @@ void ZEWK_Application::Validate(long all, long purge)
                 }
                 if (remove) {
                     request.Delete(1);
+                    m_removed.emplace_back(name.View());
                     deleted = true;
                 } else {
                     request.UpdateStatus();

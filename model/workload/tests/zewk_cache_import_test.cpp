@@ -730,17 +730,80 @@ TEST_F(CacheImportTest, EachParsingSchemaGetsItsOwnRequestReadInThatSchema)
         bounded +=
             text.find("of demo ran") != std::string::npos && text.find("frequency 2000000000") != std::string::npos;
     EXPECT_EQ(bounded, 2) << ::testing::PrintToString(pending);
-    // A sum beyond any count is shown as the whole number the server gave.
+    // A sum beyond any count is shown as the server gave it.
     EXPECT_NE(std::find_if(pending.begin(), pending.end(),
-                           [](const std::string& text) {
-                               return text.find("ran 1000000000000000019884624838656 times") != std::string::npos;
-                           }),
+                           [](const std::string& text) { return text.find("ran 1e+30 times") != std::string::npos; }),
               pending.end())
         << ::testing::PrintToString(pending);
     // The file carries each schema's reading.
     const std::string kwf = std::regex_replace(Slurp(file), std::regex("\\s+"), " ");
     EXPECT_EQ(Occurrences(kwf, "FROM SALES.REGIONS WHERE REGION_ID = 1;"), 2) << kwf;
     EXPECT_EQ(Occurrences(kwf, "FROM OE.REGIONS WHERE REGION_ID = 1;"), 1) << kwf;
+}
+
+// Executions at and past the bounds: the frequency holds at most
+// 2,000,000,000 (warning 9190 naming the request and the figure the target
+// gave, digit for digit), the request's absolute frequency keeps the count
+// itself up to 2^53, so that an analysis sums what the target counted.
+TEST_F(CacheImportTest, ExecutionsAreKeptWholeUpTo2To53AndNamedAsTheTargetGaveThem)
+{
+    const struct {
+        const char* executions;  // as planted
+        long frequency;
+        const char* absolute;  // ZE_ABS_FREQ, whole
+        const char* shown;  // in 9190, "" for no warning
+    } cases[] = {
+        {"-5", 1, "1", ""},
+        {"2000000000", 2000000000, "2000000000", ""},
+        {"2147483647", 2000000000, "2147483647", "2147483647"},
+        {"2147483648", 2000000000, "2147483648", "2147483648"},
+        {"3000000000", 2000000000, "3000000000", "3000000000"},
+        {"4294967295", 2000000000, "4294967295", "4294967295"},
+        {"4294967296", 2000000000, "4294967296", "4294967296"},
+        {"9007199254740992", 2000000000, "9007199254740992", "9007199254740992"},
+        {"9007199254740993", 2000000000, "9007199254740992", "9007199254740993"},
+        {"9223372036854775807", 2000000000, "9007199254740992", "9223372036854775807"},
+        {"1e300", 2000000000, "9007199254740992", "1e+300"},
+    };
+    std::string error;
+    ASSERT_EQ(CVN_ClearSqlArea(m_dir + "/demo.db", &error), CVN_OK) << error;
+    std::string script;
+    long id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        const std::string key = std::to_string(5000 + id) + ", 'B" + std::to_string(id) + "'";
+        script += "INSERT INTO SYS.CVN_SQLAREA VALUES (" + key +
+            ", 3, 'SELECT ORDER_DATE FROM OE.ORDERS WHERE ORDER_ID = " + std::to_string(id) +
+            "', '2026-01-01 00:00:00');\n"
+            "INSERT INTO SYS.CVN_SQL_CHILD VALUES (" +
+            key + ", 0, 'OE', 'CHOOSE', 1, 1, " + c.executions + ", 0, 0, 0, 0, 0);\n";
+    }
+    Script(m_dir + "/demo.db", script);
+    Instance("demo", "demo");
+    EXPECT_EQ(Import(""), 0);
+    std::vector<std::string> pending;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        pending.push_back(PendingText(i));
+    ClearMessages();
+    const auto requests = Requests(m_schema.session);
+    id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.executions);
+        const std::string text = "SELECT ORDER_DATE FROM OE.ORDERS WHERE ORDER_ID = " + std::to_string(++id);
+        ASSERT_EQ(requests.count(text), 1u);
+        const Imported& r = requests.at(text);
+        EXPECT_EQ(r.frequency, c.frequency);
+        EXPECT_EQ(Text("SELECT CAST(R.ZE_ABS_FREQ AS INTEGER) FROM ZE_REQUEST R, ZE_OBJECT O WHERE O.ZE_TYPE = 704 "
+                       "AND O.ZE_NAME = '" +
+                       r.name + "' AND R.ZE_REQUEST = O.ZE_ID"),
+                  c.absolute);
+        const auto named = std::count_if(pending.begin(), pending.end(), [&](const std::string& line) {
+            return line.find("Request " + r.name + " of demo ran " + std::string(c.shown) + " times") !=
+                std::string::npos;
+        });
+        EXPECT_EQ(named, *c.shown != '\0' ? 1 : 0) << ::testing::PrintToString(pending);
+    }
+    EXPECT_EQ(pending.size(), 9u) << ::testing::PrintToString(pending);
 }
 
 // What a text's executions give on each source: V$SQL's sums per text are

@@ -96,26 +96,41 @@ TEST_F(StatsTest, InsertSelectDeleteRoundTrip)
     zewk_delete_stats(42);
 }
 
-// The rows of one parent's children of one type in one query, each as
-// zewk_select_stats reads it; a row without times after one with them
-// reads without them.
+// The rows of one parent's children of one type read in child id order,
+// each as zewk_select_stats reads it; a row without times after one with
+// them reads without them, and an id without a row (or passed over) gives
+// nothing.
 TEST_F(StatsTest, TheRowsOfAParentsChildren)
 {
-    // Transaction 4 > requests 5, 6, 7 and transaction 9; request 8 elsewhere.
-    for (const char* row : {"4, 3, 703", "5, 4, 704", "6, 4, 704", "7, 4, 704", "8, 1, 704", "9, 4, 703"})
+    // Transaction 4 > requests 5, 6, 7, 10 and transaction 9; request 8 elsewhere.
+    for (const char* row : {"4, 3, 703", "5, 4, 704", "6, 4, 704", "7, 4, 704", "8, 1, 704", "9, 4, 703", "10, 4, 704"})
         Sql(std::string("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE) VALUES (") + row + ")");
     stats_struct s = Sample();
-    for (const long id : {5L, 8L, 9L})
+    for (const long id : {5L, 8L, 9L, 10L})
         zewk_insert_stats(id, &s);
     stats_struct untimed;
     untimed.uga_memory = 3;
     zewk_insert_stats(6, &untimed);
-    const auto rows = zewk_select_children_stats(4, 704);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(Line(rows.at(5)), Read(5));
-    EXPECT_EQ(Line(rows.at(5)), Line(Sample()));
-    EXPECT_EQ(Line(rows.at(6)), "0 0 [] [] 0 0 3 0 0 0 0 0 0 0 0 0 0 0 0");
-    EXPECT_TRUE(zewk_select_children_stats(7, 704).empty());
+    {
+        ZEWK_ChildStats rows(4, 704);
+        stats_struct read;
+        ASSERT_TRUE(rows.Of(5, &read));
+        EXPECT_EQ(Line(read), Read(5));
+        EXPECT_EQ(Line(read), Line(Sample()));
+        stats_struct fresh;
+        ASSERT_TRUE(rows.Of(6, &fresh));
+        EXPECT_EQ(Line(fresh), "0 0 [] [] 0 0 3 0 0 0 0 0 0 0 0 0 0 0 0");
+        stats_struct none = untimed;
+        EXPECT_FALSE(rows.Of(7, &none));
+        EXPECT_FALSE(rows.Of(8, &none));
+        EXPECT_EQ(Line(none), Line(untimed));
+        ASSERT_TRUE(rows.Of(10, &read));
+        EXPECT_EQ(Line(read), Line(Sample()));
+        EXPECT_FALSE(rows.Of(11, &none));
+    }
+    ZEWK_ChildStats empty(7, 704);
+    stats_struct none;
+    EXPECT_FALSE(empty.Of(5, &none));
 }
 
 TEST_F(StatsTest, AnInvalidTimeFailsAndKeepsTheEarlierRow)

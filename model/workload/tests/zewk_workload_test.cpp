@@ -238,7 +238,7 @@ TEST_F(WorkloadTest, EachFailureIsToldInItsOwnWords)
     const auto told = [] {
         std::vector<std::pair<long, std::string>> said;
         for (long i = 0; i < ZEMM_Message::Count(); ++i) {
-            const ZEMM_Message* m = ZEMM_Message::Pending(i);
+            auto* m = ZEMM_Message::Pending(i);
             if (m->Id() == ZEWK_MSG_INVALID_REQUEST || m->Id() == ZEWK_MSG_INVALID_APPLICATION ||
                 m->Id() == ZEWK_MSG_STATEMENT_REFUSED)
                 said.emplace_back(m->Id(), std::string(m->Arg(0).View()));
@@ -647,6 +647,46 @@ TEST_F(WorkloadTest, ExportWritesNoTimeAnObjectDoesNotStore)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_WORKLOAD_STATS WHERE ZE_END_TIME IS NOT NULL"), 1);
 }
 
+// A transaction or request whose statistics row the database refuses (a
+// time the mask does not read) is kept without statistics, as the refusal
+// (9249) says, and one whose row is gone reads without them: neither is
+// exported with a statistics block of zeros as if they were measured.
+TEST_F(WorkloadTest, AnObjectWhoseStatisticsWereRefusedHasNone)
+{
+    const std::string bad_time = "TIMESTAMP_START '31/12/1999 99:00:00'";
+    EXPECT_EQ(Import("APPLICATION A;\nPROGRAM P;\n"
+                     "TRANSACTION T1 STATISTICS ARE UGA_MEMORY 3 " +
+                     bad_time +
+                     ";\n"
+                     "REQUEST R1 STATISTICS ARE PGA_MEMORY 4 " +
+                     bad_time +
+                     " SELECT A FROM APP.T;\n"
+                     "TRANSACTION T2 STATISTICS ARE UGA_MEMORY 5;\n"
+                     "REQUEST R2 STATISTICS ARE PGA_MEMORY 6 SELECT A FROM APP.T;\n"
+                     "REQUEST R3 STATISTICS ARE PGA_MEMORY 7 SELECT A FROM APP.T;\n"),
+              ZEWK_MSG_INVALID_REQUEST);
+    ClearMessages();
+    // Both kept, neither claiming statistics; the others' rows stored.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE IN (703, 704) AND ZE_NAME IN ('T1', 'R1') AND "
+                     "ZE_NUM_ATTR_03 = 0"),
+              2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_WORKLOAD_STATS"), 3);
+    // R3's row gone (as after a refused update): it reads without one.
+    Sql("DELETE FROM ZE_WORKLOAD_STATS WHERE ZE_ID = (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = 'R3')");
+    const std::string kwf = Slurp(Export(m_schema.session, "refused.kwf"));
+    EXPECT_EQ(Count_in(kwf, "STATISTICS ARE"), 2) << kwf;
+    EXPECT_EQ(Count_in(kwf, "TRANSACTION 'T1'\n        FREQUENCY 1\n        IMPORTANCE 5;\n"), 1) << kwf;
+    ZEWK_Request r3;
+    r3.Id(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = 'R3'"));
+    r3.Mod(ZEOB_K_MOD_DEPENDENTS);
+    r3.Select(0);
+    EXPECT_EQ(r3.Stats_defined(), 0);
+    ZEWK_Transaction t1;
+    t1.Id(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = 'T1'"));
+    t1.Select();
+    EXPECT_EQ(t1.Stats_defined(), 0);
+}
+
 // Whole numbers either side of 2^31 and 2^32 and beyond, as integers,
 // decimals and exponents: the reader keeps each value (no 32-bit wrap), the
 // export writes it, and the file reads back the same. A figure past what a
@@ -693,6 +733,72 @@ TEST_F(WorkloadTest, FiguresKeepTheirValueThroughReaderAndWriter)
     const std::string kwf = Slurp(Export(m_schema.session, "figures.kwf"));
     EXPECT_TRUE(PendingIds().empty());
     EXPECT_NE(kwf.find("CONSISTENT_GETS     3000000000.00\n"), std::string::npos) << kwf;
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Delete(0);
+    ASSERT_EQ(Import(kwf), 0);
+    EXPECT_TRUE(PendingIds().empty());
+    EXPECT_EQ(stored(), expected);
+}
+
+// A request's trace clauses are 32-bit attributes: a value past
+// 2147483647 is kept at it with 9247 naming the request and the clause
+// (never wrapped: 3000000000 was stored as -1294967296, 4294967296 as 0),
+// the export writes what was kept and reads back without a warning.
+TEST_F(WorkloadTest, TraceClausesPastWhatTheyHoldAreKeptAtTheBoundByName)
+{
+    const struct {
+        const char* literal;
+        long kept;
+    } cases[] = {
+        {"2147483647", 2147483647L}, {"2147483648", 2147483647L}, {"3000000000", 2147483647L},
+        {"4294967295", 2147483647L}, {"4294967296", 2147483647L}, {"9007199254740993", 2147483647L},
+        {"1e300", 2147483647L},
+    };
+    const char* const kClauses[] = {"CURSOR_NUMBER", "DEPTH", "MISSED", "ROW_COUNT"};
+    std::string text = "APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        text += "REQUEST R" + std::to_string(i);
+        for (const char* clause : kClauses)
+            text += std::string(" ") + clause + " " + cases[i].literal;
+        text += " SELECT A FROM APP.T;\n";
+    }
+    const auto stored = [&] {
+        std::vector<std::vector<long>> values;
+        for (const long a : zewk_child_ids(m_schema.session, ZE_K_OBJ_APPLICATION))
+            for (const long p : zewk_child_ids(a, ZE_K_OBJ_PROGRAM))
+                for (const long t : zewk_child_ids(p, ZE_K_OBJ_TRANSACTION))
+                    for (const long r : zewk_child_ids(t, ZE_K_OBJ_REQUEST)) {
+                        ZEWK_Request request;
+                        request.Id(r);
+                        request.Select(0);
+                        values.push_back({request.Stat_req_cursor_num(), request.Stat_req_depth(),
+                                          request.Stat_req_missed(), request.Stat_req_row_cnt()});
+                    }
+        return values;
+    };
+    std::vector<std::vector<long>> expected;
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        expected.push_back(std::vector<long>(4, cases[i].kept));
+        if (i > 0)
+            for (const char* clause : kClauses)
+                named.push_back("R" + std::to_string(i) + " " + clause + " 2147483647");
+    }
+    ASSERT_EQ(Import(text), 0);
+    std::vector<std::string> got;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i) {
+        auto* m = ZEMM_Message::Pending(i);
+        EXPECT_EQ(m->Id(), ZEWK_MSG_FIGURE_OUT_OF_RANGE);
+        got.push_back(std::string(m->Arg(0).View()) + " " + std::string(m->Arg(1).View()) + " " +
+                      std::string(m->Arg(3).View()));
+    }
+    ClearMessages();
+    EXPECT_EQ(got, named);
+    EXPECT_EQ(stored(), expected);
+    const std::string kwf = Slurp(Export(m_schema.session, "clauses.kwf"));
+    EXPECT_TRUE(PendingIds().empty());
+    EXPECT_NE(kwf.find("ROW_COUNT 2147483647"), std::string::npos) << kwf;
     ZEWK_Workload w;
     w.Id(m_schema.session);
     w.Delete(0);

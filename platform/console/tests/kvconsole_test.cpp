@@ -401,6 +401,7 @@ TEST_F(ConsoleRoad, TheProgramRunsHeadlessFromItsScriptAndSaysWhenItHasNoDisplay
         return a;
     };
     auto [status, out] = Program(dir, with(noDisplay, {"--work", "run1", "DPK.DistPackCtrl.1"}));
+    std::string line;
     EXPECT_EQ(status, kvconsole::kExitNoDisplay) << out;
     EXPECT_NE(out.find("kvconsole: KVC-8: kvconsole needs a display"), std::string::npos) << out;
     EXPECT_TRUE(fs::is_empty(dir / "run1"));
@@ -424,6 +425,20 @@ TEST_F(ConsoleRoad, TheProgramRunsHeadlessFromItsScriptAndSaysWhenItHasNoDisplay
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find("unscripted modal run of \"kvconsole - DPK.DistPackCtrl.1\""), std::string::npos) << out;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+
+    // A refused task (nothing chosen): the control's problems one a line.
+    std::tie(status, out) = Program(
+        dir, with(noDisplay, {"--headless", "--work", "run2", "--step", "0", "--click", "1", "DPK.DistPackCtrl.1"}));
+    EXPECT_EQ(status, 1) << out;
+    std::vector<std::string> problems;
+    for (std::istringstream lines(out); std::getline(lines, line);)
+        if (line.find("OM-95") != std::string::npos)
+            problems.push_back(line);
+    ASSERT_EQ(problems.size(), 2U) << out;
+    for (const std::string& problem : problems) {
+        EXPECT_EQ(problem.find("OM-95"), problem.rfind("OM-95")) << problem;
+        EXPECT_NE(problem.find("The mandatory parameter "), std::string::npos) << problem;
+    }
 
     // A wrong password: the box is answered by the script, and the last
     // line names the refused log-on and what to correct.

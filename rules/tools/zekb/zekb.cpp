@@ -4,8 +4,9 @@
 // neither, reads statements at the prompt until EXIT or the end of input.
 // When the debugger stops, the buffer's name and the source line are shown
 // before the "kdebug> " prompt. Exit status 0 when the run succeeded, 1
-// otherwise (the messages are written out), 2 for a wrong call (8004). Only
-// the letter after an option's dash counts: -Cmd is -C. A crash is reported on the
+// otherwise (the messages are written out) and for a wrong call (8004), as
+// the engine's own command line ends. Only the letter after an option's
+// dash counts: -Cmd is -C. A crash is reported on the
 // standard error stream (the foundation's fault reporter) before the
 // process ends.
 #include <cstdio>
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
                            "The rule language at the console: runs the initialisation file (setting kb_init_file "
                            "or -I), then the statement text or the rule file or, with neither, reads statements at "
                            "the prompt until EXIT or the end of input.",
-                           {"", 2, Refuse});
+                           {"", 1, Refuse});
     bool statements = false;
     line.Each(
             "-C,-c",
@@ -103,8 +104,8 @@ int main(int argc, char** argv)
         .Flag("-L,-l", &ignoring, "the words that follow are ignored")
         .Rest("WORDS", &ignored, "words after -L")
         .Footer("Only the letter after an option's dash counts, in either case (-Cmd is -C).\n"
-                "Exit status: 0 when the run succeeded, 1 otherwise (the messages are written out), 2 a wrong "
-                "call.");
+                "Exit status: 0 when the run succeeded, 1 otherwise (the messages are written out) and for a "
+                "wrong call (8004).");
     const std::vector<std::string> option_words = OptionWords(argc, argv);
     std::vector<const char*> parsed;
     for (const std::string& w : option_words)
@@ -113,7 +114,7 @@ int main(int argc, char** argv)
         return *status;
     if (!ignored.empty() && !ignoring) {
         Refuse(ignored.front());
-        return 2;
+        return 1;
     }
     // The engine's own command line, from the options given.
     std::vector<const char*> words{argv[0]};

@@ -54,12 +54,20 @@ public:
     // Generate Files: refused while any process runs (23020) and for an
     // incomplete analysis (23115); with rejected recommendations the
     // question 23116 (Cancel writes nothing); then the generator writes
-    // every listed file (error pattern, context 23177). True when written.
+    // every listed file (error pattern, context 23177). Files refused one
+    // by one leave the others written: 23278 says how many were written
+    // and names those that were not (the details say why); when every
+    // file was kept at the user's word, 23279 says that nothing was
+    // written. The status bar names the directory when a file was
+    // written. True when every file was written or kept.
     bool GenerateFiles();
     // The directory the files go to.
     std::string OutputDirectory() const;
 
 private:
+    // Says what the last Generate Files wrote (see GenerateFiles).
+    void ReportOutcome();
+
     ZEUI_Document& m_document;
     ZEUI_EditList& m_list;
     const std::string m_defaultDirectory;

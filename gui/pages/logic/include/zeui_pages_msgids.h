@@ -42,3 +42,6 @@ inline constexpr long ZEUI_MSG_REPLACE_IMPLEMENTATION_FILE = 23271;
 inline constexpr long ZEUI_MSG_LOCATION_TAKEN = 23275;
 inline constexpr long ZEUI_MSG_LOCATION_IN = 23276;
 inline constexpr long ZEUI_MSG_FILES_WRITTEN_TO = 23277;
+// Generate Files that wrote only some files, or none because each was kept.
+inline constexpr long ZEUI_MSG_FILES_PARTLY_WRITTEN = 23278;
+inline constexpr long ZEUI_MSG_FILES_ALL_KEPT = 23279;

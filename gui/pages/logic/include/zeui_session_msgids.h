@@ -21,5 +21,9 @@ inline constexpr long ZEUI_MSG_CTX_PROPERTIES = 23195;
 // The manual environment input dialog.
 inline constexpr long ZEUI_MSG_ENVIRONMENT_INPUT = 23280;
 inline constexpr long ZEUI_MSG_ENVIRONMENT_INPUT_TITLE = 23281;
-// The name box is full: what is typed beyond is not kept.
+// The session name box and the database name box are full: what is typed
+// beyond is not kept.
 inline constexpr long ZEUI_MSG_NAME_BOX_FULL = 23351;
+inline constexpr long ZEUI_MSG_DATABASE_BOX_FULL = 23352;
+// The Session page's advice in Session Properties.
+inline constexpr long ZEUI_MSG_PROPERTIES_ADVICE = 23353;

@@ -153,12 +153,42 @@ bool ZEUI_ImplementLogic::GenerateFiles()
                                 ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS,
                                 path.c_str()) == ZEUI_ID_YES;
         });
-        m_generator->GenerateFiles();
+        try {
+            m_generator->GenerateFiles();
+        } catch (const ZEEX_Warning&) {
+            // Files refused one by one are no failure of the command: the
+            // others were written, and the outcome below says which.
+            if (m_generator->Refused().empty())
+                throw;
+        }
+        ReportOutcome();
     });
-    // The status bar says where the files went.
-    if (outcome == ZEUI_StepOutcome::Succeeded)
+    // The status bar says where the files went, when any did.
+    if (outcome == ZEUI_StepOutcome::Succeeded && !m_generator->Written().empty())
         zeut_wip_message(ZEUI_MSG_FILES_WRITTEN_TO, Shown(OutputDirectory()).c_str());
     else
         zeut_wip_message(ZEUI_MSG_DONE);
-    return outcome == ZEUI_StepOutcome::Succeeded;
+    return outcome == ZEUI_StepOutcome::Succeeded && m_generator->Refused().empty();
+}
+
+void ZEUI_ImplementLogic::ReportOutcome()
+{
+    const std::vector<std::string>& written = m_generator->Written();
+    const std::vector<std::string>& kept = m_generator->Kept();
+    const std::vector<std::string>& refused = m_generator->Refused();
+    if (!refused.empty()) {
+        std::string names;
+        for (const std::string& name : refused)
+            names += (names.empty() ? "" : ", ") + name;
+        const long total = static_cast<long>(written.size() + kept.size() + refused.size());
+        // The details hold why each was refused (and which were kept).
+        zeui_message(ZEUI_MSG_FILES_PARTLY_WRITTEN, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION, static_cast<long>(written.size()),
+                     total, names.c_str());
+    } else if (written.empty() && !kept.empty()) {
+        ZEMM_Message::Purge();
+        zeui_message(ZEUI_MSG_FILES_ALL_KEPT, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS,
+                     static_cast<long>(kept.size()), Shown(OutputDirectory()).c_str());
+    }
+    // The warnings of files kept at the user's word were answered already.
+    ZEMM_Message::Purge();
 }

@@ -289,7 +289,10 @@ TEST_F(Analysis, RequestsOfADeletedTableAreLeftOutAndNamed)
     EXPECT_EQ(AnalysisState(m_road), "2 1 0");
     ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().details;
     const auto& shown = m_frontend.shown[0];
-    EXPECT_EQ(shown.text.rfind("The analysis left out " + std::to_string(requests.size()) + " request(s)", 0), 0u)
+    EXPECT_EQ(shown.text.rfind("The analysis left out " + std::to_string(requests.size()) +
+                                   (requests.size() == 1 ? " request whose" : " requests whose"),
+                               0),
+              0u)
         << shown.text;
     // The details without white space: their lines fold at 80 columns
     // wherever a blank was.

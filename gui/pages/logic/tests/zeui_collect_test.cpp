@@ -443,6 +443,20 @@ TEST_F(CollectTab, TheSessionDataReportAfterACollectionWithTheDefaults)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* part : {"Schema report: HR", "Workload", "WHERE"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
+    // The requests name the tables of the new collection at once, not only
+    // after the next analysis: no statement's analysis names a table the
+    // collection replaced, and the report's rows name theirs.
+    const std::string road = std::to_string(m_road);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZE_SQL_CONTEXT C WHERE C.ZE_SQL_ID IN (SELECT ZE_SQL_ID FROM ZE_REQUEST "
+                   "WHERE ZE_TUNE = " +
+                   road + ") AND C.ZE_TABLE NOT IN (SELECT ZE_ID FROM ZE_OBJECT)"),
+              std::vector<std::string>{"0"});
+    EXPECT_NE(Rows("SELECT COUNT(*) FROM ZE_SQL_CONTEXT C WHERE C.ZE_SQL_ID IN (SELECT ZE_SQL_ID FROM ZE_REQUEST "
+                   "WHERE ZE_TUNE = " +
+                   road + ")"),
+              std::vector<std::string>{"0"});
+    for (const char* row : {"400 SELECT CUSTOMERS", "400 INSERT ORDERS", "1200 UPDATE INVENTORIES"})
+        EXPECT_NE(text.find(row), std::string::npos) << row;
     std::vector<std::string> files;
     for (const auto& f : std::filesystem::directory_iterator(dir))
         files.push_back(f.path().filename().string());

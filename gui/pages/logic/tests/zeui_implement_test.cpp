@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "zeim_implement.h"
+#include "zemm_message.h"
 #include "zeui_analysis.h"
 #include "zepages_logic_env.h"
 #include "zeshell_fake_frontend.h"
@@ -279,6 +280,22 @@ TEST_F(Implement, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
     m_frontend.Answer({ZEUI_ID_YES});
     ASSERT_TRUE(page.GenerateFiles());
     EXPECT_NE(FileText(path), "mine\n");
+
+    // Every file kept: the command says that nothing was written, and the
+    // status bar does not say where files went; no warning is left over
+    // for the next command's details.
+    zeut_set_wip(ZEUI_StatusTextCallback);
+    m_frontend.statusBar = true;
+    m_frontend.status.clear();
+    m_frontend.shown.clear();
+    m_frontend.Answer({ZEUI_ID_NO, ZEUI_ID_NO, ZEUI_ID_NO, ZEUI_ID_NO, ZEUI_ID_NO});
+    ASSERT_TRUE(page.GenerateFiles());
+    ASSERT_EQ(m_frontend.shown.size(), 6u);
+    EXPECT_EQ(m_frontend.shown[5].text,
+              "No implementation file was written to " + m_out + ": the 5 existing files stayed as they were.");
+    EXPECT_EQ(m_frontend.status, "Done.");
+    EXPECT_EQ(ZEMM_Message::Count(), 0);
+    zeut_set_wip(nullptr);
 }
 
 // A database whose name is no file name (as the target or an initial
@@ -307,16 +324,21 @@ TEST_F(Implement, UnsafeNamesAndThingsInTheWayFailOnlyTheirFiles)
     std::ofstream(target) << "elsewhere\n";
     ASSERT_EQ(symlink(target.c_str(), (m_out + "/" + Locations()[0]).c_str()), 0);
     std::filesystem::create_directory(m_out + "/" + Locations()[3]);
-    m_frontend.Answer({ZEUI_ID_IGNORE});
     EXPECT_FALSE(page.GenerateFiles());
     EXPECT_TRUE(m_frontend.quits.empty());
     ASSERT_EQ(m_frontend.shown.size(), 1u);  // no question before either
+    // What was written and what not, as an outcome to take note of: no
+    // retry, the details saying why each was refused, each path whole on
+    // its line however long the directory's name.
     const FakeFrontend::Shown& refused = m_frontend.shown[0];
-    EXPECT_EQ(refused.text, "Writing the implementation files did not succeed.");
-    EXPECT_NE(refused.style & ZEUI_MB_RETRY, 0u);
+    EXPECT_EQ(refused.text,
+              "Written: 3 of 5 implementation files. Not written: " + Locations()[0] + ", " + Locations()[3] +
+                  ". The details say why.");
+    EXPECT_EQ(refused.style & (ZEUI_MB_RETRY | ZEUI_MB_ABORT), 0u);
     for (const int row : {0, 3})
         EXPECT_NE(refused.details.find(m_out + "/" + Locations()[row] + " is not a regular file"), std::string::npos)
             << refused.details;
+    EXPECT_EQ(m_frontend.status, "The implementation files are in " + m_out + ".");
     EXPECT_EQ(FileText(target), "elsewhere\n");
     for (const int row : {1, 2, 4}) {
         struct stat st { };

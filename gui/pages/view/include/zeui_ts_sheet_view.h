@@ -19,6 +19,8 @@
 #include "zeui_ts_sheet.h"
 #include "zeui_view.h"
 
+class QLabel;
+
 class ZEUI_Document;
 class ZEUI_MainFrame;
 
@@ -26,7 +28,9 @@ class ZEUI_TS_Ident : public zeqtui::Page {
 public:
     explicit ZEUI_TS_Ident(QWidget* parent = nullptr);
 
-    // The open session's name and description, shown read-only.
+    // The open session's name and description, shown read-only (the
+    // advice below them then says what the properties change, not how a new
+    // session is made).
     void Preset(const std::string& name, const std::string& description, bool readOnly);
     // The texts of the boxes as they stand (typed or not yet confirmed).
     std::string Name() const;
@@ -37,6 +41,8 @@ public:
 
 private:
     bool m_readOnly = false;
+    // The page's advice below the boxes (its last label); null when none.
+    QLabel* m_advice = nullptr;
 };
 
 class ZEUI_TS_Instance : public zeqtui::Page {

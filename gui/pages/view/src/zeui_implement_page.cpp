@@ -18,6 +18,9 @@ ZEUI_ImplementPage::ZEUI_ImplementPage(ZEUI_Document& document, const std::strin
     controls().replace(ctl::kImplementFiles, m_ctrl);
     m_ctrl->onEndEdit = [this] { return EndCellEdit(); };
     m_ctrl->onClick = [this] { m_ctrl->EditCurrentCell(); };
+    // Escape gives a typed location up, a refused one too: the cell keeps
+    // the location the file has.
+    m_ctrl->onCancelEdit = [this] { m_ctrl->CloseEditor(); };
     on(ctl::kGenerateFiles, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { OnGenerateFiles(); });
     itemAs<QPushButton>(ctl::kGenerateFiles)->setEnabled(false);
 }

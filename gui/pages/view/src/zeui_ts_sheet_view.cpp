@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeView>
 #include <QLabel>
 #include <QLayout>
@@ -45,6 +46,27 @@ QString Symbol(long kind)
     return zeui_qt(text);
 }
 
+// A box that is full says so when more is typed: a beep, and the text in
+// the advice label when the page has one, else beside the box (and as its
+// tip while the mouse rests on it).
+void SayWhenFull(QLineEdit* box, QLabel* advice, long message, int max)
+{
+    QObject::connect(box, &QLineEdit::inputRejected, box, [box, advice, message, max] {
+        if (box->text().size() < box->maxLength())
+            return;
+        QApplication::beep();
+        const QString text = zeui_qt(zeui_message_text(message, max));
+        if (advice != nullptr) {
+            advice->setText(text);
+            return;
+        }
+        box->setToolTip(text);
+        // (A headless run has no screen to show a tip on.)
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), text, box);
+    });
+}
+
 // The sheet keeps confirmed rule values for its caller to instantiate.
 ZEUI_RulesSheetOptions DeferringOptions()
 {
@@ -64,18 +86,11 @@ ZEUI_TS_Ident::ZEUI_TS_Ident(QWidget* parent) : zeqtui::Page(zeui_catalogue(), z
     name->setMaxLength(ZEUI_TS_NAME_MAX);
     // What the box does not take is said at once, in place of the page's
     // advice below the boxes (its last label), and with a beep.
-    QLabel* advice = nullptr;
     if (QLayout* box = layout()) {
-        for (int i = box->count() - 1; i >= 0 && advice == nullptr; --i)
-            advice = qobject_cast<QLabel*>(box->itemAt(i)->widget());
+        for (int i = box->count() - 1; i >= 0 && m_advice == nullptr; --i)
+            m_advice = qobject_cast<QLabel*>(box->itemAt(i)->widget());
     }
-    QObject::connect(name, &QLineEdit::inputRejected, name, [name, advice] {
-        if (name->text().size() < name->maxLength())
-            return;
-        QApplication::beep();
-        if (advice != nullptr)
-            advice->setText(zeui_qt(zeui_message_text(ZEUI_MSG_NAME_BOX_FULL, ZEUI_TS_NAME_MAX)));
-    });
+    SayWhenFull(name, m_advice, ZEUI_MSG_NAME_BOX_FULL, ZEUI_TS_NAME_MAX);
     // The description box takes Return as a line break and no more than
     // its column holds.
     zeqtui::DataExchange dx(*this, false);
@@ -88,6 +103,8 @@ void ZEUI_TS_Ident::Preset(const std::string& name, const std::string& descripti
     itemAs<QLineEdit>(zeres::ctl::kSessionName)->setText(zeui_qt(name));
     itemAs<QPlainTextEdit>(zeres::ctl::kSessionDescription)->setPlainText(zeui_qt(description));
     m_readOnly = readOnly;
+    if (readOnly && m_advice != nullptr)
+        m_advice->setText(zeui_qt(zeui_message_text(ZEUI_MSG_PROPERTIES_ADVICE)));
     itemAs<QLineEdit>(zeres::ctl::kSessionName)->setReadOnly(readOnly);
     itemAs<QPlainTextEdit>(zeres::ctl::kSessionDescription)->setReadOnly(readOnly);
     // A box that cannot be edited looks so: the dialog's own background
@@ -131,6 +148,7 @@ ZEUI_TS_Instance::ZEUI_TS_Instance(std::function<long()> initialDesign, QWidget*
     for (const int id : kConnectBoxes)
         itemAs<QLineEdit>(id)->setMaxLength(ZEUI_TS_LOGON_MAX);
     itemAs<QLineEdit>(zeres::ctl::kDbName)->setMaxLength(ZEUI_TS_DATABASE_NAME_MAX);
+    SayWhenFull(itemAs<QLineEdit>(zeres::ctl::kDbName), nullptr, ZEUI_MSG_DATABASE_BOX_FULL, ZEUI_TS_DATABASE_NAME_MAX);
     on(zeres::ctl::kDbConnect, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { ChooseConnect(); });
     on(zeres::ctl::kDbLink, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { ChooseLink(); });
 }

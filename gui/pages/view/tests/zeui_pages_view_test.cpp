@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -254,6 +255,7 @@ TEST_F(PagesView, TheImplementPageTakesOverAnOpenEditor)
     setenv("implement_directory", out.c_str(), 1);
     ModalScript script;
     LogonAndOpen(script);
+    script.step(zeres::dlg::kMessage, "refused location").click(ctl::kOk);
     EXPECT_EQ(Run([&](ZEUI_Application& app) {
                   auto* page = ShowPage<ZEUI_ImplementPage>(app, 4);
                   ASSERT_NE(page, nullptr);
@@ -268,6 +270,23 @@ TEST_F(PagesView, TheImplementPageTakesOverAnOpenEditor)
                   ASSERT_TRUE(list.IsEditing());
                   auto* edit = qobject_cast<QLineEdit*>(list.Editor());
                   ASSERT_NE(edit, nullptr);
+                  // A refused location keeps the editor open with what was
+                  // typed; Escape gives it up and the cell keeps its name.
+                  const std::string before = list.List().CellText(0, 1);
+                  edit->setText("../up.sql");
+                  QTest::keyClick(edit, Qt::Key_Return);
+                  ASSERT_TRUE(list.IsEditing());
+                  edit = qobject_cast<QLineEdit*>(list.Editor());
+                  ASSERT_NE(edit, nullptr);
+                  EXPECT_EQ(edit->text().toStdString(), "../up.sql");
+                  QTest::keyClick(edit, Qt::Key_Escape);
+                  EXPECT_FALSE(list.IsEditing());
+                  EXPECT_EQ(list.List().CellText(0, 1), before);
+                  list.EditCurrentCell();
+                  ASSERT_TRUE(list.IsEditing());
+                  edit = qobject_cast<QLineEdit*>(list.Editor());
+                  ASSERT_NE(edit, nullptr);
+                  EXPECT_EQ(edit->text().toStdString(), before);
                   edit->setText("chosen_idx.sql");
                   zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_implement");
                   zeqtui::test::clickButton(page->itemAs<QPushButton>(ctl::kGenerateFiles));

@@ -126,6 +126,16 @@ TEST_F(SessionSheet, NewSessionThroughItsPagesThenItsProperties)
             QTest::keyClicks(service, QString(31, 's'));
             EXPECT_EQ(service->text().size(), 30);
             service->clear();
+            // The database name box (an initial design's) says when it is
+            // full, as the session name box does.
+            QLineEdit* dbName = db.itemAs<QLineEdit>(zeres::ctl::kDbName);
+            dbName->setEnabled(true);
+            QTest::keyClicks(dbName, "DE/MO$..x");
+            EXPECT_EQ(dbName->text(), "DE/MO$..");
+            EXPECT_EQ(dbName->toolTip(),
+                      "A database name has at most 8 characters: what is typed beyond them is not kept.");
+            dbName->clear();
+            dbName->setEnabled(false);
             QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbUser), "SYSTEM");
             QTest::keyClicks(db.itemAs<QLineEdit>(zeres::ctl::kDbPassword), password);
             QTest::keyClicks(service, "demo");
@@ -168,6 +178,15 @@ TEST_F(SessionSheet, NewSessionThroughItsPagesThenItsProperties)
             QWidget* description = sheet.Ident().item(zeres::ctl::kSessionDescription);
             EXPECT_EQ(description->palette().color(QPalette::Base), description->palette().color(QPalette::Window));
             EXPECT_EQ(sheet.Ident().Description(), "Made by the sheet\nsecond line");
+            // The advice is the properties', not New Session's.
+            QStringList labels;
+            for (QLabel* label : sheet.Ident().findChildren<QLabel*>())
+                labels << label->text();
+            EXPECT_FALSE(labels.join("|").contains("Enter a unique tuning session name"))
+                << labels.join("|").toStdString();
+            EXPECT_TRUE(labels.contains("The name and the description stay as the session was made. The other pages "
+                                        "change what the session tunes and how."))
+                << labels.join("|").toStdString();
             zeqtui::test::grabArtefact(d, "zeui_session_properties");
             ASSERT_TRUE(sheet.setActivePage(ZEUI_TS_PAGE_SCOPE));
             Click(sheet.Focus(), 1072);  // SQL tuning off

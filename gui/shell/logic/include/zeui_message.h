@@ -92,9 +92,9 @@ private:
 std::string zeui_start_log_tail(const std::string& path);
 
 // The details of a message in that style: the pending messages (each as
-// message 23024, separated by empty lines, within margins 1 and 80; the
-// list is purged) unless the style keeps them, then the tail of the start
-// log startLog when the style asks for it.
+// message 23024, separated by empty lines, each line whole: a path is
+// never folded; the list is purged) unless the style keeps them, then the
+// tail of the start log startLog when the style asks for it.
 ZEST_String zeui_message_details(const ZEUI_MessageStyle& style, const std::string& startLog = std::string());
 
 // The text of message id with the arguments; message 23023 with the number

@@ -74,6 +74,8 @@ inline constexpr long ZEUI_MSG_SAMPLE_REFUSED = 23255;
 inline constexpr long ZEUI_MSG_DELETE_FAILED = 23256;
 inline constexpr long ZEUI_MSG_PAGE_NOT_BUILT = 23257;
 inline constexpr long ZEUI_MSG_REPLACE_FILE = 23258;
+// A file name typed with a double quote, which the file dialog splits.
+inline constexpr long ZEUI_MSG_QUOTE_IN_NAME = 23364;
 inline constexpr long ZEUI_MSG_JOB_NOTIFICATION = 23259;
 inline constexpr long ZEUI_MSG_VERSION_TEXT = 23260;
 
@@ -122,6 +124,8 @@ inline constexpr long ZEUI_MSG_VALIDATE_FULLY = 23203;
 inline constexpr long ZEUI_MSG_VALIDATION_CANCELLED = 23204;
 inline constexpr long ZEUI_MSG_VALIDATION_FOUND = 23205;
 inline constexpr long ZEUI_MSG_VALIDATION_CLEAN = 23207;
+// A full validation that removed requests: how many and which.
+inline constexpr long ZEUI_MSG_VALIDATION_REMOVED = 23363;
 // Add: the sheet's caption, a store that failed (edit again or give up),
 // the name checks, and the context of storing the new object.
 inline constexpr long ZEUI_MSG_ADD_CAPTION = 23039;

@@ -110,9 +110,8 @@ ZEST_String zeui_message_details(const ZEUI_MessageStyle& style, const std::stri
     if (style.TakesPendingMessages()) {
         // The dump's own progress text goes once the messages are read.
         const ZEUI_StatusTextKeeper keep;
-        ZEST_String dump;
-        ZEMM_Message::DumpMessages(dump, 1, 80);
-        details = PlainLines(dump.View());
+        ZEMM_Message::DumpMessages(details);
+        details = PlainLines(details);
     }
     if (style.AppendsStartLog()) {
         if (!details.empty() && details.back() != '\n')
@@ -125,11 +124,14 @@ ZEST_String zeui_message_details(const ZEUI_MessageStyle& style, const std::stri
 ZEST_String zeui_message_text(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3)
 {
     ZEST_String text;
-    if (ZEST_String().LoadMessage(id) == 0) {
+    ZEST_String pattern;
+    if (pattern.LoadMessage(id) == 0) {
         text.Format(ZEUI_MSG_NO_TEXT, ZEST_Arg(id));
         return text;
     }
-    text.Format(id, a1, a2, a3);
+    const ZEST_Arg none;
+    const ZEST_Arg* args[] = {&a1, &a2, &a3, &none, &none};
+    text.Format(ZEST_String(zest_choose_forms(pattern.View(), args).c_str()), a1, a2, a3);
     return text;
 }
 

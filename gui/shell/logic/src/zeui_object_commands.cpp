@@ -338,6 +338,8 @@ bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
     bool clean = false;
     bool given = false;  // Cancel of the application's question
     bool full = false;
+    std::string removed;  // the requests a full validation deleted
+    long removedCount = 0;
     ZEUI_Command(ZEUI_MSG_CTX_VALIDATE, ZEUI_MB_ABORT).Run([&] {
         navigator.BeginWait();
         ZEOB_Base* object = node->LoadObject(0);
@@ -358,10 +360,15 @@ bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
                 full = answer == ZEUI_ID_YES;
             }
             auto* application = dynamic_cast<ZEWK_Application*>(object);
-            if (full && application != nullptr)
+            if (full && application != nullptr) {
                 application->Validate(1, 1);  // every request again, failing ones deleted
-            else
+                removed.clear();
+                for (const std::string& name : application->Removed())
+                    removed += (removed.empty() ? "" : ", ") + name;
+                removedCount = static_cast<long>(application->Removed().size());
+            } else {
                 object->Validate();
+            }
             txn->Commit();
             clean = true;
         } catch (const ZEEX_Error&) {
@@ -389,7 +396,10 @@ bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
         return false;
     }
     zeut_wip_message(ZEUI_MSG_DONE);
-    if (clean)
+    if (clean && removedCount > 0)
+        zeui_message(ZEUI_MSG_VALIDATION_REMOVED, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS, removedCount,
+                     removed.c_str());
+    else if (clean)
         zeui_message(ZEUI_MSG_VALIDATION_CLEAN, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
     // A full validation may have deleted requests: their nodes leave.
     navigator.RefreshAfterEdit(node, full && node->Loaded() != 0);

@@ -53,7 +53,7 @@ bool zeui_analysis_report(ZEOB_Tunesession& session, const ZEUI_ChooseFile& choo
         audit.Id(session.Id());
         zeut_wip_message(ZEUI_MSG_ANALYSIS_REPORT_PROGRESS, file->c_str());
         ZEFL_BesideFile out(*file);
-        audit.Report(ZEST_String(out.Path().c_str()));
+        out.Write([&](const std::string& temp) { audit.Report(ZEST_String(temp.c_str())); });
         out.Publish(true);
         zeut_wip_message(ZEUI_MSG_DONE);
         written = true;
@@ -74,7 +74,7 @@ bool zeui_session_data_report(ZEOB_Tunesession& session, const ZEUI_ChooseFile& 
         ZEUI_RunningProcess report(ZEUI_PROCESS_SESSION_REPORT);
         zeut_wip_message(ZEUI_MSG_SESSION_REPORT_PROGRESS, file->c_str());
         ZEFL_BesideFile out(*file);
-        session.Session_Data_Report(ZEST_String(out.Path().c_str()), sections());
+        out.Write([&](const std::string& temp) { session.Session_Data_Report(ZEST_String(temp.c_str()), sections()); });
         out.Publish(true);
         zeut_wip_message(ZEUI_MSG_DONE);
         written = true;

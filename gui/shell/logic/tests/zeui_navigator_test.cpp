@@ -707,7 +707,10 @@ TEST_F(DeleteObject, ADeletedTablesIndexesLeaveTheSchemasOtherFolders)
     ASSERT_TRUE(zeui_delete_object(nav, *m_document));
     ASSERT_EQ(m_front.shown.size(), 2U);
     EXPECT_NE(m_front.shown[1].text.find("EMPLOYEES"), std::string::npos);
-    EXPECT_NE(m_front.shown[1].text.find(std::to_string(using_) + " request(s) of the workload use it"),
+    // The noun and the verb in the form the count asks for.
+    EXPECT_NE(m_front.shown[1].text.find(
+                  std::to_string(using_) +
+                  (using_ == 1 ? " request of the workload uses it" : " requests of the workload use it")),
               std::string::npos)
         << m_front.shown[1].text;
     EXPECT_EQ(RepositoryNumber(onEmployees.c_str()), 0);
@@ -1087,7 +1090,11 @@ TEST_F(ValidateObject, NoMarksTheFailingRequestAndYesDeletesIt)
     m_front.Answer({ZEUI_ID_YES});
     EXPECT_TRUE(zeui_validate_object(nav, *m_document));
     ASSERT_EQ(m_front.shown.size(), 2U);
-    EXPECT_EQ(m_front.shown[1].text, "The validation found no problems.");
+    // The message says how many requests went and names each.
+    const std::string& removed = m_front.shown[1].text;
+    EXPECT_EQ(removed.rfind("The validation removed 1 request whose statements no longer fit the schemas: ", 0), 0u)
+        << removed;
+    EXPECT_NE(removed.find("DEPARTMENT_STAFF. The other requests passed."), std::string::npos) << removed;
     EXPECT_EQ(RepositoryNumber(("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = " + request).c_str()), 0);
     EXPECT_EQ(RepositoryNumber("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'EMPLOYEE'"), 1);
     EXPECT_EQ(RepositoryNumber(application.c_str()) & 1, 0);

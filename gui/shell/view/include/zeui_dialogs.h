@@ -27,8 +27,9 @@ protected:
 // Connect Repository: user (1088), password (1089), service (1090) edit
 // the logon's fields; OK asks the logon (an empty user is refused, one
 // attempt otherwise) and ends the dialog only when connected; OK and Cancel
-// are disabled while an attempt runs. The focus starts on the first empty
-// field.
+// are disabled while an attempt runs. After a refused attempt the dialog
+// waits for the user again, so the work-in-progress window goes. The focus
+// starts on the first empty field.
 class ZEUI_RepositoryLogonDialog : public zeqtui::Dialog {
 public:
     explicit ZEUI_RepositoryLogonDialog(ZEUI_Logon& logon, QWidget* parent = nullptr);
@@ -59,6 +60,8 @@ public:
 
     void SetText(const QString& text);
     QString Text() const;
+    // Hides every work-in-progress window (the next text shows it again).
+    static void HideAll();
 };
 
 // Open Tuning Session (template 170): the sessions in list order in the

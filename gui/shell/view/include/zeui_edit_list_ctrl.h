@@ -45,6 +45,9 @@ public:
     // The owner's answer to the end-edit request; its click handler.
     std::function<bool()> onEndEdit;
     std::function<void()> onClick;
+    // Escape in the editor: the owner gives the edit up (CloseEditor, the
+    // cell keeping its text). Without it Escape does nothing.
+    std::function<void()> onCancelEdit;
 
     // ---- Editing.
     bool IsEditing() const { return m_editing; }

@@ -118,6 +118,7 @@ std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent, con
 std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, const std::string& session, long* sections);
 // The export dialog (template 5028) with its title: the rules box and the
 // Tunivar data box ticked at first, the SQL data box too when the data
-// boxes apply; otherwise both data boxes are disabled. Answers the file
-// and the boxes, or nothing for Cancel.
-std::optional<ZEUI_ExportChoice> zeui_choose_export_file(QWidget* parent, const ZEST_String& title, bool dataOptions);
+// boxes apply; otherwise both data boxes are disabled; the name box holds
+// name at first. Answers the file and the boxes, or nothing for Cancel.
+std::optional<ZEUI_ExportChoice> zeui_choose_export_file(QWidget* parent, const ZEST_String& title, bool dataOptions,
+                                                         const std::string& name = std::string());

@@ -2,6 +2,7 @@
 // zeui_dialogs.h).
 #include "zeui_dialogs.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,8 +109,13 @@ void ZEUI_RepositoryLogonDialog::onOk()
         return;
     }
     // Abort in the error message ends the program: the dialog goes too.
-    if (zeui_quit_requested())
+    if (zeui_quit_requested()) {
         done(ctl::kCancel);
+        return;
+    }
+    // Nothing runs while the user corrects a field: the progress of the
+    // attempt (collecting its messages, say) must not cover the dialog.
+    ZEUI_WorkInProgressDialog::HideAll();
 }
 
 ZEUI_WorkInProgressDialog::ZEUI_WorkInProgressDialog(QWidget* parent)
@@ -137,6 +143,14 @@ void ZEUI_WorkInProgressDialog::SetText(const QString& text)
     auto* label = itemAs<QLabel>(ctl::kProgressText);
     label->setText(text);
     label->repaint();
+}
+
+void ZEUI_WorkInProgressDialog::HideAll()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* wip = dynamic_cast<ZEUI_WorkInProgressDialog*>(window))
+            wip->hide();
+    }
 }
 
 QString ZEUI_WorkInProgressDialog::Text() const

@@ -379,8 +379,9 @@ void ZEUI_EditListCtrl::ReopenEditor()
     OpenEditor(row, column, rc == -1 ? std::string() : typed);
 }
 
-// Enter ends the edit (a multi-line edit breaks its line instead); the keys
-// of the dialog (Return, Escape, Tab) stay with the editor.
+// Enter ends the edit (a multi-line edit breaks its line instead); Escape
+// asks the owner to give it up; the keys of the dialog (Return, Escape,
+// Tab) stay with the editor.
 bool ZEUI_EditListCtrl::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
@@ -390,8 +391,11 @@ bool ZEUI_EditListCtrl::eventFilter(QObject* watched, QEvent* event)
             RequestEndEdit();
             return true;
         }
-        if (key->key() == Qt::Key_Escape)
+        if (key->key() == Qt::Key_Escape) {
+            if (onCancelEdit)
+                onCancelEdit();
             return true;
+        }
     }
     return QTreeView::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "zemm_message.h"
 #include "zeqtui_catalogue.h"
 #include "zeres_ids.h"
 #include "zeui_exit.h"
@@ -173,6 +174,11 @@ bool ZEUI_MainFrame::Command(int command)
     const ZEUI_CommandRow* row = zeui_command_row(command);
     if (row != nullptr && row->guarded && zeui_is_process_running(true))
         return false;
+    // A command started while none runs begins with no pending message: a
+    // warning an earlier command left behind is not this one's, and its
+    // details show only its own.
+    if (ZEUI_RunningProcess::Current() == 0)
+        ZEMM_Message::Purge();
     // A copy: the handler may replace itself.
     const std::function<void()> handler = m_handlers[command];
     handler();

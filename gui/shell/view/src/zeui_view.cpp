@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -54,6 +55,19 @@ bool MayWrite(const std::string& file)
         return true;
     return zeui_message(ZEUI_MSG_REPLACE_FILE, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS,
                         file.c_str()) == ZEUI_ID_YES;
+}
+
+// A typed name holding a double quote: the chooser reads such a text as a
+// list of quoted names and would keep only a part of it. Refused by name,
+// so that no file of another name is written.
+bool TakesTypedName(QFileDialog& chooser)
+{
+    const auto* edit = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit == nullptr || !edit->text().contains(u'"'))
+        return true;
+    zeui_message(ZEUI_MSG_QUOTE_IN_NAME, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS,
+                 zeui_std(edit->text()).c_str());
+    return false;
 }
 
 }  // namespace
@@ -246,12 +260,15 @@ void ZEUI_View::OnExportEnvironment()
 
 void ZEUI_View::OnExportWorkload()
 {
+    // The name zetune gives the session's workload, as the reports' boxes
+    // start with theirs.
     zeui_export_workload(m_document, [this](const ZEST_String& title, bool dataOptions) {
-        return zeui_choose_export_file(&m_frame, title, dataOptions);
+        return zeui_choose_export_file(&m_frame, title, dataOptions, m_document.SessionName() + ".kwf");
     });
 }
 
-std::optional<ZEUI_ExportChoice> zeui_choose_export_file(QWidget* parent, const ZEST_String& title, bool dataOptions)
+std::optional<ZEUI_ExportChoice> zeui_choose_export_file(QWidget* parent, const ZEST_String& title, bool dataOptions,
+                                                         const std::string& name)
 {
     zeqtui::Dialog dialog(zeui_catalogue(), zeres::dlg::kExportFile, parent);
     dialog.setWindowTitle(zeui_qt(title));
@@ -259,6 +276,8 @@ std::optional<ZEUI_ExportChoice> zeui_choose_export_file(QWidget* parent, const 
     chooser->setAcceptMode(QFileDialog::AcceptSave);
     chooser->setNameFilter(zeui_qt_message(ZEUI_MSG_EXPORT_FILTER));
     chooser->setDefaultSuffix(QStringLiteral("kwf"));
+    if (!name.empty())
+        chooser->selectFile(zeui_qt(name));
     ZEUI_ExportChoice choice;
     choice.sql = dataOptions;
     auto* sql = dialog.itemAs<QCheckBox>(ctl::kExportSql);
@@ -303,6 +322,8 @@ std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent, con
         dialog.selectFile(QString::fromStdString(session + "_analysis.lis"));
         if (zeqtui::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
+        if (!TakesTypedName(dialog))
+            continue;
         const std::string file = zeui_std(dialog.selectedFiles().front());
         if (MayWrite(file))
             return file;
@@ -328,6 +349,8 @@ std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, cons
         zeui_fit_height(dialog);
         if (zeqtui::runModal(dialog) != ctl::kOk || chooser->selectedFiles().isEmpty())
             return std::nullopt;
+        if (!TakesTypedName(*chooser))
+            continue;
         *sections = zeui_section_word([&](int box) { return dialog.itemAs<QCheckBox>(box)->isChecked(); });
         const std::string file = zeui_std(chooser->selectedFiles().front());
         if (MayWrite(file))

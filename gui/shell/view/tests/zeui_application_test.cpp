@@ -4,6 +4,7 @@
 // the main window's commands, its panes and its refusal to close while a
 // process runs; a quit during a long action. Each window passed through is
 // grabbed for a person to look at.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include "zeshell_demo_env.h"
 #include "zeui_application.h"
 #include "zeui_command.h"
+#include "zeui_dialogs.h"
 #include "zeui_exit.h"
 #include "zeui_main_frame.h"
 #include "zeui_msgids.h"
@@ -134,8 +136,17 @@ TEST_F(Application, AWrongPasswordKeepsTheDialog)
 {
     std::string shown;
     ModalScript script;
+    // Back on the dialog after Continue, nothing covers it: the window that
+    // showed the attempt's progress has gone.
+    std::vector<std::string> covering;
     script.step(zeres::dlg::kRepositoryLogon, "logon")
         .click(ctl::kOk)
+        .call([&](QDialog& d) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != &d && w->isVisible() && dynamic_cast<ZEUI_WorkInProgressDialog*>(w) != nullptr)
+                    covering.push_back(dynamic_cast<ZEUI_WorkInProgressDialog*>(w)->Text().toStdString());
+            zeqtui::test::grabArtefact(d, "zeui_logon_after_refusal");
+        })
         .type(ctl::kLogonPassword, kPassword)
         .click(ctl::kOk);
     script.step(zeres::dlg::kMessage, "logon refused")
@@ -151,6 +162,7 @@ TEST_F(Application, AWrongPasswordKeepsTheDialog)
     EXPECT_NE(shown.find("ZE-07015"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Sesame"), std::string::npos) << shown;
     EXPECT_EQ(FileText(StartLog()).find("Sesame"), std::string::npos);
+    EXPECT_TRUE(covering.empty()) << covering.front();
 }
 
 // How a start ends: each cause with its own status, the main window never

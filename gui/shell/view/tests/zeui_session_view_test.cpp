@@ -238,6 +238,62 @@ TEST_F(SessionView, TheSessionDataReportThroughItsDialog)
     ExpectOwnerOnlyAndAlone(file);
 }
 
+// A typed name holding a double quote is refused by name and the dialog
+// comes again: no file of a part of that name is written.
+TEST_F(SessionView, AReportNameWithADoubleQuoteIsRefusedByName)
+{
+    const QString typed = QString::fromUtf8("größe'q\"x.lis");
+    const QString dir = QString::fromStdString(m_scratch.Path("quoted"));
+    std::filesystem::create_directory(dir.toStdString());
+    ModalScript script;
+    Logon(script);
+    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    script.step(zeres::dlg::kReportFile, "quoted name")
+        .call([&](QDialog& d) {
+            QFileDialog* chooser = zeqtui::Window::of(&d)->fileChooser();
+            chooser->setDirectory(dir);
+            chooser->findChild<QLineEdit*>("fileNameEdit")->setText(typed);
+        })
+        .click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "refused")
+        .expectText(ctl::kMessageText,
+                    "The name " + typed +
+                        " holds a double quote, which the file dialog cannot take as part of a "
+                        "name: choose a name without one.")
+        .click(ZEUI_ID_OK);
+    script.step(zeres::dlg::kReportFile, "shown again").click(ctl::kCancel);
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  app.MainFrame()->Command(cmd::kSessionDataReport);
+              }),
+              ZEUI_EXIT_OK);
+    EXPECT_EQ(script.results(), (std::vector<int>{1, 1, 1, 1, 2}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.toStdString()));
+}
+
+// Export Workload's name box starts with the name zetune gives the
+// session's workload, as the reports' boxes do.
+TEST_F(SessionView, ExportWorkloadStartsWithTheSessionsName)
+{
+    ModalScript script;
+    Logon(script);
+    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    script.step(zeres::dlg::kExportFile, "export workload")
+        .call([](QDialog& d) {
+            auto* edit = zeqtui::Window::of(&d)->fileChooser()->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text().toStdString(), "ROAD_1.kwf");
+            zeqtui::test::grabArtefact(d, "zeui_export_workload");
+        })
+        .click(ctl::kCancel);
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  EXPECT_TRUE(app.MainFrame()->Command(cmd::kExportWorkload));
+              }),
+              ZEUI_EXIT_OK);
+    EXPECT_EQ(script.results(), (std::vector<int>{1, 1, 2}));
+}
+
 // The analysis report through the plain file dialog, owner-only.
 TEST_F(SessionView, TheAnalysisReportThroughItsDialog)
 {
