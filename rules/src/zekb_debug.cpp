@@ -19,6 +19,7 @@
 #include "zekb_internal.h"
 #include "zekb_msgids.h"
 #include "zekb_rules_internal.h"
+#include "zemm_message.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
@@ -33,10 +34,11 @@ bool g_top_reported = false;
 long Setting(const char* name)
 {
     long value = 0;
+    ZEMM_DiscardScope quietly;
     try {
         zeut_getenv(ZEST_String(name), &value);
-    } catch (const ZEEX_Exception&) {
-        ZEMM_Message::Purge();
+    } catch (const ZEEX_Exception& e) {
+        quietly.RethrowCancel(e);
         value = 0;
     }
     return value;
@@ -198,11 +200,14 @@ const ZEST_String& ZEKB_Debug::Name(const ZEST_String& name)
 const ZEST_String& ZEKB_Debug::Filename(const ZEST_String& full_name)
 {
     uint64_t size = 0;
-    try {
-        size = zefl_file_size(full_name);
-    } catch (const ZEEX_Exception&) {
-        ZEMM_Message::Purge();
-        size = 0;
+    {
+        ZEMM_DiscardScope quietly;
+        try {
+            size = zefl_file_size(full_name);
+        } catch (const ZEEX_Exception& e) {
+            quietly.RethrowCancel(e);
+            size = 0;
+        }
     }
     m_text.clear();
     m_text.reserve(static_cast<std::size_t>(size + size / 30 * 12 + 20000));

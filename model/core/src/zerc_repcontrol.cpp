@@ -219,12 +219,20 @@ void ZERC_RepControl::Validate()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     ZEVA_Int count(0);
-    try {
-        txn.Select(kCount, nullptr, ZEDB_Values{&count});
-    } catch (const ZEEX_Exception&) {
-        ZEMM_Message::Purge();
-        zeex_signal_throw(ZEOB_MSG_REPOSITORY_INVALID);
+    bool readable = true;
+    {
+        // The control table's own failure is told as an invalid repository;
+        // a cancel stays a cancel.
+        ZEMM_DiscardScope quietly;
+        try {
+            txn.Select(kCount, nullptr, ZEDB_Values{&count});
+        } catch (const ZEEX_Exception& e) {
+            quietly.RethrowCancel(e);
+            readable = false;
+        }
     }
+    if (!readable)
+        zeex_signal_throw(ZEOB_MSG_REPOSITORY_INVALID);
     if (count.Int() != 0) {
         txn.Select(kVersions, nullptr, ZEDB_Values{&m_reposVersion, &m_prodVersion});
     } else {

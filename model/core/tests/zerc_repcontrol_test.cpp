@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "zeob_base.h"
+#include "zeob_msgids.h"
 #include "zeob_test_env.h"
 #include "zerc_repcontrol.h"
 #include "zeut_workbench.h"
@@ -227,6 +229,29 @@ TEST_F(RepControlTest, LogOnCompletesARepositoryOfAnOlderScript)
     EXPECT_EQ(Completions(), 0);
     EXPECT_EQ(Dictionary(), wanted);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL"), 1);
+}
+
+// A control table that cannot be read makes the repository invalid; a
+// cancel while it is read stays the user's cancel.
+TEST_F(RepControlTest, AnUnreadableControlTableIsInvalidButACancelStaysACancel)
+{
+    ControlRow(409, 1);
+    Sql("ALTER TABLE ZE_REP_CONTROL RENAME TO ZE_REP_CONTROL_AWAY");
+    Thrown t = Catch([] { ZERC_RepControl().Validate(); });
+    EXPECT_EQ(t.status, ZEOB_MSG_REPOSITORY_INVALID);
+    EXPECT_EQ(PendingIds(), std::vector<long>{ZEOB_MSG_REPOSITORY_INVALID});
+    ClearMessages();
+    Sql("ALTER TABLE ZE_REP_CONTROL_AWAY RENAME TO ZE_REP_CONTROL");
+
+    zeut_install_interrupt_handler();
+    std::raise(SIGINT);
+    t = Catch([] { ZERC_RepControl().Validate(); });
+    std::signal(SIGINT, SIG_DFL);
+    zeut_clear_ctrl_c();
+    EXPECT_EQ(t.status, ZEEX_CANCELLED);
+    ClearMessages();
+    ZERC_RepControl().Validate();
+    EXPECT_EQ(Row(), "1.2.0 409 1 -999 -999");
 }
 
 // A statement of the completion that fails ends the log-on with its message;

@@ -151,7 +151,7 @@ void ZELS_Lschema::Interpret(zepr_tree* tree)
     if (tree == nullptr)
         return;
     if (zeut_ctrl_c_pressed())
-        zeex_signal_throw<ZEEX_Warning>(7011);
+        zeex_signal_throw<ZEEX_Warning>(ZEEX_CANCELLED);
     if (tree->IsLeaf())
         return;
     if (tree->opcode == ZESM_OP_UDR_FILE) {
@@ -325,9 +325,9 @@ void SchemaImport(ZECO_SchemaRequest& request, const ZEST_String& file)
     try {
         schema.Import(file);
     } catch (const ZEEX_Warning& e) {
-        if (e.Status() != 7011)
+        if (e.Status() != ZEEX_CANCELLED)
             throw;
-        throw ZEEX_CollectionAborted(7011);
+        throw ZEEX_CollectionAborted(ZEEX_CANCELLED);
     }
     request.Lschema = schema.Id();
 }

@@ -47,9 +47,6 @@ constexpr unsigned long kNameLimit = 30;
 // The savepoint of a volume file's import inside a caller's transaction.
 constexpr const char* kVolumeUnit = "ZEVL_IMPORT";
 
-// The cancel status the collection driver turns into an abort.
-constexpr long kCancelled = 7011;
-
 ZEST_String Setting_default_kwf()
 {
     ZEST_String setting;
@@ -284,9 +281,9 @@ void Import_volumes(long database, const ZEST_String& schema, const ZEST_String&
     try {
         volume.Import(file);
     } catch (const ZEEX_Warning& e) {
-        if (e.Status() != kCancelled)
+        if (e.Status() != ZEEX_CANCELLED)
             throw;
-        throw ZEEX_CollectionAborted(kCancelled);
+        throw ZEEX_CollectionAborted(ZEEX_CANCELLED);
     }
 }
 

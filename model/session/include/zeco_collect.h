@@ -115,7 +115,7 @@ private:
 
 class ZECO_Collect {
 public:
-    // Switches 0, ids -999, flag words 0, lists and file names empty,
+    // Switches 0, ids ZEVA_MISSING, flag words 0, lists and file names empty,
     // statistics values 0, no callbacks, not connected.
     ZECO_Collect();
     // Ids, switches, flag words, file names, statistics values,
@@ -280,7 +280,7 @@ public:
     // ---- The target connection.
     // 1 while this record holds the target connection.
     long Connected() const { return m_target.IsOpen(); }
-    // The stored instance whose target is open (-999: none, or opened
+    // The stored instance whose target is open (ZEVA_MISSING: none, or opened
     // through an instance not stored yet).
     long TargetInstance() const { return m_targetInstance; }
     // Nothing when connected, except inside a run (Collect) when the open
@@ -295,7 +295,7 @@ public:
     void ConnectTarget(ZEOB_Instance& instance);
     // Names the stored instance whose target this record holds open, for a
     // caller that opened it through the instance before storing it
-    // (ConnectTarget(instance) names -999 then). Nothing when not connected.
+    // (ConnectTarget(instance) names ZEVA_MISSING then). Nothing when not connected.
     void TargetInstanceId(long id)
     {
         if (m_target.IsOpen())
@@ -328,7 +328,7 @@ private:
     static void CloneList(ZELI_List& to, const ZELI_List& from);
     void GetCollectionItems(ZELI_List& list, const ZEVA_Int& parent, ze_type_t type);
     void GetRepositorySchemas();
-    static long IsValid(long value) { return value != -999; }
+    static long IsValid(long value) { return value != ZEVA_MISSING; }
     static long IsValid(const ZEST_String& s) { return !s.IsMissing(); }
     void CollectStatus(long class_code, long started)
     {
@@ -380,8 +380,8 @@ private:
     void EndRun();
 
     ZECO_TargetSession m_target;
-    // The instance whose target is open (-999: none or not stored yet).
-    long m_targetInstance = -999;
+    // The instance whose target is open (ZEVA_MISSING: none or not stored yet).
+    long m_targetInstance = ZEVA_MISSING;
     // Inside Collect.
     bool m_running = false;
     // The open target was released by the step that used it last.
@@ -393,16 +393,16 @@ private:
     std::vector<long> m_firstSampled;
     std::unique_ptr<ZECO_SchemaRequest> m_currentSchema;
     long m_collSchemaCount = 0;
-    ZEVA_Int m_instanceId{-999};
-    ZEVA_Int m_collDbInstanceId{-999};
-    ZEVA_Int m_collSchemaInstanceId{-999};
+    ZEVA_Int m_instanceId{ZEVA_MISSING};
+    ZEVA_Int m_collDbInstanceId{ZEVA_MISSING};
+    ZEVA_Int m_collSchemaInstanceId{ZEVA_MISSING};
     ZEVA_Int m_collectDatabase{0};
     ZEVA_Int m_collectInstance{0};
     ZEVA_Int m_collectSchemas{0};
     ZEVA_Int m_collectEnvironment{0};
     ZEVA_Int m_collectWorkload{0};
-    ZEVA_Int m_databaseId{-999};
-    ZEVA_Int m_sessionId{-999};
+    ZEVA_Int m_databaseId{ZEVA_MISSING};
+    ZEVA_Int m_sessionId{ZEVA_MISSING};
     long m_flags = 0;
     long m_schemaFlags = 0;
     long m_workloadFlags = 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "zest_string.h"
+#include "zeva_basetype.h"
 
 class ZELI_List;
 class ZEDM_Directory;
@@ -32,14 +33,14 @@ struct ZECO_SchemaObject {
 };
 
 // A schema to collect or import: the schema object's identity (Lschema, the
-// id of its repository row, -999 for a new one; Name; Database, its
+// id of its repository row, ZEVA_MISSING for a new one; Name; Database, its
 // parent), its collect flag word and modification mask, and the objects the
 // user chose under it (in the order chosen: tables and views, indexes,
 // clusters, sequences, stored functions, synonyms).
 struct ZECO_SchemaRequest {
-    long Lschema = -999;
+    long Lschema = ZEVA_MISSING;
     ZEST_String Name{""};
-    long Database = -999;
+    long Database = ZEVA_MISSING;
     long Flags = 0;
     unsigned long Mod = 0;
     std::vector<ZECO_SchemaObject> Objects;
@@ -62,7 +63,7 @@ constexpr unsigned long ZECO_WM_FILE_ONLY = 0x40000000;
 // modification mask, the import kind (1 KWF file, 2 trace collection, 3
 // shared SQL area) and the names it reads or writes.
 struct ZECO_WorkloadRequest {
-    long Session = -999;
+    long Session = ZEVA_MISSING;
     unsigned long Mod = 0;
     long Import_type = 0;
     ZEST_String KwfFile{""};

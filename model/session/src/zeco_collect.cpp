@@ -298,7 +298,7 @@ void ZECO_Collect::ConnectTarget(ZEOB_Instance& instance)
 void ZECO_Collect::DisconnectTarget()
 {
     m_releaseAtEnd = false;
-    m_targetInstance = -999;
+    m_targetInstance = ZEVA_MISSING;
     m_target.Close();
 }
 
@@ -313,7 +313,7 @@ void ZECO_Collect::ReleaseTarget()
 void ZECO_Collect::SetTargetAside()
 {
     const long instance = m_targetInstance;
-    m_targetInstance = -999;
+    m_targetInstance = ZEVA_MISSING;
     m_releaseAtEnd = false;
     ZEDB_HeldTarget held = m_target.Hold();
     if (held.Holds())

@@ -188,7 +188,7 @@ void ZECO_Collect::TakeFirstDurationSample(const DurationInstance& chosen, long 
     ZEDB_HeldTarget aside = m_target.Hold();
     auto restore = [&] {
         m_target.Resume(aside);
-        m_targetInstance = m_target.IsOpen() ? asideInstance : -999;
+        m_targetInstance = m_target.IsOpen() ? asideInstance : ZEVA_MISSING;
         m_releaseAtEnd = asideRelease;
     };
     try {

@@ -1,29 +1,10 @@
-// The KWF writer's shared parts: the cycle of a program and its KWF word,
-// and the STATISTICS ARE block of a transaction or request, written through
-// the plain-text report writer.
+// The KWF writer's shared parts: the STATISTICS ARE block of a transaction
+// or request, written through the plain-text report writer.
 #pragma once
 
 #include "zewk_stats.h"
 #include "zewr_report_writer.h"
 #include "zest_string.h"
-
-// How often a program runs.
-enum zewk_cycle_t : long {
-    ZEWK_CYCLE_NONE = 0,
-    ZEWK_CYCLE_HOUR = 1,
-    ZEWK_CYCLE_DAY = 2,
-    ZEWK_CYCLE_WEEK = 3,
-    ZEWK_CYCLE_MONTH = 4,
-    ZEWK_CYCLE_QUARTER = 5,
-    ZEWK_CYCLE_YEAR = 6,
-    ZEWK_CYCLE_SHIFT = 7,
-};
-
-// The KWF word of a cycle ("NONE", "HOUR", ... "SHIFT"); "NONE" for a value
-// outside 0 to 7.
-const char* zewk_cycle_word(long cycle);
-// The cycle a word names (upper case, as the scanner gives it), or -1.
-long zewk_cycle_of_word(const ZEST_String& word);
 
 // Modification-word bit: counters and fine-clock times of value 0 are left
 // out of a statistics block.

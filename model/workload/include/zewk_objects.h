@@ -20,13 +20,31 @@
 #include "zeob_attributes.h"
 #include "zeob_hierarchy.h"
 #include "zeva_float.h"
-#include "zewk_kwf_writer.h"
 #include "zewk_stats.h"
+#include "zewr_report_writer.h"
 
 class ZECO_Collect;
 class ZEDB_Statement;
 class ZESM_Sql;
 class ZEUI_Attribute;
+
+// How often a program runs.
+enum zewk_cycle_t : long {
+    ZEWK_CYCLE_NONE = 0,
+    ZEWK_CYCLE_HOUR = 1,
+    ZEWK_CYCLE_DAY = 2,
+    ZEWK_CYCLE_WEEK = 3,
+    ZEWK_CYCLE_MONTH = 4,
+    ZEWK_CYCLE_QUARTER = 5,
+    ZEWK_CYCLE_YEAR = 6,
+    ZEWK_CYCLE_SHIFT = 7,
+};
+
+// The KWF word of a cycle ("NONE", "HOUR", ... "SHIFT"); "NONE" for a value
+// outside 0 to 7.
+const char* zewk_cycle_word(long cycle);
+// The cycle a word names (upper case, as the scanner gives it), or -1.
+long zewk_cycle_of_word(const ZEST_String& word);
 
 // Modification-word bit: an imported application whose name is taken gets
 // a numbered name (0x1, ZEOB_K_MOD_REPLACE, replaces it instead).

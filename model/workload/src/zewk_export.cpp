@@ -24,6 +24,7 @@
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 #include "zewk_msgids.h"
+#include "zewk_kwf_writer.h"
 #include "zewk_objects.h"
 
 namespace {

@@ -33,6 +33,7 @@
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
 #include "zewk_msgids.h"
+#include "zewk_kwf_writer.h"
 #include "zewk_objects.h"
 
 namespace {

@@ -24,8 +24,6 @@
 
 namespace {
 
-const char* const kCycleWords[] = {"NONE", "HOUR", "DAY", "WEEK", "MONTH", "QUARTER", "YEAR", "SHIFT"};
-
 // One statement's text, composed in memory and handed to the report writer
 // in one call (the writer counts its line ends): a call per line would cost
 // more than the line. Blank_line and Write mirror the report writer's.
@@ -160,19 +158,6 @@ void Stats(Statement_text& out, stats_struct* s, unsigned long modification_word
 }
 
 }  // namespace
-
-const char* zewk_cycle_word(long cycle)
-{
-    return cycle >= 0 && cycle < 8 ? kCycleWords[cycle] : kCycleWords[0];
-}
-
-long zewk_cycle_of_word(const ZEST_String& word)
-{
-    for (long i = 0; i < 8; ++i)
-        if (word.View() == kCycleWords[i])
-            return i;
-    return -1;
-}
 
 void zeutwk_write_stats(ZEWR_Report_writer& w, stats_struct* s, unsigned long modification_word,
                         const ZEST_String& object)

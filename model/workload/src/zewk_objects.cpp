@@ -122,3 +122,22 @@ const ZEST_String& ZEWK_Request::SQL_stmt(const ZEST_String& text)
     m_validated = 0;
     return m_stmt;
 }
+
+namespace {
+
+const char* const kCycleWords[] = {"NONE", "HOUR", "DAY", "WEEK", "MONTH", "QUARTER", "YEAR", "SHIFT"};
+
+}  // namespace
+
+const char* zewk_cycle_word(long cycle)
+{
+    return cycle >= 0 && cycle < 8 ? kCycleWords[cycle] : kCycleWords[0];
+}
+
+long zewk_cycle_of_word(const ZEST_String& word)
+{
+    for (long i = 0; i < 8; ++i)
+        if (word.View() == kCycleWords[i])
+            return i;
+    return -1;
+}

@@ -11,6 +11,7 @@
 #include "../../core/tests/zeur_test_env.h"
 #include "zewk_msgids.h"
 #include "../../statement/tests/zesm_tree_dump.h"
+#include "zewk_kwf_writer.h"
 #include "zewk_objects.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "zeva_int.h"
 #include "zeva_rowid.h"
 #include "zewk_msgids.h"
+#include "zewk_kwf_writer.h"
 #include "zewk_objects.h"
 #include "zewk_trace.h"
 #include "zewk_trace_msgids.h"

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr long kCancelled = 7011;
 constexpr uint32_t kGoOnStyle = ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_EXCLAMATION;
 constexpr uint32_t kLastStyle = ZEUI_MB_CONTINUE | ZEUI_MB_EXCLAMATION;
 constexpr int kSchema = 2;
@@ -306,7 +305,7 @@ bool ZEUI_CollectLogic::Run()
         ZEST_String text;
         const uint32_t style = FormatCollectFailure(*failed, text);
         const long answer = ZEUI_MessageBox(text, style);
-        if (*failed == kCancelled)
+        if (*failed == ZEEX_CANCELLED)
             zeut_clear_ctrl_c();
         const bool schemaGoesOn = m_started[kSchema] && m_collector->CollSchemaCount() != 0 && answer == ZEUI_ID_YES;
         if (!schemaGoesOn)
@@ -376,7 +375,7 @@ uint32_t ZEUI_CollectLogic::FormatCollectFailure(long status, ZEST_String& text)
     // The workload's import is one unit: a failure or a cancel keeps
     // nothing of it.
     const ZEUI_CollectQuestion q =
-        zeui_collect_question(status == kCancelled, inSchema, m_collector->CollSchemaCount() != 0, m_remaining > 1,
+        zeui_collect_question(status == ZEEX_CANCELLED, inSchema, m_collector->CollSchemaCount() != 0, m_remaining > 1,
                               !inSchema && m_started[kWorkload]);
     text = inSchema ? zeui_message_text(q.message, schema, m_classText) : zeui_message_text(q.message, m_classText);
     return q.style;

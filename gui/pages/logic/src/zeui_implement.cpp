@@ -111,11 +111,18 @@ bool ZEUI_ImplementLogic::SetLocation(int row, const std::string& text)
             return false;
         }
     }
-    try {
-        ZEIM_Implement::ConfinedPath(OutputDirectory(), name);
-    } catch (const ZEEX_Exception&) {
+    bool confined = true;
+    {
+        ZEMM_DiscardScope quietly;
+        try {
+            ZEIM_Implement::ConfinedPath(OutputDirectory(), name);
+        } catch (const ZEEX_Exception& e) {
+            quietly.RethrowCancel(e);
+            confined = false;
+        }
+    }
+    if (!confined) {
         // Said here, in the page's own words: not a failure of the program.
-        ZEMM_Message::Purge();
         zeui_message(ZEUI_MSG_BAD_LOCATION, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS, text.c_str());
         return false;
     }

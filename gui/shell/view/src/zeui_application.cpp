@@ -181,12 +181,12 @@ void ZEUI_Application::ExitInstance()
     zeut_set_wip(nullptr);
     zeut_set_refresh(nullptr);
     if (ZEDB_ConnectionMgr::RepositoryConnected()) {
+        // The connection is discarded all the same; nothing of a failure
+        // is left to say at exit.
+        ZEMM_DiscardScope quietly;
         try {
             ZEDB_ConnectionMgr::DisconnectRepository();
-        } catch (const ZEEX_Exception&) {
-            // The connection is discarded all the same.
-            ZEMM_Message::Purge();
-        }
+        } catch (const ZEEX_Exception&) { }
     }
     // The view goes with the frame, before the document it observes.
     m_frame.reset();
