@@ -887,15 +887,7 @@ TEST_F(RoadTest, FrequenciesPast2To31AreSummedWholeByTheAnalysisAndTheReport)
     std::unique_ptr<ZETU_Road> road;
     const Thrown collected = CollectWithWorkload(road, "BUSY", "demo", {kwf});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
-    const std::string analysis = m_dir + "/busy_analysis.lis";
-    const Thrown t = WithExampleRules([&] {
-        road->Analyse();
-        ZEAU_Audit audit;
-        audit.Id(road->Session());
-        audit.Report(ZEST_String(analysis.c_str()));
-    });
-    ASSERT_EQ(t.status, 0) << PendingText(0);
-    const std::string reasons = std::regex_replace(ReadFile(analysis), std::regex("\\s+"), " ");
+    const std::string reasons = AnalysedReport(*road, m_dir + "/busy_analysis.lis");
     EXPECT_NE(reasons.find("The workload compares CUSTOMER_ID of OE.ORDERS with \"=\" in statements that run "
                            "2200000000 times a day"),
               std::string::npos)
@@ -926,19 +918,7 @@ TEST_F(RoadTest, EveryReasonGivesItsFiguresUnderItsRecommendation)
     const Thrown collected = CollectWithWorkload(road, "REASONS", "demo", {ZETUNE_WORKLOAD});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     const std::string session = std::to_string(road->Session());
-    const auto report = [&](const std::string& name) {
-        const std::string file = m_dir + "/" + name + ".lis";
-        const Thrown t = WithExampleRules([&] {
-            road->Analyse();
-            ZEAU_Audit audit;
-            audit.Id(road->Session());
-            audit.Report(ZEST_String(file.c_str()));
-        });
-        EXPECT_EQ(t.status, 0) << PendingText(0);
-        // The report's words, whatever its line breaks.
-        std::string text = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
-        return text;
-    };
+    const auto report = [&](const std::string& name) { return AnalysedReport(*road, m_dir + "/" + name + ".lis"); };
     const std::string first = report("first");
     // Each recommendation again in the audit text, its reason right under it.
     const std::string value = Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'open_cursors' AND "
@@ -1743,17 +1723,9 @@ TEST_F(RoadTest, FrequenciesMultiplyAlongTheWorkloadTree)
     std::unique_ptr<ZETU_Road> road;
     const Thrown collected = CollectWithWorkload(road, "TREE", "demo", {kwf});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
-    const std::string file = m_dir + "/tree.lis";
-    const Thrown t = WithExampleRules([&] {
-        road->Analyse();
-        ZEAU_Audit audit;
-        audit.Id(road->Session());
-        audit.Report(ZEST_String(file.c_str()));
-    });
-    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::string reasons = AnalysedReport(*road, m_dir + "/tree.lis");
     EXPECT_EQ(ProposedIndexColumns(road->Database()),
               "CUSTOMERS_CITY_IX:CITY,CUSTOMERS_CUST_FIRST_NAME_IX:CUST_FIRST_NAME");
-    const std::string reasons = std::regex_replace(ReadFile(file), std::regex("\\s+"), " ");
     for (const char* expected : {"CUST_FIRST_NAME of OE.CUSTOMERS with \"=\" in statements that run 500 times a day",
                                  "CITY of OE.CUSTOMERS with \"=\" in statements that run 12 times a day"})
         EXPECT_NE(reasons.find(expected), std::string::npos) << expected << "\n" << reasons;
