@@ -27,13 +27,20 @@
 
 namespace {
 
-// The object's modification date as stored now.
+// The object's modification date as stored now, read alone: a row read
+// whole into a plain object would take every number column as 32 bits,
+// where a class may keep a count past them (a request's row count).
 ZEST_String StoredModDate(long id)
 {
-    ZEOB_Base probe;
-    probe.Id(id);
-    probe.SelectById();
-    return probe.ModDate();
+    static const ZEDB_Statement kModDate("SELECT TO_CHAR(ZE_MOD_DATE,'MM/DD/YY HH24:MI:SS') FROM ZE_OBJECT WHERE ZE_ID = :1");
+    ZEVA_Int key(static_cast<int32_t>(id));
+    ZEST_String date;
+    ZEDB_Values binds{&key};
+    ZEDB_Values results{&date};
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.Select(kModDate, binds, results);
+    txn.Commit();
+    return date;
 }
 
 // The object's stored values: its row without its status and its dates,
