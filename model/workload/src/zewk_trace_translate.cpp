@@ -80,7 +80,8 @@ long Count(const ZEST_String& given, long message, uint32_t hash, const std::str
     ZEST_String statement;
     statement.Set(static_cast<long>(hash), "%ld");
     const long bound = count > 0 ? ZEWK_Request::kLargestCount : 0;
-    zemm_signal(message, statement, Z(address.empty() ? "-" : address), given, ZEST_String(std::to_string(bound).c_str()));
+    zemm_signal(message, statement, Z(address.empty() ? "-" : address), given,
+                ZEST_String(std::to_string(bound).c_str()));
     return bound;
 }
 
@@ -566,8 +567,8 @@ void ZEWK_TraceExtractor::Translate_requests(ZEWK_TraceTransaction* t, const std
             }
             executions.push_back(Execution{*static_cast<const ze_rowid_t*>(row.Data()), Number(cursor), Number(depth),
                                            Count(missed, ZEWK_TRC_MSG_MISSED_BOUND, h, Text(address)),
-                                           Count(rows, ZEWK_TRC_MSG_ROW_COUNT_BOUND, h, Text(address)), Number(nano_start),
-                                           Number(nano_end), h, Text(address)});
+                                           Count(rows, ZEWK_TRC_MSG_ROW_COUNT_BOUND, h, Text(address)),
+                                           Number(nano_start), Number(nano_end), h, Text(address)});
         }
         txn.CloseStream();
         txn.Commit();

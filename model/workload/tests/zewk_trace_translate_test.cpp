@@ -536,13 +536,12 @@ TEST_F(TraceTranslateTest, RowCountsAndMissesAreKeptWholeUpTo2To53)
         expected += std::string(i == 0 ? "" : " ") + cases[i].kept + "/" + cases[i].kept;
         if (*cases[i].shown == '\0')
             continue;
-        const std::string execution =
-            "An execution of statement " + std::to_string(11 + i) + " (address A" + std::to_string(11 + i) +
-            ") counts " + cases[i].shown;
+        const std::string execution = "An execution of statement " + std::to_string(11 + i) + " (address A" +
+            std::to_string(11 + i) + ") counts " + cases[i].shown;
         warnings.push_back(execution + " rows, which no count of a request holds: it is kept with " + cases[i].kept +
                            " rows.");
-        warnings.push_back(execution + " misses, which no count of a request holds: it is kept with " +
-                           cases[i].kept + " misses.");
+        warnings.push_back(execution + " misses, which no count of a request holds: it is kept with " + cases[i].kept +
+                           " misses.");
     }
     const auto told = [] {
         std::vector<std::string> texts;

@@ -921,13 +921,12 @@ TEST_F(WorkloadTest, TraceClausesAreKeptWholeUpToWhatEachHoldsAndBoundedByName)
                         ZEWK_Request request;
                         request.Id(r);
                         request.Select(0);
-                        values.push_back({std::to_string(request.Stat_req_cursor_num()),
-                                          std::to_string(request.Stat_req_depth()),
-                                          std::to_string(request.Stat_req_missed()),
-                                          std::to_string(request.Stat_req_row_cnt()),
-                                          Text("SELECT CAST(ZE_NUM_ATTR_09 AS TEXT) || ' ' || "
-                                               "CAST(ZE_NUM_ATTR_10 AS TEXT) FROM ZE_OBJECT WHERE ZE_ID = " +
-                                               std::to_string(r))});
+                        values.push_back(
+                            {std::to_string(request.Stat_req_cursor_num()), std::to_string(request.Stat_req_depth()),
+                             std::to_string(request.Stat_req_missed()), std::to_string(request.Stat_req_row_cnt()),
+                             Text("SELECT CAST(ZE_NUM_ATTR_09 AS TEXT) || ' ' || "
+                                  "CAST(ZE_NUM_ATTR_10 AS TEXT) FROM ZE_OBJECT WHERE ZE_ID = " +
+                                  std::to_string(r))});
                     }
         return values;
     };

@@ -32,7 +32,8 @@ namespace {
 // where a class may keep a count past them (a request's row count).
 ZEST_String StoredModDate(long id)
 {
-    static const ZEDB_Statement kModDate("SELECT TO_CHAR(ZE_MOD_DATE,'MM/DD/YY HH24:MI:SS') FROM ZE_OBJECT WHERE ZE_ID = :1");
+    static const ZEDB_Statement kModDate(
+        "SELECT TO_CHAR(ZE_MOD_DATE,'MM/DD/YY HH24:MI:SS') FROM ZE_OBJECT WHERE ZE_ID = :1");
     ZEVA_Int key(static_cast<int32_t>(id));
     ZEST_String date;
     ZEDB_Values binds{&key};
