@@ -270,44 +270,48 @@ void ZEUI_View::OnExportWorkload()
 std::optional<ZEUI_ExportChoice> zeui_choose_export_file(QWidget* parent, const ZEST_String& title, bool dataOptions,
                                                          const std::string& name)
 {
-    zeqtui::Dialog dialog(zeui_catalogue(), zeres::dlg::kExportFile, parent);
-    dialog.setWindowTitle(zeui_qt(title));
-    QFileDialog* chooser = dialog.fileChooser();
-    chooser->setAcceptMode(QFileDialog::AcceptSave);
-    chooser->setNameFilter(zeui_qt_message(ZEUI_MSG_EXPORT_FILTER));
-    chooser->setDefaultSuffix(QStringLiteral("kwf"));
-    if (!name.empty())
-        chooser->selectFile(zeui_qt(name));
-    ZEUI_ExportChoice choice;
-    choice.sql = dataOptions;
-    auto* sql = dialog.itemAs<QCheckBox>(ctl::kExportSql);
-    auto* kwf = dialog.itemAs<QCheckBox>(ctl::kExportKwf);
-    auto* rules = dialog.itemAs<QCheckBox>(ctl::kExportRules);
-    rules->setChecked(true);
-    const auto show = [&] {
-        sql->setChecked(choice.sql);
-        kwf->setChecked(choice.kwf);
-    };
-    show();
-    sql->setEnabled(dataOptions);
-    kwf->setEnabled(dataOptions);
-    // The data boxes keep one of them ticked.
-    for (auto [box, id] : {std::pair{sql, ctl::kExportSql}, std::pair{kwf, ctl::kExportKwf}}) {
-        QObject::connect(box, &QCheckBox::clicked, &dialog, [&, id = id](bool checked) {
-            zeui_export_box_clicked(choice, id, checked);
-            show();
-        });
+    for (;;) {
+        zeqtui::Dialog dialog(zeui_catalogue(), zeres::dlg::kExportFile, parent);
+        dialog.setWindowTitle(zeui_qt(title));
+        QFileDialog* chooser = dialog.fileChooser();
+        chooser->setAcceptMode(QFileDialog::AcceptSave);
+        chooser->setNameFilter(zeui_qt_message(ZEUI_MSG_EXPORT_FILTER));
+        chooser->setDefaultSuffix(QStringLiteral("kwf"));
+        if (!name.empty())
+            chooser->selectFile(zeui_qt(name));
+        ZEUI_ExportChoice choice;
+        choice.sql = dataOptions;
+        auto* sql = dialog.itemAs<QCheckBox>(ctl::kExportSql);
+        auto* kwf = dialog.itemAs<QCheckBox>(ctl::kExportKwf);
+        auto* rules = dialog.itemAs<QCheckBox>(ctl::kExportRules);
+        rules->setChecked(true);
+        const auto show = [&] {
+            sql->setChecked(choice.sql);
+            kwf->setChecked(choice.kwf);
+        };
+        show();
+        sql->setEnabled(dataOptions);
+        kwf->setEnabled(dataOptions);
+        // The data boxes keep one of them ticked.
+        for (auto [box, id] : {std::pair{sql, ctl::kExportSql}, std::pair{kwf, ctl::kExportKwf}}) {
+            QObject::connect(box, &QCheckBox::clicked, &dialog, [&, id = id](bool checked) {
+                zeui_export_box_clicked(choice, id, checked);
+                show();
+            });
+        }
+        // As in the report dialog: two buttons fit beside the name and the
+        // types; help stays on F1.
+        if (QWidget* help = dialog.item(ctl::kFileHelp))
+            help->hide();
+        zeui_fit_height(dialog);
+        if (zeqtui::runModal(dialog) != ctl::kOk || chooser->selectedFiles().isEmpty())
+            return std::nullopt;
+        if (!TakesTypedName(*chooser))
+            continue;
+        choice.path = zeui_std(chooser->selectedFiles().front());
+        choice.rules = rules->isChecked();
+        return choice;
     }
-    // As in the report dialog: two buttons fit beside the name and the
-    // types; help stays on F1.
-    if (QWidget* help = dialog.item(ctl::kFileHelp))
-        help->hide();
-    zeui_fit_height(dialog);
-    if (zeqtui::runModal(dialog) != ctl::kOk || chooser->selectedFiles().isEmpty())
-        return std::nullopt;
-    choice.path = zeui_std(chooser->selectedFiles().front());
-    choice.rules = rules->isChecked();
-    return choice;
 }
 
 std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent, const std::string& session)
