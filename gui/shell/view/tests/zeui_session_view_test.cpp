@@ -355,7 +355,7 @@ TEST_F(SessionView, DeleteAndARefusedReport)
 }
 
 // Load Sample with the sample session open: No leaves it open and runs
-// nothing; Yes closes it and runs the sample (here missing).
+// nothing; Yes closes it and runs the sample, which makes its session.
 TEST_F(SessionView, LoadSampleClosesTheSampleSessionWhenTheUserAgrees)
 {
     RepositorySql({"UPDATE ZE_OBJECT SET ZE_NUM_ATTR_07 = 1 WHERE ZE_TYPE = 10 AND ZE_NAME = 'ROAD_1'"});
@@ -366,15 +366,16 @@ TEST_F(SessionView, LoadSampleClosesTheSampleSessionWhenTheUserAgrees)
         .expectText(ctl::kMessageText, "The open session is the sample session. Close it and load the sample again?")
         .click(ZEUI_ID_NO);
     script.step(zeres::dlg::kMessage, "close the sample?").click(ZEUI_ID_YES);
-    script.step(zeres::dlg::kMessage, "no sample script").click(ZEUI_ID_IGNORE);
     EXPECT_EQ(Run([](ZEUI_Application& app) {
                   app.MainFrame()->Command(cmd::kFileOpen);
                   app.MainFrame()->Command(cmd::kLoadSample);
                   EXPECT_TRUE(app.Document()->HasSession());
+                  EXPECT_EQ(SessionId("SAMPLE"), ZEVA_MISSING);
                   app.MainFrame()->Command(cmd::kLoadSample);
                   EXPECT_FALSE(app.Document()->HasSession());
               }),
               ZEUI_EXIT_OK);
+    EXPECT_NE(SessionId("SAMPLE"), ZEVA_MISSING);
 }
 
 }  // namespace
