@@ -130,9 +130,9 @@ double Instance_value(ZEDB_ReadOnlyTargetTxn& txn, const char* key)
     ZEVAFloat value(0.0);
     value.SetMissing();
     ZEST_String bound(key);
-    txn.Select(ZEST_String(("SELECT VALUE FROM " + ZECO_TargetSession::TargetView("V$INSTANCE") + " WHERE KEY = :1")
-                               .c_str()),
-               ZEDB_Values{&bound}, ZEDB_Values{&value});
+    txn.Select(
+        ZEST_String(("SELECT VALUE FROM " + ZECO_TargetSession::TargetView("V$INSTANCE") + " WHERE KEY = :1").c_str()),
+        ZEDB_Values{&bound}, ZEDB_Values{&value});
     return value;
 }
 

@@ -1202,8 +1202,9 @@ TEST_F(RoadTest, AnInstanceReachedTwoWaysGetsOneParameterRecommendation)
     ASSERT_EQ(apart.status, 0) << PendingText(0);
     EXPECT_NE(identity(two.Instances().at(1)), identity(two.Instances().at(0)));
     const std::string separate = AnalysedReport(two, m_dir + "/apart.lis");
-    EXPECT_EQ(findings(two),
-              "Change open_cursors to 100 on the instance direct; Change open_cursors to 100 on the instance restarted");
+    EXPECT_EQ(
+        findings(two),
+        "Change open_cursors to 100 on the instance direct; Change open_cursors to 100 on the instance restarted");
     EXPECT_EQ(separate.find("the same running instance"), std::string::npos) << separate;
     const std::string apart_out = m_dir + "/apart";
     std::filesystem::create_directory(apart_out);
@@ -1236,18 +1237,20 @@ TEST_F(RoadTest, HandWrittenWorkloadsGetWhatTheCriteriaGiveAndNothingOnceApplied
         // day where the other lines are sought (not where the lines of one
         // order join PRODUCTS). Nothing for the names and (COUNTRY_ID, CITY)
         // the indexes cover, CITY under an OR with a LIKE, the small tables.
-        {"order_desk.kwf", "Create the index CUSTOMERS_CUST_EMAIL_IX on OE.CUSTOMERS (CUST_EMAIL)|"
-                           "Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)|"
-                           "Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)"},
+        {"order_desk.kwf",
+         "Create the index CUSTOMERS_CUST_EMAIL_IX on OE.CUSTOMERS (CUST_EMAIL)|"
+         "Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)|"
+         "Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)"},
         // CREDIT_LIMIT (40 values) 1,000 a quarter, 10.95 a day; SALES_REP_ID
         // 100 a week, 14.29 a day; SALES_HISTORY's PRODUCT_ID 320 a month,
         // 10.51 a day (not beside SALE_DATE, which an index leads with).
         // Below 10 a day: CREATED 800 a quarter, ACCOUNT_MGR_ID 3,000 a
         // year, ORDERS' CUSTOMER_ID 4 a month. HR's tables are small.
-        {"back_office.kwf", "Create the index CUSTOMERS_CREDIT_LIMIT_IX on OE.CUSTOMERS (CREDIT_LIMIT)|"
-                            "Create the index ORDERS_SALES_REP_ID_IX on OE.ORDERS (SALES_REP_ID, ORDER_DATE)|"
-                            "Create the index SALES_HISTORY_PRODUCT_ID_IX on SALES.SALES_HISTORY (PRODUCT_ID, "
-                            "SALE_DATE)"},
+        {"back_office.kwf",
+         "Create the index CUSTOMERS_CREDIT_LIMIT_IX on OE.CUSTOMERS (CREDIT_LIMIT)|"
+         "Create the index ORDERS_SALES_REP_ID_IX on OE.ORDERS (SALES_REP_ID, ORDER_DATE)|"
+         "Create the index SALES_HISTORY_PRODUCT_ID_IX on SALES.SALES_HISTORY (PRODUCT_ID, "
+         "SALE_DATE)"},
         // CITY's IN lists 42 a day; CUST_EMAIL 21 under an OR with the
         // indexed CUST_LAST_NAME; ACCOUNT_MGR_ID 12 a day joined to ORDERS,
         // whose CUSTOMER_ID the join and the OR chains (30 a day, the most
@@ -1255,11 +1258,12 @@ TEST_F(RoadTest, HandWrittenWorkloadsGetWhatTheCriteriaGiveAndNothingOnceApplied
         // a day. Nothing for CREATED beside an OR with a LIKE, SALES_REP_ID
         // under an OR with ORDER_MODE (2 values) and 8.2 a day in the yearly
         // program, CREATED 60 a week.
-        {"analysts.kwf", "Create the index CUSTOMERS_ACCOUNT_MGR_ID_IX on OE.CUSTOMERS (ACCOUNT_MGR_ID)|"
-                         "Create the index CUSTOMERS_CITY_IX on OE.CUSTOMERS (CITY)|"
-                         "Create the index CUSTOMERS_CUST_EMAIL_IX on OE.CUSTOMERS (CUST_EMAIL)|"
-                         "Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)|"
-                         "Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)"},
+        {"analysts.kwf",
+         "Create the index CUSTOMERS_ACCOUNT_MGR_ID_IX on OE.CUSTOMERS (ACCOUNT_MGR_ID)|"
+         "Create the index CUSTOMERS_CITY_IX on OE.CUSTOMERS (CITY)|"
+         "Create the index CUSTOMERS_CUST_EMAIL_IX on OE.CUSTOMERS (CUST_EMAIL)|"
+         "Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)|"
+         "Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)"},
     };
     const auto recommended = [](ZETU_Road& road) {
         return Text("SELECT IFNULL(GROUP_CONCAT(ZE_RECOMMENDATION, '|'), 'none') FROM (SELECT ZE_RECOMMENDATION "
@@ -1299,9 +1303,9 @@ TEST_F(RoadTest, HandWrittenWorkloadsGetWhatTheCriteriaGiveAndNothingOnceApplied
         ASSERT_EQ(files, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
         for (const std::string& file : files) {
             const std::string log = m_dir + "/" + name + "_" + file + ".log";
-            EXPECT_EQ(RunProgram({CVNADM_PATH, file.ends_with(".ora") ? "params" : "run", work, out + "/" + file}, {},
-                                 log),
-                      0)
+            EXPECT_EQ(
+                RunProgram({CVNADM_PATH, file.ends_with(".ora") ? "params" : "run", work, out + "/" + file}, {}, log),
+                0)
                 << ReadFile(out + "/" + file) << ReadFile(log);
         }
         std::unique_ptr<ZETU_Road> again;

@@ -94,8 +94,7 @@ TEST_F(Implement, TheFilesAreTheRoads)
     EXPECT_EQ(m_list.Column(0).flags, ZEUI_EDIT_READONLY);
     EXPECT_EQ(m_list.Column(1).flags, ZEUI_EDIT_SINGLE);
     const std::vector<std::string> names = Locations();
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
     EXPECT_EQ(m_list.CellText(0, 0), std::string(page.Header(0).Description().View()));
     ASSERT_TRUE(page.GenerateFiles());
     EXPECT_TRUE(m_frontend.shown.empty());
@@ -337,9 +336,9 @@ TEST_F(Implement, UnsafeNamesAndThingsInTheWayFailOnlyTheirFiles)
     EXPECT_TRUE(m_frontend.shown.empty()) << m_frontend.shown.front().text;
     EXPECT_TRUE(m_frontend.quits.empty());
     const std::string safe = "DE_MO____" + database;
-    EXPECT_EQ(Locations(),
-              (std::vector<std::string>{safe + "_idx.sql", "init_" + safe + ".ora", safe + "_ts.sql",
-                                        safe + "_usr.sql"}));
+    EXPECT_EQ(
+        Locations(),
+        (std::vector<std::string>{safe + "_idx.sql", "init_" + safe + ".ora", safe + "_ts.sql", safe + "_usr.sql"}));
     EXPECT_EQ(m_list.Column(1).title, "Location in " + m_out);
 
     const std::string target = m_scratch.Path("elsewhere.sql");
