@@ -539,6 +539,34 @@ std::string AnalysedReport(ZETU_Road& road, const std::string& file)
     return t.status == 0 ? std::regex_replace(ReadFile(file), std::regex("\\s+"), " ") : std::string();
 }
 
+// Analyses the road's session with the example rules and writes its
+// implementation files into dir (made here); answers the files' names, or
+// "?" after a failure, which the test is told of.
+std::vector<std::string> AnalysedFiles(ZETU_Road& road, const std::string& dir)
+{
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> files{"?"};
+    const Thrown t = WithExampleRules([&] {
+        road.Analyse();
+        files = road.Implement(dir);
+    });
+    EXPECT_EQ(t.status, 0);
+    return files;
+}
+
+// The administrator's part: each file of dir run on the instance's database
+// file target with cvnadm, the scripts with "run", a parameter file with
+// "params"; each run's output is beside the file (".log").
+void ApplyFiles(const std::string& target, const std::string& dir, const std::vector<std::string>& files)
+{
+    for (const std::string& file : files) {
+        const std::string path = dir + "/" + file;
+        EXPECT_EQ(RunProgram({CVNADM_PATH, file.ends_with(".ora") ? "params" : "run", target, path}, {}, path + ".log"),
+                  0)
+            << ReadFile(path) << ReadFile(path + ".log");
+    }
+}
+
 // The implementation road end to end on a private copy of the instance,
 // with the example analysis zetune runs on the session's workload (the
 // shipped one and the copy's shared SQL area): it proposes the indexes the
@@ -649,13 +677,7 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
                                      " AND ZE_NAME = '" + name + "' AND ZE_PARENT = " + parent));
     };
     const std::string out = m_dir + "/implementation";
-    std::filesystem::create_directory(out);
-    std::vector<std::string> files;
-    const Thrown t = WithExampleRules([&] {
-        road->Analyse();
-        files = road->Implement(out);
-    });
-    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::vector<std::string> files = AnalysedFiles(*road, out);
     EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " +
                      std::to_string(road->Session())),
               2);
@@ -680,12 +702,7 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
                          "ORDER BY ORDER_DATE DESC";
     const long before = BufferGetsPerExecution(work, "work", orders);
     // The administrator's part: the three scripts, then the parameter file.
-    for (const std::string& file : files) {
-        const bool params = file.ends_with(".ora");
-        const std::string log = m_dir + "/" + file + ".log";
-        EXPECT_EQ(RunProgram({CVNADM_PATH, params ? "params" : "run", work, out + "/" + file}, {}, log), 0)
-            << ReadFile(out + "/" + file) << ReadFile(log);
-    }
+    ApplyFiles(work, out, files);
 
     // The customer's orders found through the index cost less per execution.
     const long after = BufferGetsPerExecution(work, "work", orders);
@@ -720,14 +737,7 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
               "100");
 
     // The next analysis compares with what it collected: everything is done.
-    const std::string later = m_dir + "/later";
-    std::filesystem::create_directory(later);
-    std::vector<std::string> more{"?"};
-    const Thrown reanalysed = WithExampleRules([&] {
-        again->Analyse();
-        more = again->Implement(later);
-    });
-    ASSERT_EQ(reanalysed.status, 0) << PendingText(0);
+    const std::vector<std::string> more = AnalysedFiles(*again, m_dir + "/later");
     EXPECT_EQ(ZEMM_Message::Count(), 0) << PendingText(0);
     EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " +
                      std::to_string(again->Session())),
@@ -1292,36 +1302,16 @@ TEST_F(RoadTest, HandWrittenWorkloadsGetWhatTheCriteriaGiveAndNothingOnceApplied
                          " AND O.ZE_ID = R.ZE_REQUEST AND (O.ZE_STATUS & 1) = 0 AND O.ZE_NAME NOT LIKE 'ZE$VIEW%'"),
                   written);
         const std::string out = m_dir + "/" + name;
-        std::filesystem::create_directory(out);
-        std::vector<std::string> files;
-        const Thrown analysed = WithExampleRules([&] {
-            road->Analyse();
-            files = road->Implement(out);
-        });
-        ASSERT_EQ(analysed.status, 0) << PendingText(0);
+        const std::vector<std::string> files = AnalysedFiles(*road, out);
         EXPECT_EQ(recommended(*road), common + "|" + c.indexes);
         ASSERT_EQ(files, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
-        for (const std::string& file : files) {
-            const std::string log = m_dir + "/" + name + "_" + file + ".log";
-            EXPECT_EQ(
-                RunProgram({CVNADM_PATH, file.ends_with(".ora") ? "params" : "run", work, out + "/" + file}, {}, log),
-                0)
-                << ReadFile(out + "/" + file) << ReadFile(log);
-        }
+        ApplyFiles(work, out, files);
         std::unique_ptr<ZETU_Road> again;
         ZEDB_ConnectionMgr::DisconnectRepository();
         const Thrown recollected = CollectWithWorkload(again, name + "_again", name.c_str(), {kwf});
         ASSERT_EQ(recollected.status, 0) << PendingText(0);
-        const std::string later = out + "/later";
-        std::filesystem::create_directory(later);
-        std::vector<std::string> more{"?"};
-        const Thrown reanalysed = WithExampleRules([&] {
-            again->Analyse();
-            more = again->Implement(later);
-        });
-        ASSERT_EQ(reanalysed.status, 0) << PendingText(0);
+        EXPECT_EQ(AnalysedFiles(*again, out + "/later"), std::vector<std::string>{});
         EXPECT_EQ(recommended(*again), "none");
-        EXPECT_EQ(more, std::vector<std::string>{});
     }
 }
 
