@@ -689,7 +689,10 @@ TEST_F(WorkloadTest, ExportLeavesOutATextThatWouldBecomeStatements)
 
 // A string literal keeps its value on the way to the file and back: a
 // tab, a vertical tab, a form feed or a carriage return inside it is
-// written and read as it is, never as a blank or a line break.
+// written and read as it is, never as a blank or a line break; and where
+// it goes on on the next line, what ends its lines (blanks, a tab, a
+// carriage return before the line feed) and a line of
+// blanks alone stay in it, though the file reader trims them elsewhere.
 TEST_F(WorkloadTest, ExportKeepsEveryCharacterOfALiteral)
 {
     ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"), 0);
@@ -701,7 +704,15 @@ TEST_F(WorkloadTest, ExportKeepsEveryCharacterOfALiteral)
     const struct {
         const char* name;
         const char* literal;
-    } cases[] = {{"TAB", "a\tb"}, {"VT", "a\vb"}, {"FF", "a\fb"}, {"CR", "a\rb"}};
+    } cases[] = {{"TAB", "a\tb"},
+                 {"VT", "a\vb"},
+                 {"FF", "a\fb"},
+                 {"CR", "a\rb"},
+                 {"BLANKS", "a  \nb  \n"},
+                 {"TAB_END", "a\t\nb"},
+                 {"CR_LF", "a  \r\nb  \n"},
+                 {"CR_END", "a \r"},
+                 {"BLANK_LINE", "a\n   \n\n\t\nb"}};
     for (const auto& c : cases) {
         ZEWK_Request r;
         r.Parent(transaction);
