@@ -224,8 +224,9 @@ public:
     // Parses statements until the input ends (one statement when
     // single_line is set). For each statement's tree: the optimize callback,
     // the interpret callback, then the tree is released unless norelease is
-    // set. A syntax error signals 7064 (or 7000) with the token, the
-    // position and the expected list. Input that ends inside a statement
+    // set. A syntax error signals 7064 (or 7000) with the token (its
+    // control characters made visible, zest_visible.h; Error_token keeps
+    // it as read), the position and the expected list. Input that ends inside a statement
     // (after a quoted text, a number, a name or an operator, or inside a
     // string) signals 7066 with the position and the expected list; so does
     // a file that ends right after the keyword that begins a production,

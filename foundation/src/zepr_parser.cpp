@@ -1073,7 +1073,10 @@ void ZEPR_Parser::Report_syntax_error(long status)
     if (status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
         zemm_signal(status, Position(m_line_no), m_expected_list);
     else
-        zemm_signal(status, m_error_token, Position(m_line_no), m_expected_list);
+        // The token as a person can read it: a control character (a
+        // next-line character alone looks like an empty token, a line feed
+        // of a string would break the line) made visible.
+        zemm_signal(status, zest_visible(m_error_token), Position(m_line_no), m_expected_list);
 }
 
 ZEST_String ZEPR_Parser::Position(uint32_t line) const
