@@ -307,7 +307,8 @@ TEST_F(ParserTest, AStringThatKeepsItsLineBreaksKeepsTheBlanksThatEndItsLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::function<void(ZEPR_Parser&)> configure = c.keep_breaks ? breaks : std::function<void(ZEPR_Parser&)>();
+        const std::function<void(ZEPR_Parser&)> configure =
+            c.keep_breaks ? breaks : std::function<void(ZEPR_Parser&)>();
         const Strings second = c.text.find("PRINT 2") != std::string::npos ? Strings{"10(2)"} : Strings{};
         Strings expected{c.buffer_tree};
         expected.insert(expected.end(), second.begin(), second.end());

@@ -515,7 +515,8 @@ TEST_F(WorkloadTest, ASyntaxErrorNamesWhatWasExpectedAndAVisibleToken)
         for (long i = 0; i < ZEMM_Message::Count(); ++i)
             if (ZEMM_Message::Pending(i)->Id() == ZEUT_MSG_SYNTAX_ERROR)
                 told = ZEMM_Message::Pending(i)->Message().View();
-        EXPECT_EQ(told, "Syntax error at \"" + std::string(c.token) + "\" on line " + c.line + " of file " + m_dir +
+        EXPECT_EQ(told,
+                  "Syntax error at \"" + std::string(c.token) + "\" on line " + c.line + " of file " + m_dir +
                       "/in.kwf. Expected:\n" + c.expected);
         ClearMessages();
     }
