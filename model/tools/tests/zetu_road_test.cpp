@@ -1179,7 +1179,8 @@ TEST_F(RoadTest, ARejectedRecommendationIsLeftOutOfTheImplementationFiles)
 
 // A statement with more predicates than its analysis holds (an ORM's chain
 // of 512 OR'ed comparisons) is left out of the analysis by its request's
-// name, without rows, and the rest of the workload is analysed.
+// name, without rows, and the rest of the workload is analysed. The
+// analysis report says so too, with the request and why.
 TEST_F(RoadTest, AStatementWithTooManyPredicatesIsLeftOutByName)
 {
     ZEDB_ConnectionMgr::DisconnectRepository();
@@ -1196,8 +1197,11 @@ TEST_F(RoadTest, AStatementWithTooManyPredicatesIsLeftOutByName)
     const Thrown collected = CollectWithWorkload(road, "ORM", "demo", {ZETUNE_WORKLOAD, kwf});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     ClearMessages();
-    const Thrown t = WithExampleRules([&] { road->Analyse(); });
-    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::string report = AnalysedReport(*road, m_dir + "/orm.lis");
+    EXPECT_NE(report.find("The analysis leaves out request OR_CHAIN: its statement has more than "
+                          "1023 predicates"),
+              std::string::npos)
+        << report;
     EXPECT_EQ(PendingIds(), std::vector<long>{7165});
     EXPECT_NE(PendingText(0).find("OR_CHAIN"), std::string::npos) << PendingText(0);
     EXPECT_NE(PendingText(0).find("predicates"), std::string::npos) << PendingText(0);
