@@ -299,6 +299,12 @@ protected:
     const ZEST_String& DateAttr01() const { return m_dateAttr01; }
     const ZEST_String& DateAttr01(const ZEST_String& text) { return m_dateAttr01.Copy(text); }
     ZEVA_Int* AddrNumAttr(int n) { return &m_num[n - 1]; }
+    // The value the row's statements bind and read for ZE_NUM_ATTR_n (the
+    // column is a decimal NUMBER): the 32-bit attribute n, or where a class
+    // keeps a count past 32 bits in that column, its own wider value
+    // (read, inserted, updated and shown on the property page in place of
+    // the 32-bit one, which then stays unused).
+    virtual ZEVABaseType* NumColumn(int n) { return &m_num[n - 1]; }
     ZEST_String* AddrStrAttr(int n) { return &m_str[n - 1]; }
     ZEST_String* AddrDateAttr01() { return &m_dateAttr01; }
     ZEVA_Int* AddrNewObjectFlag() { return &m_newObject; }

@@ -313,7 +313,7 @@ ZEUI_Attribute* ZEOB_Base::AddAttribute(const ZEOB_AttributeRow& row)
 {
     if (row.text)
         return AddAttribute(AddrStrAttr(row.slot), row.label, row.flags, -999, -999);
-    return AddAttribute(AddrNumAttr(row.slot), row.label, row.flags, row.range.min, row.range.max);
+    return AddAttribute(NumColumn(row.slot), row.label, row.flags, row.range.min, row.range.max);
 }
 
 void ZEOB_Base::AttributesOnEdit(long adding)

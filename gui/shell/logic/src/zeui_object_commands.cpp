@@ -27,13 +27,29 @@
 
 namespace {
 
-// The object's modification date as stored now.
+// The one text sql (bind :1 the id) reads of an object's row as stored now.
+ZEST_String StoredText(const ZEDB_Statement& sql, long id)
+{
+    ZEVA_Int key(static_cast<int32_t>(id));
+    ZEST_String text;
+    ZEDB_Values binds{&key};
+    ZEDB_Values results{&text};
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.OpenStream(sql, binds, results);
+    txn.Select();
+    txn.CloseStream();
+    txn.Commit();
+    return text;
+}
+
+// The object's modification date as stored now, read alone: a row read
+// whole into a plain object would take every number column as 32 bits,
+// where a class may keep a count past them (a request's row count).
 ZEST_String StoredModDate(long id)
 {
-    ZEOB_Base probe;
-    probe.Id(id);
-    probe.SelectById();
-    return probe.ModDate();
+    static const ZEDB_Statement kModDate(
+        "SELECT TO_CHAR(ZE_MOD_DATE,'MM/DD/YY HH24:MI:SS') FROM ZE_OBJECT WHERE ZE_ID = :1");
+    return StoredText(kModDate, id);
 }
 
 // The object's stored values: its row without its status and its dates,
@@ -57,16 +73,7 @@ ZEST_String StoredValues(long id)
 {
     static const std::string sql = StoredValuesSql();
     static const ZEDB_Statement kValues(sql.c_str());
-    ZEVA_Int key(static_cast<int32_t>(id));
-    ZEST_String values;
-    ZEDB_Values binds{&key};
-    ZEDB_Values results{&values};
-    ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.OpenStream(kValues, binds, results);
-    txn.Select();
-    txn.CloseStream();
-    txn.Commit();
-    return values;
+    return StoredText(kValues, id);
 }
 
 // The session's analysis status as stored now.
