@@ -419,8 +419,10 @@ TEST_F(WorkloadTest, ReaderAppliesEachStatementInOrder)
 
 // A strict import drops each statement it refuses, never without a word: a
 // progress line names its line and why (a frequency out of range, a
-// misspelt clause, a statement that does not fit the schema); what
-// follows is read on.
+// misspelt clause, a statement that does not fit the schema, a name taken);
+// what follows is read on. The drops are counted by cause, the parts adding
+// up to the whole: a statement with a syntax error is one, however many of
+// its lines the parser meets after the error.
 TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
 {
     static std::vector<std::string> shown;
@@ -432,7 +434,9 @@ TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
     const long status = Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T FREQUENCY 3000000000;\n"
                                "REQUEST R1 SELECT A FROM APP.T;\nTRANSACTION U FREQENCY 2;\n"
                                "REQUEST R2 SELECT A FROM APP.T;\nTRANSACTION V;\nREQUEST R3 SELECT X FROM APP.NOPE;\n"
-                               "REQUEST R4 SELECT A FROM APP.T;\n",
+                               "REQUEST R4 SELECT A FROM APP.T;\nREQUEST R4 SELECT B FROM APP.T;\n"
+                               "REQUEST R5 FREQENCY 2\n  SELECT A\n  FROM APP.T\n  WHERE A = 1;\n"
+                               "REQUEST R6 SELECT A FROM APP.U;\n",
                                ZEOB_K_MOD_REPLACE | ZEWK_MOD_STRICT);
     zeut_set_wip(nullptr);
     EXPECT_EQ(status, 0);
@@ -445,7 +449,9 @@ TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
                 {"4", "no Transaction for the request R1"},
                 {"5", "\"FREQENCY\""},
                 {"6", "no Transaction for the request R2"},
-                {"8", "request R3 does not parse"}};
+                {"8", "request R3 does not parse"},
+                {"10", "'R4', is a duplicate"},
+                {"11", "\"FREQENCY\""}};
     ASSERT_EQ(shown.size(), std::size(told)) << ::testing::PrintToString(shown);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].rfind("Line " + std::string(told[i].line) +
@@ -455,9 +461,13 @@ TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
             << shown[i];
         EXPECT_NE(shown[i].find(told[i].why), std::string::npos) << shown[i];
     }
+    const ZEWK_Workload::Drops& dropped = ZEWK_Workload::Dropped();
+    EXPECT_EQ(dropped.messages, shown);
+    EXPECT_EQ(std::vector<long>(std::begin(dropped.count), std::end(dropped.count)), (std::vector<long>{2, 1, 1, 3}));
+    EXPECT_EQ(ZEWK_Workload::Dropped_count(), 7);
     EXPECT_EQ(Tree(m_schema.session),
               "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T V imp=5 freq=1\n"
-              "   R R4 imp=5 freq=1 [SELECT A FROM APP.T]\n");
+              "   R R4 imp=5 freq=1 [SELECT A FROM APP.T]\n   R R6 imp=5 freq=1 [SELECT A FROM APP.U]\n");
 }
 
 TEST_F(WorkloadTest, ReaderNumbersAppendedNamesAndRefusesThoseTooLong)
@@ -478,6 +488,48 @@ TEST_F(WorkloadTest, ReaderNumbersAppendedNamesAndRefusesThoseTooLong)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 701"), 6);
     const std::vector<long> pending = PendingIds();
     EXPECT_NE(std::find(pending.begin(), pending.end(), ZEOB_MSG_DUPLICATE), pending.end());
+}
+
+// A syntax error of a KWF file always says what was expected, and names
+// the token as a person can read it: a byte that is no UTF-8 (in a
+// statement, a name, a REMARK, a literal, at a line's start, cut by the end
+// of the file) refuses the file at that byte with "UTF-8 text" expected;
+// a character that is UTF-8 but shows nothing (a next-line character, a
+// byte order mark inside the file) is read as part of a word, and the
+// token holding it is shown with its control character made visible.
+TEST_F(WorkloadTest, ASyntaxErrorNamesWhatWasExpectedAndAVisibleToken)
+{
+    const std::string head = "APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n";
+    const std::string expected_statement = "  _|_, EXIT, DELETE, UPDATE, PROGRAM, REQUEST, WORKLOAD, TRANSACTION,\n"
+                                           "    APPLICATION, BUSINESS_UNIT";
+    const struct {
+        std::string text;
+        const char* token;
+        const char* line;
+        std::string expected;
+    } cases[] = {
+        {head + "REQUEST R SELECT A \xE9 FROM APP.T;\n", "\\xE9", "4", "UTF-8 text"},
+        {head + "REQUEST R\xFF SELECT A FROM APP.T;\n", "\\xFF", "4", "UTF-8 text"},
+        {"REMARK \xF4\x90\x80\x80\n" + head, "\\xF4", "1", "UTF-8 text"},
+        {head + "REQUEST R SELECT A FROM APP.T WHERE B = '\xC0\xAF';\n", "\\xC0", "4", "UTF-8 text"},
+        {head + "\xED\xA0\x80REQUEST R SELECT A FROM APP.T;\n", "\\xED", "4", "UTF-8 text"},
+        {head + "REQUEST R SELECT A FROM APP.T;\n\xC3", "\\xC3", "5", "UTF-8 text"},
+        {head + "REQUEST R SELECT A FROM APP.T;\n\xC2\x85", "\\x85", "5", expected_statement},
+        {head + "\xC2\x85REQUEST R SELECT A FROM APP.T;\n", "\\x85REQUEST", "4", expected_statement},
+        {head + "\xEF\xBB\xBFREQUEST R SELECT A FROM APP.T;\n", "\xEF\xBB\xBFREQUEST", "4", expected_statement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        Import(c.text);
+        std::string told;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            if (ZEMM_Message::Pending(i)->Id() == ZEUT_MSG_SYNTAX_ERROR)
+                told = ZEMM_Message::Pending(i)->Message().View();
+        EXPECT_EQ(told,
+                  "Syntax error at \"" + std::string(c.token) + "\" on line " + c.line + " of file " + m_dir +
+                      "/in.kwf. Expected:\n" + c.expected);
+        ClearMessages();
+    }
 }
 
 TEST_F(WorkloadTest, AFailedImportChangesNothing)
@@ -689,7 +741,10 @@ TEST_F(WorkloadTest, ExportLeavesOutATextThatWouldBecomeStatements)
 
 // A string literal keeps its value on the way to the file and back: a
 // tab, a vertical tab, a form feed or a carriage return inside it is
-// written and read as it is, never as a blank or a line break.
+// written and read as it is, never as a blank or a line break; and where
+// it goes on on the next line, what ends its lines (blanks, a tab, a
+// carriage return before the line feed) and a line of
+// blanks alone stay in it, though the file reader trims them elsewhere.
 TEST_F(WorkloadTest, ExportKeepsEveryCharacterOfALiteral)
 {
     ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"), 0);
@@ -701,7 +756,15 @@ TEST_F(WorkloadTest, ExportKeepsEveryCharacterOfALiteral)
     const struct {
         const char* name;
         const char* literal;
-    } cases[] = {{"TAB", "a\tb"}, {"VT", "a\vb"}, {"FF", "a\fb"}, {"CR", "a\rb"}};
+    } cases[] = {{"TAB", "a\tb"},
+                 {"VT", "a\vb"},
+                 {"FF", "a\fb"},
+                 {"CR", "a\rb"},
+                 {"BLANKS", "a  \nb  \n"},
+                 {"TAB_END", "a\t\nb"},
+                 {"CR_LF", "a  \r\nb  \n"},
+                 {"CR_END", "a \r"},
+                 {"BLANK_LINE", "a\n   \n\n\t\nb"}};
     for (const auto& c : cases) {
         ZEWK_Request r;
         r.Parent(transaction);
