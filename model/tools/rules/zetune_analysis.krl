@@ -94,9 +94,10 @@
 // analysis that recommends nothing says so and what it compared. Objects the collection did not bring are left
 // alone.
 
-// Object kinds: 100 database, 200 instance, 219 the instance parameter
-// open_cursors, 400 schema, 401 table, 408 index, 500 tablespace, 506
-// database user. Collected values read here:
+// Object kinds, statuses, flags and cycles are written with the names
+// common::init declares (ZE_K_OBJ_DATABASE, ZEOB_K_STATUS_INVALID,
+// ZEID_K_PROPOSED, ZEWK_CYCLE_HOUR ...); statements that test them get
+// them bound or written in by SPRINTF. Collected values read here:
 // a tablespace's default MINEXTENTS (ZE_NUM_ATTR_05) and PCTINCREASE
 // (ZE_NUM_ATTR_07), a user's default tablespace (ZE_STR_ATTR_01).
 RULE zetune_analysis ()
@@ -145,8 +146,7 @@ RULE zetune_analysis ()
     // one reached directly (no link, ZE_STR_ATTR_01), then the lower id.
     // The database takes an empty text for NULL ('' included), so LENGTH
     // tells a recorded identity.
-    ze_char_t *same_instance = 'J.ZE_PARENT = I.ZE_PARENT AND J.ZE_TYPE = 200 AND J.ZE_ID <> I.ZE_ID '
-                               'AND LENGTH(I.ZE_STR_ATTR_07) > 0 AND J.ZE_STR_ATTR_07 = I.ZE_STR_ATTR_07';
+    ze_char_t *same_instance = '';
     ze_char_t *direct_i = "(CASE WHEN IFNULL(I.ZE_STR_ATTR_01, '-999') = '-999' THEN 1 ELSE 0 END)";
     ze_char_t *direct_j = "(CASE WHEN IFNULL(J.ZE_STR_ATTR_01, '-999') = '-999' THEN 1 ELSE 0 END)";
     ze_char_t *judged_before = '';
@@ -157,9 +157,7 @@ RULE zetune_analysis ()
     // an indexed column past the last one), so that a workload of n
     // statements costs n steps, not n times the workload.
     // The session's statements, the valid requests' only, by id.
-    ze_char_t *next_statement =
-        'SELECT IFNULL((SELECT MIN(R.ZE_SQL_ID) FROM ZE_REQUEST R, ZE_OBJECT O WHERE R.ZE_TUNE = :1 '
-        'AND R.ZE_SQL_ID > :2 AND O.ZE_ID = R.ZE_REQUEST AND (O.ZE_STATUS & 1) = 0), 0)';
+    ze_char_t *next_statement = '';
     // The columns that WHERE clauses compare with "=" (operator 1), by id.
     // A column belongs to one session's schemas, so only this session's
     // statements compare it; the loop skips those its statements do not
@@ -190,21 +188,17 @@ RULE zetune_analysis ()
     // another kind. Among the comparisons of one table occurrence with a
     // value joined by AND, only the one of the most distinct values (the
     // lower column id among equals), and none when an index of the table
-    // that this run did not propose (flag 16) starts with one of them, nor
-    // one whose column such an index holds after columns each compared
-    // with "=" against a value beside it. A join's column only where its
-    // table occurrence has no such comparison with a value.
+    // that this run did not propose (ZEID_K_PROPOSED) starts with one of
+    // them, nor one whose column such an index holds after columns each
+    // compared with "=" against a value beside it. A join's column only
+    // where its table occurrence has no such comparison with a value.
     ze_char_t *qualifies_b =
         'B.ZE_OPERATOR = 1 AND NOT (B.ZE_RHS_COLUMN <> 0 AND B.ZE_RHS_CONTEXT = B.ZE_CONTEXT) '
         'AND B.ZE_CARDINALITY >= 20';
     ze_char_t *serves = '';
     // How often a request R of transaction X of program P runs a day (see
     // the top).
-    ze_char_t *per_day =
-        'R.ZE_ABS_FREQ * X.ZE_NUM_ATTR_02 * P.ZE_NUM_ATTR_02 '
-        '* (CASE P.ZE_NUM_ATTR_03 WHEN 1 THEN 24.0 WHEN 7 THEN 3.0 ELSE 1.0 END) '
-        '/ (CASE P.ZE_NUM_ATTR_03 WHEN 3 THEN 7.0 WHEN 4 THEN 30.4375 WHEN 5 THEN 91.3125 WHEN 6 THEN 365.25 '
-        'ELSE 1.0 END)';
+    ze_char_t *per_day = '';
     // The session's valid requests (:1) whose statements compare the
     // column (:2) in a way an index on it serves, with their transactions
     // and programs.
@@ -230,7 +224,21 @@ RULE zetune_analysis ()
     ADD_PACKAGE ('schema', 'zeglue');
     ADD_PACKAGE ('sql', 'zeglue');
     ENABLE_PACKAGE ('*');
+    common::init ();
 
+    SPRINTF (same_instance, 'J.ZE_PARENT = I.ZE_PARENT AND J.ZE_TYPE = %1 AND J.ZE_ID <> I.ZE_ID '
+                            'AND LENGTH(I.ZE_STR_ATTR_07) > 0 AND J.ZE_STR_ATTR_07 = I.ZE_STR_ATTR_07',
+             ZE_K_OBJ_INSTANCE);
+    SPRINTF (next_statement, 'SELECT IFNULL((SELECT MIN(R.ZE_SQL_ID) FROM ZE_REQUEST R, ZE_OBJECT O '
+                             'WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID > :2 AND O.ZE_ID = R.ZE_REQUEST '
+                             'AND (O.ZE_STATUS & %1) = 0), 0)',
+             ZEOB_K_STATUS_INVALID);
+    SPRINTF (per_day, '(CASE P.ZE_NUM_ATTR_03 WHEN %1 THEN 7.0 WHEN %2 THEN 30.4375 WHEN %3 THEN 91.3125 '
+                      'WHEN %4 THEN 365.25 ELSE 1.0 END)',
+             ZEWK_CYCLE_WEEK, ZEWK_CYCLE_MONTH, ZEWK_CYCLE_QUARTER, ZEWK_CYCLE_YEAR);
+    SPRINTF (per_day, 'R.ZE_ABS_FREQ * X.ZE_NUM_ATTR_02 * P.ZE_NUM_ATTR_02 '
+                      '* (CASE P.ZE_NUM_ATTR_03 WHEN %1 THEN 24.0 WHEN %2 THEN 3.0 ELSE 1.0 END) / %3',
+             ZEWK_CYCLE_HOUR, ZEWK_CYCLE_SHIFT, per_day);
     SPRINTF (serves, 'W.ZE_OPERATOR = 1 AND NOT (W.ZE_RHS_COLUMN <> 0 AND W.ZE_RHS_CONTEXT = W.ZE_CONTEXT) '
                      'AND W.ZE_CARDINALITY >= 20 AND (W.ZE_RETR_MODE NOT IN (4, 5) OR NOT EXISTS (SELECT 1 '
                      'FROM ZE_SQL_WHERE_COLUMN B WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION '
@@ -242,11 +250,11 @@ RULE zetune_analysis ()
                      'OR (B.ZE_CARDINALITY = W.ZE_CARDINALITY AND B.ZE_COLUMN < W.ZE_COLUMN) '
                      'OR EXISTS (SELECT 1 FROM ZE_OBJECT K, ZE_OBJECT T, ZE_INDEX X, ZE_INDEX_COLUMN A '
                      'WHERE K.ZE_ID = B.ZE_COLUMN AND T.ZE_ID = K.ZE_PARENT AND X.ZE_LSCHEMA = T.ZE_PARENT '
-                     'AND X.ZE_TABLE_NAME = T.ZE_NAME AND (X.ZE_FLAGS & 16) = 0 AND A.ZE_INDEX = X.ZE_INDEX '
+                     'AND X.ZE_TABLE_NAME = T.ZE_NAME AND (X.ZE_FLAGS & %2) = 0 AND A.ZE_INDEX = X.ZE_INDEX '
                      'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME))) '
                      'AND NOT EXISTS (SELECT 1 FROM ZE_OBJECT K, ZE_OBJECT T, ZE_INDEX X, ZE_INDEX_COLUMN A '
                      'WHERE K.ZE_ID = W.ZE_COLUMN AND T.ZE_ID = K.ZE_PARENT AND X.ZE_LSCHEMA = T.ZE_PARENT '
-                     'AND X.ZE_TABLE_NAME = T.ZE_NAME AND (X.ZE_FLAGS & 16) = 0 AND A.ZE_INDEX = X.ZE_INDEX '
+                     'AND X.ZE_TABLE_NAME = T.ZE_NAME AND (X.ZE_FLAGS & %2) = 0 AND A.ZE_INDEX = X.ZE_INDEX '
                      'AND A.ZE_COLUMN_NAME = K.ZE_NAME AND A.ZE_POSITION > 1 AND NOT EXISTS (SELECT 1 '
                      'FROM ZE_INDEX_COLUMN E WHERE E.ZE_INDEX = X.ZE_INDEX AND E.ZE_POSITION < A.ZE_POSITION '
                      'AND NOT EXISTS (SELECT 1 FROM ZE_SQL_WHERE_COLUMN B, ZE_OBJECT L WHERE B.ZE_SQL_ID = W.ZE_SQL_ID '
@@ -256,12 +264,12 @@ RULE zetune_analysis ()
                      'AND (W.ZE_RHS_COLUMN = 0 OR NOT EXISTS (SELECT 1 FROM ZE_SQL_WHERE_COLUMN B '
                      'WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION '
                      'AND B.ZE_CONTEXT = W.ZE_CONTEXT AND B.ZE_RETR_MODE = 4 AND B.ZE_RHS_COLUMN = 0 AND %1))',
-             qualifies_b);
+             qualifies_b, ZEID_K_PROPOSED);
     SPRINTF (requests, 'FROM ZE_REQUEST R, ZE_OBJECT Q, ZE_OBJECT X, ZE_OBJECT P WHERE R.ZE_TUNE = :1 '
-                       'AND Q.ZE_ID = R.ZE_REQUEST AND (Q.ZE_STATUS & 1) = 0 AND X.ZE_ID = Q.ZE_PARENT '
+                       'AND Q.ZE_ID = R.ZE_REQUEST AND (Q.ZE_STATUS & %2) = 0 AND X.ZE_ID = Q.ZE_PARENT '
                        'AND P.ZE_ID = X.ZE_PARENT AND R.ZE_SQL_ID IN (SELECT W.ZE_SQL_ID FROM ZE_SQL_WHERE_COLUMN W '
                        'WHERE W.ZE_COLUMN = :2 AND %1)',
-             serves);
+             serves, ZEOB_K_STATUS_INVALID);
     SPRINTF (column_frequency, 'SELECT IFNULL(CAST(SUM(%1) AS INTEGER), 0) %2', per_day, requests);
     SPRINTF (most_frequent, 'SELECT IFNULL(MIN(S), 0) FROM (SELECT R.ZE_SQL_ID S, SUM(%1) F %2 GROUP BY R.ZE_SQL_ID) G '
                             'WHERE F = (SELECT MAX(F) FROM (SELECT SUM(%1) F %2 GROUP BY R.ZE_SQL_ID) H)',
@@ -285,9 +293,8 @@ RULE zetune_analysis ()
 
     session = gl_master_id[0];
     database = db::integer ('SELECT IFNULL(MIN(ZE_ID), 0) FROM ZE_OBJECT WHERE ZE_TYPE = :1 AND ZE_PARENT = :2',
-                            100, session);
+                            ZE_K_OBJ_DATABASE, session);
 
-    common::init ();
     common::audit_open (session);
 
     // The instances: open_cursors raised where a statistics sample measured
@@ -296,7 +303,7 @@ RULE zetune_analysis ()
     // times the peak, and no rejected recommendation kept the current value.
     // An instance object that reaches the running instance of one judged
     // before it is left to that one.
-    instance = db::integer (next_instance, 200, database, 0);
+    instance = db::integer (next_instance, ZE_K_OBJ_INSTANCE, database, 0);
     WHILE (instance > 0) {
         IF (db::integer (judged_before, instance) == 0) {
             instances = instances + 1;
@@ -343,7 +350,7 @@ RULE zetune_analysis ()
                 findings = findings + 1;
             }
         }
-        instance = db::integer (next_instance, 200, database, instance);
+        instance = db::integer (next_instance, ZE_K_OBJ_INSTANCE, database, instance);
     }
 
     // The tablespace USERS: MINEXTENTS 2 and PCTINCREASE 10, each where the
@@ -351,12 +358,12 @@ RULE zetune_analysis ()
     // (type 501, extents in ZE_NUM_ATTR_04) show growth: one of them past
     // its first extent. Status 2064 (0x810): collected, to be altered;
     // changed flags 0x2: the default storage.
-    tablespace = db::integer (child, 'USERS', 500, database);
+    tablespace = db::integer (child, 'USERS', ZE_K_OBJ_TABLESPACE, database);
     grown = 0;
     IF (tablespace > 0)
-        grown = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 501 '
+        grown = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 '
                              'AND ZE_NUM_ATTR_04 > 1',
-                             tablespace);
+                             tablespace, ZE_K_OBJ_SEGMENT);
     IF (grown > 0) {
         minextents = db::integer ('SELECT ZE_NUM_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = :1', tablespace);
         pctincrease = db::integer ('SELECT ZE_NUM_ATTR_07 FROM ZE_OBJECT WHERE ZE_ID = :1', tablespace);
@@ -365,16 +372,16 @@ RULE zetune_analysis ()
         IF (minextents != 2) recom_minextents = 2;
         IF (pctincrease != 10) recom_pctincrease = 10;
         IF ((recom_minextents != -999) || (recom_pctincrease != -999)) {
-            segments = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 501',
-                                    tablespace);
+            segments = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2',
+                                    tablespace, ZE_K_OBJ_SEGMENT);
             extents = db::integer ('SELECT IFNULL(SUM(ZE_NUM_ATTR_04), 0) FROM ZE_OBJECT WHERE ZE_PARENT = :1 '
-                                   'AND ZE_TYPE = 501 AND ZE_NUM_ATTR_04 > 0',
-                                   tablespace);
+                                   'AND ZE_TYPE = :2 AND ZE_NUM_ATTR_04 > 0',
+                                   tablespace, ZE_K_OBJ_SEGMENT);
             most = db::integer ('SELECT IFNULL(MAX(ZE_NUM_ATTR_04), 0) FROM ZE_OBJECT WHERE ZE_PARENT = :1 '
-                                'AND ZE_TYPE = 501',
-                                tablespace);
+                                'AND ZE_TYPE = :2',
+                                tablespace, ZE_K_OBJ_SEGMENT);
             name = 'Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10';
-            common::finding_start (tablespace, 500, 'default storage', name, true);
+            common::finding_start (tablespace, ZE_K_OBJ_TABLESPACE, 'default storage', name, true);
             common::audit_write (ZEAU_K_BULLET, name);
             SPRINTF (text, 'The tablespace USERS holds %1 segments with %2 extents collected; %3 of them have grown past '
                            'their first extent, the largest to %4 extents. ',
@@ -396,33 +403,34 @@ RULE zetune_analysis ()
     // collected default tablespace is another one, and the collected
     // segments show HR's objects there beside other schemas' (a segment's
     // owner in ZE_STR_ATTR_02).
-    user = db::integer (child, 'HR', 506, database);
-    tablespace = db::integer (child, 'TOOLS', 500, database);
+    user = db::integer (child, 'HR', ZE_K_OBJ_DB_USER, database);
+    tablespace = db::integer (child, 'TOOLS', ZE_K_OBJ_TABLESPACE, database);
     IF ((user > 0) && (tablespace > 0)) {
         n = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = :1 '
                          'AND (ZE_STR_ATTR_01 IS NULL OR ZE_STR_ATTR_01 <> :2)',
                          user, 'TOOLS');
         setting = db::text ('SELECT ZE_STR_ATTR_01 FROM ZE_OBJECT WHERE ZE_ID = :1', user);
-        tablespace = db::integer (child, setting, 500, database);
-        segments = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 501 '
+        tablespace = db::integer (child, setting, ZE_K_OBJ_TABLESPACE, database);
+        segments = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :3 '
                                 'AND ZE_STR_ATTR_02 = :2',
-                                tablespace, 'HR');
+                                tablespace, 'HR', ZE_K_OBJ_SEGMENT);
         others = db::text ("SELECT GROUP_CONCAT(O, ', ') FROM (SELECT DISTINCT ZE_STR_ATTR_02 O FROM ZE_OBJECT "
-                           'WHERE ZE_PARENT = :1 AND ZE_TYPE = 501 AND ZE_STR_ATTR_02 <> :2 ORDER BY 1)',
-                           tablespace, 'HR');
-        grown = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 501 '
+                           'WHERE ZE_PARENT = :1 AND ZE_TYPE = :3 AND ZE_STR_ATTR_02 <> :2 ORDER BY 1)',
+                           tablespace, 'HR', ZE_K_OBJ_SEGMENT);
+        grown = db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :3 '
                              'AND ZE_STR_ATTR_02 <> :2',
-                             tablespace, 'HR');
+                             tablespace, 'HR', ZE_K_OBJ_SEGMENT);
         IF ((segments == 0) || (grown == 0)) n = 0;
         // A quota of HR to carry over to TOOLS (type 507: a user's quota,
         // named by its tablespace), or one it has there already.
-        IF (db::integer ('SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 507 '
-                         'AND ZE_NAME IN (:2, :3)',
-                         user, setting, 'TOOLS') == 0)
+        SPRINTF (text, 'SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = %1 '
+                       'AND ZE_NAME IN (:2, :3)',
+                 ZE_K_OBJ_DB_USER_QUOTA);
+        IF (db::integer (text, user, setting, 'TOOLS') == 0)
             n = 0;
         IF (n > 0) {
             name = 'Change the default tablespace of HR to TOOLS';
-            common::finding_start (user, 506, 'default tablespace', name, true);
+            common::finding_start (user, ZE_K_OBJ_DB_USER, 'default tablespace', name, true);
             common::audit_write (ZEAU_K_BULLET, name);
             SPRINTF (text, 'The user HR creates its objects in the tablespace %1, which holds %2 segments of HR '
                            'beside %3 of other schemas (%4). ' "TOOLS keeps HR's objects apart from theirs; HR "
@@ -494,7 +502,7 @@ RULE zetune_analysis ()
                 SPRINTF (text, 'Create the index %1 on %2 (%3)', index_name, owner, name);
             }
             IF (index > 0) {
-                common::finding_start (index, 408, 'columns', text, true);
+                common::finding_start (index, ZE_K_OBJ_INDEX, 'columns', text, true);
                 common::audit_write (ZEAU_K_BULLET, text);
                 SPRINTF (text, 'The workload compares %1 of %2 with "=" in statements that run %3 times a day, '
                                'but no index of %2 starts with %1 or with another column of 20 distinct values or '

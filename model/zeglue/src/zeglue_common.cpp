@@ -3,9 +3,12 @@
 //
 //   common::init()                   defines the symbolic kind names
 //                                    (ZE_K_OBJ_DATABASE ...,
-//                                    ZE_K_OBJ_CONTAINER) and the audit row
-//                                    styles (ZEAU_K_LINE ...) as global
-//                                    integers
+//                                    ZE_K_OBJ_CONTAINER), the audit row
+//                                    styles (ZEAU_K_LINE ...), a program's
+//                                    cycles (ZEWK_CYCLE_NONE ...) and the
+//                                    bits the rules test in stored rows
+//                                    (ZEOB_K_STATUS_INVALID,
+//                                    ZEID_K_PROPOSED) as global integers
 //   common::release()                leaves them: other scripts of the
 //                                    process use them
 //   common::audit_open(session)      opens the audit of the session; its
@@ -36,11 +39,13 @@
 #include "zeau_audit.h"
 #include "zedb_txn.h"
 #include "zeglue.h"
+#include "zeid_index.h"
 #include "zejm_journal.h"
 #include "zeli_list.h"
 #include "zeva_int.h"
 #include "zeur_msgids.h"
 #include "zeut_utility.h"
+#include "zewk_objects.h"
 
 namespace {
 
@@ -56,7 +61,10 @@ void Init(ZEKB_Link& link)
         if (name.View() != "???")
             ZEKB_Engine::Declare(name, static_cast<long>(kind), ZEKB_SCOPE_GLOBAL);
     }
-    // The container entries of the findings and the styles of audit rows.
+    // The container entries of the findings, the styles of audit rows, the
+    // cycles of a program (ZE_NUM_ATTR_03 of its row) and the bits of stored
+    // words that the rules' statements test: an invalid object's status, a
+    // proposed index's flags (ZE_INDEX.ZE_FLAGS).
     const struct {
         const char* name;
         long value;
@@ -66,7 +74,12 @@ void Init(ZEKB_Link& link)
                  {"ZEAU_K_PAGE_BREAK", ZEAU_K_PAGE_BREAK},   {"ZEAU_K_HEADING0", ZEAU_K_HEADING0},
                  {"ZEAU_K_HEADING1", ZEAU_K_HEADING0 + 1},   {"ZEAU_K_HEADING2", ZEAU_K_HEADING0 + 2},
                  {"ZEAU_K_HEADING3", ZEAU_K_HEADING0 + 3},   {"ZEAU_K_HEADING4", ZEAU_K_HEADING4},
-                 {"ZEAU_K_LINE_SPACE", ZEAU_K_LINE_SPACE}};
+                 {"ZEAU_K_LINE_SPACE", ZEAU_K_LINE_SPACE},   {"ZEWK_CYCLE_NONE", ZEWK_CYCLE_NONE},
+                 {"ZEWK_CYCLE_HOUR", ZEWK_CYCLE_HOUR},       {"ZEWK_CYCLE_DAY", ZEWK_CYCLE_DAY},
+                 {"ZEWK_CYCLE_WEEK", ZEWK_CYCLE_WEEK},       {"ZEWK_CYCLE_MONTH", ZEWK_CYCLE_MONTH},
+                 {"ZEWK_CYCLE_QUARTER", ZEWK_CYCLE_QUARTER}, {"ZEWK_CYCLE_YEAR", ZEWK_CYCLE_YEAR},
+                 {"ZEWK_CYCLE_SHIFT", ZEWK_CYCLE_SHIFT},     {"ZEOB_K_STATUS_INVALID", ZEOB_K_STATUS_INVALID},
+                 {"ZEID_K_PROPOSED", ZEID_K_PROPOSED}};
     for (const auto& n : names)
         ZEKB_Engine::Declare(ZEST_String(n.name), n.value, ZEKB_SCOPE_GLOBAL);
     zeglue::Succeed(link);
