@@ -24,7 +24,7 @@
 // SetupCollection, and is told (Changed) after each change, also while the
 // driver runs and pumps.
 //
-// GUI thread only; one Collect tab at a time receives the driver's reports.
+// GUI thread only; each Collect tab receives the reports of its own driver.
 #pragma once
 
 #include <array>
@@ -120,8 +120,6 @@ public:
     // The question after a failure of status (7011: cancelled) into text;
     // answers its style.
     uint32_t FormatCollectFailure(long status, ZEST_String& text) const;
-    static void CollectStatusCallback(long classCode, long started);
-    static void GetLogonCallback(ZEST_String& logon);
 
 private:
     bool BuildCollector();
