@@ -100,8 +100,8 @@ const Program kPrograms[] = {
     {ZEMSG, {"--bogus"}, "ZE-07161", "not expected: --bogus"},
     {ZEQTUI_RC, {"a", "b"}, "ZEQTUI_RC-1", "OUTPUT-DIR is required"},
     {ZEQTUI_RC, {"--bogus"}, "ZEQTUI_RC-1", "not expected: --bogus"},
-    {ZEUI_PICTURE, {"--bogus", "a.bmp"}, "ZEUI_PICTURE-1", "not expected: --bogus"},
-    {ZEUI_PICTURE, {"a.bmp", "b.bmp"}, "ZEUI_PICTURE-1", "not expected: b.bmp"},
+    {ZEUI_PICTURE, {"--bogus", "a.bmp"}, "ZE-23365", "not expected: --bogus"},
+    {ZEUI_PICTURE, {"a.bmp", "b.bmp"}, "ZE-23365", "not expected: b.bmp"},
     {BUILD_DEMO, {"--newer"}, "BUILD-DEMO-1", "--newer"},
     {INSTANCE_BUILD_DEMO, {"a", "b"}, "BUILD-DEMO-1", "b"},
 };
@@ -129,6 +129,19 @@ TEST(Programs, AWrongCallIsRefusedWithANumberedMessage)
         EXPECT_TRUE(std::regex_search(r.err, numbered)) << p.path << ": " << r.err;
         EXPECT_EQ(r.out, "") << p.path;
     }
+}
+
+// The picture tool refuses a file it cannot write with its own numbered
+// message and status 1, and leaves nothing behind.
+TEST(Programs, ThePictureToolNamesAFileItCannotWrite)
+{
+    const ZeScratchDir scratch("programs_picture_");
+    const std::string file = scratch.Path("none/ze.bmp");
+    const Result r = RunProgram(ZEUI_PICTURE, {file});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("ZE-23366: zeui_picture cannot write the picture file " + file + ": "), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("none")));
 }
 
 // zekb takes an option by the letter after its dash alone, in either case:

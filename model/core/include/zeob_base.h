@@ -200,11 +200,12 @@ public:
     // The values SelectById reads (every column but the id) taken from
     // other, as read into it; without dates this object keeps its dates.
     void TakeRow(const ZEOB_Base& other, bool dates = true);
-    // Whether other holds this object's values of the columns SelectById
-    // reads, leaving out the status and the creation and modification
-    // dates (an object's own status and rule writes move those too): the
-    // row's content as both were read.
-    bool SameValues(const ZEOB_Base& other) const;
+    // Whether other (an object of this object's class) holds this object's
+    // values of the columns SelectById reads, leaving out the status and the
+    // creation and modification dates (an object's own status and rule
+    // writes move those too): the row's content as both were read, each
+    // number column as the class keeps it (NumColumn).
+    bool SameValues(ZEOB_Base& other);
     // The first child of Parent with Type / with Name / with Type and Name
     // (only Id and Status read by the last): ZEDB_K_ROW when a row was read;
     // otherwise the warning 7053 when must_exist, else 7053 returned.
@@ -304,6 +305,12 @@ protected:
     const ZEST_String& DateAttr01() const { return m_dateAttr01; }
     const ZEST_String& DateAttr01(const ZEST_String& text) { return m_dateAttr01.Copy(text); }
     ZEVA_Int* AddrNumAttr(int n) { return &m_num[n - 1]; }
+    // The value the row's statements bind and read for ZE_NUM_ATTR_n (the
+    // column is a decimal NUMBER): the 32-bit attribute n, or where a class
+    // keeps a count past 32 bits in that column, its own wider value
+    // (read, inserted, updated and shown on the property page in place of
+    // the 32-bit one, which then stays unused).
+    virtual ZEVABaseType* NumColumn(int n) { return &m_num[n - 1]; }
     ZEST_String* AddrStrAttr(int n) { return &m_str[n - 1]; }
     ZEST_String* AddrDateAttr01() { return &m_dateAttr01; }
     ZEVA_Int* AddrNewObjectFlag() { return &m_newObject; }

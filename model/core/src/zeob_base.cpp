@@ -83,14 +83,14 @@ void ZEOB_Base::TakeRow(const ZEOB_Base& other, bool dates)
         m_str[i] = other.m_str[i];
 }
 
-bool ZEOB_Base::SameValues(const ZEOB_Base& other) const
+bool ZEOB_Base::SameValues(ZEOB_Base& other)
 {
     if (m_parent.Int() != other.m_parent.Int() || m_type.Int() != other.m_type.Int() ||
         m_name.View() != other.m_name.View() || m_position.Int() != other.m_position.Int() ||
         m_hidden.Int() != other.m_hidden.Int() || m_dateAttr01.View() != other.m_dateAttr01.View())
         return false;
-    for (int i = 0; i < ZEOB_NUM_ATTRS; ++i) {
-        if (m_num[i].Int() != other.m_num[i].Int())
+    for (int n = 1; n <= ZEOB_NUM_ATTRS; ++n) {
+        if (*NumColumn(n) != *other.NumColumn(n))
             return false;
     }
     for (int i = 0; i < ZEOB_STR_ATTRS; ++i) {
@@ -330,7 +330,7 @@ ZEUI_Attribute* ZEOB_Base::AddAttribute(const ZEOB_AttributeRow& row)
 {
     if (row.text)
         return AddAttribute(AddrStrAttr(row.slot), row.label, row.flags, -999, -999);
-    return AddAttribute(AddrNumAttr(row.slot), row.label, row.flags, row.range.min, row.range.max);
+    return AddAttribute(NumColumn(row.slot), row.label, row.flags, row.range.min, row.range.max);
 }
 
 void ZEOB_Base::AttributesOnEdit(long adding)

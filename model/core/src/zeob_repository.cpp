@@ -153,8 +153,8 @@ void ZEOB_Base::AppendColumnsFrom(ZELI_List& results, bool dates)
     for (ZEEL_Element* e : {static_cast<ZEEL_Element*>(&m_position), static_cast<ZEEL_Element*>(&m_status),
                             static_cast<ZEEL_Element*>(&m_hidden)})
         results.Append(e, ZELI_REFERENCE);
-    for (ZEVA_Int& n : m_num)
-        results.Append(&n, ZELI_REFERENCE);
+    for (int n = 1; n <= ZEOB_NUM_ATTRS; ++n)
+        results.Append(NumColumn(n), ZELI_REFERENCE);
     if (dates)
         results.Append(&m_dateAttr01, ZELI_REFERENCE);
     for (ZEST_String& s : m_str)
@@ -305,13 +305,22 @@ long ZEOB_Base::SelectChildByNameType(ze_bool_t must_exist)
 // texts) alive per object until the whole list of objects is freed, and the
 // fresh memory that takes costs more than the statements. An object made
 // later at the same address has its members at the same addresses, so the
-// lists kept for the address are its lists. An object at a new address
+// lists kept for the address are its lists (but for the number columns a
+// class of another kind binds otherwise: checked). An object at a new address
 // takes the lists used least recently and aims their entries at its own
 // members (a collection inserts each column through a new object).
 struct ZEOB_Base::InsertLists {
     explicit InsertLists(ZEOB_Base& object);
     // Aims the lists at object's members, entry by entry.
     void Aim(ZEOB_Base& object);
+    // Aims them anew where they are not aimed at object's members: an
+    // object of another class made at the address of one whose lists were
+    // kept may bind other values for its number columns (NumColumn).
+    void Reaim(ZEOB_Base& object)
+    {
+        if (aimed != InsertMembers(object))
+            Aim(object);
+    }
 
     ZEDB_Values existsBinds;
     ZEDB_Values existsResults;
@@ -330,6 +339,8 @@ private:
     // texts follow: the lists' own).
     static constexpr std::size_t kMembers = 8 + ZEOB_NUM_ATTRS;
     static std::array<ZEEL_Element*, kMembers> InsertMembers(ZEOB_Base& object);
+    // The members the insert's list is aimed at.
+    std::array<ZEEL_Element*, kMembers> aimed{};
 };
 
 struct ZEOB_Base::InsertLists::Kept {
@@ -346,14 +357,15 @@ std::array<ZEEL_Element*, ZEOB_Base::InsertLists::kMembers> ZEOB_Base::InsertLis
     std::array<ZEEL_Element*, kMembers> members{&o.m_id,       &o.m_parent, &o.m_type,   &o.m_name,
                                                 &o.m_position, &o.m_status, &o.m_hidden, &o.m_newObject};
     for (int i = 0; i < ZEOB_NUM_ATTRS; ++i)
-        members[8 + static_cast<std::size_t>(i)] = &o.m_num[i];
+        members[8 + static_cast<std::size_t>(i)] = o.NumColumn(i + 1);
     return members;
 }
 
 ZEOB_Base::InsertLists::InsertLists(ZEOB_Base& object)
     : existsBinds{&object.m_parent, &object.m_type, &object.m_name}, existsResults{&object.m_id}, insertBinds{}
 {
-    for (ZEEL_Element* member : InsertMembers(object))
+    aimed = InsertMembers(object);
+    for (ZEEL_Element* member : aimed)
         insertBinds.Add(member);
     for (ZEST_String& s : texts)
         insertBinds.Add(&s);
@@ -370,7 +382,8 @@ void ZEOB_Base::InsertLists::Aim(ZEOB_Base& object)
     };
     aim(existsBinds, std::array<ZEEL_Element*, 3>{&object.m_parent, &object.m_type, &object.m_name});
     aim(existsResults, std::array<ZEEL_Element*, 1>{&object.m_id});
-    aim(insertBinds, InsertMembers(object));
+    aimed = InsertMembers(object);
+    aim(insertBinds, aimed);
 }
 
 ZEOB_Base::InsertLists& ZEOB_Base::Lists()
@@ -379,6 +392,7 @@ ZEOB_Base::InsertLists& ZEOB_Base::Lists()
     for (InsertLists::Kept& kept : InsertLists::kept) {
         if (kept.object == this) {
             kept.lastUse = ++InsertLists::uses;
+            kept.lists->Reaim(*this);
             return *kept.lists;
         }
         if (kept.lastUse < slot->lastUse)
@@ -422,8 +436,8 @@ void ZEOB_Base::Update()
 {
     SetNewObjectFlag();
     ZEDB_Values binds{&m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject};
-    for (ZEVA_Int& n : m_num)
-        binds.Add(&n);
+    for (int n = 1; n <= ZEOB_NUM_ATTRS; ++n)
+        binds.Add(NumColumn(n));
     ZEST_String texts[ZEOB_STR_ATTRS];
     for (int i = 0; i < ZEOB_STR_ATTRS; ++i) {
         StoredText(texts[i], m_str[i]);

@@ -82,6 +82,9 @@ enum : long {
     ZESS_MSG_ZECOIN_STOPPED = 12184,  // The duration collector of session %1 stopped after %2 samples.
     ZESS_MSG_ZECOIN_DONE = 12185,  // The duration collector of session %1 finished after %2 samples.
     ZESS_MSG_ZECOIN_NO_INSTANCE = 12186,  // Session %1 has no instance chosen for duration collection.
+    // The sample session of the sample script (zeglue's package sample).
+    ZESS_MSG_NOT_A_SAMPLE = 12256,  // The tuning session %1 exists and is no sample session ...
+    ZESS_MSG_SAMPLE_ARGUMENTS = 12257,  // sample::session takes ... %1 arguments were given.
     ZESS_MSG_ZECOIN_BAD_LOGON = 12187,  // The repository log-on on the standard input is malformed ...
     ZESS_MSG_ZECOIN_NO_SESSION = 12188,  // The repository holds no tuning session %1.
     ZESS_MSG_COLLECTOR_NO_LOGON = 12189,  // The duration collector was not started: no repository log-on ...

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zeco_services.h"
@@ -21,6 +22,7 @@
 #include "zeob_attributes.h"
 #include "zeob_hierarchy.h"
 #include "zeva_float.h"
+#include "zeva_number.h"
 #include "zewk_stats.h"
 #include "zewr_report_writer.h"
 
@@ -551,10 +553,19 @@ public:
     ZEOB_NUM_ATTRIBUTE_AT(Stat_req_cursor_num, Addr_stat_cursor_num, 7, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE,
                           ZEUI_K_READONLY);
     ZEOB_NUM_ATTRIBUTE_AT(Stat_req_depth, Addr_stat_depth, 8, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE + 1, ZEUI_K_READONLY);
-    ZEOB_NUM_ATTRIBUTE_AT(Stat_req_missed, Addr_stat_missed, 9, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE + 2,
-                          ZEUI_K_READONLY);
-    ZEOB_NUM_ATTRIBUTE_AT(Stat_req_row_cnt, Addr_stat_row_cnt, 10, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE + 3,
-                          ZEUI_K_READONLY);
+    // The misses and the row count are counts a busy server takes past 32
+    // bits: kept whole up to 2^53 (kLargestCount) in decimal values of
+    // their own, stored in ZE_NUM_ATTR_09 and _10 (NumColumn). A count
+    // outside 0 .. kLargestCount is the caller's to bound.
+    static constexpr long kLargestCount = 9007199254740992L;
+    static constexpr ZEOB_AttributeRow RowStat_req_missed{false, 9, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE + 2,
+                                                          ZEUI_K_READONLY};
+    static constexpr ZEOB_AttributeRow RowStat_req_row_cnt{false, 10, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE + 3,
+                                                           ZEUI_K_READONLY};
+    long Stat_req_missed() const;
+    long Stat_req_missed(long v);
+    long Stat_req_row_cnt() const;
+    long Stat_req_row_cnt(long v);
     // The hash is unsigned; the attribute keeps its bit pattern.
     unsigned long Stat_req_sql_hash_id() const { return static_cast<uint32_t>(NumAttr(11)); }
     unsigned long Stat_req_sql_hash_id(unsigned long v)
@@ -575,6 +586,11 @@ public:
                           ZEUI_K_READONLY);
     ZEOB_STR_ATTRIBUTE_AT(Stat_req_opt_mode, Addr_stat_opt_mode, 3, 30, ZEWK_LABEL_REQUEST_TRACE + 9, ZEUI_K_READONLY);
     ZEVA_Int* Addr_stat_sql_hash_id() { return AddrNumAttr(11); }
+    ZEVANumber* Addr_stat_missed() { return &m_missed; }
+    ZEVANumber* Addr_stat_row_cnt() { return &m_row_count; }
+    // SelectById's values of other, as ZEOB_Base::TakeRow, with its counts.
+    using ZEOB_Base::TakeRow;
+    void TakeRow(const ZEWK_Request& other, bool dates = true);
 
     stats_struct& Req_stats() { return m_stats; }
     const stats_struct& Req_stats() const { return m_stats; }
@@ -708,6 +724,7 @@ private:
     // Gives the view requests made for this request (to any depth) its
     // importance, frequency and absolutes; nothing for a view request.
     void Update_views();
+    ZEVABaseType* NumColumn(int n) override;
     stats_struct m_stats;
     ZEST_String m_stmt;
     ZEST_String m_stmt_edit;
@@ -719,8 +736,17 @@ private:
     ZEVAFloat m_abs_imp{5.0};
     ZEVAFloat m_abs_freq{1.0};
     ZEVA_Int m_tune{0};
+    // The misses and the row count (ZE_NUM_ATTR_09 and _10).
+    ZEVANumber m_missed;
+    ZEVANumber m_row_count;
     ZEWK_Uncopied<zewk_stats_display_t> m_display;
 };
+
+// Whether a figure as a file or the target wrote it (digits, perhaps a
+// point and more digits), cut to a whole number, is past bound digit for
+// digit: its double may be a larger figure rounded down to the bound
+// (9007199254740993 reads as 2^53). A figure written otherwise is not.
+bool zewk_written_past(std::string_view text, double bound);
 
 // ---- Merging and the walks of the tree (zewk_request.cpp,
 // zewk_transaction.cpp).

@@ -15,6 +15,7 @@
 // error callback has no data pointer of its own).
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "zedb_txn.h"
 #include "zeex_signal.h"
@@ -26,6 +27,7 @@
 #include "zepr_parser.h"
 #include "zesm_grammar_tables.h"
 #include "zesm_lookup.h"
+#include "zesm_number_texts.h"
 #include "zesm_sql.h"
 #include "zest_utf8.h"
 #include "zest_visible.h"
@@ -167,18 +169,20 @@ private:
         for (unsigned i = 0; i < node->count; ++i)
             Apply(node->Child(i));
     }
-    // The clause's value leaf walked; the number, cut to a whole one. A
-    // clause kept in a 32-bit attribute (a request's CURSOR_NUMBER, DEPTH,
-    // MISSED, ROW_COUNT ...) holds at most 2147483647.
-    long Number(zepr_tree* clause, bool attribute = false)
+    // The clause's value leaf walked; the number, cut to a whole one of at
+    // most bound. A clause kept in a 32-bit attribute (a request's
+    // CURSOR_NUMBER, DEPTH ...) holds at most 2147483647, a request's
+    // counts (MISSED, ROW_COUNT) 2^53.
+    long Number(zepr_tree* clause, double bound = kLargestFigure)
     {
         Walk(clause);
-        return Whole(clause, attribute ? kLargestAttribute : kLargestFigure);
+        return Whole(clause, bound);
     }
     // The largest whole double below 2^63: it converts back to a 64-bit
     // integer and is written and read back unchanged.
     static constexpr double kLargestFigure = 9223372036854774784.0;
     static constexpr double kLargestAttribute = 2147483647.0;
+    static constexpr double kLargestCount = static_cast<double>(ZEWK_Request::kLargestCount);
     // The last number read, cut to a whole one; one past what the figure
     // holds (bound) is kept at the bound with warning 9247 naming the
     // object and the item, a negative one at 0.
@@ -260,6 +264,15 @@ void Kwf_reader::Apply(zepr_tree* node)
         } else {
             ZEPR_TreeOps::Get_count_leaf(node, &m_last_number);
             ZEPR_TreeOps::Get_count_leaf(node, m_last_text);
+            // A floating leaf's figure as the file wrote it: its double may
+            // have lost digits (9007199254740993 reads as 2^53).
+            if (node->count == ZEPR_LEAF_FLOAT)
+                if (const std::vector<zepr_number_text>* texts = zesm_lent_number_texts())
+                    for (const zepr_number_text& t : *texts)
+                        if (t.leaf == node) {
+                            m_last_text.Copy(t.text.c_str());
+                            break;
+                        }
         }
         return;
     }
@@ -309,11 +322,11 @@ void Kwf_reader::Apply(zepr_tree* node)
     case kRequestFrequency: Frequency(node, ZEWK_MSG_REQUEST_FREQUENCY); return;
     case kTransactionType:
         m_transaction.Txn_stats_defined(1);
-        m_transaction.Stat_txn_type(Number(node, true));
+        m_transaction.Stat_txn_type(Number(node, kLargestAttribute));
         return;
     case kCommitAbort:
         m_transaction.Txn_stats_defined(1);
-        m_transaction.Stat_txn_commit_abort(Number(node, true));
+        m_transaction.Stat_txn_commit_abort(Number(node, kLargestAttribute));
         return;
     case kTransactionId:
         m_transaction.Txn_stats_defined(1);
@@ -327,7 +340,7 @@ void Kwf_reader::Apply(zepr_tree* node)
     case kCurrentUid:
     case kSchemaUid: {
         m_request.Req_stats_defined(1);
-        const long value = Number(node, true);
+        const long value = Number(node, op == kMissed || op == kRowCount ? kLargestCount : kLargestAttribute);
         switch (op) {
         case kCursorNumber: m_request.Stat_req_cursor_num(value); break;
         case kDepth: m_request.Stat_req_depth(value); break;
@@ -431,7 +444,8 @@ ZEST_String Item_word(int32_t opcode)
 long Kwf_reader::Whole(const zepr_tree* item, double bound)
 {
     const double value = std::trunc(m_last_number);
-    if (value >= 0 && value <= bound)
+    // At the bound the double may be a larger figure rounded down.
+    if (value >= 0 && (value < bound || (value == bound && !zewk_written_past(m_last_text.View(), bound))))
         return static_cast<long>(value);
     const int32_t op = item->opcode;
     const bool of_transaction = op == kTransactionType || op == kCommitAbort ||

@@ -1,6 +1,10 @@
 // The data models of the workload tree's objects (zewk_objects.h).
 #include "zewk_objects.h"
 
+#include <charconv>
+#include <system_error>
+
+#include "zeob_instancestats.h"
 #include "zesm_sql.h"
 #include "zeut_utility.h"
 
@@ -105,7 +109,45 @@ void ZEWK_Request::Reset()
     m_modified = 0;
     m_abs_imp.Set(5.0);
     m_abs_freq.Set(1.0);
+    Stat_req_missed(0);
+    Stat_req_row_cnt(0);
     m_display.reset();
+}
+
+long ZEWK_Request::Stat_req_missed() const
+{
+    return zess_big(m_missed);
+}
+
+long ZEWK_Request::Stat_req_missed(long v)
+{
+    return zess_big(m_missed, v);
+}
+
+long ZEWK_Request::Stat_req_row_cnt() const
+{
+    return zess_big(m_row_count);
+}
+
+long ZEWK_Request::Stat_req_row_cnt(long v)
+{
+    return zess_big(m_row_count, v);
+}
+
+ZEVABaseType* ZEWK_Request::NumColumn(int n)
+{
+    switch (n) {
+    case RowStat_req_missed.slot: return &m_missed;
+    case RowStat_req_row_cnt.slot: return &m_row_count;
+    default: return ZEOB_Base::NumColumn(n);
+    }
+}
+
+void ZEWK_Request::TakeRow(const ZEWK_Request& other, bool dates)
+{
+    ZEOB_Base::TakeRow(other, dates);
+    m_missed = other.m_missed;
+    m_row_count = other.m_row_count;
 }
 
 zewk_stats_display_t* ZEWK_Request::Make_stats_display()
@@ -140,4 +182,16 @@ long zewk_cycle_of_word(const ZEST_String& word)
         if (word.View() == kCycleWords[i])
             return i;
     return -1;
+}
+
+bool zewk_written_past(std::string_view text, double bound)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view digits = text.substr(0, point);
+    const auto plain = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (digits.empty() || !plain(digits) || (point != std::string_view::npos && !plain(text.substr(point + 1))))
+        return false;
+    unsigned long long whole = 0;
+    const std::errc error = std::from_chars(digits.data(), digits.data() + digits.size(), whole).ec;
+    return error == std::errc::result_out_of_range || whole > static_cast<unsigned long long>(bound);
 }

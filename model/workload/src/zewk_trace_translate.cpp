@@ -13,6 +13,7 @@
 // import, never half (the intermediate commits here are held).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +32,6 @@
 #include "zete_template.h"
 #include "zeut_msgids.h"
 #include "zeut_workbench.h"
-#include "zeva_float.h"
 #include "zest_visible.h"
 #include "zeva_int.h"
 #include "zewk_msgids.h"
@@ -63,23 +63,24 @@ long Number(const ZEVA_Int& v)
     return v.IsMissing() ? 0 : v.Int();
 }
 
-// The row count of an execution: one beyond what a request holds (a
-// 32-bit count) is kept at the nearer bound with a warning naming the
-// statement; the import goes on.
-long Row_count(const ZEVAFloat& rows, uint32_t hash, const std::string& address)
+// A count of an execution (its rows, its misses) as the trace holds it (its
+// text, so that every digit stays): one outside what a request keeps (0 ..
+// 2^53) is kept at the nearer end with warning message naming the
+// statement and the count the trace holds; the import goes on.
+long Count(const ZEST_String& given, long message, uint32_t hash, const std::string& address)
 {
-    // No value (a NULL column) counts no rows, as before.
-    if (rows.IsMissing() != 0)
+    // No value (a NULL column) counts nothing, as before.
+    if (given.IsMissing() != 0)
         return 0;
-    const double count = rows;
-    if (count >= static_cast<double>(INT32_MIN) && count <= static_cast<double>(INT32_MAX))
+    const std::string text(given.View());
+    const double count = std::trunc(std::strtod(text.c_str(), nullptr));
+    constexpr double kBound = static_cast<double>(ZEWK_Request::kLargestCount);
+    if (count >= 0 && (count < kBound || (count == kBound && !zewk_written_past(text, kBound))))
         return static_cast<long>(count);
-    ZEST_String value;
-    value.Set(count, std::isfinite(count) ? "%.0f" : "%f");
     ZEST_String statement;
     statement.Set(static_cast<long>(hash), "%ld");
-    const long bound = count < 0 ? INT32_MIN : INT32_MAX;
-    zemm_signal(ZEWK_TRC_MSG_ROW_COUNT_BOUND, statement, Z(address.empty() ? "-" : address), value,
+    const long bound = count > 0 ? ZEWK_Request::kLargestCount : 0;
+    zemm_signal(message, statement, Z(address.empty() ? "-" : address), given,
                 ZEST_String(std::to_string(bound).c_str()));
     return bound;
 }
@@ -546,9 +547,10 @@ void ZEWK_TraceExtractor::Translate_requests(ZEWK_TraceTransaction* t, const std
         ZEVA_Int to_nano(t->orphan ? kLastNano : static_cast<int32_t>(t->nano_end));
         ZEDB_Values binds{&index, &serial, &from, &from_nano, &to, &to_nano};
         ZEVA_RowId row;
-        ZEVA_Int cursor(0), depth(0), missed(0), nano_start(0), nano_end(0), hash(0);
-        // A row count may pass 32 bits: read as a floating number.
-        ZEVAFloat rows(0.0);
+        ZEVA_Int cursor(0), depth(0), nano_start(0), nano_end(0), hash(0);
+        // The misses and the row count may pass 32 bits: read as the trace
+        // holds them.
+        ZEST_String missed, rows;
         hash.DataType(ZEVA_K_UNSIGNED);
         ZEST_String address, when_start, when_end;
         ZEDB_Values results{&row,      &cursor, &depth,   &missed,     &rows,    &nano_start,
@@ -564,8 +566,9 @@ void ZEWK_TraceExtractor::Translate_requests(ZEWK_TraceTransaction* t, const std
                 continue;
             }
             executions.push_back(Execution{*static_cast<const ze_rowid_t*>(row.Data()), Number(cursor), Number(depth),
-                                           Number(missed), Row_count(rows, h, Text(address)), Number(nano_start),
-                                           Number(nano_end), h, Text(address)});
+                                           Count(missed, ZEWK_TRC_MSG_MISSED_BOUND, h, Text(address)),
+                                           Count(rows, ZEWK_TRC_MSG_ROW_COUNT_BOUND, h, Text(address)),
+                                           Number(nano_start), Number(nano_end), h, Text(address)});
         }
         txn.CloseStream();
         txn.Commit();

@@ -4,6 +4,7 @@
 // depth), the session above a request and the merge of equal requests.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,74 @@ TEST_F(RequestTest, UpdateRewritesTheRequestAndRefusesAViewRequest)
     view.UpdateFromUI();
     EXPECT_EQ(Requests(), before);
     EXPECT_EQ(Count("ZE_SQL", "ZE_STATEMENT = 'SELECT B FROM T'"), 0);
+}
+
+// A request's misses and row count pass 32 bits whole through its row:
+// Insert and Update write them to ZE_NUM_ATTR_09 and _10, Select and a
+// read of the transaction's rows take them back; a row stored with 32-bit
+// figures (an older repository's) reads as it is.
+TEST_F(RequestTest, TheCountsKeepEveryFigureUpTo2To53ThroughTheRow)
+{
+    const std::string columns = "SELECT CAST(ZE_NUM_ATTR_09 AS TEXT) || ' ' || CAST(ZE_NUM_ATTR_10 AS TEXT) FROM "
+                                "ZE_OBJECT WHERE ZE_ID = ";
+    ZEWK_Request r;
+    r.Parent(m_txn);
+    r.Name(ZEST_String("R1"));
+    r.Tune(m_schema.session);
+    r.SQL_stmt(ZEST_String("SELECT A FROM T"));
+    r.Stat_req_missed(3000000000L);
+    r.Stat_req_row_cnt(ZEWK_Request::kLargestCount);
+    r.Insert();
+    const std::string id = std::to_string(r.Id());
+    EXPECT_EQ(Text(columns + id), "3000000000 9007199254740992");
+    const auto read = [&] {
+        ZEWK_Request back;
+        back.Id(r.Id());
+        back.Select(0);
+        std::string figures = std::to_string(back.Stat_req_missed()) + " " + std::to_string(back.Stat_req_row_cnt());
+        // The transaction's rows read at once, as its collapse and the
+        // export read them.
+        ZEWK_Request reader;
+        reader.SelectChildrenById(m_txn, ZE_K_OBJ_REQUEST, [&] {
+            ZEWK_Request taken;
+            taken.TakeRow(reader);
+            figures += " " + std::to_string(taken.Stat_req_missed()) + " " + std::to_string(taken.Stat_req_row_cnt());
+        });
+        return figures;
+    };
+    EXPECT_EQ(read(), "3000000000 9007199254740992 3000000000 9007199254740992");
+    r.Stat_req_missed(4294967296L);
+    r.Stat_req_row_cnt(2147483648L);
+    r.Update_clauses();
+    EXPECT_EQ(Text(columns + id), "4294967296 2147483648");
+    EXPECT_EQ(read(), "4294967296 2147483648 4294967296 2147483648");
+    Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_09 = 7, ZE_NUM_ATTR_10 = 2147483647 WHERE ZE_ID = " + id);
+    EXPECT_EQ(read(), "7 2147483647 7 2147483647");
+}
+
+// The insert's kept lists are per address: an object of another class made
+// where a request inserted binds its own number columns, not the request's
+// wider counts.
+TEST_F(RequestTest, AnObjectMadeWhereARequestWasInsertsItsOwnNumbers)
+{
+    struct Plain : ZEOB_Base {
+        using ZEOB_Base::NumAttr;
+    };
+    alignas(ZEWK_Request) alignas(Plain) unsigned char place[sizeof(ZEWK_Request) + sizeof(Plain)];
+    auto* request = new (place) ZEWK_Request;
+    request->Parent(m_txn);
+    request->Name(ZEST_String("R1"));
+    request->Stat_req_row_cnt(3000000000L);
+    request->ZEOB_Base::Insert();
+    request->~ZEWK_Request();
+    auto* plain = new (place) Plain;
+    plain->Parent(m_txn);
+    plain->Type(ZE_K_OBJ_REQUEST);
+    plain->Name(ZEST_String("R2"));
+    plain->NumAttr(10, 12);
+    plain->Insert();
+    EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_10 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(plain->Id())), 12);
+    plain->~Plain();
 }
 
 // The session above a request; a broken chain and one of eleven levels

@@ -4,6 +4,7 @@
 // KWF reader imports as the same tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -489,39 +490,86 @@ struct Fault {
     }
 };
 
-// A row count beyond 32 bits (ordinary on a busy server) is kept at the
-// bound with a warning naming the statement; the import goes on and keeps
-// every request.
-TEST_F(TraceTranslateTest, ARowCountBeyond32BitsIsKeptAtTheBound)
+// An execution's row count and misses either side of 32 bits and of 2^53
+// (ordinary past 32 bits on a busy server): kept whole up to 2^53 in the
+// repository and in the KWF the import writes (which reads back without a
+// warning); 2^53+1, 2^63-1 and 1e300 kept at 2^53, a negative count at 0,
+// each with a warning naming the statement and the figure the trace holds;
+// the import goes on and keeps every request.
+TEST_F(TraceTranslateTest, RowCountsAndMissesAreKeptWholeUpTo2To53)
 {
+    const struct {
+        const char* given;  // as planted in the trace
+        const char* kept;
+        const char* shown;  // in the warnings, "" for none
+    } cases[] = {
+        {"2147483647", "2147483647", ""},
+        {"2147483648", "2147483648", ""},
+        {"3000000000", "3000000000", ""},
+        {"4294967295", "4294967295", ""},
+        {"4294967296", "4294967296", ""},
+        {"9007199254740992", "9007199254740992", ""},
+        {"9007199254740993", "9007199254740992", "9007199254740993"},
+        {"9223372036854775807", "9007199254740992", "9223372036854775807"},
+        {"1e300", "9007199254740992", "1e+300"},
+        {"-5", "0", "-5"},
+    };
     Trace t;
-    t.Session(1, 1, 100)
-        .Txn(1, "01", "09")
-        .Exec(1, 11, "A1", "01.1", "01.2")
-        .Exec(1, 12, "A2", "02.1", "02.2")
-        .Stmt(1, 11, "A1", 3, kSelect)
-        .Stmt(1, 12, "A2", 6, kUpdate);
+    t.Session(1, 1, 100).Txn(1, "01", "30");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const int hash = 11 + static_cast<int>(i);
+        const std::string address = "A" + std::to_string(hash);
+        const std::string second = std::to_string(10 + i);
+        t.Exec(1, hash, address, second + ".1", second + ".2").Stmt(1, hash, address, 3, kSelect);
+    }
     Load(t);
-    TraceSql("UPDATE V_ACME_F_5_E_9_7_3_2 SET ROW_COUNT_END = 3000000000 WHERE SQL_TEXT_HASH_END = 11");
-    TraceSql("UPDATE V_ACME_F_5_E_9_7_3_2 SET ROW_COUNT_END = -1e30 WHERE SQL_TEXT_HASH_END = 12");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        TraceSql(std::string("UPDATE V_ACME_F_5_E_9_7_3_2 SET ROW_COUNT_END = ") + cases[i].given +
+                 ", MISSED_END = " + cases[i].given + " WHERE SQL_TEXT_HASH_END = " + std::to_string(11 + i));
+    const auto stored = [&] {
+        return Text("SELECT GROUP_CONCAT(C, ' ') FROM (SELECT CAST(ZE_NUM_ATTR_10 AS TEXT) || '/' || "
+                    "CAST(ZE_NUM_ATTR_09 AS TEXT) AS C FROM ZE_OBJECT WHERE ZE_TYPE = 704 ORDER BY ZE_NAME)");
+    };
+    std::string expected;
+    std::vector<std::string> warnings;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        expected += std::string(i == 0 ? "" : " ") + cases[i].kept + "/" + cases[i].kept;
+        if (*cases[i].shown == '\0')
+            continue;
+        const std::string execution = "An execution of statement " + std::to_string(11 + i) + " (address A" +
+            std::to_string(11 + i) + ") counts " + cases[i].shown;
+        warnings.push_back(execution + " rows, which no count of a request holds: it is kept with " + cases[i].kept +
+                           " rows.");
+        warnings.push_back(execution + " misses, which no count of a request holds: it is kept with " + cases[i].kept +
+                           " misses.");
+    }
+    const auto told = [] {
+        std::vector<std::string> texts;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            texts.push_back(PendingText(i));
+        ClearMessages();
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    std::sort(warnings.begin(), warnings.end());
+    // Repository mode.
     EXPECT_EQ(Import(0x20000000), 0);
-    std::string pending;
-    for (long i = 0; i < ZEMM_Message::Count(); ++i)
-        pending += PendingText(i) + "\n";
-    ClearMessages();
-    EXPECT_NE(pending.find("An execution of statement 11 (address A1) counts 3000000000 rows, more than a request "
-                           "holds: it is kept with 2147483647 rows."),
-              std::string::npos)
-        << pending;
-    // A count beyond any number is shown whole, as the trace holds it.
-    EXPECT_NE(pending.find("An execution of statement 12 (address A2) counts -1000000000000000019884624838656 rows, "
-                           "more than a request holds: it is kept with -2147483648 rows."),
-              std::string::npos)
-        << pending;
-    EXPECT_EQ(
-        Text("SELECT GROUP_CONCAT(ZE_NUM_ATTR_10, ' ') FROM (SELECT ZE_NUM_ATTR_10 FROM ZE_OBJECT WHERE ZE_TYPE = "
-             "704 ORDER BY ZE_NAME)"),
-        "2147483647 -2147483648");
+    EXPECT_EQ(told(), warnings);
+    EXPECT_EQ(stored(), expected);
+    // KWF mode: the file carries the kept figures and reads back as they are.
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Delete(0);
+    EXPECT_EQ(Import(0), 0);
+    EXPECT_EQ(told(), warnings);
+    const std::string kwf = Slurp(m_dir + "/out.kwf");
+    EXPECT_NE(kwf.find("ROW_COUNT 9007199254740992\n"), std::string::npos) << kwf;
+    EXPECT_NE(kwf.find("MISSED 3000000000\n"), std::string::npos) << kwf;
+    w.Parent(m_schema.session);
+    w.Mod(ZEOB_K_MOD_REPLACE);
+    w.Work_import_kwf(ZEST_String((m_dir + "/out.kwf").c_str()), 1);
+    EXPECT_TRUE(PendingIds().empty()) << ::testing::PrintToString(told());
+    EXPECT_EQ(stored(), expected);
 }
 
 TEST_F(TraceTranslateTest, AFailedRequestIsCountedAndAFailedRunStoresNothing)

@@ -876,19 +876,31 @@ TEST_F(WorkloadTest, FiguresKeepTheirValueThroughReaderAndWriter)
     EXPECT_EQ(stored(), expected);
 }
 
-// A request's trace clauses are 32-bit attributes: a value past
-// 2147483647 is kept at it with 9247 naming the request and the clause
-// (never wrapped: 3000000000 was stored as -1294967296, 4294967296 as 0),
-// the export writes what was kept and reads back without a warning.
-TEST_F(WorkloadTest, TraceClausesPastWhatTheyHoldAreKeptAtTheBoundByName)
+// A request's trace clauses either side of what they hold. MISSED and
+// ROW_COUNT are counts a busy server takes past 32 bits: kept whole up to
+// 2^53 (2^53+1, which reads as the double 2^53, told apart by its digits),
+// past it kept at 2^53 with 9247 naming the request, the clause and the
+// figure as written (3000000000 was kept at 2147483647). CURSOR_NUMBER and
+// DEPTH are 32-bit attributes: past 2147483647 kept at it with 9247 (never
+// wrapped). The repository columns, the export and its re-import carry the
+// kept figures, the re-import without a warning.
+TEST_F(WorkloadTest, TraceClausesAreKeptWholeUpToWhatEachHoldsAndBoundedByName)
 {
+    constexpr long k2To53 = 9007199254740992L;
     const struct {
         const char* literal;
-        long kept;
+        long attribute;  // CURSOR_NUMBER, DEPTH
+        long count;  // MISSED, ROW_COUNT
     } cases[] = {
-        {"2147483647", 2147483647L}, {"2147483648", 2147483647L}, {"3000000000", 2147483647L},
-        {"4294967295", 2147483647L}, {"4294967296", 2147483647L}, {"9007199254740993", 2147483647L},
-        {"1e300", 2147483647L},
+        {"2147483647", 2147483647L, 2147483647L},
+        {"2147483648", 2147483647L, 2147483648L},
+        {"3000000000", 2147483647L, 3000000000L},
+        {"4294967295", 2147483647L, 4294967295L},
+        {"4294967296", 2147483647L, 4294967296L},
+        {"9007199254740992", 2147483647L, k2To53},
+        {"9007199254740993", 2147483647L, k2To53},
+        {"9223372036854775807", 2147483647L, k2To53},
+        {"1e300", 2147483647L, k2To53},
     };
     const char* const kClauses[] = {"CURSOR_NUMBER", "DEPTH", "MISSED", "ROW_COUNT"};
     std::string text = "APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n";
@@ -898,8 +910,10 @@ TEST_F(WorkloadTest, TraceClausesPastWhatTheyHoldAreKeptAtTheBoundByName)
             text += std::string(" ") + clause + " " + cases[i].literal;
         text += " SELECT A FROM APP.T;\n";
     }
+    // Per request: the four clauses as the request reads them back, then
+    // MISSED and ROW_COUNT as their repository columns hold them.
     const auto stored = [&] {
-        std::vector<std::vector<long>> values;
+        std::vector<std::vector<std::string>> values;
         for (const long a : zewk_child_ids(m_schema.session, ZE_K_OBJ_APPLICATION))
             for (const long p : zewk_child_ids(a, ZE_K_OBJ_PROGRAM))
                 for (const long t : zewk_child_ids(p, ZE_K_OBJ_TRANSACTION))
@@ -907,18 +921,27 @@ TEST_F(WorkloadTest, TraceClausesPastWhatTheyHoldAreKeptAtTheBoundByName)
                         ZEWK_Request request;
                         request.Id(r);
                         request.Select(0);
-                        values.push_back({request.Stat_req_cursor_num(), request.Stat_req_depth(),
-                                          request.Stat_req_missed(), request.Stat_req_row_cnt()});
+                        values.push_back(
+                            {std::to_string(request.Stat_req_cursor_num()), std::to_string(request.Stat_req_depth()),
+                             std::to_string(request.Stat_req_missed()), std::to_string(request.Stat_req_row_cnt()),
+                             Text("SELECT CAST(ZE_NUM_ATTR_09 AS TEXT) || ' ' || "
+                                  "CAST(ZE_NUM_ATTR_10 AS TEXT) FROM ZE_OBJECT WHERE ZE_ID = " +
+                                  std::to_string(r))});
                     }
         return values;
     };
-    std::vector<std::vector<long>> expected;
+    std::vector<std::vector<std::string>> expected;
     std::vector<std::string> named;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        expected.push_back(std::vector<long>(4, cases[i].kept));
-        if (i > 0)
-            for (const char* clause : kClauses)
-                named.push_back("R" + std::to_string(i) + " " + clause + " 2147483647");
+        const std::string attribute = std::to_string(cases[i].attribute);
+        const std::string count = std::to_string(cases[i].count);
+        expected.push_back({attribute, attribute, count, count, count + " " + count});
+        const std::string request = "R" + std::to_string(i);
+        for (const char* clause : kClauses) {
+            const bool wide = std::string(clause) == "MISSED" || std::string(clause) == "ROW_COUNT";
+            if (wide ? i >= 6 : i > 0)
+                named.push_back(request + " " + clause + " " + cases[i].literal + " " + (wide ? count : attribute));
+        }
     }
     ASSERT_EQ(Import(text), 0);
     std::vector<std::string> got;
@@ -926,14 +949,19 @@ TEST_F(WorkloadTest, TraceClausesPastWhatTheyHoldAreKeptAtTheBoundByName)
         auto* m = ZEMM_Message::Pending(i);
         EXPECT_EQ(m->Id(), ZEWK_MSG_FIGURE_OUT_OF_RANGE);
         got.push_back(std::string(m->Arg(0).View()) + " " + std::string(m->Arg(1).View()) + " " +
-                      std::string(m->Arg(3).View()));
+                      std::string(m->Arg(2).View()) + " " + std::string(m->Arg(3).View()));
     }
     ClearMessages();
     EXPECT_EQ(got, named);
     EXPECT_EQ(stored(), expected);
     const std::string kwf = Slurp(Export(m_schema.session, "clauses.kwf"));
     EXPECT_TRUE(PendingIds().empty());
-    EXPECT_NE(kwf.find("ROW_COUNT 2147483647"), std::string::npos) << kwf;
+    for (const auto& c : cases)
+        for (const char* clause : {"MISSED", "ROW_COUNT"})
+            EXPECT_NE(kwf.find(std::string(clause) + " " + std::to_string(c.count) + "\n"), std::string::npos)
+                << clause << " " << c.count << "\n"
+                << kwf;
+    EXPECT_EQ(kwf.find("ROW_COUNT 2147483647\n"), kwf.rfind("ROW_COUNT 2147483647\n")) << kwf;
     ZEWK_Workload w;
     w.Id(m_schema.session);
     w.Delete(0);

@@ -119,6 +119,10 @@ TEST_F(Analysis, ThroughThePageTheRunWritesWhatZetunesWrote)
     EXPECT_EQ(duringRun[0], "Running ... off");
     EXPECT_EQ(duringRun[1], std::string(m_document.Session().LastAnalysisDate().View()) + " on");
     EXPECT_EQ(page.DateText(), std::string(m_document.Session().LastAnalysisDate().View()));
+    // In the pages' one form of a date, as the Collect page's.
+    EXPECT_TRUE(std::regex_match(
+        page.DateText(), std::regex(R"(\d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d{4} \d\d:\d\d:\d\d)")))
+        << page.DateText();
     EXPECT_EQ(m_document.Session().Analysis_status(), ZEOBTS_COMPLETE);
     EXPECT_TRUE(m_document.Stale(zeres::dlg::kRecommendationPage));
     EXPECT_TRUE(m_document.Stale(zeres::dlg::kImplementPage));

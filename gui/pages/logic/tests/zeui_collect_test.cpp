@@ -343,6 +343,11 @@ TEST_F(CollectTab, ACollectionThroughTheTabWritesTheRowsZetunesWrites)
         EXPECT_EQ(tab.DateLabel(2), std::string(m_document.Session().SchemaCollDate().View()));
         EXPECT_NE(tab.DateLabel(0), "Never");
         EXPECT_NE(tab.DateLabel(2), "Never");
+        // A page shows the session's dates in the one form of the pages,
+        // the month by its name (the reports' form is the setting's).
+        const std::regex pageDate(R"(\d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d{4} \d\d:\d\d:\d\d)");
+        for (int i : {0, 1, 2})
+            EXPECT_TRUE(std::regex_match(tab.DateLabel(i), pageDate)) << tab.DateLabel(i);
         EXPECT_TRUE(m_document.Stale(zeres::dlg::kNavigatorPage));
 
         const long road = RoadSession(("ROAD_" + suffix).c_str(), linked);

@@ -77,6 +77,10 @@ inline constexpr long ZEUI_MSG_REPLACE_FILE = 23258;
 // A file name typed with a double quote, which the file dialog splits.
 inline constexpr long ZEUI_MSG_QUOTE_IN_NAME = 23364;
 inline constexpr long ZEUI_MSG_JOB_NOTIFICATION = 23259;
+// The refusals of the picture tool zeui_picture: a wrong call, a picture
+// file it cannot write.
+inline constexpr long ZEUI_MSG_PICTURE_USAGE = 23365;
+inline constexpr long ZEUI_MSG_PICTURE_NOT_WRITTEN = 23366;
 inline constexpr long ZEUI_MSG_VERSION_TEXT = 23260;
 
 // The user-rule sheets and the attribute page: the Scope page's refusal, a

@@ -4,7 +4,7 @@
 // directory when unset) must lie inside the library directory, links
 // followed, and neither the script nor its directory may be writable by
 // anybody but their owner, who must be this user or root. The suite
-// installs no sample script.
+// installs its sample script there (gui/shell/sample).
 #pragma once
 
 #include <string>

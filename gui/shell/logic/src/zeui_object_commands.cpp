@@ -25,12 +25,15 @@
 
 namespace {
 
-// The object's row as stored now, read by the model into a copy of object
-// (so that each value converts as for the object's class).
-std::unique_ptr<ZEOB_Base> StoredRow(const ZEOB_Base& object, long id)
+// The node's row as stored now, read by the model into a new object of the
+// node's class (a plain one for a class without objects): each number
+// column is read as that class keeps it, a count past 32 bits whole.
+std::unique_ptr<ZEOB_Base> StoredRow(ZEDM_Directory& node)
 {
-    auto row = std::make_unique<ZEOB_Base>(object);
-    row->Id(id);
+    std::unique_ptr<ZEOB_Base> row = node.NewObject();
+    if (!row)
+        row = std::make_unique<ZEOB_Base>();
+    row->Id(node.Id());
     row->SelectById();
     return row;
 }
@@ -210,7 +213,7 @@ bool ModifyFlow::Load()
         .Run([&] {
             m_object = LoadedObject(m_node, m_plain);
             m_object->AttributesOnEdit(0);
-            m_read = StoredRow(*m_object, m_node.Id());
+            m_read = StoredRow(m_node);
         });
 }
 
@@ -266,7 +269,7 @@ ModifyFlow::Next ModifyFlow::Confirm()
             probe.Id(m_node.Id());
             exists = probe.Exists(1) != 0;
             if (exists)
-                stored = StoredRow(*m_object, m_node.Id());
+                stored = StoredRow(m_node);
             analysis = StoredAnalysisStatus(m_session.Id());
         }))
         return Next::kEnd;

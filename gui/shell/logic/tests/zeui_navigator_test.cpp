@@ -871,6 +871,49 @@ TEST_F(ModifyObject, OkStoresTheRulesMarkAndTheStatus)
     EXPECT_TRUE(m_document->Stale(zeres::dlg::kAnalyzePage));
 }
 
+// A request whose misses and row count passed 32 bits opens in the sheet
+// with them whole, and OK writes it back with them (its row was read whole
+// into a plain object to compare its date, which took them as 32 bits and
+// failed: no sheet).
+TEST_F(ModifyObject, ARequestWithCountsPast32BitsOpensAndStoresThemWhole)
+{
+    const std::string request = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'DEPARTMENT_STAFF')";
+    RepositorySql({("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_15 = 1, ZE_NUM_ATTR_09 = 3000000000, ZE_NUM_ATTR_10 = "
+                    "9007199254740992 WHERE ZE_ID = " +
+                    request)
+                       .c_str()});
+    ZEUI_Navigator nav;
+    nav.Load(m_session, false);
+    ZEUI_TreeItem* item = Folder(nav.RootItem(), 701);
+    nav.Expanding(*item, true);
+    item = Child(*item, "HR");
+    ASSERT_NE(item, nullptr);
+    while (Child(*item, "DEPARTMENT_STAFF") == nullptr) {
+        nav.Expanding(*item, true);
+        if (Child(*item, "DEPARTMENT_STAFF") != nullptr)
+            break;
+        ASSERT_FALSE(item->children.empty());
+        item = item->children.front().get();
+    }
+    nav.SelectionChanged(Child(*item, "DEPARTMENT_STAFF"));
+    std::string shown;
+    m_front.Answer({ZEUI_ID_YES});
+    EXPECT_TRUE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory&, ZEOB_Base& object, const ZEST_String&) {
+        const auto* r = dynamic_cast<ZEWK_Request*>(&object);
+        if (r != nullptr)
+            shown = std::to_string(r->Stat_req_missed()) + " " + std::to_string(r->Stat_req_row_cnt());
+        ZEUI_SheetAnswer answer;
+        answer.ok = true;
+        return answer;
+    }));
+    EXPECT_EQ(shown, "3000000000 9007199254740992");
+    EXPECT_EQ(RepositoryNumber(("SELECT (ZE_NUM_ATTR_09 = 3000000000) + 2 * (ZE_NUM_ATTR_10 = 9007199254740992) "
+                                "FROM ZE_OBJECT WHERE ZE_ID = " +
+                                request)
+                                   .c_str()),
+              3);
+}
+
 // A write the repository refuses half-way (a trigger on the copy) is never
 // committed: edit again shows the sheet again, giving up keeps nothing.
 TEST_F(ModifyObject, AFailedWriteIsNeverCommitted)

@@ -119,6 +119,8 @@ std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, cons
 // The export dialog (template 5028) with its title: the rules box and the
 // Tunivar data box ticked at first, the SQL data box too when the data
 // boxes apply; otherwise both data boxes are disabled; the name box holds
-// name at first. Answers the file and the boxes, or nothing for Cancel.
+// name at first. Answers the file and the boxes, or nothing for Cancel. A
+// typed name holding a double quote is refused by name (23364), as in the
+// report dialogs, and the dialog shown again.
 std::optional<ZEUI_ExportChoice> zeui_choose_export_file(QWidget* parent, const ZEST_String& title, bool dataOptions,
                                                          const std::string& name = std::string());

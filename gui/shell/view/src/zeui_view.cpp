@@ -70,6 +70,37 @@ bool TakesTypedName(QFileDialog& chooser)
     return false;
 }
 
+// The file chooser of a dialog that saves a file: the dialog's title, the
+// filter's kind of file (a name without an extension gets suffix), name
+// chosen at first (none when empty).
+QFileDialog* SaveChooser(zeqtui::Dialog& dialog, const QString& title, long filter, const QString& suffix,
+                         const QString& name)
+{
+    dialog.setWindowTitle(title);
+    QFileDialog* chooser = dialog.fileChooser();
+    chooser->setAcceptMode(QFileDialog::AcceptSave);
+    chooser->setNameFilter(zeui_qt_message(filter));
+    chooser->setDefaultSuffix(suffix);
+    if (!name.isEmpty())
+        chooser->selectFile(name);
+    return chooser;
+}
+
+// Runs a save dialog of the layer with its help button hidden (two
+// buttons fit beside the name and the types, three are squeezed: help stays
+// on F1) and its height fitted. Nothing for Cancel; false when the typed
+// name is refused (the dialog is to be shown again); true for a name to
+// take.
+std::optional<bool> RunSaveDialog(zeqtui::Dialog& dialog, QFileDialog& chooser)
+{
+    if (QWidget* help = dialog.item(ctl::kFileHelp))
+        help->hide();
+    zeui_fit_height(dialog);
+    if (zeqtui::runModal(dialog) != ctl::kOk || chooser.selectedFiles().isEmpty())
+        return std::nullopt;
+    return TakesTypedName(chooser);
+}
+
 }  // namespace
 
 ZEUI_Parts zeui_shell_parts()
@@ -276,44 +307,39 @@ void ZEUI_View::OnExportWorkload()
 std::optional<ZEUI_ExportChoice> zeui_choose_export_file(QWidget* parent, const ZEST_String& title, bool dataOptions,
                                                          const std::string& name)
 {
-    zeqtui::Dialog dialog(zeui_catalogue(), zeres::dlg::kExportFile, parent);
-    dialog.setWindowTitle(zeui_qt(title));
-    QFileDialog* chooser = dialog.fileChooser();
-    chooser->setAcceptMode(QFileDialog::AcceptSave);
-    chooser->setNameFilter(zeui_qt_message(ZEUI_MSG_EXPORT_FILTER));
-    chooser->setDefaultSuffix(QStringLiteral("kwf"));
-    if (!name.empty())
-        chooser->selectFile(zeui_qt(name));
-    ZEUI_ExportChoice choice;
-    choice.sql = dataOptions;
-    auto* sql = dialog.itemAs<QCheckBox>(ctl::kExportSql);
-    auto* kwf = dialog.itemAs<QCheckBox>(ctl::kExportKwf);
-    auto* rules = dialog.itemAs<QCheckBox>(ctl::kExportRules);
-    rules->setChecked(true);
-    const auto show = [&] {
-        sql->setChecked(choice.sql);
-        kwf->setChecked(choice.kwf);
-    };
-    show();
-    sql->setEnabled(dataOptions);
-    kwf->setEnabled(dataOptions);
-    // The data boxes keep one of them ticked.
-    for (auto [box, id] : {std::pair{sql, ctl::kExportSql}, std::pair{kwf, ctl::kExportKwf}}) {
-        QObject::connect(box, &QCheckBox::clicked, &dialog, [&, id = id](bool checked) {
-            zeui_export_box_clicked(choice, id, checked);
-            show();
-        });
+    for (;;) {
+        zeqtui::Dialog dialog(zeui_catalogue(), zeres::dlg::kExportFile, parent);
+        QFileDialog* chooser =
+            SaveChooser(dialog, zeui_qt(title), ZEUI_MSG_EXPORT_FILTER, QStringLiteral("kwf"), zeui_qt(name));
+        ZEUI_ExportChoice choice;
+        choice.sql = dataOptions;
+        auto* sql = dialog.itemAs<QCheckBox>(ctl::kExportSql);
+        auto* kwf = dialog.itemAs<QCheckBox>(ctl::kExportKwf);
+        auto* rules = dialog.itemAs<QCheckBox>(ctl::kExportRules);
+        rules->setChecked(true);
+        const auto show = [&] {
+            sql->setChecked(choice.sql);
+            kwf->setChecked(choice.kwf);
+        };
+        show();
+        sql->setEnabled(dataOptions);
+        kwf->setEnabled(dataOptions);
+        // The data boxes keep one of them ticked.
+        for (auto [box, id] : {std::pair{sql, ctl::kExportSql}, std::pair{kwf, ctl::kExportKwf}}) {
+            QObject::connect(box, &QCheckBox::clicked, &dialog, [&, id = id](bool checked) {
+                zeui_export_box_clicked(choice, id, checked);
+                show();
+            });
+        }
+        const std::optional<bool> taken = RunSaveDialog(dialog, *chooser);
+        if (!taken)
+            return std::nullopt;
+        if (!*taken)
+            continue;
+        choice.path = zeui_std(chooser->selectedFiles().front());
+        choice.rules = rules->isChecked();
+        return choice;
     }
-    // As in the report dialog: two buttons fit beside the name and the
-    // types; help stays on F1.
-    if (QWidget* help = dialog.item(ctl::kFileHelp))
-        help->hide();
-    zeui_fit_height(dialog);
-    if (zeqtui::runModal(dialog) != ctl::kOk || chooser->selectedFiles().isEmpty())
-        return std::nullopt;
-    choice.path = zeui_std(chooser->selectedFiles().front());
-    choice.rules = rules->isChecked();
-    return choice;
 }
 
 std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent, const std::string& session)
@@ -340,22 +366,15 @@ std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, cons
 {
     for (;;) {
         zeqtui::Dialog dialog(zeui_catalogue(), zeres::dlg::kReportFile, parent);
-        dialog.setWindowTitle(zeui_qt_message(ZEUI_MSG_SESSION_REPORT_TITLE));
-        QFileDialog* chooser = dialog.fileChooser();
-        chooser->setAcceptMode(QFileDialog::AcceptSave);
-        chooser->setNameFilter(zeui_qt_message(ZEUI_MSG_REPORT_FILTER));
-        chooser->setDefaultSuffix(QStringLiteral("lis"));
-        chooser->selectFile(QString::fromStdString(session + ".lis"));
+        QFileDialog* chooser =
+            SaveChooser(dialog, zeui_qt_message(ZEUI_MSG_SESSION_REPORT_TITLE), ZEUI_MSG_REPORT_FILTER,
+                        QStringLiteral("lis"), QString::fromStdString(session + ".lis"));
         for (const ZEUI_ReportSection& s : ZEUI_REPORT_SECTIONS)
             dialog.itemAs<QCheckBox>(s.box)->setChecked(true);
-        // Two buttons fit beside the name and the types, three are squeezed:
-        // help stays on F1.
-        if (QWidget* help = dialog.item(ctl::kFileHelp))
-            help->hide();
-        zeui_fit_height(dialog);
-        if (zeqtui::runModal(dialog) != ctl::kOk || chooser->selectedFiles().isEmpty())
+        const std::optional<bool> taken = RunSaveDialog(dialog, *chooser);
+        if (!taken)
             return std::nullopt;
-        if (!TakesTypedName(*chooser))
+        if (!*taken)
             continue;
         *sections = zeui_section_word([&](int box) { return dialog.itemAs<QCheckBox>(box)->isChecked(); });
         const std::string file = zeui_std(chooser->selectedFiles().front());

@@ -17,6 +17,11 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "zeex_signal.h"
 #include "zeqtui_test.h"
 #include "zeres_ids.h"
 #include "zeshell_demo_env.h"
@@ -262,10 +267,13 @@ TEST_F(Application, TheMainWindowFollowsARunningProcess)
     EXPECT_EQ(status, ZEUI_EXIT_OK);
 }
 
-// Load Sample from the Help menu: the installation has no sample script,
-// which the command's message says.
+// Load Sample from the Help menu with the setting sample naming a directory
+// without a sample script: the command's message names the missing script.
 TEST_F(Application, LoadSampleNamesTheMissingScript)
 {
+    const std::string empty = m_scratch.Path("no-sample");
+    std::filesystem::create_directory(empty);
+    setenv("sample", empty.c_str(), 1);
     ModalScript script;
     script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
     script.step(zeres::dlg::kMessage, "no sample")
@@ -275,12 +283,93 @@ TEST_F(Application, LoadSampleNamesTheMissingScript)
             EXPECT_TRUE(zeqtui::Window::of(&d)->item(ZEUI_ID_RETRY)->isVisible());
         })
         .click(ZEUI_ID_IGNORE);
+    const int status = Run(Analyst(), [](ZEUI_Application& app) {
+        app.MainFrame()->Action(cmd::kLoadSample)->trigger();
+        app.MainFrame()->Command(cmd::kAppExit);
+    });
+    unsetenv("sample");
+    EXPECT_EQ(status, ZEUI_EXIT_OK);
+}
+
+// Load Sample runs the sample script installed beside the libraries: it
+// makes the sample session SAMPLE from the demo's files (the schemas OE and
+// HR with every table their definition files create, the workload with
+// every request of its file) without a word, and
+// opens nothing. Loaded again, it replaces its own session. A session of
+// that name that is no sample is refused by name and kept, and the failure's
+// details hold only the messages of that run.
+TEST_F(Application, LoadSampleMakesTheSampleSession)
+{
+    const std::string lib = std::getenv("ZE_LIB_DIR");
+    const auto occurrences = [](const std::string& text, const std::string& what) {
+        long n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const long oeTables = occurrences(FileText(lib + "/zeps_OE.sql"), "\nCREATE TABLE ");
+    const long hrTables = occurrences(FileText(lib + "/zeps_HR.sql"), "\nCREATE TABLE ");
+    const long requests = occurrences(FileText(lib + "/zeps.kwf"), "REQUEST '");
+    ASSERT_GT(oeTables, 5);
+    ASSERT_GT(hrTables, 1);
+    ASSERT_GT(requests, 10);
+    const auto number = [](const std::string& sql) { return RepositoryNumber(sql.c_str()); };
+    const std::string session = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_NAME = 'SAMPLE')";
+    const auto tables = [&](const char* schema) {
+        return number("SELECT COUNT(*) FROM ZE_OBJECT T, ZE_OBJECT S, ZE_OBJECT D WHERE T.ZE_TYPE = 401 "
+                      "AND T.ZE_NUM_ATTR_01 = 1 AND T.ZE_PARENT = S.ZE_ID AND S.ZE_NAME = '" +
+                      std::string(schema) + "' AND S.ZE_PARENT = D.ZE_ID AND D.ZE_PARENT = " + session);
+    };
+    const auto expectSample = [&] {
+        EXPECT_EQ(number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_NAME = 'SAMPLE'"), 1);
+        EXPECT_EQ(number("SELECT ZE_NUM_ATTR_07 FROM ZE_OBJECT WHERE ZE_ID = " + session), 1);
+        EXPECT_EQ(number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_NAME = 'DEMO' AND ZE_PARENT = " +
+                         session),
+                  1);
+        EXPECT_EQ(tables("OE"), oeTables);
+        EXPECT_EQ(tables("HR"), hrTables);
+        EXPECT_EQ(number("SELECT COUNT(*) FROM ZE_REQUEST R, ZE_OBJECT O WHERE O.ZE_ID = R.ZE_REQUEST "
+                         "AND R.ZE_TUNE = " +
+                         session + " AND (O.ZE_STATUS & 1) = 0 AND COALESCE(O.ZE_NUM_ATTR_06, 0) = 0"),
+                  requests);
+    };
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "not a sample")
+        .call([](QDialog& d) {
+            EXPECT_EQ(MessageText(d), "Loading the sample did not succeed.");
+            // The refusal alone: nothing the commands before left pending.
+            const std::string details = MessageDetails(d);
+            EXPECT_EQ(details.rfind("ZE-12256: The tuning session SAMPLE exists and is no sample session", 0), 0u)
+                << details;
+            EXPECT_EQ(details.find("ZE-", 1), std::string::npos) << details;
+            zeqtui::test::grabArtefact(d, "zeui_load_sample_refused");
+        })
+        .click(ZEUI_ID_IGNORE);
+    long kept = 0;
     EXPECT_EQ(Run(Analyst(),
-                  [](ZEUI_Application& app) {
-                      app.MainFrame()->Action(cmd::kLoadSample)->trigger();
+                  [&](ZEUI_Application& app) {
+                      EXPECT_TRUE(app.MainFrame()->Command(cmd::kLoadSample));
+                      EXPECT_FALSE(app.Document()->HasSession());
+                      expectSample();
+                      const long first = number(session);
+                      EXPECT_TRUE(app.MainFrame()->Command(cmd::kLoadSample));
+                      expectSample();
+                      EXPECT_NE(number(session), first);
+                      // The same name on a session that is no sample.
+                      RepositorySql({"UPDATE ZE_OBJECT SET ZE_NUM_ATTR_07 = 0 WHERE ZE_TYPE = 10 "
+                                     "AND ZE_NAME = 'SAMPLE'"});
+                      kept = number(session);
+                      // A warning an earlier command left pending.
+                      zemm_signal(ZEUI_MSG_REPLACE_FILE, "left.lis");
+                      app.MainFrame()->Command(cmd::kLoadSample);
                       app.MainFrame()->Command(cmd::kAppExit);
                   }),
               ZEUI_EXIT_OK);
+    EXPECT_EQ(script.results().size(), 2u);
+    EXPECT_EQ(number(session), kept);
+    EXPECT_EQ(number("SELECT ZE_NUM_ATTR_07 FROM ZE_OBJECT WHERE ZE_ID = " + session), 0);
+    EXPECT_EQ(tables("OE"), oeTables);
 }
 
 // A quit asked for while a long action pumps ends the program once the

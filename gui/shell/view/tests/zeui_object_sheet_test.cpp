@@ -124,6 +124,47 @@ TEST_F(ObjectSheet, AnInvalidValueKeepsTheAttributesPageForATabChangeAndForOk)
     EXPECT_EQ(digits, "1234") << shown;
 }
 
+// A request's trace counts past 32 bits show on its Attributes page as the
+// whole numbers they are.
+TEST_F(ObjectSheet, ARequestShowsItsCountsPast32BitsWhole)
+{
+    const long request =
+        RepositoryNumber("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'DEPARTMENT_STAFF'");
+    RepositorySql({("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_15 = 1, ZE_NUM_ATTR_09 = 3000000000, ZE_NUM_ATTR_10 = "
+                    "9007199254740992 WHERE ZE_ID = " +
+                    std::to_string(request))
+                       .c_str()});
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    std::string missed, rows;
+    script.step(ModalScript::kAny, "request sheet")
+        .call([&](QDialog& d) {
+            auto& sheet = dynamic_cast<ZEUI_UDR_BaseSheet&>(d);
+            auto* attributes = dynamic_cast<ZEUI_EditAttributes*>(sheet.page(0));
+            ASSERT_NE(attributes, nullptr);
+            for (auto [label, shown] : {std::pair{"Missed", &missed}, std::pair{"Row count", &rows}}) {
+                const int row = zeui_attribute_row(*attributes, label);
+                ASSERT_GE(row, 0) << label;
+                *shown = zeui_format_value(*attributes->Logic().AttributeAt(row), false);
+            }
+            zeqtui::test::grabArtefact(d, "zeui_object_sheet_request_counts");
+        })
+        .click(ctl::kCancel);
+    EXPECT_EQ(Run([&](ZEUI_Application& app) {
+                  std::unique_ptr<ZEDM_Directory> node(ZEDM_Directory().CreateDirObject(704, request));
+                  ZEOB_Base* object = node->LoadObject(0);
+                  ASSERT_NE(object, nullptr);
+                  node->Name(object->Name());
+                  object->AttributesOnEdit(0);
+                  std::unique_ptr<ZEUI_UDR_BaseSheet> sheet =
+                      zeui_make_object_sheet(*node, *object, true, app.MainFrame());
+                  zeqtui::runModal(*sheet);
+              }),
+              0);
+    EXPECT_EQ(missed, "3000000000");
+    EXPECT_EQ(rows, "9007199254740992");
+}
+
 TEST_F(ObjectSheet, TheScopePagesAllAndNoneSetTheirGroup)
 {
     ModalScript script;

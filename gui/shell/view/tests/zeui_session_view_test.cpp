@@ -239,36 +239,48 @@ TEST_F(SessionView, TheSessionDataReportThroughItsDialog)
 }
 
 // A typed name holding a double quote is refused by name and the dialog
-// comes again: no file of a part of that name is written.
+// comes again, in the report dialog and in the export dialog alike: no file
+// of a part of that name is written.
 TEST_F(SessionView, AReportNameWithADoubleQuoteIsRefusedByName)
 {
     const QString typed = QString::fromUtf8("größe'q\"x.lis");
-    const QString dir = QString::fromStdString(m_scratch.Path("quoted"));
-    std::filesystem::create_directory(dir.toStdString());
-    ModalScript script;
-    Logon(script);
-    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
-    script.step(zeres::dlg::kReportFile, "quoted name")
-        .call([&](QDialog& d) {
-            QFileDialog* chooser = zeqtui::Window::of(&d)->fileChooser();
-            chooser->setDirectory(dir);
-            chooser->findChild<QLineEdit*>("fileNameEdit")->setText(typed);
-        })
-        .click(ctl::kOk);
-    script.step(zeres::dlg::kMessage, "refused")
-        .expectText(ctl::kMessageText,
-                    "The name " + typed +
-                        " holds a double quote, which the file dialog cannot take as part of a "
-                        "name: choose a name without one.")
-        .click(ZEUI_ID_OK);
-    script.step(zeres::dlg::kReportFile, "shown again").click(ctl::kCancel);
-    EXPECT_EQ(Run([](ZEUI_Application& app) {
-                  app.MainFrame()->Command(cmd::kFileOpen);
-                  app.MainFrame()->Command(cmd::kSessionDataReport);
-              }),
-              ZEUI_EXIT_OK);
-    EXPECT_EQ(script.results(), (std::vector<int>{1, 1, 1, 1, 2}));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.toStdString()));
+    const struct {
+        int dialog;
+        int command;
+        const char* dir;
+    } cases[] = {
+        {zeres::dlg::kReportFile, cmd::kSessionDataReport, "report"},
+        {zeres::dlg::kExportFile, cmd::kExportWorkload, "export"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const QString dir = QString::fromStdString(m_scratch.Path(c.dir));
+        std::filesystem::create_directory(dir.toStdString());
+        ModalScript script;
+        Logon(script);
+        script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+        script.step(c.dialog, "quoted name")
+            .call([&](QDialog& d) {
+                QFileDialog* chooser = zeqtui::Window::of(&d)->fileChooser();
+                chooser->setDirectory(dir);
+                chooser->findChild<QLineEdit*>("fileNameEdit")->setText(typed);
+            })
+            .click(ctl::kOk);
+        script.step(zeres::dlg::kMessage, "refused")
+            .expectText(ctl::kMessageText,
+                        "The name " + typed +
+                            " holds a double quote, which the file dialog cannot take as part of a "
+                            "name: choose a name without one.")
+            .click(ZEUI_ID_OK);
+        script.step(c.dialog, "shown again").click(ctl::kCancel);
+        EXPECT_EQ(Run([&](ZEUI_Application& app) {
+                      app.MainFrame()->Command(cmd::kFileOpen);
+                      app.MainFrame()->Command(c.command);
+                  }),
+                  ZEUI_EXIT_OK);
+        EXPECT_EQ(script.results(), (std::vector<int>{1, 1, 1, 1, 2}));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.toStdString()));
+    }
 }
 
 // Export Workload's name box starts with the name zetune gives the
@@ -343,7 +355,7 @@ TEST_F(SessionView, DeleteAndARefusedReport)
 }
 
 // Load Sample with the sample session open: No leaves it open and runs
-// nothing; Yes closes it and runs the sample (here missing).
+// nothing; Yes closes it and runs the sample, which makes its session.
 TEST_F(SessionView, LoadSampleClosesTheSampleSessionWhenTheUserAgrees)
 {
     RepositorySql({"UPDATE ZE_OBJECT SET ZE_NUM_ATTR_07 = 1 WHERE ZE_TYPE = 10 AND ZE_NAME = 'ROAD_1'"});
@@ -354,15 +366,16 @@ TEST_F(SessionView, LoadSampleClosesTheSampleSessionWhenTheUserAgrees)
         .expectText(ctl::kMessageText, "The open session is the sample session. Close it and load the sample again?")
         .click(ZEUI_ID_NO);
     script.step(zeres::dlg::kMessage, "close the sample?").click(ZEUI_ID_YES);
-    script.step(zeres::dlg::kMessage, "no sample script").click(ZEUI_ID_IGNORE);
     EXPECT_EQ(Run([](ZEUI_Application& app) {
                   app.MainFrame()->Command(cmd::kFileOpen);
                   app.MainFrame()->Command(cmd::kLoadSample);
                   EXPECT_TRUE(app.Document()->HasSession());
+                  EXPECT_EQ(SessionId("SAMPLE"), ZEVA_MISSING);
                   app.MainFrame()->Command(cmd::kLoadSample);
                   EXPECT_FALSE(app.Document()->HasSession());
               }),
               ZEUI_EXIT_OK);
+    EXPECT_NE(SessionId("SAMPLE"), ZEVA_MISSING);
 }
 
 }  // namespace

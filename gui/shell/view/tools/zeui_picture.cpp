@@ -4,6 +4,9 @@
 // text: the bytes are the same on every machine.
 //
 //   zeui_picture OUT.bmp
+//
+// Its refusals are numbered messages of the GUI's catalogue, as zeui's are:
+// 23365 a wrong call (status 2), 23366 a file it cannot write (status 1).
 #include <cstdio>
 #include <string>
 
@@ -12,15 +15,22 @@
 #include <QPainter>
 
 #include "zecl_command_line.h"
+#include "zeex_signal.h"
+#include "zemm_message.h"
+#include "zeui_msgids.h"
 
 int main(int argc, char** argv)
 {
     std::string out;
     zecl::CommandLine commandLine("zeui_picture",
                                   "Draws the product picture of the no-session page as an 8-bit BMP file.",
-                                  {"ZEUI_PICTURE-1", 2});
+                                  {"", 2, [](const std::string& detail) {
+                                       zemm_signal(ZEUI_MSG_PICTURE_USAGE, detail.c_str());
+                                       ZEMM_Message::DumpMessages(stderr);
+                                       std::fprintf(stderr, "Run zeui_picture --help for more information.\n");
+                                   }});
     commandLine.Positional("OUT.bmp", &out, "the picture file to write")
-        .Footer("Exit status: 0, 1 when the file cannot be written, 2 for a wrong call.");
+        .Footer("Exit status: 0, 1 when the file cannot be written (ZE-23366), 2 for a wrong call (ZE-23365).");
     if (const auto status = commandLine.Parse(argc, argv))
         return *status;
     QImage image(320, 200, QImage::Format_RGB32);
@@ -54,7 +64,8 @@ int main(int argc, char** argv)
     p.end();
     const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     if (!indexed.save(QString::fromLocal8Bit(out.c_str()), "BMP")) {
-        std::fprintf(stderr, "ZEUI_PICTURE-2: zeui_picture: cannot write %s\n", out.c_str());
+        zemm_signal(ZEUI_MSG_PICTURE_NOT_WRITTEN, out.c_str());
+        ZEMM_Message::DumpMessages(stderr);
         return 1;
     }
     return 0;
