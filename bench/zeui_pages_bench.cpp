@@ -207,8 +207,8 @@ BENCHMARK(BM_AcceptOrRejectOneOf1000)->Unit(benchmark::kMillisecond)->MeasurePro
 // The flags zetune's road and the tab's pages below both give the driver:
 // the instance's parameters and one statistics sample, the database's
 // name, tablespaces, users and public synonyms, replacing what is there.
-constexpr long kInstanceFlags = ZECO_F_INST_PARAMS | ZECO_F_INST_STATS;
-constexpr long kDatabaseFlags =
+constexpr ZECO_CollectFlags kInstanceFlags = ZECO_F_INST_PARAMS | ZECO_F_INST_STATS;
+constexpr ZECO_CollectFlags kDatabaseFlags =
     ZECO_F_DB_INFO | ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS | ZECO_F_DB_PUBLIC_SYNONYMS | ZECO_F_DB_REPLACE;
 
 void BM_CollectionThroughTheTab(benchmark::State& state)

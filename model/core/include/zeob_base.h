@@ -38,6 +38,12 @@ constexpr long ZEOB_K_STATUS_INVALID = 0x1;
 constexpr long ZEOB_K_STATUS_NEW = 0x8;
 constexpr long ZEOB_K_STATUS_MARKED = 0x20;
 constexpr long ZEOB_K_STATUS_INCOMPLETE = 0x100;
+// Part of the committed design (a schema's objects); the session, database,
+// instance and environment objects start with it.
+constexpr long ZEOB_K_STATUS_COMMITTED = 0x800;
+// With ZEOB_K_STATUS_COMMITTED, the starting status of the objects that
+// describe the target database and its instances.
+constexpr long ZEOB_K_STATUS_DATABASE = 0x1000;
 constexpr long ZEOB_K_STATUS_COLLECT = 0x4000;
 constexpr long ZEOB_K_STATUS_OWN_RULES = 0x8000;
 

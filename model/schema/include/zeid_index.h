@@ -44,6 +44,8 @@ enum : long {
     ZEID_K_ZE_STATS = 0x400,
     ZEID_K_ANA_STATS = 0x800,
     ZEID_K_WORKING = 0xF000,  // collection's working bits, kept by Select
+    ZEID_K_COMPUTE = 0x1000,  // its table's statistics computed
+    ZEID_K_ROW_LIMIT = 0x2000,  // ... or sampled to analysis_row_limit rows
     ZEID_K_NEW = 0x4000,
     ZEID_K_NO_STORE = 0x8000,
 };

@@ -107,10 +107,10 @@ void ZECT_CvnConstraint::Collect(long read_first)
 void ZECT_CvnConstraint::CollectIndex()
 {
     ZEID_CvnIndex* index = Get_cindex();
-    index->Flags(0xc000);
+    index->Flags(ZEID_K_NEW | ZEID_K_NO_STORE);
     try {
         index->Collect();
-        index->FlagsOr(0x62);
+        index->FlagsOr(ZEID_K_KEY | ZEID_K_CONSTRAINT | ZEID_K_IMPLICIT);
         return;
     } catch (const ZEEX_Exception& e) {
         if (e.Status() != 7022)
@@ -124,7 +124,7 @@ void ZECT_CvnConstraint::CollectIndex()
         zesc_append(index->Columns(), column.release(), ZELI_REFERENCE);
     }
     if (index->CollectExplicit() == ZEDB_K_ROW)
-        index->FlagsOr(0x22);
+        index->FlagsOr(ZEID_K_KEY | ZEID_K_CONSTRAINT);
 }
 
 void ZECT_CvnConstraint::CollectReference(ZEDB_Txn& txn)

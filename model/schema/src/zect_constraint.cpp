@@ -335,7 +335,7 @@ void ZECT_CvnConstraint::Create_index(long flags, bool add_columns)
     ZEID_CvnIndex* index = Get_cindex();
     index->Database(Database());
     index->Lschema(Lschema());
-    index->Status(0x801);
+    index->Status(ZEOB_K_STATUS_COMMITTED | ZEOB_K_STATUS_INVALID);
     index->Mod(Mod());
     index->FlagsOr(flags);
     if (add_columns && index->Column_count() == 0) {

@@ -226,7 +226,7 @@ void ZECT_CvnConstraint::Analysis_setup()
         if (!same)
             continue;
         Index_id(index.Id());
-        index.FlagsOr(0x22);
+        index.FlagsOr(ZEID_K_KEY | ZEID_K_CONSTRAINT);
         index.StatusOr(ZEOB_K_STATUS_INVALID);
         index.ModOr(ZEID_K_MOD_KEEP_COLUMNS);
         index.ZEID_Index::Update();

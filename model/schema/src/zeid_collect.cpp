@@ -64,7 +64,7 @@ void ZEID_CvnIndex::Collect()
     zeut_refresh();
     ZEST_String qualified;
     zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
-    if (!Flag_is_set(ZEID_K_NEW) && Flag_is_set(0x1000 | 0x2000))
+    if (!Flag_is_set(ZEID_K_NEW) && Flag_is_set(ZEID_K_COMPUTE | ZEID_K_ROW_LIMIT))
         zeut_wip_message(ZESC_MSG_INDEX_STATS, qualified);
     else
         zeut_wip_message(ZESC_MSG_INDEX_COLLECT, qualified);

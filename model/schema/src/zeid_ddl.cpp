@@ -25,7 +25,7 @@ void ZEID_CvnIndex::FormatNamed(ZEST_String& text, const ZEST_String& index)
         return;
     if (Flag_is_set(ZEID_K_CONSTRAINT) && Flag_is_set(ZEID_K_IMPLICIT))
         return;
-    if (Mod_is_set(0x40000) && Flag_is_set(ZEID_K_HIDDEN | ZEID_K_PROPOSED))
+    if (Mod_is_set(ZESM_K_MOD_COMMITTED) && Flag_is_set(ZEID_K_HIDDEN | ZEID_K_PROPOSED))
         return;
     zeut_wip_message(ZESC_MSG_INDEX_FORMAT, index);
     text += "\n";

@@ -119,7 +119,7 @@ ZEID_CvnIndex* zels_get_index_definition(const zepr_tree* node, ZELI_List& index
 {
     auto owned = std::make_unique<ZEID_CvnIndex>();
     ZEID_CvnIndex* index = zesc_append(indexes, owned.release(), ZELI_REFERENCE);
-    index->Status(0x800);
+    index->Status(ZEOB_K_STATUS_COMMITTED);
     index->Duplicates(1);
     index->Segment().Segment_type(ZESG_INDEX);
     for (unsigned i = 0; i < node->count; ++i) {
@@ -153,7 +153,7 @@ ZECL_CvnCluster* zels_get_cluster_definition(const zepr_tree* node, ZELI_List& c
 {
     auto owned = std::make_unique<ZECL_CvnCluster>();
     ZECL_CvnCluster* cluster = zesc_append(clusters, owned.release(), ZELI_REFERENCE);
-    cluster->Status(0x800);
+    cluster->Status(ZEOB_K_STATUS_COMMITTED);
     cluster->Segment().Segment_type(ZESG_CLUSTER);
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);

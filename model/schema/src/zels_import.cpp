@@ -86,7 +86,7 @@ T* Named_object(const zepr_tree* node, int name_opcode, ZELI_List& list)
 {
     auto owned = std::make_unique<T>();
     T* object = zesc_append(list, owned.release(), ZELI_REFERENCE);
-    object->Status(0x800);
+    object->Status(ZEOB_K_STATUS_COMMITTED);
     for (unsigned i = 0; i < node->count; ++i) {
         if (node->Child(i)->opcode != name_opcode)
             continue;
@@ -104,7 +104,7 @@ ZESY_CvnSynonym* zels_get_synonym_definition(const zepr_tree* node, bool is_publ
 {
     auto owned = std::make_unique<ZESY_CvnSynonym>();
     ZESY_CvnSynonym* synonym = zesc_append(list, owned.release(), ZELI_REFERENCE);
-    synonym->Status(0x800);
+    synonym->Status(ZEOB_K_STATUS_COMMITTED);
     synonym->Public(is_public ? 1 : 0);
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);

@@ -89,7 +89,7 @@ void Datafile(const zepr_tree* node, ZETS_CvnTablespace& tablespace)
 void Quota(const zepr_tree* node, ZEDBU_CvnDbUser& user)
 {
     auto* quota = zesc_append(*user.Quotas(), new ZEDBU_CvnDbUserQuota, ZELI_REFERENCE);
-    quota->Status(0x800);
+    quota->Status(ZEOB_K_STATUS_COMMITTED);
     quota->User_name(user.Name());
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
@@ -115,7 +115,7 @@ void Quota(const zepr_tree* node, ZEDBU_CvnDbUser& user)
 ZEDBU_CvnDbUser* zels_get_dbuser_definition(const zepr_tree* node, ZELI_List& users)
 {
     auto* user = zesc_append(users, new ZEDBU_CvnDbUser, ZELI_REFERENCE);
-    user->Status(0x800);
+    user->Status(ZEOB_K_STATUS_COMMITTED);
     // The name first: the quotas carry it.
     for (unsigned i = 0; i < node->count; ++i) {
         if (node->Child(i)->IsLeaf()) {
@@ -145,7 +145,7 @@ ZEDBU_CvnDbUser* zels_get_dbuser_definition(const zepr_tree* node, ZELI_List& us
 ZETS_CvnTablespace* zels_get_tablespace_definition(const zepr_tree* node, ZELI_List& tablespaces)
 {
     auto* tablespace = zesc_append(tablespaces, new ZETS_CvnTablespace, ZELI_REFERENCE);
-    tablespace->Status(0x800);
+    tablespace->Status(ZEOB_K_STATUS_COMMITTED);
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
         if (child->IsLeaf()) {
@@ -187,7 +187,7 @@ ZETS_CvnTablespace* zels_get_tablespace_definition(const zepr_tree* node, ZELI_L
 ZESG_CvnSegment* zels_get_rbs_definition(const zepr_tree* node, bool is_public, ZELI_List& segments)
 {
     auto* segment = zesc_append(segments, new ZESG_CvnSegment, ZELI_REFERENCE);
-    segment->Status(0x800);
+    segment->Status(ZEOB_K_STATUS_COMMITTED);
     segment->Segment_type(ZESG_ROLLBACK);
     segment->RBS_Public(is_public ? 1 : 0);
     // As the collection stores it: DBA_ROLLBACK_SEGS.OWNER.

@@ -244,7 +244,7 @@ void CollectTables(ZELS_Lschema& s, unsigned long w)
 void CollectSynonyms(ZELS_Lschema& s, unsigned long w)
 {
     auto prepare = [&](ZESY_CvnSynonym& synonym) {
-        synonym.FlagsOr(0x1);
+        synonym.FlagsOr(ZEFM_K_NEW);
         synonym.Status(kCollectedStatus);
         synonym.Mod(w);
         synonym.Database(s.Database());

@@ -61,7 +61,7 @@ void ZELS_Lschema::Schema_Report(ZEWR_Report_writer& writer)
     Select();
     zeut_wip_message(ZESC_MSG_SCHEMA_REPORT, zesc_sql_name(Name()));
     if (Flags() == 0)
-        Flags(0xffff);
+        Flags(ZELS_K_KINDS | ZELS_K_DATABASE_WIDE);
     Test_incomplete(0);
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(Id(), &hierarchy);

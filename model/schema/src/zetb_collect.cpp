@@ -175,7 +175,7 @@ void ZETB_CvnTable::Collect()
     zeut_refresh();
     CollectTableType();
     const ZEST_String qualified = Qualified(Lschema_name(), Name());
-    if (!definition && Flag_is_set(0x3c))
+    if (!definition && Flag_is_set(ZETB_K_COMPUTE | ZETB_K_ROW_LIMIT | ZETB_K_STATS_OPTION | ZETB_K_COLUMN_STATS))
         zeut_wip_message(ZESC_MSG_TABLE_STATS, qualified);
     else
         zeut_wip_message(Collected_table_type().View() == "TABLE" ? ZESC_MSG_TABLE_COLLECT : ZESC_MSG_VIEW_COLLECT,

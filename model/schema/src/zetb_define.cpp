@@ -256,7 +256,7 @@ void Own_column(ZECT_CvnConstraint& constraint, const ZEST_String& column)
 void Using_index(const zepr_tree* node, ZECT_CvnConstraint& constraint)
 {
     ZEID_CvnIndex* index = constraint.Get_cindex();
-    index->FlagsOr(0x62);
+    index->FlagsOr(ZEID_K_KEY | ZEID_K_CONSTRAINT | ZEID_K_IMPLICIT);
     index->Segment().Segment_type(ZESG_INDEX);
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
@@ -273,7 +273,7 @@ void zels_get_constraint_definition(const zepr_tree* node, ZELI_List& list, cons
                                     const ZEST_String& column)
 {
     auto constraint = std::make_unique<ZECT_CvnConstraint>();
-    constraint->Status(0x800);
+    constraint->Status(ZEOB_K_STATUS_COMMITTED);
     constraint->Table_name(zesc_checked(table));
     ZECT_CvnConstraint* kept = nullptr;  // once appended, the list's filler frees it
     for (unsigned i = 0; i < node->count; ++i) {
@@ -325,7 +325,7 @@ void Column_definition(const zepr_tree* node, ZETB_CvnTable& table)
 {
     auto owned = std::make_unique<ZECN_CvnColumn>();
     ZECN_CvnColumn* column = zesc_append(table.Columns(), owned.release(), ZELI_REFERENCE);
-    column->Status(0x800);
+    column->Status(ZEOB_K_STATUS_COMMITTED);
     column->Column_type(0);
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
@@ -382,7 +382,7 @@ ZETB_CvnTable* zels_get_table_definition(const zepr_tree* node, ZELI_List& table
 {
     auto owned = std::make_unique<ZETB_CvnTable>();
     ZETB_CvnTable* table = zesc_append(tables, owned.release(), ZELI_REFERENCE);
-    table->Status(0x800);
+    table->Status(ZEOB_K_STATUS_COMMITTED);
     table->Segment().Segment_type(ZESG_TABLE);
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
@@ -413,7 +413,7 @@ ZETB_CvnTable* zels_get_view_definition(const zepr_tree* node, ZELI_List& tables
 {
     auto owned = std::make_unique<ZETB_CvnTable>();
     ZETB_CvnTable* view = zesc_append(tables, owned.release(), ZELI_REFERENCE);
-    view->Status(0x800);
+    view->Status(ZEOB_K_STATUS_COMMITTED);
     view->Table_type(ZETB_VIEW);
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
@@ -430,7 +430,7 @@ ZETB_CvnTable* zels_get_view_definition(const zepr_tree* node, ZELI_List& tables
             for (unsigned j = 0; j < child->count; ++j) {
                 auto owned_column = std::make_unique<ZECN_CvnColumn>();
                 ZECN_CvnColumn* column = zesc_append(view->Columns(), owned_column.release(), ZELI_REFERENCE);
-                column->Status(0x800);
+                column->Status(ZEOB_K_STATUS_COMMITTED);
                 column->Name(Text(child->Child(j)));
                 column->Position(j + 1);
             }

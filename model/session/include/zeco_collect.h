@@ -35,6 +35,7 @@
 #include "zeco_services.h"
 #include "zeco_target.h"
 #include "zedm_directory.h"
+#include "zefs_flagset.h"
 #include "zeli_list.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -43,39 +44,59 @@ class ZEOB_Instance;
 class ZEOB_Database;
 struct ZECO_SchemaRequest;
 
-// Bits of the collect flags (Flags).
-constexpr long ZECO_F_DB_SQL_FILE = 0x2;
-constexpr long ZECO_F_DB_KWF_FILE = 0x4;
-constexpr long ZECO_F_DB_INFO = 0x8;
-constexpr long ZECO_F_DB_TABLESPACES = 0x10;
-constexpr long ZECO_F_DB_USERS = 0x40;
-constexpr long ZECO_F_DB_PUBLIC_SYNONYMS = 0x80;
-constexpr long ZECO_F_DB_REPLACE = 0x100;
-constexpr long ZECO_F_INST_FILE = 0x400;
-constexpr long ZECO_F_INST_PARAMS = 0x800;
-constexpr long ZECO_F_INST_STATS = 0x1000;
-constexpr long ZECO_F_INST_REPLACE = 0x2000;
-constexpr long ZECO_F_DURATION = 0x4000;
-constexpr long ZECO_F_ENV_REPLACE = 0x800000;
-constexpr long ZECO_F_ENV_SYSTEMS = 0x1000000;
-constexpr long ZECO_F_ENV_DISKS = 0x2000000;
+// Bits of the collect flags (Flags): the database read through
+// CollDbInstanceId and its parts, the instances read from their targets or
+// a file and their parts, the environment read from its KWF file and its
+// parts.
+enum class ZECO_CollectBit : uint32_t {
+    ZECO_F_DB_VIA_INSTANCE = 0x1,
+    ZECO_F_DB_SQL_FILE = 0x2,
+    ZECO_F_DB_KWF_FILE = 0x4,
+    ZECO_F_DB_INFO = 0x8,
+    ZECO_F_DB_TABLESPACES = 0x10,
+    ZECO_F_DB_USERS = 0x40,
+    ZECO_F_DB_PUBLIC_SYNONYMS = 0x80,
+    ZECO_F_DB_REPLACE = 0x100,
+    ZECO_F_INST_VIA_INSTANCE = 0x200,
+    ZECO_F_INST_FILE = 0x400,
+    ZECO_F_INST_PARAMS = 0x800,
+    ZECO_F_INST_STATS = 0x1000,
+    ZECO_F_INST_REPLACE = 0x2000,
+    ZECO_F_DURATION = 0x4000,
+    ZECO_F_ENV_FROM_FILE = 0x400000,
+    ZECO_F_ENV_REPLACE = 0x800000,
+    ZECO_F_ENV_SYSTEMS = 0x1000000,
+    ZECO_F_ENV_DISKS = 0x2000000,
+};
 
 // Bits of the workload flags (WorkloadFlags): the import they choose (a
 // trace collection when neither file nor area is set) and its options.
-constexpr long ZECO_W_TRACE = 0x1;
-constexpr long ZECO_W_KWF_FILE = 0x2;
-constexpr long ZECO_W_SHARED_SQL = 0x4;
-// Applications whose names are taken are added under numbered names
-// (without it they replace them).
-constexpr long ZECO_W_APPEND = 0x8;
-// A trace's transactions of one program are collapsed.
-constexpr long ZECO_W_COLLAPSE = 0x10;
-// Requests whose statements do not parse or fit are not stored.
-constexpr long ZECO_W_DISCARD_INVALID = 0x20;
-// The trace import writes its KWF file only (nothing stored).
-constexpr long ZECO_W_FILE_ONLY = 0x40;
-// The trace import reads the sessions' statistics.
-constexpr long ZECO_W_TRACE_STATISTICS = 0x80;
+enum class ZECO_WorkloadBit : uint32_t {
+    ZECO_W_TRACE = 0x1,
+    ZECO_W_KWF_FILE = 0x2,
+    ZECO_W_SHARED_SQL = 0x4,
+    // Applications whose names are taken are added under numbered names
+    // (without it they replace them).
+    ZECO_W_APPEND = 0x8,
+    // A trace's transactions of one program are collapsed.
+    ZECO_W_COLLAPSE = 0x10,
+    // Requests whose statements do not parse or fit are not stored.
+    ZECO_W_DISCARD_INVALID = 0x20,
+    // The trace import writes its KWF file only (nothing stored).
+    ZECO_W_FILE_ONLY = 0x40,
+    // The trace import reads the sessions' statistics.
+    ZECO_W_TRACE_STATISTICS = 0x80,
+};
+
+// The two words, each a type of its own.
+template <>
+inline constexpr bool ZEFS_FLAG_BITS<ZECO_CollectBit> = true;
+template <>
+inline constexpr bool ZEFS_FLAG_BITS<ZECO_WorkloadBit> = true;
+using ZECO_CollectFlags = ZEFS_FlagSet<ZECO_CollectBit>;
+using ZECO_WorkloadFlags = ZEFS_FlagSet<ZECO_WorkloadBit>;
+using enum ZECO_CollectBit;
+using enum ZECO_WorkloadBit;
 
 // Class codes handed to the status callback.
 constexpr long ZECO_K_STEP_INSTANCE = 200;
@@ -192,20 +213,20 @@ public:
     long CollSchemaInstanceId() const { return m_collSchemaInstanceId.Int(); }
     long CollSchemaCardLimit() const { return m_collSchemaCardLimit.Int(); }
 
-    // ---- Flag words: reader, OR, AND NOT (both return the new word), and
-    // the word ANDed with a mask.
-    long Flags() const { return m_flags; }
-    long SetFlag(long bits) { return m_flags |= bits; }
-    long UnsetFlag(long bits) { return m_flags &= ~bits; }
-    long IsFlag(long mask) const { return m_flags & mask; }
-    long SchemaFlags() const { return m_schemaFlags; }
-    long SetSchemaFlag(long bits) { return m_schemaFlags |= bits; }
-    long UnsetSchemaFlag(long bits) { return m_schemaFlags &= ~bits; }
-    long IsSchemaFlag(long mask) const { return m_schemaFlags & mask; }
-    long WorkloadFlags() const { return m_workloadFlags; }
-    long SetWorkloadFlag(long bits) { return m_workloadFlags |= bits; }
-    long UnsetWorkloadFlag(long bits) { return m_workloadFlags &= ~bits; }
-    long IsWorkloadFlag(long mask) const { return m_workloadFlags & mask; }
+    // ---- Flag words, each of its own type: reader, OR, AND NOT (both
+    // return the new word), and whether any bit of a mask is set.
+    ZECO_CollectFlags Flags() const { return m_flags; }
+    ZECO_CollectFlags SetFlag(ZECO_CollectFlags bits) { return m_flags |= bits; }
+    ZECO_CollectFlags UnsetFlag(ZECO_CollectFlags bits) { return m_flags &= ~bits; }
+    bool IsFlag(ZECO_CollectFlags mask) const { return m_flags.Any(mask); }
+    ZECO_SchemaFlags SchemaFlags() const { return m_schemaFlags; }
+    ZECO_SchemaFlags SetSchemaFlag(ZECO_SchemaFlags bits) { return m_schemaFlags |= bits; }
+    ZECO_SchemaFlags UnsetSchemaFlag(ZECO_SchemaFlags bits) { return m_schemaFlags &= ~bits; }
+    bool IsSchemaFlag(ZECO_SchemaFlags mask) const { return m_schemaFlags.Any(mask); }
+    ZECO_WorkloadFlags WorkloadFlags() const { return m_workloadFlags; }
+    ZECO_WorkloadFlags SetWorkloadFlag(ZECO_WorkloadFlags bits) { return m_workloadFlags |= bits; }
+    ZECO_WorkloadFlags UnsetWorkloadFlag(ZECO_WorkloadFlags bits) { return m_workloadFlags &= ~bits; }
+    bool IsWorkloadFlag(ZECO_WorkloadFlags mask) const { return m_workloadFlags.Any(mask); }
 
     // ---- The choice lists (the record owns their items).
     ZELI_List* RepositorySchemas() { return &m_repositorySchemas; }
@@ -242,7 +263,7 @@ public:
     // ---- The run.
     // Runs the switched-on steps in the order instance, database, schemas,
     // environment, workload, then starts the duration collector when Flags
-    // has 0x4000. Each step tells the status callback its class code with 1
+    // has ZECO_F_DURATION. Each step tells the status callback its class code with 1
     // and 0 around its work and then sends progress message 23040. A
     // collection that leaves objects out by name ends with a warning that
     // its messages are pending (7043 for the database-wide group, 7042 for
@@ -271,7 +292,7 @@ public:
     // the instances' marks are put back as they stood when the instances
     // were listed (what the run marked for the collector is taken back).
     void StartInstDurationCollection();
-    // An instance's mark for the duration collection (status 0x4000).
+    // An instance's mark for the duration collection (status ZEOB_K_STATUS_COLLECT).
     struct ChosenMark {
         long instance;
         bool marked;
@@ -282,7 +303,7 @@ public:
         long database;
     };
     // The instances of the session's database chosen for the duration
-    // collection (status bit 0x4000), by id: those zecoin samples.
+    // collection (status bit ZEOB_K_STATUS_COLLECT), by id: those zecoin samples.
     static std::vector<DurationInstance> DurationInstances(long session);
 
     // ---- The target connection.
@@ -348,7 +369,7 @@ private:
         if (m_logonCallback)
             m_logonCallback(logon);
     }
-    // Marks the chosen instances (status 0x4000) as the user chose them now.
+    // Marks the chosen instances (status ZEOB_K_STATUS_COLLECT) as the user chose them now.
     void MarkChosenInstances();
     // The collector's program checked, the first samples, the commit that
     // shares the marks (shared becomes true), the start and the record.
@@ -411,9 +432,9 @@ private:
     ZEVA_Int m_collectWorkload{0};
     ZEVA_Int m_databaseId{ZEVA_MISSING};
     ZEVA_Int m_sessionId{ZEVA_MISSING};
-    long m_flags = 0;
-    long m_schemaFlags = 0;
-    long m_workloadFlags = 0;
+    ZECO_CollectFlags m_flags;
+    ZECO_SchemaFlags m_schemaFlags;
+    ZECO_WorkloadFlags m_workloadFlags;
     ZELI_List m_repositorySchemas;
     ZELI_List m_instances;
     ZELI_List m_repositoryApplications;

@@ -6,37 +6,45 @@
 // (ZELS_W_*, ZELS_Lschema::Table_stats and Cluster_stats).
 #pragma once
 
+#include "zefs_flagset.h"
+
 // ---- Schema flags: one bit per option of the page.
-// The source: an instance (its log-on shared), else the files.
-constexpr long ZECO_S_SHARE_CONNECTION = 0x1;
-constexpr long ZECO_S_VOLUME_FILE = 0x2;
-constexpr long ZECO_S_SQL_FILE = 0x4;
-// The overwrite mode.
-constexpr long ZECO_S_REPLACE_SCHEMA = 0x8;
-constexpr long ZECO_S_REPLACE_TABLES = 0x10;
-// The statistics' method: the target's own, or SQL ANALYZE.
-constexpr long ZECO_S_OWN_STATS = 0x20;
-constexpr long ZECO_S_ANALYZE = 0x40;
-// The statistics' extent of tables (estimate or compute with a full scan),
-// their two options (the first: scan the columns), of indexes and of
-// clusters.
-constexpr long ZECO_S_TABLE_ESTIMATE = 0x80;
-constexpr long ZECO_S_TABLE_COMPUTE = 0x100;
-constexpr long ZECO_S_TABLE_OPTION_1 = 0x200;
-constexpr long ZECO_S_TABLE_OPTION_2 = 0x400;
-constexpr long ZECO_S_INDEX_COMPUTE = 0x800;
-constexpr long ZECO_S_INDEX_ESTIMATE = 0x1000;
-constexpr long ZECO_S_CLUSTER_COMPUTE = 0x2000;
-constexpr long ZECO_S_CLUSTER_ESTIMATE = 0x4000;
-constexpr long ZECO_S_CLUSTER_OPTION = 0x8000;
-// The object kinds to collect.
-constexpr long ZECO_S_TABLES = 0x10000;
-constexpr long ZECO_S_INDEXES = 0x20000;
-constexpr long ZECO_S_CLUSTERS = 0x40000;
-constexpr long ZECO_S_SYNONYMS = 0x80000;
-constexpr long ZECO_S_SEQUENCES = 0x100000;
-constexpr long ZECO_S_FUNCTIONS = 0x200000;
-constexpr long ZECO_S_KINDS =
+enum class ZECO_SchemaBit : uint32_t {
+    // The source: an instance (its log-on shared), else the files.
+    ZECO_S_SHARE_CONNECTION = 0x1,
+    ZECO_S_VOLUME_FILE = 0x2,
+    ZECO_S_SQL_FILE = 0x4,
+    // The overwrite mode.
+    ZECO_S_REPLACE_SCHEMA = 0x8,
+    ZECO_S_REPLACE_TABLES = 0x10,
+    // The statistics' method: the target's own, or SQL ANALYZE.
+    ZECO_S_OWN_STATS = 0x20,
+    ZECO_S_ANALYZE = 0x40,
+    // The statistics' extent of tables (estimate or compute with a full scan),
+    // their two options (the first: scan the columns), of indexes and of
+    // clusters.
+    ZECO_S_TABLE_ESTIMATE = 0x80,
+    ZECO_S_TABLE_COMPUTE = 0x100,
+    ZECO_S_TABLE_OPTION_1 = 0x200,
+    ZECO_S_TABLE_OPTION_2 = 0x400,
+    ZECO_S_INDEX_COMPUTE = 0x800,
+    ZECO_S_INDEX_ESTIMATE = 0x1000,
+    ZECO_S_CLUSTER_COMPUTE = 0x2000,
+    ZECO_S_CLUSTER_ESTIMATE = 0x4000,
+    ZECO_S_CLUSTER_OPTION = 0x8000,
+    // The object kinds to collect.
+    ZECO_S_TABLES = 0x10000,
+    ZECO_S_INDEXES = 0x20000,
+    ZECO_S_CLUSTERS = 0x40000,
+    ZECO_S_SYNONYMS = 0x80000,
+    ZECO_S_SEQUENCES = 0x100000,
+    ZECO_S_FUNCTIONS = 0x200000,
+};
+using enum ZECO_SchemaBit;
+template <>
+inline constexpr bool ZEFS_FLAG_BITS<ZECO_SchemaBit> = true;
+using ZECO_SchemaFlags = ZEFS_FlagSet<ZECO_SchemaBit>;
+inline constexpr ZECO_SchemaFlags ZECO_S_KINDS =
     ZECO_S_TABLES | ZECO_S_INDEXES | ZECO_S_CLUSTERS | ZECO_S_SYNONYMS | ZECO_S_SEQUENCES | ZECO_S_FUNCTIONS;
 
 // ---- Collect flags of a schema.

@@ -217,9 +217,9 @@ void ZECO_Collect::PerformEnvironmentCollection()
         environment.ModOr(ZEOB_K_MOD_REPLACE);
     environment.ModOr(ZEOB_K_MOD_ADDED);
     if (IsFlag(ZECO_F_ENV_SYSTEMS))
-        environment.FlagsOr(0x2);
+        environment.FlagsOr(ZEEV_K_SYSTEMS);
     if (IsFlag(ZECO_F_ENV_DISKS))
-        environment.FlagsOr(0x1);
+        environment.FlagsOr(ZEEV_K_DISKS);
     environment.Import(m_collEnvKwfFilename);
     EndStep(ZECO_K_STEP_ENVIRONMENT);
 }
@@ -232,7 +232,7 @@ void ZECO_Collect::PerformWorkloadCollection()
     zeco_require_service(zeco_services().WorkloadImport != nullptr, "workload", "workload");
     ZECO_WorkloadRequest w;
     w.Session = SessionId();
-    const long wf = m_workloadFlags;
+    const ZECO_WorkloadFlags wf = m_workloadFlags;
     w.Mod |= (wf & ZECO_W_APPEND) ? ZECO_WM_APPEND : ZECO_WM_REPLACE;
     if (wf & ZECO_W_DISCARD_INVALID)
         w.Mod |= ZECO_WM_STRICT;

@@ -18,7 +18,7 @@ constexpr unsigned long kSchemaNameLength = 30;
 
 // One schema flag and the bits it gives the schema's collect flag word.
 struct FlagMap {
-    long schema_flag;
+    ZECO_SchemaFlags schema_flag;
     long collect_flag;
 };
 
@@ -51,7 +51,7 @@ ZEST_String SchemaName(ZEST_String& name)
 
 void ZECO_Collect::SetSchemaCollectFlags(ZECO_SchemaRequest* schema)
 {
-    const long s = m_schemaFlags;
+    const ZECO_SchemaFlags s = m_schemaFlags;
     const long limit = m_collSchemaCardLimit.Int();
     long f = 0;
     for (const FlagMap& k : kKinds)

@@ -134,7 +134,7 @@ ZEEV_Environment::ZEEV_Environment()
     ZEST_String name;
     zeut_symbol(ZE_K_OBJ_ENVIRONMENT, name);
     Name(name);
-    Status(0x800);
+    Status(ZEOB_K_STATUS_COMMITTED);
     Parent(0);
 }
 

@@ -58,7 +58,7 @@ void UpdateText(const char* sql, ZEVA_Int* id, const ZEST_String& text)
 ZEOB_Database::ZEOB_Database()
 {
     Type(ZE_K_OBJ_DATABASE);
-    Status(0x1800);
+    Status(ZEOB_K_STATUS_COMMITTED | ZEOB_K_STATUS_DATABASE);
     NameLength(8);
     NumAttr(1, 1);
     NumAttr(2, -999);

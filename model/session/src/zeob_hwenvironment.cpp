@@ -20,7 +20,7 @@
 ZEOB_HWEnvironment::ZEOB_HWEnvironment()
 {
     Type(ZE_K_OBJ_HW_SYSTEM);
-    Status(0x800);
+    Status(ZEOB_K_STATUS_COMMITTED);
     for (int n = 1; n <= 8; ++n) {
         if (n >= 2 && n <= 5) {
             NumAttrIs(n, ZEVA_K_SCALE2);

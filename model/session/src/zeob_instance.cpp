@@ -62,7 +62,7 @@ long ZEOB_Instance::m_currentId = 0;
 ZEOB_Instance::ZEOB_Instance()
 {
     Type(ZE_K_OBJ_INSTANCE);
-    Status(0x1800);
+    Status(ZEOB_K_STATUS_COMMITTED | ZEOB_K_STATUS_DATABASE);
     NameLength(39);
     for (int n = 1; n <= 4; ++n)
         NumAttr(n, 0x1000);

@@ -346,7 +346,7 @@ void ZEOB_InstanceParams::CollectByInstance()
         ("SELECT NAME, VALUE, ISDEFAULT FROM " + ZECO_TargetSession::TargetView("V$PARAMETER")).c_str());
     ZEDB_Values results{AddrName(), AddrValue(), &m_isdefaultText};
     target.OpenStream(sql, nullptr, results);
-    Status(0x1800);
+    Status(ZEOB_K_STATUS_COMMITTED | ZEOB_K_STATUS_DATABASE);
     m_valueRecom = "-999";
     while (true) {
         zeut_refresh();

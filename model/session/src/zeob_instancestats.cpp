@@ -77,7 +77,7 @@ const ZEOB_InstanceStats::BigField ZEOB_InstanceStats::kCounters[15] = {
 ZEOB_InstanceStats::ZEOB_InstanceStats() : m_collectDate("-999")
 {
     Type(ZE_K_OBJ_INSTANCE_STATS);
-    Status(0x1800);
+    Status(ZEOB_K_STATUS_COMMITTED | ZEOB_K_STATUS_DATABASE);
     ZEST_String name;
     zeut_symbol(ZE_K_OBJ_INSTANCE_STATS, name);
     const std::string_view v = name.View();

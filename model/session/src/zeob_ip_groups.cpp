@@ -33,7 +33,7 @@ constexpr long kEdit = 194;
 
 ZEOB_IP_Base::ZEOB_IP_Base() : m_params(ZELI_REFERENCE)
 {
-    Status(0x1800);
+    Status(ZEOB_K_STATUS_COMMITTED | ZEOB_K_STATUS_DATABASE);
 }
 
 ZEOB_IP_Base::ZEOB_IP_Base(const ZEOB_IP_Base& other) : ZEOB_Base(other), m_params(ZELI_REFERENCE)

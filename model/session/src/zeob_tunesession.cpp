@@ -126,7 +126,7 @@ ZEOB_Tunesession::ZEOB_Tunesession()
 {
     Type(ZE_K_OBJ_TUNE_SESSION);
     Parent(0);
-    Status(0x800);
+    Status(ZEOB_K_STATUS_COMMITTED);
     Hidden(1);
     Database_name(ZEST_String("Unknown"));
     InstDurationComputer(ZEST_String("-999"));

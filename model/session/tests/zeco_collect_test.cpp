@@ -9,6 +9,7 @@
 // demo instance.
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cvn_admin.h"
@@ -25,6 +26,25 @@
 #include "zeob_tunesession_env.h"
 #include "zess_test_env.h"
 #include "zeur_user_rule.h"
+
+// The driver's three flag words take only their own named bits: a bare
+// number, or a bit of another word, does not compile.
+static_assert(!std::is_invocable_v<decltype(&ZECO_Collect::SetSchemaFlag), ZECO_Collect&, long>);
+static_assert(!std::is_invocable_v<decltype(&ZECO_Collect::SetWorkloadFlag), ZECO_Collect&, int>);
+static_assert(!std::is_invocable_v<decltype(&ZECO_Collect::SetFlag), ZECO_Collect&, long>);
+static_assert(!std::is_invocable_v<decltype(&ZECO_Collect::IsSchemaFlag), const ZECO_Collect&, long>);
+static_assert(!std::is_invocable_v<decltype(&ZECO_Collect::SetWorkloadFlag), ZECO_Collect&, ZECO_SchemaFlags>);
+static_assert(!std::is_invocable_v<decltype(&ZECO_Collect::SetFlag), ZECO_Collect&, ZECO_WorkloadFlags>);
+static_assert(std::is_invocable_v<decltype(&ZECO_Collect::SetWorkloadFlag), ZECO_Collect&, ZECO_WorkloadFlags>);
+template <class A, class B>
+concept Combinable = requires(A a, B b)
+{
+    a | b;
+};
+static_assert(!Combinable<ZECO_WorkloadFlags, long>);
+static_assert(!Combinable<ZECO_SchemaFlags, ZECO_WorkloadFlags>);
+static_assert(!std::is_convertible_v<ZECO_CollectFlags, long>);
+static_assert(!std::is_convertible_v<ZECO_CollectBit, long>);
 
 namespace {
 
@@ -149,7 +169,7 @@ TEST_F(DriverTest, CopyHoldsClonesOfTheItemsButNeitherConnectionNorSchema)
     const long inst = DemoInstance("I1");
     ZECO_Collect a;
     a.DatabaseId(m_db);
-    a.SetFlag(0x1800);
+    a.SetFlag(ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
     a.CollSchemaCount(3);
     ZECO_CollectItem* schema = Item(7, "SCOTT", 1, 0);
     schema->Children()->Append(Item(8, "EMP", 0, 1), ZELI_REFERENCE);
@@ -160,7 +180,7 @@ TEST_F(DriverTest, CopyHoldsClonesOfTheItemsButNeitherConnectionNorSchema)
 
     ZECO_Collect b(a);
     EXPECT_EQ(b.Connected(), 0);
-    EXPECT_EQ(b.Flags(), 0x1800);
+    EXPECT_EQ(b.Flags(), ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
     EXPECT_EQ(b.CollSchemaCount(), 3);
     ASSERT_EQ(b.RepositorySchemas()->Count(), 1);
     auto* copy = static_cast<ZECO_CollectItem*>((*b.RepositorySchemas())[0]);
@@ -251,7 +271,7 @@ TEST_F(DriverTest, AllSwitchesOffDoesNothing)
 {
     ZECO_Collect c;
     Prepare(c);
-    c.SetFlag(0x3ffffff & ~ZECO_F_DURATION);
+    c.SetFlag(ZECO_CollectFlags::FromWord(0x3ffffff) & ~ZECO_F_DURATION);
     c.Collect();
     EXPECT_TRUE(g_log.empty());
     EXPECT_EQ(ZEMM_Message::Count(), 0);
@@ -435,18 +455,19 @@ TEST_F(DriverTest, InstanceStepStoresParametersAndASampleOfTheTarget)
 TEST_F(DriverTest, DatabaseFlagWordFollowsTheCollectFlagsAndTheFocus)
 {
     const struct {
-        long flags;
+        ZECO_CollectFlags flags;
         long sizing, placement;
         long word;
         unsigned long mod;
     } cases[] = {
-        {0, 1, 1, 0x1000, 0x40},
-        {0x8, 1, 1, 0x1400, 0x40},
-        {0x10, 0, 0, 0x5000, 0x40},
-        {0x10, 0, 1, 0xd000, 0x40},
-        {0x10 | 0x40 | 0x80 | 0x8 | 0x100, 1, 0, 0xfc00, 0x41},
-        {0x40, 1, 1, 0x1800, 0x40},
-        {0x80, 1, 1, 0x3000, 0x40},
+        {{}, 1, 1, 0x1000, 0x40},
+        {ZECO_F_DB_INFO, 1, 1, 0x1400, 0x40},
+        {ZECO_F_DB_TABLESPACES, 0, 0, 0x5000, 0x40},
+        {ZECO_F_DB_TABLESPACES, 0, 1, 0xd000, 0x40},
+        {ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS | ZECO_F_DB_PUBLIC_SYNONYMS | ZECO_F_DB_INFO | ZECO_F_DB_REPLACE, 1, 0,
+         0xfc00, 0x41},
+        {ZECO_F_DB_USERS, 1, 1, 0x1800, 0x40},
+        {ZECO_F_DB_PUBLIC_SYNONYMS, 1, 1, 0x3000, 0x40},
     };
     for (const auto& k : cases) {
         ZEOB_Tunesession session;
@@ -470,10 +491,10 @@ TEST_F(DriverTest, DatabaseFromTheTargetKeepsItsLogonOnlyForTheSameSchemaInstanc
     const long i1 = DemoInstance("I1");
     const long i2 = DemoInstance("I2");
     const struct {
-        long schema_flags;
+        ZECO_SchemaFlags schema_flags;
         long schema_instance;
         bool kept;
-    } cases[] = {{0x1, i1, true}, {0x1, i2, false}, {0x0, i1, false}};
+    } cases[] = {{ZECO_S_SHARE_CONNECTION, i1, true}, {ZECO_S_SHARE_CONNECTION, i2, false}, {{}, i1, false}};
     for (const auto& k : cases) {
         ZECO_Collect c;
         Prepare(c);
@@ -494,14 +515,14 @@ TEST_F(DriverTest, DatabaseFromTheTargetKeepsItsLogonOnlyForTheSameSchemaInstanc
 TEST_F(DriverTest, WorkloadFlagsChooseTheImportAndTheModificationBits)
 {
     const struct {
-        long flags;
+        ZECO_WorkloadFlags flags;
         long type;
         unsigned long mod;
     } cases[] = {
-        {0x2 | 0x4, 1, 0x1 | 0x20000000},
-        {0x4 | 0x8, 3, 0x8 | 0x20000000},
-        {0x20 | 0x40, 2, 0x1 | 0x8000 | 0x40000000},
-        {0x80 | 0x10, 2, 0x1 | 0x10000000 | 0x4000000 | 0x20000000 | 0x800000},
+        {ZECO_W_KWF_FILE | ZECO_W_SHARED_SQL, 1, 0x1 | 0x20000000},
+        {ZECO_W_SHARED_SQL | ZECO_W_APPEND, 3, 0x8 | 0x20000000},
+        {ZECO_W_DISCARD_INVALID | ZECO_W_FILE_ONLY, 2, 0x1 | 0x8000 | 0x40000000},
+        {ZECO_W_TRACE_STATISTICS | ZECO_W_COLLAPSE, 2, 0x1 | 0x10000000 | 0x4000000 | 0x20000000 | 0x800000},
     };
     for (const auto& k : cases) {
         ZECO_Collect c;
@@ -598,12 +619,12 @@ TEST_F(SchemaFlagsTest, SchemaFlagsMapToCollectFlagsMaskAndRowLimits)
 {
     // rules: the row-limit rules written (1 tables, 2 indexes, 4 clusters).
     const struct {
-        long s;
+        ZECO_SchemaFlags s;
         long f;
         unsigned long m;
         int rules;
     } cases[] = {
-        {0, 0, ZEOB_K_MOD_ADDED, 0},
+        {{}, 0, ZEOB_K_MOD_ADDED, 0},
         {ZECO_S_TABLES | ZECO_S_INDEXES | ZECO_S_CLUSTERS | ZECO_S_SYNONYMS | ZECO_S_SEQUENCES | ZECO_S_FUNCTIONS,
          ZELS_K_TABLES | ZELS_K_INDEXES | ZELS_K_CLUSTERS | ZELS_K_SYNONYMS | ZELS_K_SEQUENCES | ZELS_K_FUNCTIONS,
          ZEOB_K_MOD_ADDED, 0},
@@ -644,11 +665,11 @@ TEST_F(SchemaFlagsTest, SchemaFlagsMapToCollectFlagsMaskAndRowLimits)
 TEST_F(DriverTest, SchemaFilesAreImportedSqlFirstAndAnAbortBecomes7010)
 {
     const struct {
-        long flags;
+        ZECO_SchemaFlags flags;
         std::vector<std::string> log;
     } cases[] = {
-        {0x2, {"volume HR hr.vol"}},
-        {0x6, {"schema import hr.sql", "volume HR hr.vol"}},
+        {ZECO_S_VOLUME_FILE, {"volume HR hr.vol"}},
+        {ZECO_S_VOLUME_FILE | ZECO_S_SQL_FILE, {"schema import hr.sql", "volume HR hr.vol"}},
     };
     for (const auto& k : cases) {
         g_log.clear();

@@ -18,6 +18,11 @@ enum : long {
     ZESM_NO_ACTION = 64,
 };
 
+// Bits of the modification mask that steer zesm_status: every object
+// altered, and only what the committed design holds created.
+constexpr unsigned long ZESM_K_MOD_ALTER = 0x20000;
+constexpr unsigned long ZESM_K_MOD_COMMITTED = 0x40000;
+
 // The DDL action of a schema object from its flag word and its status bits,
 // tested in this order: flags 0x40000: 8 when status has 0x800, else 64;
 // status 0x20: 32, but 64 when status also has 0x8; status 0x8: 8; status

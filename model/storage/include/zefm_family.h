@@ -22,6 +22,12 @@
 
 class ZEWR_Report_writer;
 
+// Collection flags of a family's objects read from the target (their
+// Flags, not stored): new, read from the target and inserted by Collect;
+// Collect stores nothing.
+constexpr long ZEFM_K_NEW = 0x1;
+constexpr long ZEFM_K_NO_STORE = 0x2;
+
 // The order in which a parent's children are listed.
 enum zefm_order_t { ZEFM_BY_NAME, ZEFM_BY_POSITION, ZEFM_BY_ID };
 

@@ -58,16 +58,16 @@ void zefm_collect(T& object, Rewrite rewrite)
 {
     ZEDB_ReadOnlyTargetTxn target;
     if (!object.Exists(0)) {
-        object.FlagsOr(0x1);
+        object.FlagsOr(ZEFM_K_NEW);
         object.ModOr(ZEOB_K_MOD_DEPENDENTS);
     } else if (!object.Mod_is_set(ZEOB_K_MOD_REPLACE)) {
-        object.FlagsClear(0x1);
+        object.FlagsClear(ZEFM_K_NEW);
     }
-    if (!object.Flag_is_set(0x1))
+    if (!object.Flag_is_set(ZEFM_K_NEW))
         object.Select();
     object.CollectSchema();
-    if (!object.Flag_is_set(0x2)) {
-        if (object.Flag_is_set(0x1))
+    if (!object.Flag_is_set(ZEFM_K_NO_STORE)) {
+        if (object.Flag_is_set(ZEFM_K_NEW))
             object.Insert();
         else
             rewrite();

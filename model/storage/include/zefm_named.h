@@ -30,8 +30,7 @@ public:
     ZEOB_STR_ATTRIBUTE(Default_lschema_name, 2, 30, 0, 0);
     ZEOB_NUM_ATTRIBUTE(Database, 1, ZEOB_ANY, 0, 0);
 
-    // Collection flags (not stored): 0x1 new, inserted by Collect; 0x2
-    // Collect stores nothing.
+    // Collection flags (not stored): ZEFM_K_NEW, ZEFM_K_NO_STORE.
     long Flags() const { return m_flags; }
     long Flags(long v) { return m_flags = v; }
     long FlagsOr(long bits) { return m_flags |= bits; }

@@ -58,8 +58,8 @@ public:
     ZEOB_NUM_ATTRIBUTE(Database, 2, ZEOB_ANY, 0, 0);
     ZEVA_Int* AddrPublic() { return AddrNumAttr(1); }
 
-    // Collection flags (not stored): 0x1 new, read from the target and
-    // inserted by Collect; 0x2 Collect stores nothing.
+    // Collection flags (not stored): ZEFM_K_NEW, read from the target and
+    // inserted by Collect; ZEFM_K_NO_STORE, Collect stores nothing.
     long Flags() const { return m_flags; }
     long Flags(long v) { return m_flags = v; }
     long FlagsOr(long bits) { return m_flags |= bits; }

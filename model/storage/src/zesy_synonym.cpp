@@ -168,7 +168,7 @@ void ZESY_CvnSynonym::Collect()
 
 void ZESY_CvnSynonym::CollectSchema()
 {
-    if (!Flag_is_set(0x1) || m_referenceRead)
+    if (!Flag_is_set(ZEFM_K_NEW) || m_referenceRead)
         return;
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String owner(Public() != 0 ? ZEST_String(kPublic) : Parent_name());

@@ -1134,7 +1134,7 @@ TEST_F(CacheImportTest, TheCollectorsWorkloadStepImportsTheArea)
     collect.Instances()->Append(item, ZELI_REFERENCE);
     collect.CollectInstance(1);
     collect.CollectWorkload(1);
-    collect.SetWorkloadFlag(ZECO_W_SHARED_SQL | 0x8 | 0x20);
+    collect.SetWorkloadFlag(ZECO_W_SHARED_SQL | ZECO_W_APPEND | ZECO_W_DISCARD_INVALID);
     {
         ZEDB_ReadWriteRepositoryTxn txn;
         collect.Collect();

@@ -108,11 +108,11 @@ void Index_propose(ZEKB_Link& link)
         column->Column_name(zeglue::Text(link, i));
         index.Columns().Append(column, ZELI_REFERENCE);
     }
-    index.Status(0x8);
+    index.Status(ZEOB_K_STATUS_NEW);
     index.Insert();
     // The row is the analysis's proposal to create: no other status bit.
     ZEDB_ReadWriteRepositoryTxn txn;
-    ZEVA_Int status(0x8);
+    ZEVA_Int status(ZEOB_K_STATUS_NEW);
     txn.Update(ZEST_String("UPDATE ZE_OBJECT SET ZE_STATUS = :1 WHERE ZE_ID = :2"),
                ZEDB_Values{&status, index.AddrIndex()});
     txn.Commit();

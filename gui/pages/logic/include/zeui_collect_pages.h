@@ -16,22 +16,6 @@
 
 class ZECO_CollectItem;
 
-// Bits of the driver's Flags word the pages write besides zeco_collect.h's:
-// the database read through CollDbInstanceId, the instances read from their
-// targets, the environment read from its KWF file.
-inline constexpr long ZEUI_F_DB_VIA_INSTANCE = 0x1;
-inline constexpr long ZEUI_F_INST_VIA_INSTANCE = 0x200;
-inline constexpr long ZEUI_F_ENV_FROM_FILE = 0x400000;
-// Bits of the driver's WorkloadFlags word: the source (a trace collection,
-// the KWF file, the shared SQL area of the instances) and the options.
-inline constexpr long ZEUI_W_TRACE = ZECO_W_TRACE;
-inline constexpr long ZEUI_W_KWF_FILE = ZECO_W_KWF_FILE;
-inline constexpr long ZEUI_W_SHARED_SQL = ZECO_W_SHARED_SQL;
-inline constexpr long ZEUI_W_APPEND = ZECO_W_APPEND;
-inline constexpr long ZEUI_W_COLLAPSE = ZECO_W_COLLAPSE;
-inline constexpr long ZEUI_W_DISCARD_INVALID = ZECO_W_DISCARD_INVALID;
-inline constexpr long ZEUI_W_TRACE_STATISTICS = ZECO_W_TRACE_STATISTICS;
-
 // The session's eight focus areas in the order of its focus fields (SGA,
 // parallel query, I/O, sort, SQL tuning, access methods, sizing,
 // placement).

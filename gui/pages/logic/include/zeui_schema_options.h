@@ -24,7 +24,7 @@ struct ZEUI_SchemaChoices {
 };
 
 // The schema flag bits the page owns: it clears them before each apply.
-inline constexpr long ZEUI_SCHEMA_PAGE_FLAGS = ZECO_S_KINDS | ZECO_S_SHARE_CONNECTION | ZECO_S_VOLUME_FILE |
+inline constexpr ZECO_SchemaFlags ZEUI_SCHEMA_PAGE_FLAGS = ZECO_S_KINDS | ZECO_S_SHARE_CONNECTION | ZECO_S_VOLUME_FILE |
     ZECO_S_SQL_FILE | ZECO_S_REPLACE_SCHEMA | ZECO_S_REPLACE_TABLES | ZECO_S_OWN_STATS | ZECO_S_ANALYZE |
     ZECO_S_TABLE_ESTIMATE | ZECO_S_TABLE_COMPUTE | ZECO_S_TABLE_OPTION_1;
 // The rows an estimate may be limited to.
@@ -39,7 +39,7 @@ inline constexpr int ZEUI_ROW_LIMIT_MAX = 1000000;
 // ZECO_S_OWN_STATS), the extent (ZECO_S_TABLE_ESTIMATE, else
 // ZECO_S_TABLE_COMPUTE with a full scan) and ZECO_S_TABLE_OPTION_1 to scan
 // the columns.
-long zeui_schema_flags(const ZEUI_SchemaChoices& choices);
+ZECO_SchemaFlags zeui_schema_flags(const ZEUI_SchemaChoices& choices);
 
 // The driver's RepositorySchemas become the schemas the collection goes
 // through: a target schema the repository holds continues as the target's

@@ -212,7 +212,7 @@ void ZEUI_CollectLogic::ReportWorkloadOutcome()
     // The shared SQL area and the trace leave out what they always leave
     // out (the dictionary's and the tool's own statements) and say so
     // themselves: only a KWF file's requests left out are reported here.
-    const bool file = (m_collector->WorkloadFlags() & ZECO_W_KWF_FILE) != 0;
+    const bool file = m_collector->IsWorkloadFlag(ZECO_W_KWF_FILE);
     const ZECO_WorkloadOutcome& outcome = m_collector->WorkloadOutcome();
     static const ZECO_RequestFailures none;
     const ZECO_RequestFailures& leftOut = file ? outcome.left_out : none;

@@ -208,13 +208,13 @@ void ZEUI_CollectDatabase::Selected(int id, const std::vector<int>& selected)
 bool ZEUI_CollectDatabase::ApplyCollectOptions(ZECO_Collect& driver)
 {
     driver.CollectDatabase(0);
-    driver.UnsetFlag(ZEUI_F_DB_VIA_INSTANCE | ZECO_F_DB_SQL_FILE | ZECO_F_DB_KWF_FILE | ZECO_F_DB_INFO |
+    driver.UnsetFlag(ZECO_F_DB_VIA_INSTANCE | ZECO_F_DB_SQL_FILE | ZECO_F_DB_KWF_FILE | ZECO_F_DB_INFO |
                      ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS | ZECO_F_DB_PUBLIC_SYNONYMS | ZECO_F_DB_REPLACE);
     driver.CollDbInstanceId(ZEVA_MISSING);
     driver.CollDbSqlFilename(ZEST_String(""));
     driver.CollDbKwfFilename(ZEST_String(""));
     if (m_source != 0) {
-        driver.SetFlag(ZEUI_F_DB_VIA_INSTANCE);
+        driver.SetFlag(ZECO_F_DB_VIA_INSTANCE);
         driver.CollDbInstanceId(static_cast<int>(m_instance));
     } else {
         // The SQL file is checked first.
@@ -236,11 +236,11 @@ bool ZEUI_CollectDatabase::ApplyCollectOptions(ZECO_Collect& driver)
             driver.CollDbKwfFilename(ZEST_String(kwf.c_str()));
         }
     }
-    const std::pair<int, long> parts[] = {{zeres::ctl::kNameVersion, ZECO_F_DB_INFO},
-                                          {zeres::ctl::kTablespaces, ZECO_F_DB_TABLESPACES},
-                                          {zeres::ctl::kDatabaseUsers, ZECO_F_DB_USERS},
-                                          {zeres::ctl::kPublicSynonyms, ZECO_F_DB_PUBLIC_SYNONYMS},
-                                          {zeres::ctl::kOverwrite, ZECO_F_DB_REPLACE}};
+    const std::pair<int, ZECO_CollectFlags> parts[] = {{zeres::ctl::kNameVersion, ZECO_F_DB_INFO},
+                                                       {zeres::ctl::kTablespaces, ZECO_F_DB_TABLESPACES},
+                                                       {zeres::ctl::kDatabaseUsers, ZECO_F_DB_USERS},
+                                                       {zeres::ctl::kPublicSynonyms, ZECO_F_DB_PUBLIC_SYNONYMS},
+                                                       {zeres::ctl::kOverwrite, ZECO_F_DB_REPLACE}};
     for (const auto& [id, bit] : parts) {
         if (Checked(id))
             driver.SetFlag(bit);
@@ -454,7 +454,7 @@ void ZEUI_CollectInstance::Selected(int id, const std::vector<int>& selected)
 bool ZEUI_CollectInstance::ApplyCollectOptions(ZECO_Collect& driver)
 {
     driver.CollectInstance(0);
-    driver.UnsetFlag(ZEUI_F_INST_VIA_INSTANCE | ZECO_F_INST_FILE | ZECO_F_INST_PARAMS | ZECO_F_INST_STATS |
+    driver.UnsetFlag(ZECO_F_INST_VIA_INSTANCE | ZECO_F_INST_FILE | ZECO_F_INST_PARAMS | ZECO_F_INST_STATS |
                      ZECO_F_DURATION);
     driver.CollInstKwfFilename(ZEST_String(""));
     driver.CollInstStatDuration(0);
@@ -463,7 +463,7 @@ bool ZEUI_CollectInstance::ApplyCollectOptions(ZECO_Collect& driver)
     for (const ZELI_ListEntry* e = driver.Instances()->Head(); e != nullptr; e = e->Next())
         static_cast<ZECO_CollectItem*>(e->Element())->UserFlag(0);
     if (m_source != 0) {
-        driver.SetFlag(ZEUI_F_INST_VIA_INSTANCE);
+        driver.SetFlag(ZECO_F_INST_VIA_INSTANCE);
         // What stands in Collect is chosen, what stands in Do Not Collect
         // is not; a single instance is chosen.
         if (m_count == 1) {
@@ -572,14 +572,14 @@ void ZEUI_CollectEnvironment::Edited(int id, const std::string& text, ZEUI_EditN
 bool ZEUI_CollectEnvironment::ApplyCollectOptions(ZECO_Collect& driver)
 {
     driver.CollectEnvironment(0);
-    driver.UnsetFlag(ZEUI_F_ENV_FROM_FILE | ZECO_F_ENV_REPLACE | ZECO_F_ENV_SYSTEMS | ZECO_F_ENV_DISKS);
+    driver.UnsetFlag(ZECO_F_ENV_FROM_FILE | ZECO_F_ENV_REPLACE | ZECO_F_ENV_SYSTEMS | ZECO_F_ENV_DISKS);
     driver.CollEnvKwfFilename(ZEST_String(""));
     if (m_source != 0) {
         const std::string file = Text(zeres::ctl::kKwfFile);
         if (!CheckFile(file, "KWF", zeres::ctl::kKwfFile))
             return false;
         driver.CollectEnvironment(1);
-        driver.SetFlag(ZEUI_F_ENV_FROM_FILE);
+        driver.SetFlag(ZECO_F_ENV_FROM_FILE);
         driver.CollEnvKwfFilename(ZEST_String(file.c_str()));
     }
     if (Checked(zeres::ctl::kOverwrite))
@@ -742,8 +742,8 @@ void ZEUI_CollectWorkload::Edited(int id, const std::string& text, ZEUI_EditNoti
 bool ZEUI_CollectWorkload::ApplyCollectOptions(ZECO_Collect& driver)
 {
     driver.CollectWorkload(0);
-    driver.UnsetWorkloadFlag(ZEUI_W_TRACE | ZEUI_W_KWF_FILE | ZEUI_W_SHARED_SQL | ZEUI_W_APPEND | ZEUI_W_COLLAPSE |
-                             ZEUI_W_DISCARD_INVALID | ZEUI_W_TRACE_STATISTICS);
+    driver.UnsetWorkloadFlag(ZECO_W_TRACE | ZECO_W_KWF_FILE | ZECO_W_SHARED_SQL | ZECO_W_APPEND | ZECO_W_COLLAPSE |
+                             ZECO_W_DISCARD_INVALID | ZECO_W_TRACE_STATISTICS);
     driver.CollWkldKwfFilename(ZEST_String(""));
     driver.CollWkldTraceConnect(ZEST_String(""));
     switch (m_current) {
@@ -756,7 +756,7 @@ bool ZEUI_CollectWorkload::ApplyCollectOptions(ZECO_Collect& driver)
             Changed();
             return false;
         }
-        driver.SetWorkloadFlag(ZEUI_W_TRACE);
+        driver.SetWorkloadFlag(ZECO_W_TRACE);
         driver.CollWkldTraceConnect(ZEST_String(logon->c_str()));
         logon->assign(logon->size(), ' ');
         break;
@@ -765,21 +765,21 @@ bool ZEUI_CollectWorkload::ApplyCollectOptions(ZECO_Collect& driver)
         const std::string file = Text(zeres::ctl::kKwfFile);
         if (!CheckFile(file, "KWF", zeres::ctl::kKwfFile))
             return false;
-        driver.SetWorkloadFlag(ZEUI_W_KWF_FILE);
+        driver.SetWorkloadFlag(ZECO_W_KWF_FILE);
         driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
         break;
     }
-    case Source::SharedSql: driver.SetWorkloadFlag(ZEUI_W_SHARED_SQL); break;
+    case Source::SharedSql: driver.SetWorkloadFlag(ZECO_W_SHARED_SQL); break;
     case Source::None: return true;
     }
     if (!Checked(zeres::ctl::kSaveInvalidRequests))
-        driver.SetWorkloadFlag(ZEUI_W_DISCARD_INVALID);
+        driver.SetWorkloadFlag(ZECO_W_DISCARD_INVALID);
     if (Checked(zeres::ctl::kAppend))
-        driver.SetWorkloadFlag(ZEUI_W_APPEND);
+        driver.SetWorkloadFlag(ZECO_W_APPEND);
     if (Checked(zeres::ctl::kCollapse))
-        driver.SetWorkloadFlag(ZEUI_W_COLLAPSE);
+        driver.SetWorkloadFlag(ZECO_W_COLLAPSE);
     if (Checked(zeres::ctl::kTraceStatistics))
-        driver.SetWorkloadFlag(ZEUI_W_TRACE_STATISTICS);
+        driver.SetWorkloadFlag(ZECO_W_TRACE_STATISTICS);
     driver.CollectWorkload(1);
     return true;
 }

@@ -7,9 +7,9 @@
 #include "zeli_list.h"
 #include "zeob_types.h"
 
-long zeui_schema_flags(const ZEUI_SchemaChoices& c)
+ZECO_SchemaFlags zeui_schema_flags(const ZEUI_SchemaChoices& c)
 {
-    long flags = 0;
+    ZECO_SchemaFlags flags;
     if (c.schema)
         flags |= ZECO_S_KINDS;
     if (c.instanceSource) {

@@ -152,31 +152,32 @@ TEST_F(CollectOptionsTest, OkFollowsEveryPagesStatusAndTheFirstRefusalStops)
     EXPECT_EQ(LastMessage(), "The SQL file " + m_scratch.Path("missing.sql") + " does not exist.");
     EXPECT_EQ(m_frontend.shown.back().style, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
     EXPECT_EQ(database.FocusControl(), zeres::ctl::kSqlFile);
-    EXPECT_EQ(m_driver.WorkloadFlags(), 0);
+    EXPECT_EQ(m_driver.WorkloadFlags(), ZECO_WorkloadFlags());
     EXPECT_EQ(m_driver.CollectWorkload(), 0);
     EXPECT_EQ(m_driver.CollectDatabase(), 0) << "a refused page switches nothing on";
 
     database.Clicked(zeres::ctl::kSourceInstance);
     EXPECT_EQ(sheet.Ok(), -1);
     EXPECT_EQ(m_driver.CollectWorkload(), 1);
-    EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_SHARED_SQL | ZEUI_W_DISCARD_INVALID | ZEUI_W_APPEND);
+    EXPECT_EQ(m_driver.WorkloadFlags(), ZECO_W_SHARED_SQL | ZECO_W_DISCARD_INVALID | ZECO_W_APPEND);
 }
 
 TEST_F(CollectOptionsTest, DatabasePageFlagsFollowTheFocusAndTheSource)
 {
     const std::string kwf = File("db.kwf");
     const std::string sql = File("db.sql");
-    const long viaInstance = ZEUI_F_DB_VIA_INSTANCE;
-    const long parts = ZECO_F_DB_INFO | ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS | ZECO_F_DB_PUBLIC_SYNONYMS;
-    const long sizing = ZECO_F_DB_INFO | ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS;
-    const long bothFiles = ZECO_F_DB_SQL_FILE | ZECO_F_DB_KWF_FILE;
+    const ZECO_CollectFlags viaInstance = ZECO_F_DB_VIA_INSTANCE;
+    const ZECO_CollectFlags parts =
+        ZECO_F_DB_INFO | ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS | ZECO_F_DB_PUBLIC_SYNONYMS;
+    const ZECO_CollectFlags sizing = ZECO_F_DB_INFO | ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS;
+    const ZECO_CollectFlags bothFiles = ZECO_F_DB_SQL_FILE | ZECO_F_DB_KWF_FILE;
     // The focus, the first source, its flags, and the flags after the
     // other source was chosen and Overwrite unticked.
     struct Case {
         const char* focus;
         bool files;
-        long flags;
-        long swapped;
+        ZECO_CollectFlags flags;
+        ZECO_CollectFlags swapped;
     } cases[] = {
         {"11111111", false, viaInstance | parts | ZECO_F_DB_REPLACE, bothFiles | parts},
         {"10000000", false, viaInstance | ZECO_F_DB_INFO | ZECO_F_DB_REPLACE, ZECO_F_DB_KWF_FILE | ZECO_F_DB_INFO},
@@ -202,7 +203,7 @@ TEST_F(CollectOptionsTest, DatabasePageFlagsFollowTheFocusAndTheSource)
         EXPECT_EQ(m_driver.Flags(), c.flags);
         EXPECT_EQ(m_driver.CollectDatabase(), 1);
         EXPECT_EQ(m_driver.CollDbInstanceId(), c.files ? ZEVA_MISSING : 4);
-        const bool sqlParts = (c.flags & ZECO_F_DB_SQL_FILE) != 0;
+        const bool sqlParts = c.flags.Any(ZECO_F_DB_SQL_FILE);
         EXPECT_EQ(m_driver.CollDbSqlFilename().View(), sqlParts ? sql : "");
         EXPECT_EQ(m_driver.CollDbKwfFilename().View(), c.files ? kwf : "");
         // A disabled part is unticked; the SQL file's group is off without
@@ -242,7 +243,7 @@ TEST_F(CollectOptionsTest, DatabasePageStatusAndMissingFiles)
     EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(LastMessage(), "The KWF file " + m_scratch.Path("nothing.kwf") + " does not exist.");
     EXPECT_EQ(page.FocusControl(), zeres::ctl::kKwfFile);
-    EXPECT_EQ(m_driver.Flags(), 0);
+    EXPECT_EQ(m_driver.Flags(), ZECO_CollectFlags());
     // No part at all.
     page.SetCheck(zeres::ctl::kNameVersion, false);
     page.Clicked(zeres::ctl::kNameVersion);
@@ -264,7 +265,7 @@ TEST_F(CollectOptionsTest, InstancePageChoosesWhatStandsInCollect)
     EXPECT_EQ(page.Duration(), 0);
     EXPECT_FALSE(page.Control(zeres::ctl::kSampleFrequency).enabled);
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
-    EXPECT_EQ(m_driver.Flags(), ZEUI_F_INST_VIA_INSTANCE | ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
+    EXPECT_EQ(m_driver.Flags(), ZECO_F_INST_VIA_INSTANCE | ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
     EXPECT_EQ(m_driver.CollInstStatInterval(), ZEVA_MISSING);
     EXPECT_EQ(m_driver.CollectInstance(), 1);
     EXPECT_EQ(Chosen(m_driver), (std::vector<std::string>{"direct", "linked"}));
@@ -288,7 +289,8 @@ TEST_F(CollectOptionsTest, InstancePageChoosesWhatStandsInCollect)
     struct Case {
         bool parameters, statistics;
         int duration, frequency;
-        long flags, interval, collect, minutes, perHour;
+        ZECO_CollectFlags flags;
+        long interval, collect, minutes, perHour;
     } cases[] = {
         {false, true, 0, -1, ZECO_F_INST_STATS, ZEVA_MISSING, 1, 0, 0},
         {true, true, 4, 1, ZECO_F_INST_PARAMS | ZECO_F_DURATION, 15, 1, 480, 4},
@@ -310,7 +312,7 @@ TEST_F(CollectOptionsTest, InstancePageChoosesWhatStandsInCollect)
                 page.Selected(zeres::ctl::kSampleFrequency, {c.frequency});
         }
         ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
-        EXPECT_EQ(m_driver.Flags(), c.flags | ZEUI_F_INST_VIA_INSTANCE);
+        EXPECT_EQ(m_driver.Flags(), c.flags | ZECO_F_INST_VIA_INSTANCE);
         EXPECT_EQ(m_driver.CollInstStatInterval(), c.interval);
         EXPECT_EQ(m_driver.CollectInstance(), c.collect);
         EXPECT_EQ(m_driver.CollInstStatDuration(), c.minutes);
@@ -386,12 +388,12 @@ TEST_F(CollectOptionsTest, EnvironmentPageFollowsTheFocusAndOverwriteIsTakenBack
     EXPECT_TRUE(sheet.OkEnabled());
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(m_driver.CollectEnvironment(), 1);
-    EXPECT_EQ(m_driver.Flags(), ZEUI_F_ENV_FROM_FILE | ZECO_F_ENV_REPLACE | ZECO_F_ENV_DISKS);
+    EXPECT_EQ(m_driver.Flags(), ZECO_F_ENV_FROM_FILE | ZECO_F_ENV_REPLACE | ZECO_F_ENV_DISKS);
     EXPECT_EQ(m_driver.CollEnvKwfFilename().View(), *m_chosen);
     page.SetCheck(zeres::ctl::kOverwrite, false);
     page.Clicked(zeres::ctl::kOverwrite);
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
-    EXPECT_EQ(m_driver.Flags(), ZEUI_F_ENV_FROM_FILE | ZECO_F_ENV_DISKS) << "existing data must not be replaced";
+    EXPECT_EQ(m_driver.Flags(), ZECO_F_ENV_FROM_FILE | ZECO_F_ENV_DISKS) << "existing data must not be replaced";
 
     // Unticking the only data kind: not ready, OK off.
     page.SetCheck(zeres::ctl::kDeviceData, false);
@@ -406,7 +408,7 @@ TEST_F(CollectOptionsTest, EnvironmentPageFollowsTheFocusAndOverwriteIsTakenBack
     page.Edited(zeres::ctl::kKwfFile, m_scratch.Path("gone.kwf"), ZEUI_EditNotice::None);
     EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(m_driver.CollectEnvironment(), 0);
-    EXPECT_EQ(m_driver.Flags(), 0);
+    EXPECT_EQ(m_driver.Flags(), ZECO_CollectFlags());
 }
 
 TEST_F(CollectOptionsTest, WorkloadPageSourcesAndTheTraceLogon)
@@ -422,7 +424,7 @@ TEST_F(CollectOptionsTest, WorkloadPageSourcesAndTheTraceLogon)
     EXPECT_TRUE(page.Ready());
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_WKLD_AREA_REPLACES);
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
-    EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_SHARED_SQL | ZEUI_W_DISCARD_INVALID | ZEUI_W_APPEND);
+    EXPECT_EQ(m_driver.WorkloadFlags(), ZECO_W_SHARED_SQL | ZECO_W_DISCARD_INVALID | ZECO_W_APPEND);
 
     // The trace: collapse and statistics come back; the logon is checked
     // on every change of its three fields.
@@ -438,14 +440,14 @@ TEST_F(CollectOptionsTest, WorkloadPageSourcesAndTheTraceLogon)
     EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
     EXPECT_EQ(LastMessage(), Text(ZEUI_MSG_WKLD_BAD_LOGON));
     EXPECT_EQ(page.FocusControl(), zeres::ctl::kTraceUser);
-    EXPECT_EQ(m_driver.WorkloadFlags(), 0);
+    EXPECT_EQ(m_driver.WorkloadFlags(), ZECO_WorkloadFlags());
     page.Edited(zeres::ctl::kTracePassword, "pw", ZEUI_EditNotice::None);
     page.SetCheck(zeres::ctl::kSaveInvalidRequests, true);
     page.Clicked(zeres::ctl::kSaveInvalidRequests);
     page.Clicked(zeres::ctl::kOverwrite);
     EXPECT_EQ(page.Control(zeres::ctl::kAppend).check, 0);
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
-    EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_TRACE | ZEUI_W_COLLAPSE | ZEUI_W_TRACE_STATISTICS);
+    EXPECT_EQ(m_driver.WorkloadFlags(), ZECO_W_TRACE | ZECO_W_COLLAPSE | ZECO_W_TRACE_STATISTICS);
     EXPECT_EQ(m_driver.CollWkldTraceConnect().View(), "tracer/pw@trace");
 
     // The KWF file after the trace: nothing of the trace stays.
@@ -456,7 +458,7 @@ TEST_F(CollectOptionsTest, WorkloadPageSourcesAndTheTraceLogon)
     EXPECT_TRUE(page.Ready());
     EXPECT_FALSE(page.Control(zeres::ctl::kTraceStatistics).enabled);
     ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
-    EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_KWF_FILE | ZEUI_W_COLLAPSE);
+    EXPECT_EQ(m_driver.WorkloadFlags(), ZECO_W_KWF_FILE | ZECO_W_COLLAPSE);
     EXPECT_EQ(m_driver.CollWkldKwfFilename().View(), kwf);
     EXPECT_EQ(m_driver.CollWkldTraceConnect().View(), "");
 }

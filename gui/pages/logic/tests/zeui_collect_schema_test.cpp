@@ -318,7 +318,7 @@ TEST_F(SchemaPage, OkWritesTheChoicesAndRefusesWhatCannotBeCollected)
     ASSERT_EQ(m_frontend.shown.size(), 1u);
     EXPECT_EQ(m_frontend.shown[0].text, "The KWF file " + kwf + " does not exist.");
     EXPECT_EQ(page.FocusControl(), zeres::ctl::kKwfFile);
-    EXPECT_EQ(m_driver.SchemaFlags() & ZECO_S_SHARE_CONNECTION, 0);
+    EXPECT_FALSE(m_driver.IsSchemaFlag(ZECO_S_SHARE_CONNECTION));
     EXPECT_EQ(m_driver.CollSchemaCardLimit(), ZEVA_MISSING);
     std::ofstream(kwf) << "\n";
     page.Edited(zeres::ctl::kSchemaNameEdit, "\"oe", ZEUI_EditNotice::None);
@@ -397,8 +397,8 @@ TEST_F(SchemaPage, EachOptionReachesItsStoredFlagAndCollectWord)
          0x3F0026, 0x201DA, 0x40, 0x41, 0x21},
     };
     for (const auto& k : cases) {
-        const long flags = zeui_schema_flags(k.choices);
-        EXPECT_EQ(flags, k.schemaFlags) << k.option;
+        const ZECO_SchemaFlags flags = zeui_schema_flags(k.choices);
+        EXPECT_EQ(static_cast<long>(flags.Word()), k.schemaFlags) << k.option;
         ZECO_Collect driver;
         driver.SetSchemaFlag(flags);
         driver.CollSchemaCardLimit(100);

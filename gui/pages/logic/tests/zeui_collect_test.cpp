@@ -873,7 +873,8 @@ protected:
 // date.
 class WorkloadThroughThePage : public CollectWorkload {
 protected:
-    std::vector<std::string> DriverImport(long source, const std::string& file, const std::string& trace = "")
+    std::vector<std::string> DriverImport(ZECO_WorkloadFlags source, const std::string& file,
+                                          const std::string& trace = "")
     {
         ZEDB_ReadWriteRepositoryTxn txn;
         ZEOB_CommitHold hold;
@@ -881,7 +882,7 @@ protected:
         driver.SessionId(m_road);
         driver.DatabaseId(ZEOB_Tunesession::GetDatabaseId(m_road));
         driver.CollectWorkload(1);
-        driver.SetWorkloadFlag(source | ZEUI_W_DISCARD_INVALID);
+        driver.SetWorkloadFlag(source | ZECO_W_DISCARD_INVALID);
         driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
         driver.CollWkldTraceConnect(ZEST_String(trace.c_str()));
         driver.Collect();
@@ -889,7 +890,7 @@ protected:
         return Workload(m_road);
     }
     // choose: the user's clicks on the page (Overwrite and the source's own).
-    void PageImport(long source, const std::function<void(ZEUI_CollectOptionsPage&)>& choose)
+    void PageImport(ZECO_WorkloadFlags source, const std::function<void(ZEUI_CollectOptionsPage&)>& choose)
     {
         ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
         ZEUI_CollectLogic tab(m_document);
@@ -906,7 +907,7 @@ protected:
             return sheet.Ok() == -1;
         });
         ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().text;
-        EXPECT_EQ(tab.Collector()->WorkloadFlags(), source | ZEUI_W_DISCARD_INVALID);
+        EXPECT_EQ(tab.Collector()->WorkloadFlags(), source | ZECO_W_DISCARD_INVALID);
         m_traceConnect = std::string(tab.Collector()->CollWkldTraceConnect().View());
         EXPECT_EQ(tab.DateLabel(4), std::string(m_document.Session().WorkloadCollDate().View()));
         EXPECT_NE(tab.DateLabel(4), "Never");
@@ -922,7 +923,7 @@ TEST_F(WorkloadThroughThePage, TheDemosKwfFile)
     const std::string file = std::string(ZEPAGES_RULES_DIR) + "/zetune_workload.kwf";
     const std::vector<std::string> road = DriverImport(ZECO_W_KWF_FILE, file);
     ASSERT_GT(road.size(), 10u);
-    PageImport(ZEUI_W_KWF_FILE, [&](ZEUI_CollectOptionsPage& page) {
+    PageImport(ZECO_W_KWF_FILE, [&](ZEUI_CollectOptionsPage& page) {
         page.Clicked(zeres::ctl::kSourceFiles);
         page.Edited(zeres::ctl::kKwfFile, file, ZEUI_EditNotice::None);
         // Like requests kept apart, as the road imports.
@@ -937,7 +938,7 @@ TEST_F(WorkloadThroughThePage, TheSharedSqlAreaOfTheInstances)
     const std::vector<std::string> road = DriverImport(ZECO_W_SHARED_SQL, "");
     ASSERT_GT(road.size(), 5u);
     // The page's default source with instances: the shared SQL area.
-    PageImport(ZEUI_W_SHARED_SQL, [](ZEUI_CollectOptionsPage& page) {
+    PageImport(ZECO_W_SHARED_SQL, [](ZEUI_CollectOptionsPage& page) {
         EXPECT_EQ(static_cast<ZEUI_CollectWorkload&>(page).CurrentSource(), ZEUI_CollectWorkload::Source::SharedSql);
     });
     // A request of the area is named after the statement's place in it,
@@ -956,7 +957,7 @@ TEST_F(WorkloadThroughThePage, TheTraceOfTheDemoWorkload)
     // The demo's trace database holds the demo workload traced while it
     // ran; the import's log goes into the test's directory.
     setenv("trace_log_filename", m_scratch.Path("trace").c_str(), 1);
-    const long flags = ZEUI_W_TRACE | ZEUI_W_COLLAPSE | ZEUI_W_TRACE_STATISTICS;
+    const ZECO_WorkloadFlags flags = ZECO_W_TRACE | ZECO_W_COLLAPSE | ZECO_W_TRACE_STATISTICS;
     const std::vector<std::string> road = DriverImport(flags, "", "SYSTEM/" + DemoPassword() + "@demo_trace");
     // The demo workload's orders, each request a traced statement.
     ASSERT_GT(road.size(), 20u);

@@ -546,8 +546,8 @@ TEST(SchemaFlags, FollowTheChoices)
     };
     const struct {
         const char* what;
-        long flags;
-        long expected;
+        ZECO_SchemaFlags flags;
+        ZECO_SchemaFlags expected;
     } cases[] = {
         {"files, schema and statistics, schema overwrite, full scan",
          with([](ZEUI_SchemaChoices& c) { c.schema = c.statistics = c.fullScan = true; }),
@@ -572,11 +572,11 @@ TEST(SchemaFlags, FollowTheChoices)
          ZECO_S_KINDS | ZECO_S_SHARE_CONNECTION},
         {"overwrite without the schema definitions",
          with([](ZEUI_SchemaChoices& c) { c.instanceSource = c.overwriteTable = true; }), ZECO_S_SHARE_CONNECTION},
-        {"an unopened page's defaults", with([](ZEUI_SchemaChoices&) {}), 0},
+        {"an unopened page's defaults", with([](ZEUI_SchemaChoices&) {}), {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.flags, c.expected) << c.what;
-        EXPECT_EQ(c.flags & ~ZEUI_SCHEMA_PAGE_FLAGS, 0) << c.what;
+        EXPECT_EQ(c.flags & ~ZEUI_SCHEMA_PAGE_FLAGS, ZECO_SchemaFlags()) << c.what;
     }
 }
 
