@@ -95,6 +95,11 @@ public:
     // an include is refused (deeper than kMaxIncludeDepth, or a file already
     // open in the chain; the include chain is deleted first).
     long Read(const ZEST_String& prompt, ZEST_String& line);
+    // The trailing white space Read removed from the line it returned last,
+    // the line feed that ended it included where the raw reader hands line
+    // ends out (a file's, the console's): a quoted text that goes on on the
+    // next line keeps what its line held. Empty before the first line.
+    const std::string& Line_end() const { return m_line_end; }
 
     // The innermost channel of this channel's chain (this one when it has
     // no child).
@@ -231,6 +236,7 @@ private:
     // skipped while above 0), and the open ones that passed.
     int32_t m_cond_depth = 0;
     int32_t m_cond_open = 0;
+    std::string m_line_end;
 };
 
 // The console: the process's standard input, output and error streams (or

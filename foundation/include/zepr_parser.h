@@ -161,8 +161,11 @@ public:
     // integer. The trees are otherwise the same either way.
     void Set_number_texts() { m_options |= kNumberTexts; }
     void Set_nonumber_texts() { m_options &= ~kNumberTexts; }
-    // A single-quoted string that goes on on the next line keeps the line
-    // break (and each blank line) in its value; off: the break adds nothing.
+    // A single-quoted string that goes on on the next line keeps its value
+    // as the text holds it: each line break, the white space that ends each
+    // of its lines (which the line reader trims elsewhere) and its lines of
+    // blanks alone; a tab stays a tab. Off: the break and the white space
+    // before it add nothing.
     void Set_string_line_breaks() { m_options |= kStringLineBreaks; }
     // One-line names (off by default): a quoted token whose value would drop
     // the line break if it went on on the next line (a double-quoted name;
@@ -221,8 +224,9 @@ public:
     // Parses statements until the input ends (one statement when
     // single_line is set). For each statement's tree: the optimize callback,
     // the interpret callback, then the tree is released unless norelease is
-    // set. A syntax error signals 7064 (or 7000) with the token, the
-    // position and the expected list. Input that ends inside a statement
+    // set. A syntax error signals 7064 (or 7000) with the token (its
+    // control characters made visible, zest_visible.h; Error_token keeps
+    // it as read), the position and the expected list. Input that ends inside a statement
     // (after a quoted text, a number, a name or an operator, or inside a
     // string) signals 7066 with the position and the expected list; so does
     // a file that ends right after the keyword that begins a production,
@@ -282,6 +286,10 @@ protected:
     bool Parse_input();
     bool Read_line();
     void Take_line(std::size_t offset, std::size_t n);
+    // Appends to the token's text the white space that ended the current
+    // line: what the scan left off it and what the reader removed (the
+    // line feed that ended it left out).
+    void Append_line_end();
     // The next non-empty line; false at the end of the input, which leaves
     // the token at Eofile (a return, not an exception: every parse of a
     // text ends this way). A cancel throws ZEEX_Warning 7011.
@@ -408,14 +416,19 @@ private:
     // first non-blank byte (m_lp, m_len bytes) and the cursor in it.
     ZEST_String m_line_text;
     ZEST_String m_read_text;  // what the reader filled last (Read_line)
+    // The white space the reader removed from the end of m_line_text and
+    // of m_read_text (ZEFL_IO_Channel::Line_end).
+    std::string m_line_end;
+    std::string m_read_end;
     const char* m_lp = "";
     std::size_t m_len = 0;
     std::size_t m_cursor = 0;
     uint32_t m_line_no = 0;
     uint32_t m_line_hash = 0;
     bool m_in_comment = false;
-    // Empty lines Get_line passed over inside a string or comment.
-    std::size_t m_blank_lines = 0;
+    // Get_line reads the next line of an exact string (Scan_quoted_string):
+    // an empty line is a line of it, never passed over.
+    bool m_in_exact_string = false;
     bool m_input_available = false;
     bool m_continue = false;
     bool m_ended_inside = false;

@@ -247,6 +247,12 @@ long ZEFL_IO_Channel::Read(const ZEST_String& prompt, ZEST_String& line)
             throw;
         }
 
+        {
+            std::size_t kept = line.DataSize();
+            while (kept > 0 && is_ascii_white(line.Text()[kept - 1]))
+                --kept;
+            m_line_end.assign(line.View().substr(kept));
+        }
         trim_trailing(line);
         // A byte order mark that starts a file is no part of its text.
         if (c->m_line == 0 && c->Is_file() && line.View().substr(0, 3) == "\xEF\xBB\xBF")

@@ -373,7 +373,9 @@ bool ZEPR_Parser::Read_line()
     // has filled the buffer (a directive whose callback throws, a cancel)
     // makes that line the current one: the error report names it.
     try {
-        return m_channel->Read(m_prompt, m_read_text) != 0;
+        const bool read = m_channel->Read(m_prompt, m_read_text) != 0;
+        m_read_end = m_channel->Line_end();
+        return read;
     } catch (...) {
         Take_line(0, m_read_text.DataSize());
         throw;
@@ -383,8 +385,21 @@ bool ZEPR_Parser::Read_line()
 void ZEPR_Parser::Take_line(std::size_t offset, std::size_t n)
 {
     std::swap(m_line_text, m_read_text);
+    std::swap(m_line_end, m_read_end);
     m_lp = m_line_text.Text() + offset;
     m_len = n;
+}
+
+void ZEPR_Parser::Append_line_end()
+{
+    // The blanks the scan left off the line, then those the reader
+    // removed, without the line feed that ended the line.
+    const char* end = m_lp + m_len;
+    m_text.append(end, static_cast<std::size_t>(m_line_text.Text() + m_line_text.DataSize() - end));
+    std::string_view removed(m_line_end);
+    if (!removed.empty() && removed.back() == '\n')
+        removed.remove_suffix(1);
+    m_text.append(removed);
 }
 
 bool ZEPR_Parser::Get_line()
@@ -413,11 +428,8 @@ bool ZEPR_Parser::Get_line()
             if (Allow_remarks() && Is_remark(std::string_view(p, n)))
                 continue;
         }
-        if (n == 0) {
-            if (m_in_comment)
-                ++m_blank_lines;
+        if (n == 0 && !m_in_exact_string)
             continue;
-        }
         Take_line(static_cast<std::size_t>(p - m_read_text.Text()), n);
         return true;
     }
@@ -597,24 +609,34 @@ void ZEPR_Parser::Scan()
 void ZEPR_Parser::Scan_quoted_string()
 {
     const char quote = m_lp[m_cursor++];
+    // Where string line breaks are kept (statement literals), a
+    // single-quoted string keeps its value as written.
+    const bool exact = (m_options & kStringLineBreaks) != 0 && quote == '\'';
     m_text.clear();
     for (;;) {
         if (m_cursor >= m_len) {
-            if (Allow_one_line_names() && (quote == '"' || (m_options & kStringLineBreaks) == 0))
+            if (Allow_one_line_names() && !exact)
                 Refuse_name_line_break(quote);
-            // The string goes on on the next line; the line break adds
-            // nothing.
+            // The string goes on on the next line. An exact one keeps the
+            // white space that ends each of its lines, which the readers
+            // trim elsewhere, and every line break, each of its lines (a
+            // line of blanks, an empty one) read as it stands; otherwise
+            // the line break adds nothing.
+            if (exact)
+                Append_line_end();
             m_prompt = m_cont_prompt;
             m_in_comment = true;
-            m_blank_lines = 0;
+            m_in_exact_string = exact;
             bool more;
             try {
                 more = Get_line();
             } catch (...) {
                 m_in_comment = false;
+                m_in_exact_string = false;
                 throw;
             }
             m_in_comment = false;
+            m_in_exact_string = false;
             if (!more) {
                 // An unclosed string has begun a statement even when it is
                 // its first token: the input ends inside it, not between
@@ -622,8 +644,8 @@ void ZEPR_Parser::Scan_quoted_string()
                 m_text = kEofText;
                 throw ZEPR_Syntax_error(ZEUT_MSG_ENDS_INSIDE_STATEMENT);
             }
-            if ((m_options & kStringLineBreaks) != 0 && quote == '\'')
-                m_text.append(m_blank_lines + 1, '\n');
+            if (exact)
+                m_text.push_back('\n');
             continue;
         }
         const char c = m_lp[m_cursor];
@@ -640,10 +662,8 @@ void ZEPR_Parser::Scan_quoted_string()
             Scan_control();
             continue;
         }
-        // A blank becomes one space, but where string line breaks are kept
-        // (statement literals), a single-quoted string keeps its value as
-        // written: a tab stays a tab.
-        const bool exact = (m_options & kStringLineBreaks) != 0 && quote == '\'';
+        // A blank becomes one space, but in an exact string a tab stays a
+        // tab.
         m_text.push_back(!exact && (c == '\t' || c == '\f' || c == '\v') ? ' ' : c);
         ++m_cursor;
     }
@@ -1053,7 +1073,10 @@ void ZEPR_Parser::Report_syntax_error(long status)
     if (status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
         zemm_signal(status, Position(m_line_no), m_expected_list);
     else
-        zemm_signal(status, m_error_token, Position(m_line_no), m_expected_list);
+        // The token as a person can read it: a control character (a
+        // next-line character alone looks like an empty token, a line feed
+        // of a string would break the line) made visible.
+        zemm_signal(status, zest_visible(m_error_token), Position(m_line_no), m_expected_list);
 }
 
 ZEST_String ZEPR_Parser::Position(uint32_t line) const

@@ -282,6 +282,49 @@ TEST_F(ParserTest, OneLineNamesRefuseANameThatGoesOnOnTheNextLine)
     }
 }
 
+// A string that keeps its line breaks keeps its value as the text holds
+// it: the white space that ends each of its lines (a carriage return before
+// a file's line feed too) and its lines of blanks alone, which the readers
+// trim and pass over elsewhere. A string without them drops the break and
+// what ends the line, as before.
+TEST_F(ParserTest, AStringThatKeepsItsLineBreaksKeepsTheBlanksThatEndItsLines)
+{
+    auto breaks = [](ZEPR_Parser& p) { p.Set_string_line_breaks(); };
+    struct Case {
+        std::string text;
+        bool keep_breaks;
+        const char* buffer_tree;
+        const char* file_tree;
+    };
+    const Case cases[] = {
+        {"PRINT 'a  \nb\t\n'  \nPRINT 2  ", true, "10('a  \nb\t\n')", "10('a  \nb\t\n')"},
+        {"PRINT 'a\n   \n\nb'", true, "10('a\n   \n\nb')", "10('a\n   \n\nb')"},
+        {"PRINT '\n  x \n'", true, "10('\n  x \n')", "10('\n  x \n')"},
+        // A buffer's reader ends a line at a carriage return; a file's
+        // only at a line feed.
+        {"PRINT 'a \r\nb'", true, "10('a \n\nb')", "10('a \r\nb')"},
+        {"PRINT 'a  \n  b'", false, "10('a  b')", "10('a  b')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::function<void(ZEPR_Parser&)> configure =
+            c.keep_breaks ? breaks : std::function<void(ZEPR_Parser&)>();
+        const Strings second = c.text.find("PRINT 2") != std::string::npos ? Strings{"10(2)"} : Strings{};
+        Strings expected{c.buffer_tree};
+        expected.insert(expected.end(), second.begin(), second.end());
+        EXPECT_EQ(Trees(c.text, configure), expected);
+        g_trees.clear();
+        ZEPR_Parser p(ZEPR_SRC_FILE);
+        Setup(p);
+        if (configure)
+            configure(p);
+        p.Input_file(ZEST_String(dir.Write("string.txt", c.text + "\n").c_str()));
+        p.Parse();
+        expected[0] = c.file_tree;
+        EXPECT_EQ(g_trees, expected);
+    }
+}
+
 TEST_F(ParserTest, CompoundOperatorsOffSplitOperatorPairs)
 {
     EXPECT_EQ(Failure("TEST a <= b"), 7064);

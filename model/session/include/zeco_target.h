@@ -74,6 +74,16 @@ public:
     // ZEDB_Statement constants). One statement per distinct text, made at
     // its first use and kept for the process (a few dozen per link).
     static const ZEDB_Statement& Statement(const std::string& text);
+    // What tells one running instance from another on the connected
+    // target: its database's name and creation, then the instance's
+    // start-up (V$INSTANCE's julian day and seconds) where the target shows
+    // it; an older server shows no V$INSTANCE, and its database's name and
+    // creation tell it. Two ways to one instance (directly and through a
+    // link) give the same text. Empty when the target does not show its
+    // database, or when the text would pass the 257 characters an instance
+    // row keeps: the instance then counts as one of its own. The messages
+    // pending before stay, the probes' do not.
+    static std::string RunningIdentity();
     // 1 when name is a plain identifier a link may have: letters, digits,
     // "_", "$", "#", parts joined by "." each beginning with a letter, at
     // most 30 characters; else 0.

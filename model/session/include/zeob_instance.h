@@ -10,7 +10,9 @@
 // 07 MaxConcurrentUsers, 08 ParallelServer, 10 ParallelServerRecom,
 // 11 MtsEnabled, 14 CollectFlag; ZE_STR_ATTR_01 LinkName, 02 Username,
 // 03 UDR_file (a path, 255), 04 ServiceName, 05 the sealed password,
-// 06 SystemName (127).
+// 06 SystemName (127), 07 RunningIdentity (257: what told the running
+// instance apart when the instance step last read it; NULL in a row no
+// collection reached, as in rows of repositories older than it).
 //
 // The password is kept sealed (cvn_secret.h: the per-user key file, a
 // version prefix): the writer seals the clear text, every write of the row
@@ -80,6 +82,11 @@ public:
     const ZEST_String& Password(const ZEST_String& clear);
     long HasPassword() const { return StrAttr(5).IsNotEmpty(); }
     ZEOB_STR_ATTRIBUTE(SystemName, 6, 127, 0, 0);
+    // The running instance this one reached at its last collection
+    // (ZECO_TargetSession::RunningIdentity): two instance objects of one
+    // database with the same identity reach one running instance, directly
+    // and through a link say. Empty or missing: not known.
+    ZEOB_STR_ATTRIBUTE(RunningIdentity, 7, 257, 0, 0);
     ZEST_String* AddrPassword() { return AddrStrAttr(5); }
 
     // ---- Members not stored.
@@ -128,6 +135,10 @@ public:
     void UpdateConcUsers();
     void UpdateMtsEnabled();
     void UpdateSystemName();
+    // Reads the identity of the running instance on the connected target
+    // (ZECO_TargetSession::RunningIdentity) into the member and the row
+    // (Id), in a read-write transaction of its own.
+    void RecordRunningIdentity();
 
     // ---- Rejected recommendations. The finding names this instance
     // (ObjectId), a parameter kind (ObjectType) and a parameter

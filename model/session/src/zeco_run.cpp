@@ -118,6 +118,9 @@ void ZECO_Collect::CollectInstViaInstance()
         if (item->UserFlag()) {
             InstanceId(item->Id());
             ConnectTarget();
+            // Which running instance this object reaches, so that the
+            // analysis judges an instance reached two ways once.
+            instance.RecordRunningIdentity();
             if (IsFlag(ZECO_F_INST_PARAMS)) {
                 zeut_wip_message(ZESS_MSG_COLLECT_PARAMS, item->Name());
                 ZEOB_InstanceParams params;

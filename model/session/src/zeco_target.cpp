@@ -9,10 +9,13 @@
 
 #include "zedb_connection.h"
 #include "zedb_txn.h"
+#include "zedb_values.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
+#include "zemm_message.h"
 #include "zess_msgids.h"
 #include "zest_string.h"
+#include "zeva_float.h"
 
 ZECO_TargetSession::~ZECO_TargetSession()
 {
@@ -100,6 +103,58 @@ std::string ZECO_TargetSession::TargetView(std::string_view name)
         view += link->View();
     }
     return view;
+}
+
+namespace {
+
+// The longest identity an instance row keeps (ZE_STR_ATTR_07).
+constexpr std::size_t kIdentityLimit = 257;
+
+// Runs attempt and gives its answer, or fallback when the target refuses
+// it (a view or column missing on another server version). Nothing the
+// attempt signals stays pending.
+template <class Attempt>
+std::string Probe(Attempt attempt)
+{
+    ZEMM_DiscardScope scope;
+    try {
+        return attempt();
+    } catch (const ZEEX_DatabaseException&) {
+        return std::string();
+    }
+}
+
+// The value of one key of the instance view; missing when none.
+double Instance_value(ZEDB_ReadOnlyTargetTxn& txn, const char* key)
+{
+    ZEVAFloat value(0.0);
+    value.SetMissing();
+    ZEST_String bound(key);
+    txn.Select(
+        ZEST_String(("SELECT VALUE FROM " + ZECO_TargetSession::TargetView("V$INSTANCE") + " WHERE KEY = :1").c_str()),
+        ZEDB_Values{&bound}, ZEDB_Values{&value});
+    return value;
+}
+
+}  // namespace
+
+std::string ZECO_TargetSession::RunningIdentity()
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    std::string identity = Probe([&] {
+        ZEST_String name("");
+        ZEST_String created("");
+        txn.Select(ZEST_String(("SELECT NAME, CREATED FROM " + TargetView("V$DATABASE")).c_str()), nullptr,
+                   ZEDB_Values{&name, &created});
+        return std::string(name.View()) + "|" + std::string(created.View());
+    });
+    if (!identity.empty())
+        identity += Probe([&] {
+            return "|" + std::to_string(Instance_value(txn, "STARTUP TIME - JULIAN")) + "|" +
+                std::to_string(Instance_value(txn, "STARTUP TIME - SECONDS"));
+        });
+    txn.Commit();
+    return identity.size() > kIdentityLimit ? std::string() : identity;
 }
 
 long ZECO_TargetSession::IsLinkName(const ZEST_String& name)

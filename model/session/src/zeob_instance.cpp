@@ -39,6 +39,7 @@ const char kChildren[] = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1";
 const char kUpdateConcUsers[] = "UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_NUM_ATTR_07 = :2 WHERE ZE_ID = :1";
 const char kUpdateMts[] = "UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_NUM_ATTR_11 = :2 WHERE ZE_ID = :1";
 const char kUpdateSystemName[] = "UPDATE ZE_OBJECT SET ZE_STR_ATTR_06 = :2 WHERE ZE_ID = :1";
+const char kUpdateIdentity[] = "UPDATE ZE_OBJECT SET ZE_STR_ATTR_07 = :2 WHERE ZE_ID = :1";
 const char kSystemNames[] = "SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 601";
 
 // Runs one update of the row :1 with the value :2.
@@ -289,6 +290,13 @@ void ZEOB_Instance::UpdateSystemName()
 {
     ZEST_String system = zeob_stored_text(SystemName());
     UpdateOne(kUpdateSystemName, AddrId(), &system);
+}
+
+void ZEOB_Instance::RecordRunningIdentity()
+{
+    RunningIdentity(ZEST_String(ZECO_TargetSession::RunningIdentity().c_str()));
+    ZEST_String identity = zeob_stored_text(RunningIdentity());
+    UpdateOne(kUpdateIdentity, AddrId(), &identity);
 }
 
 // ---------------------------------------------------------------------------

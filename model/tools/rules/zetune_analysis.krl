@@ -15,7 +15,13 @@
 //    to four times the peak rounded up to a multiple of 50, at least 100;
 //    never lowered, and not where the analyst has kept the current value
 //    (an "override" rule of the instance, left by a rejected
-//    recommendation); the finding names the parameter's own kind;
+//    recommendation); the finding names the parameter's own kind. Instances
+//    that the collection found to reach one running instance (the same
+//    identity: database name and creation, start-up) are judged once, as
+//    the instance reached directly (else the first), on the samples of all
+//    of them, and the reason names the other ways; so one running instance
+//    gets one recommendation and one parameter file. An instance whose
+//    identity the collection did not record counts as one of its own;
 //  - MINEXTENTS 2 and PCTINCREASE 10 for the tablespace USERS (each value
 //    only when it differs), when one of its segments has grown past its
 //    first extent;
@@ -60,9 +66,18 @@
 //    proposed) already starts with one of them: the statement has its
 //    index (CUST_LAST_NAME = :1 AND CUST_FIRST_NAME = :2 beside an index on
 //    (CUST_LAST_NAME, CUST_FIRST_NAME), CUSTOMER_ID = :1 AND ORDER_ID = :2
-//    beside the primary key on ORDER_ID). A weaker column gets an index
-//    only where it is the best of its own statements. A join's columns are
-//    compared with no value and are judged each alone.
+//    beside the primary key on ORDER_ID). Nor one whose column such an
+//    index holds after columns that the statement compares with "=" against
+//    a value beside it (COUNTRY_ID = :1 AND CITY = :2 beside the index on
+//    (COUNTRY_ID, CITY): the index covers the statement from its leading
+//    column, whatever COUNTRY_ID's few values). A weaker column gets an
+//    index only where it is the best of its own statements;
+//  - a join's column (compared with another table occurrence's, no value)
+//    only where its own table occurrence has no comparison with a value
+//    that an index serves: a table found by its own key (the lines of one
+//    order, ORDER_ID = :1) reaches the joined table through that table's
+//    index, and an index on its join column would not be read. Otherwise
+//    the join's columns are judged each alone.
 // Frequencies are brought to one period, a day, before they are added:
 // a request runs its frequency times per run of its transaction, the
 // transaction its frequency times per run of its program, the program its
@@ -124,6 +139,20 @@ RULE zetune_analysis ()
     ze_int_t statements = 0;
     ze_int_t instances = 0;
     ze_int_t number = 0;
+    // The other instance objects J of the database that reach the running
+    // instance of the instance object I (the identity the collection
+    // recorded, ZE_STR_ATTR_07), and whether one of them comes first: the
+    // one reached directly (no link, ZE_STR_ATTR_01), then the lower id.
+    // The database takes an empty text for NULL ('' included), so LENGTH
+    // tells a recorded identity.
+    ze_char_t *same_instance = 'J.ZE_PARENT = I.ZE_PARENT AND J.ZE_TYPE = 200 AND J.ZE_ID <> I.ZE_ID '
+                               'AND LENGTH(I.ZE_STR_ATTR_07) > 0 AND J.ZE_STR_ATTR_07 = I.ZE_STR_ATTR_07';
+    ze_char_t *direct_i = "(CASE WHEN IFNULL(I.ZE_STR_ATTR_01, '-999') = '-999' THEN 1 ELSE 0 END)";
+    ze_char_t *direct_j = "(CASE WHEN IFNULL(J.ZE_STR_ATTR_01, '-999') = '-999' THEN 1 ELSE 0 END)";
+    ze_char_t *judged_before = '';
+    ze_char_t *one_instance = '';
+    ze_char_t *also_reached = '';
+    ze_char_t *also = '';
     // The walks below read one row per step through an index (the MIN of
     // an indexed column past the last one), so that a workload of n
     // statements costs n steps, not n times the workload.
@@ -161,7 +190,10 @@ RULE zetune_analysis ()
     // another kind. Among the comparisons of one table occurrence with a
     // value joined by AND, only the one of the most distinct values (the
     // lower column id among equals), and none when an index of the table
-    // that this run did not propose (flag 16) starts with one of them.
+    // that this run did not propose (flag 16) starts with one of them, nor
+    // one whose column such an index holds after columns each compared
+    // with "=" against a value beside it. A join's column only where its
+    // table occurrence has no such comparison with a value.
     ze_char_t *qualifies_b =
         'B.ZE_OPERATOR = 1 AND NOT (B.ZE_RHS_COLUMN <> 0 AND B.ZE_RHS_CONTEXT = B.ZE_CONTEXT) '
         'AND B.ZE_CARDINALITY >= 20';
@@ -203,7 +235,7 @@ RULE zetune_analysis ()
                      'AND W.ZE_CARDINALITY >= 20 AND (W.ZE_RETR_MODE NOT IN (4, 5) OR NOT EXISTS (SELECT 1 '
                      'FROM ZE_SQL_WHERE_COLUMN B WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION '
                      'AND B.ZE_RETR_MODE = 5 AND B.ZE_COLUMN > 0 AND NOT (%1))) '
-                     'AND (W.ZE_RETR_MODE <> 4 OR W.ZE_RHS_COLUMN <> 0 OR NOT EXISTS (SELECT 1 '
+                     'AND (W.ZE_RETR_MODE <> 4 OR W.ZE_RHS_COLUMN <> 0 OR (NOT EXISTS (SELECT 1 '
                      'FROM ZE_SQL_WHERE_COLUMN B WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION '
                      'AND B.ZE_CONTEXT = W.ZE_CONTEXT AND B.ZE_RETR_MODE = 4 AND B.ZE_RHS_COLUMN = 0 AND %1 '
                      'AND B.ZE_COLUMN <> W.ZE_COLUMN AND (B.ZE_CARDINALITY > W.ZE_CARDINALITY '
@@ -211,7 +243,19 @@ RULE zetune_analysis ()
                      'OR EXISTS (SELECT 1 FROM ZE_OBJECT K, ZE_OBJECT T, ZE_INDEX X, ZE_INDEX_COLUMN A '
                      'WHERE K.ZE_ID = B.ZE_COLUMN AND T.ZE_ID = K.ZE_PARENT AND X.ZE_LSCHEMA = T.ZE_PARENT '
                      'AND X.ZE_TABLE_NAME = T.ZE_NAME AND (X.ZE_FLAGS & 16) = 0 AND A.ZE_INDEX = X.ZE_INDEX '
-                     'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME))))',
+                     'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME))) '
+                     'AND NOT EXISTS (SELECT 1 FROM ZE_OBJECT K, ZE_OBJECT T, ZE_INDEX X, ZE_INDEX_COLUMN A '
+                     'WHERE K.ZE_ID = W.ZE_COLUMN AND T.ZE_ID = K.ZE_PARENT AND X.ZE_LSCHEMA = T.ZE_PARENT '
+                     'AND X.ZE_TABLE_NAME = T.ZE_NAME AND (X.ZE_FLAGS & 16) = 0 AND A.ZE_INDEX = X.ZE_INDEX '
+                     'AND A.ZE_COLUMN_NAME = K.ZE_NAME AND A.ZE_POSITION > 1 AND NOT EXISTS (SELECT 1 '
+                     'FROM ZE_INDEX_COLUMN E WHERE E.ZE_INDEX = X.ZE_INDEX AND E.ZE_POSITION < A.ZE_POSITION '
+                     'AND NOT EXISTS (SELECT 1 FROM ZE_SQL_WHERE_COLUMN B, ZE_OBJECT L WHERE B.ZE_SQL_ID = W.ZE_SQL_ID '
+                     'AND B.ZE_EXPRESSION = W.ZE_EXPRESSION AND B.ZE_CONTEXT = W.ZE_CONTEXT AND B.ZE_RETR_MODE = 4 '
+                     'AND B.ZE_RHS_COLUMN = 0 AND B.ZE_OPERATOR = 1 AND L.ZE_ID = B.ZE_COLUMN '
+                     'AND L.ZE_NAME = E.ZE_COLUMN_NAME))))) '
+                     'AND (W.ZE_RHS_COLUMN = 0 OR NOT EXISTS (SELECT 1 FROM ZE_SQL_WHERE_COLUMN B '
+                     'WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION '
+                     'AND B.ZE_CONTEXT = W.ZE_CONTEXT AND B.ZE_RETR_MODE = 4 AND B.ZE_RHS_COLUMN = 0 AND %1))',
              qualifies_b);
     SPRINTF (requests, 'FROM ZE_REQUEST R, ZE_OBJECT Q, ZE_OBJECT X, ZE_OBJECT P WHERE R.ZE_TUNE = :1 '
                        'AND Q.ZE_ID = R.ZE_REQUEST AND (Q.ZE_STATUS & 1) = 0 AND X.ZE_ID = Q.ZE_PARENT '
@@ -229,6 +273,16 @@ RULE zetune_analysis ()
                             'WHERE W.ZE_SQL_ID = :1 AND W.ZE_COLUMN = :2 AND %1',
              serves);
 
+    SPRINTF (judged_before, 'SELECT COUNT(*) FROM ZE_OBJECT I, ZE_OBJECT J WHERE I.ZE_ID = :1 AND %1 '
+                            'AND (%3 > %2 OR (%3 = %2 AND J.ZE_ID < I.ZE_ID))',
+             same_instance, direct_i, direct_j);
+    // The instance objects of one running instance: I and the others.
+    SPRINTF (one_instance, '(SELECT :1 UNION SELECT J.ZE_ID FROM ZE_OBJECT I, ZE_OBJECT J WHERE I.ZE_ID = :1 AND %1)',
+             same_instance);
+    SPRINTF (also_reached, "SELECT IFNULL(GROUP_CONCAT(N, ', '), '') FROM (SELECT J.ZE_NAME N FROM ZE_OBJECT I, "
+                           'ZE_OBJECT J WHERE I.ZE_ID = :1 AND %1 ORDER BY J.ZE_ID)',
+             same_instance);
+
     session = gl_master_id[0];
     database = db::integer ('SELECT IFNULL(MIN(ZE_ID), 0) FROM ZE_OBJECT WHERE ZE_TYPE = :1 AND ZE_PARENT = :2',
                             100, session);
@@ -240,44 +294,54 @@ RULE zetune_analysis ()
     // the cursors open per session (without a measurement there is nothing
     // to rest the change on), the collected setting is a number below four
     // times the peak, and no rejected recommendation kept the current value.
+    // An instance object that reaches the running instance of one judged
+    // before it is left to that one.
     instance = db::integer (next_instance, 200, database, 0);
     WHILE (instance > 0) {
-        instances = instances + 1;
-        samples = db::integer ('SELECT COUNT(ZE_MAX_OPEN_CURSORS) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1 '
-                               'AND ZE_MAX_OPEN_CURSORS >= 0',
-                               instance);
-        peak = db::integer ('SELECT IFNULL(MAX(ZE_MAX_OPEN_CURSORS), 0) FROM ZE_INSTANCE_STATS '
-                            'WHERE ZE_INSTANCE = :1',
-                            instance);
-        allowed = db::integer ('SELECT IFNULL(MIN(CASE WHEN CAST(CAST(ZE_VALUE AS INTEGER) AS TEXT) = ZE_VALUE '
-                               'THEN CAST(ZE_VALUE AS INTEGER) END), -1) FROM ZE_INSTANCE_PARAMS '
-                               'WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2',
-                               instance, 'open_cursors');
-        room = peak * 4;
-        n = 0;
-        IF (samples > 0)
-            IF (allowed >= 0)
-                IF (allowed < room) n = 1;
-        IF (n > 0)
-            n = 1 - db::integer ('SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_TYPE = :2 '
-                                 'AND ZE_RULE_NAME = :3',
-                                 instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'override');
-        IF (n > 0) {
-            name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', instance);
-            raised = db::text ('SELECT MAX(100, CAST((4 * :1 + 49) / 50 AS INTEGER) * 50)', peak);
-            SPRINTF (text, 'The instance %1 allows %2 open cursors per session (open_cursors as collected); '
-                           'the busiest session of its statistics samples had %3 cursors open (the peak of '
-                           '"opened cursors current"), more than a quarter of what it allows. %4 gives the '
-                           'busiest sessions room for four times as many.',
-                     name, allowed, peak, raised);
-            SPRINTF (name, 'Change open_cursors to %2 on the instance %1', name, raised);
-            common::finding_start (instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'open_cursors', name, true);
-            common::audit_write (ZEAU_K_BULLET, name);
-            common::audit_write (ZEAU_K_PARAGRAPH, text);
-            common::audit_blank ();
-            common::finding_end ();
-            instance::param_recommend (instance, 'open_cursors', raised);
-            findings = findings + 1;
+        IF (db::integer (judged_before, instance) == 0) {
+            instances = instances + 1;
+            SPRINTF (text, 'SELECT COUNT(ZE_MAX_OPEN_CURSORS) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE IN %1 '
+                           'AND ZE_MAX_OPEN_CURSORS >= 0',
+                     one_instance);
+            samples = db::integer (text, instance);
+            SPRINTF (text, 'SELECT IFNULL(MAX(ZE_MAX_OPEN_CURSORS), 0) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE IN %1',
+                     one_instance);
+            peak = db::integer (text, instance);
+            allowed = db::integer ('SELECT IFNULL(MIN(CASE WHEN CAST(CAST(ZE_VALUE AS INTEGER) AS TEXT) = ZE_VALUE '
+                                   'THEN CAST(ZE_VALUE AS INTEGER) END), -1) FROM ZE_INSTANCE_PARAMS '
+                                   'WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2',
+                                   instance, 'open_cursors');
+            room = peak * 4;
+            n = 0;
+            IF (samples > 0)
+                IF (allowed >= 0)
+                    IF (allowed < room) n = 1;
+            IF (n > 0)
+                n = 1 - db::integer ('SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_TYPE = :2 '
+                                     'AND ZE_RULE_NAME = :3',
+                                     instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'override');
+            IF (n > 0) {
+                name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', instance);
+                raised = db::text ('SELECT MAX(100, CAST((4 * :1 + 49) / 50 AS INTEGER) * 50)', peak);
+                SPRINTF (text, 'The instance %1 allows %2 open cursors per session (open_cursors as collected); '
+                               'the busiest session of its statistics samples had %3 cursors open (the peak of '
+                               '"opened cursors current"), more than a quarter of what it allows. %4 gives the '
+                               'busiest sessions room for four times as many.',
+                         name, allowed, peak, raised);
+                also = db::text (also_reached, instance);
+                IF (also)
+                    SPRINTF (text, '%1 The instance %2 reaches the same running instance as %3 (the database and '
+                                   'start-up the collection read through both): one recommendation for both.',
+                             text, also, name);
+                SPRINTF (name, 'Change open_cursors to %2 on the instance %1', name, raised);
+                common::finding_start (instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'open_cursors', name, true);
+                common::audit_write (ZEAU_K_BULLET, name);
+                common::audit_write (ZEAU_K_PARAGRAPH, text);
+                common::audit_blank ();
+                common::finding_end ();
+                instance::param_recommend (instance, 'open_cursors', raised);
+                findings = findings + 1;
+            }
         }
         instance = db::integer (next_instance, 200, database, instance);
     }

@@ -539,6 +539,34 @@ std::string AnalysedReport(ZETU_Road& road, const std::string& file)
     return t.status == 0 ? std::regex_replace(ReadFile(file), std::regex("\\s+"), " ") : std::string();
 }
 
+// Analyses the road's session with the example rules and writes its
+// implementation files into dir (made here); answers the files' names, or
+// "?" after a failure, which the test is told of.
+std::vector<std::string> AnalysedFiles(ZETU_Road& road, const std::string& dir)
+{
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> files{"?"};
+    const Thrown t = WithExampleRules([&] {
+        road.Analyse();
+        files = road.Implement(dir);
+    });
+    EXPECT_EQ(t.status, 0);
+    return files;
+}
+
+// The administrator's part: each file of dir run on the instance's database
+// file target with cvnadm, the scripts with "run", a parameter file with
+// "params"; each run's output is beside the file (".log").
+void ApplyFiles(const std::string& target, const std::string& dir, const std::vector<std::string>& files)
+{
+    for (const std::string& file : files) {
+        const std::string path = dir + "/" + file;
+        EXPECT_EQ(RunProgram({CVNADM_PATH, file.ends_with(".ora") ? "params" : "run", target, path}, {}, path + ".log"),
+                  0)
+            << ReadFile(path) << ReadFile(path + ".log");
+    }
+}
+
 // The implementation road end to end on a private copy of the instance,
 // with the example analysis zetune runs on the session's workload (the
 // shipped one and the copy's shared SQL area): it proposes the indexes the
@@ -649,13 +677,7 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
                                      " AND ZE_NAME = '" + name + "' AND ZE_PARENT = " + parent));
     };
     const std::string out = m_dir + "/implementation";
-    std::filesystem::create_directory(out);
-    std::vector<std::string> files;
-    const Thrown t = WithExampleRules([&] {
-        road->Analyse();
-        files = road->Implement(out);
-    });
-    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::vector<std::string> files = AnalysedFiles(*road, out);
     EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " +
                      std::to_string(road->Session())),
               2);
@@ -680,12 +702,7 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
                          "ORDER BY ORDER_DATE DESC";
     const long before = BufferGetsPerExecution(work, "work", orders);
     // The administrator's part: the three scripts, then the parameter file.
-    for (const std::string& file : files) {
-        const bool params = file.ends_with(".ora");
-        const std::string log = m_dir + "/" + file + ".log";
-        EXPECT_EQ(RunProgram({CVNADM_PATH, params ? "params" : "run", work, out + "/" + file}, {}, log), 0)
-            << ReadFile(out + "/" + file) << ReadFile(log);
-    }
+    ApplyFiles(work, out, files);
 
     // The customer's orders found through the index cost less per execution.
     const long after = BufferGetsPerExecution(work, "work", orders);
@@ -720,14 +737,7 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
               "100");
 
     // The next analysis compares with what it collected: everything is done.
-    const std::string later = m_dir + "/later";
-    std::filesystem::create_directory(later);
-    std::vector<std::string> more{"?"};
-    const Thrown reanalysed = WithExampleRules([&] {
-        again->Analyse();
-        more = again->Implement(later);
-    });
-    ASSERT_EQ(reanalysed.status, 0) << PendingText(0);
+    const std::vector<std::string> more = AnalysedFiles(*again, m_dir + "/later");
     EXPECT_EQ(ZEMM_Message::Count(), 0) << PendingText(0);
     EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " +
                      std::to_string(again->Session())),
@@ -1156,6 +1166,153 @@ TEST_F(RoadTest, ARejectedRecommendationIsLeftOutOfTheImplementationFiles)
     const std::string indexes = ReadFile(out + "/DEMO_idx.sql");
     EXPECT_NE(indexes.find("CREATE INDEX OE.ORDERS_CUSTOMER_ID_IX"), std::string::npos) << indexes;
     EXPECT_EQ(indexes.find("ORDER_ITEMS_PRODUCT_ID_IX"), std::string::npos) << indexes;
+}
+
+// One running instance reached directly and through DEMOLINK is judged once:
+// the collection records the same identity for both instance objects, and
+// the analysis recommends open_cursors once, on the instance reached
+// directly, whose reason names the other way; so one parameter file is
+// written. A copy of the instance started at another time is a running
+// instance of its own, with its own recommendation and file.
+TEST_F(RoadTest, AnInstanceReachedTwoWaysGetsOneParameterRecommendation)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const Thrown collected = CollectDemo();
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const auto identity = [](long instance) {
+        return Text("SELECT IFNULL(ZE_STR_ATTR_07, '') FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(instance));
+    };
+    EXPECT_NE(identity(m_direct), "");
+    EXPECT_EQ(identity(m_linked), identity(m_direct));
+    const auto findings = [](ZETU_Road& road) {
+        return Text("SELECT GROUP_CONCAT(ZE_RECOMMENDATION, '; ') FROM (SELECT ZE_RECOMMENDATION FROM ZE_VALIDATE "
+                    "WHERE ZE_ATTRIBUTE_NAME = 'open_cursors' AND ZE_ID = " +
+                    std::to_string(road.Session()) + " ORDER BY ZE_RECOMMENDATION)");
+    };
+    const std::string reasons = AnalysedReport(m_road, m_dir + "/two_ways.lis");
+    EXPECT_EQ(findings(m_road), "Change open_cursors to 100 on the instance direct");
+    EXPECT_NE(reasons.find("The instance linked reaches the same running instance as direct"), std::string::npos)
+        << reasons;
+    const std::string out = m_dir + "/two_ways";
+    std::filesystem::create_directory(out);
+    std::vector<std::string> files;
+    const Thrown implemented = Catch([&] { files = m_road.Implement(out); });
+    ASSERT_EQ(implemented.status, 0) << PendingText(0);
+    EXPECT_EQ(files, (std::vector<std::string>{"init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
+
+    ASSERT_FALSE(CopyDemo("restarted").empty());
+    TargetSql("UPDATE SYS.V$INSTANCE SET VALUE = VALUE + 1 WHERE KEY = 'STARTUP TIME - SECONDS'", "restarted");
+    ZETU_Road two;
+    const Thrown apart = Catch([&] {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        two.NewSession("APART", {{"direct", Target("demo")}, {"restarted", Target("restarted")}});
+        two.Collect();
+        txn.Commit();
+    });
+    ASSERT_EQ(apart.status, 0) << PendingText(0);
+    EXPECT_NE(identity(two.Instances().at(1)), identity(two.Instances().at(0)));
+    const std::string separate = AnalysedReport(two, m_dir + "/apart.lis");
+    EXPECT_EQ(
+        findings(two),
+        "Change open_cursors to 100 on the instance direct; Change open_cursors to 100 on the instance restarted");
+    EXPECT_EQ(separate.find("the same running instance"), std::string::npos) << separate;
+    const std::string apart_out = m_dir + "/apart";
+    std::filesystem::create_directory(apart_out);
+    const Thrown written = Catch([&] { files = two.Implement(apart_out); });
+    ASSERT_EQ(written.status, 0) << PendingText(0);
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"init_DEMO.ora", "init_DEMO_restarted.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
+}
+
+// Three workloads as administrators write them (tests/data: the order desk's
+// hourly and per-shift OLTP, the back office's daily to yearly programs
+// with HR's, the analysts' IN lists, OR chains and joins), each on a copy
+// of the demo instance: the analysis recommends exactly what the example
+// rules' criteria give, worked out by hand from the files' frequencies and
+// the demo's tables (see each file's case below); the printed files, run on
+// the copy, leave a next collection and analysis nothing to recommend.
+TEST_F(RoadTest, HandWrittenWorkloadsGetWhatTheCriteriaGiveAndNothingOnceApplied)
+{
+    const std::string common = "Change open_cursors to 100 on the instance direct|"
+                               "Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10|"
+                               "Change the default tablespace of HR to TOOLS";
+    const struct {
+        const char* file;
+        const char* indexes;
+    } cases[] = {
+        // CUST_EMAIL: 480 + 120 a day by the hour (beside ACCOUNT_MGR_ID's
+        // 20 values) and 150 under an OR with CUSTOMER_ID; CUSTOMER_ID 288
+        // a day ordered by ORDER_DATE (not with ORDER_ID, the key; with the
+        // 3 values of ORDER_STATUS it counts); PRODUCT_ID of the lines 18 a
+        // day where the other lines are sought (not where the lines of one
+        // order join PRODUCTS). Nothing for the names and (COUNTRY_ID, CITY)
+        // the indexes cover, CITY under an OR with a LIKE, the small tables.
+        {"order_desk.kwf",
+         "Create the index CUSTOMERS_CUST_EMAIL_IX on OE.CUSTOMERS (CUST_EMAIL)|"
+         "Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)|"
+         "Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)"},
+        // CREDIT_LIMIT (40 values) 1,000 a quarter, 10.95 a day; SALES_REP_ID
+        // 100 a week, 14.29 a day; SALES_HISTORY's PRODUCT_ID 320 a month,
+        // 10.51 a day (not beside SALE_DATE, which an index leads with).
+        // Below 10 a day: CREATED 800 a quarter, ACCOUNT_MGR_ID 3,000 a
+        // year, ORDERS' CUSTOMER_ID 4 a month. HR's tables are small.
+        {"back_office.kwf",
+         "Create the index CUSTOMERS_CREDIT_LIMIT_IX on OE.CUSTOMERS (CREDIT_LIMIT)|"
+         "Create the index ORDERS_SALES_REP_ID_IX on OE.ORDERS (SALES_REP_ID, ORDER_DATE)|"
+         "Create the index SALES_HISTORY_PRODUCT_ID_IX on SALES.SALES_HISTORY (PRODUCT_ID, "
+         "SALE_DATE)"},
+        // CITY's IN lists 42 a day; CUST_EMAIL 21 under an OR with the
+        // indexed CUST_LAST_NAME; ACCOUNT_MGR_ID 12 a day joined to ORDERS,
+        // whose CUSTOMER_ID the join and the OR chains (30 a day, the most
+        // frequent ordered by ORDER_DATE) ask for; the lines' PRODUCT_ID 14
+        // a day. Nothing for CREATED beside an OR with a LIKE, SALES_REP_ID
+        // under an OR with ORDER_MODE (2 values) and 8.2 a day in the yearly
+        // program, CREATED 60 a week.
+        {"analysts.kwf",
+         "Create the index CUSTOMERS_ACCOUNT_MGR_ID_IX on OE.CUSTOMERS (ACCOUNT_MGR_ID)|"
+         "Create the index CUSTOMERS_CITY_IX on OE.CUSTOMERS (CITY)|"
+         "Create the index CUSTOMERS_CUST_EMAIL_IX on OE.CUSTOMERS (CUST_EMAIL)|"
+         "Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)|"
+         "Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)"},
+    };
+    const auto recommended = [](ZETU_Road& road) {
+        return Text("SELECT IFNULL(GROUP_CONCAT(ZE_RECOMMENDATION, '|'), 'none') FROM (SELECT ZE_RECOMMENDATION "
+                    "FROM ZE_VALIDATE WHERE ZE_ID = " +
+                    std::to_string(road.Session()) + " ORDER BY ZE_RECOMMENDATION)");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string kwf = std::string(ZETUNE_TEST_DATA) + "/" + c.file;
+        const std::string name = std::filesystem::path(c.file).stem().string();
+        const std::string work = CopyDemo(name);
+        ASSERT_FALSE(work.empty());
+        std::unique_ptr<ZETU_Road> road;
+        ZEDB_ConnectionMgr::DisconnectRepository();
+        const Thrown collected = CollectWithWorkload(road, name, name.c_str(), {kwf});
+        ASSERT_EQ(collected.status, 0) << PendingText(0);
+        // Every request of the file fits the collected schemas (the view
+        // requests the import adds for the views they read apart).
+        const std::string text = ReadFile(kwf);
+        long written = 0;
+        for (std::size_t at = text.find("\n    REQUEST '"); at != std::string::npos;
+             at = text.find("\n    REQUEST '", at + 1))
+            ++written;
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_REQUEST R, ZE_OBJECT O WHERE R.ZE_TUNE = " +
+                         std::to_string(road->Session()) +
+                         " AND O.ZE_ID = R.ZE_REQUEST AND (O.ZE_STATUS & 1) = 0 AND O.ZE_NAME NOT LIKE 'ZE$VIEW%'"),
+                  written);
+        const std::string out = m_dir + "/" + name;
+        const std::vector<std::string> files = AnalysedFiles(*road, out);
+        EXPECT_EQ(recommended(*road), common + "|" + c.indexes);
+        ASSERT_EQ(files, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
+        ApplyFiles(work, out, files);
+        std::unique_ptr<ZETU_Road> again;
+        ZEDB_ConnectionMgr::DisconnectRepository();
+        const Thrown recollected = CollectWithWorkload(again, name + "_again", name.c_str(), {kwf});
+        ASSERT_EQ(recollected.status, 0) << PendingText(0);
+        EXPECT_EQ(AnalysedFiles(*again, out + "/later"), std::vector<std::string>{});
+        EXPECT_EQ(recommended(*again), "none");
+    }
 }
 
 // A statement with more predicates than its analysis holds (an ORM's chain

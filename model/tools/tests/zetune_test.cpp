@@ -466,7 +466,8 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_NE(kwf.find("REQUEST 'ZE$VIEW_01_TOTAL_OF_ORDER'"), std::string::npos) << kwf;
 
     // The example analysis beside the program recommends a parameter value
-    // on both instances, a tablespace's storage, a user's default tablespace
+    // once for the one running instance both instance objects reach (one
+    // parameter file), a tablespace's storage, a user's default tablespace
     // and the indexes its workload misses; the implementation files say so, and the summary names
     // each with the command that applies it to the demo instance's file.
     const auto command = [&](const std::string& file) {
@@ -486,16 +487,18 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     const std::string why = std::regex_replace(ReadTextFile(analysis), std::regex("\n +"), " ");
     for (const std::string& text : std::vector<std::string>{
              "- Change open_cursors to 100 on the instance direct",
-             "- Change open_cursors to 100 on the instance linked",
              "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
              "- Change the default tablespace of HR to TOOLS",
              "- Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
              "- Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)",
-             "The instance linked allows " + current + " open cursors per session (open_cursors as collected);",
+             "The instance direct allows " + current + " open cursors per session (open_cursors as collected);",
+             "The instance linked reaches the same running instance as direct",
              "It gives new segments MINEXTENTS 1 and PCTINCREASE 50:", "no index of OE.ORDERS starts with CUSTOMER_ID"})
         EXPECT_NE(why.find(text), std::string::npos) << text << "\n" << why;
     std::vector<std::string> applications;  // the parameter files' commands
-    for (const char* name : {"init_DEMO.ora", "init_DEMO_linked.ora"}) {
+    EXPECT_EQ(why.find("- Change open_cursors to 100 on the instance linked"), std::string::npos) << why;
+    EXPECT_FALSE(fs::exists(m_dir + "/ROAD_1_init_DEMO_linked.ora"));
+    for (const char* name : {"init_DEMO.ora"}) {
         const std::string file = m_dir + "/ROAD_1_" + name;
         EXPECT_NE(r.out.find("Parameter file: " + file + " ("), std::string::npos) << r.out;
         applications.push_back(command(file));

@@ -284,44 +284,6 @@ bool Readable(const std::string& sql)
     return readable;
 }
 
-// The value of one key of the instance view; missing when none.
-double Instance_value(ZEDB_ReadOnlyTargetTxn& txn, const char* key)
-{
-    ZEVAFloat value(0.0);
-    value.SetMissing();
-    ZEST_String bound(key);
-    txn.Select(
-        ZEST_String(("SELECT VALUE FROM " + std::string(Completed("V$INSTANCE").View()) + " WHERE KEY = :1").c_str()),
-        ZEDB_Values{&bound}, ZEDB_Values{&value});
-    return value;
-}
-
-// What tells one running instance from another on the connected target:
-// its database's name and creation, and the instance's start where the
-// target shows it (an older server has no V$INSTANCE: its database's name
-// and creation tell it, so that an instance reached directly and through a
-// link is still read once). Empty when the target does not show its
-// database: the instance then counts as one of its own. The messages
-// pending before stay, the probes' do not.
-std::string Instance_identity()
-{
-    ZEDB_ReadOnlyTargetTxn txn;
-    std::string identity = Quietly<ZEEX_DatabaseException>(std::string(), [&] {
-        ZEST_String name("");
-        ZEST_String created("");
-        txn.Select(ZEST_String(("SELECT NAME, CREATED FROM " + std::string(Completed("V$DATABASE").View())).c_str()),
-                   nullptr, ZEDB_Values{&name, &created});
-        return std::string(name.View()) + "|" + std::string(created.View());
-    });
-    if (!identity.empty())
-        identity += Quietly<ZEEX_DatabaseException>(std::string(), [&] {
-            return "|" + std::to_string(Instance_value(txn, "STARTUP TIME - JULIAN")) + "|" +
-                std::to_string(Instance_value(txn, "STARTUP TIME - SECONDS"));
-        });
-    txn.Commit();
-    return identity;
-}
-
 // The name of an instance object: the third of its hierarchy (session,
 // database, instance).
 ZEST_String Instance_name(long instance)
@@ -836,7 +798,7 @@ void ZEWK_Workload::Work_import_cache(const ZEST_String& file)
         for (const long instance : zewk_child_ids(database, ZE_K_OBJ_INSTANCE, &kChildren)) {
             collect.InstanceId(instance);
             collect.ConnectTarget();
-            const std::string identity = Instance_identity();
+            const std::string identity = ZECO_TargetSession::RunningIdentity();
             const auto first = identity.empty() ? read_through.end() : read_through.find(identity);
             if (first != read_through.end()) {
                 Cache_count same;

@@ -480,6 +480,48 @@ TEST_F(WorkloadTest, ReaderNumbersAppendedNamesAndRefusesThoseTooLong)
     EXPECT_NE(std::find(pending.begin(), pending.end(), ZEOB_MSG_DUPLICATE), pending.end());
 }
 
+// A syntax error of a KWF file always says what was expected, and names
+// the token as a person can read it: a byte that is no UTF-8 (in a
+// statement, a name, a REMARK, a literal, at a line's start, cut by the end
+// of the file) refuses the file at that byte with "UTF-8 text" expected;
+// a character that is UTF-8 but shows nothing (a next-line character, a
+// byte order mark inside the file) is read as part of a word, and the
+// token holding it is shown with its control character made visible.
+TEST_F(WorkloadTest, ASyntaxErrorNamesWhatWasExpectedAndAVisibleToken)
+{
+    const std::string head = "APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n";
+    const std::string expected_statement = "  _|_, EXIT, DELETE, UPDATE, PROGRAM, REQUEST, WORKLOAD, TRANSACTION,\n"
+                                           "    APPLICATION, BUSINESS_UNIT";
+    const struct {
+        std::string text;
+        const char* token;
+        const char* line;
+        std::string expected;
+    } cases[] = {
+        {head + "REQUEST R SELECT A \xE9 FROM APP.T;\n", "\\xE9", "4", "UTF-8 text"},
+        {head + "REQUEST R\xFF SELECT A FROM APP.T;\n", "\\xFF", "4", "UTF-8 text"},
+        {"REMARK \xF4\x90\x80\x80\n" + head, "\\xF4", "1", "UTF-8 text"},
+        {head + "REQUEST R SELECT A FROM APP.T WHERE B = '\xC0\xAF';\n", "\\xC0", "4", "UTF-8 text"},
+        {head + "\xED\xA0\x80REQUEST R SELECT A FROM APP.T;\n", "\\xED", "4", "UTF-8 text"},
+        {head + "REQUEST R SELECT A FROM APP.T;\n\xC3", "\\xC3", "5", "UTF-8 text"},
+        {head + "REQUEST R SELECT A FROM APP.T;\n\xC2\x85", "\\x85", "5", expected_statement},
+        {head + "\xC2\x85REQUEST R SELECT A FROM APP.T;\n", "\\x85REQUEST", "4", expected_statement},
+        {head + "\xEF\xBB\xBFREQUEST R SELECT A FROM APP.T;\n", "\xEF\xBB\xBFREQUEST", "4", expected_statement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        Import(c.text);
+        std::string told;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            if (ZEMM_Message::Pending(i)->Id() == ZEUT_MSG_SYNTAX_ERROR)
+                told = ZEMM_Message::Pending(i)->Message().View();
+        EXPECT_EQ(told,
+                  "Syntax error at \"" + std::string(c.token) + "\" on line " + c.line + " of file " + m_dir +
+                      "/in.kwf. Expected:\n" + c.expected);
+        ClearMessages();
+    }
+}
+
 TEST_F(WorkloadTest, AFailedImportChangesNothing)
 {
     ASSERT_EQ(Import("APPLICATION KEEP;"), 0);
@@ -689,7 +731,10 @@ TEST_F(WorkloadTest, ExportLeavesOutATextThatWouldBecomeStatements)
 
 // A string literal keeps its value on the way to the file and back: a
 // tab, a vertical tab, a form feed or a carriage return inside it is
-// written and read as it is, never as a blank or a line break.
+// written and read as it is, never as a blank or a line break; and where
+// it goes on on the next line, what ends its lines (blanks, a tab, a
+// carriage return before the line feed) and a line of
+// blanks alone stay in it, though the file reader trims them elsewhere.
 TEST_F(WorkloadTest, ExportKeepsEveryCharacterOfALiteral)
 {
     ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"), 0);
@@ -701,7 +746,15 @@ TEST_F(WorkloadTest, ExportKeepsEveryCharacterOfALiteral)
     const struct {
         const char* name;
         const char* literal;
-    } cases[] = {{"TAB", "a\tb"}, {"VT", "a\vb"}, {"FF", "a\fb"}, {"CR", "a\rb"}};
+    } cases[] = {{"TAB", "a\tb"},
+                 {"VT", "a\vb"},
+                 {"FF", "a\fb"},
+                 {"CR", "a\rb"},
+                 {"BLANKS", "a  \nb  \n"},
+                 {"TAB_END", "a\t\nb"},
+                 {"CR_LF", "a  \r\nb  \n"},
+                 {"CR_END", "a \r"},
+                 {"BLANK_LINE", "a\n   \n\n\t\nb"}};
     for (const auto& c : cases) {
         ZEWK_Request r;
         r.Parent(transaction);

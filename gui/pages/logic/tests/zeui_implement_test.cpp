@@ -94,9 +94,7 @@ TEST_F(Implement, TheFilesAreTheRoads)
     EXPECT_EQ(m_list.Column(0).flags, ZEUI_EDIT_READONLY);
     EXPECT_EQ(m_list.Column(1).flags, ZEUI_EDIT_SINGLE);
     const std::vector<std::string> names = Locations();
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "init_DEMO_linked.ora", "DEMO_ts.sql",
-                                        "DEMO_usr.sql"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
     EXPECT_EQ(m_list.CellText(0, 0), std::string(page.Header(0).Description().View()));
     ASSERT_TRUE(page.GenerateFiles());
     EXPECT_TRUE(m_frontend.shown.empty());
@@ -156,7 +154,7 @@ TEST_F(Implement, RejectedRecommendationsAskFirst)
     Raw("UPDATE ZE_VALIDATE SET ZE_STATUS = ZE_STATUS | 65536");
     ZEUI_RecommendationLogic review(m_document);
     review.Fill();
-    ASSERT_TRUE(review.Toggle(*review.TopLevel()[2]));  // the tablespace USERS
+    ASSERT_TRUE(review.Toggle(*review.TopLevel()[1]));  // the tablespace USERS
     ZEUI_ImplementLogic page(m_document, m_list);
     page.Init();
     m_frontend.Answer({ZEUI_ID_CANCEL});
@@ -174,8 +172,24 @@ TEST_F(Implement, RejectedRecommendationsAskFirst)
 // the parameter file leaves the recommended value commented out; the other
 // instance's file keeps it. Accepted back, the rule goes and the value is
 // written again; rejected once more, the next analysis leaves it alone.
+// The instance linked is taken for a running instance of its own here (its
+// identity not recorded, as in a repository collected before identities
+// were), so that both instances have a parameter recommendation.
 TEST_F(Implement, ARejectedParameterIsLeftOutOfTheFiles)
 {
+    Raw("UPDATE ZE_OBJECT SET ZE_STR_ATTR_07 = NULL WHERE ZE_TYPE = 200 AND ZE_NAME = 'linked'");
+    ExampleRules();
+    {
+        ZEUI_AnalysisLogic analysis(m_document);
+        analysis.Init();
+        m_frontend.Answer({ZEUI_ID_YES});
+        analysis.PerformAnalysis();
+        m_frontend.shown.clear();
+        m_frontend.ClearAnswers();
+    }
+    ASSERT_EQ(Rows("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ATTRIBUTE_NAME = 'open_cursors' AND ZE_ID = " +
+                   std::to_string(m_road)),
+              std::vector<std::string>{"2"});
     ZEUI_RecommendationLogic review(m_document);
     review.Fill();
     ZEVD_Validate& finding = *review.TopLevel()[0];  // open_cursors of the instance direct
@@ -295,11 +309,11 @@ TEST_F(Implement, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
     m_frontend.statusBar = true;
     m_frontend.status.clear();
     m_frontend.shown.clear();
-    m_frontend.Answer({ZEUI_ID_NO, ZEUI_ID_NO, ZEUI_ID_NO, ZEUI_ID_NO, ZEUI_ID_NO});
+    m_frontend.Answer({ZEUI_ID_NO, ZEUI_ID_NO, ZEUI_ID_NO, ZEUI_ID_NO});
     ASSERT_TRUE(page.GenerateFiles());
-    ASSERT_EQ(m_frontend.shown.size(), 6u);
-    EXPECT_EQ(m_frontend.shown[5].text,
-              "No implementation file was written to " + m_out + ": the 5 existing files stayed as they were.");
+    ASSERT_EQ(m_frontend.shown.size(), 5u);
+    EXPECT_EQ(m_frontend.shown[4].text,
+              "No implementation file was written to " + m_out + ": the 4 existing files stayed as they were.");
     EXPECT_EQ(m_frontend.status, "Done.");
     EXPECT_EQ(ZEMM_Message::Count(), 0);
     zeut_set_wip(nullptr);
@@ -322,9 +336,9 @@ TEST_F(Implement, UnsafeNamesAndThingsInTheWayFailOnlyTheirFiles)
     EXPECT_TRUE(m_frontend.shown.empty()) << m_frontend.shown.front().text;
     EXPECT_TRUE(m_frontend.quits.empty());
     const std::string safe = "DE_MO____" + database;
-    EXPECT_EQ(Locations(),
-              (std::vector<std::string>{safe + "_idx.sql", "init_" + safe + ".ora", "init_" + safe + "_linked.ora",
-                                        safe + "_ts.sql", safe + "_usr.sql"}));
+    EXPECT_EQ(
+        Locations(),
+        (std::vector<std::string>{safe + "_idx.sql", "init_" + safe + ".ora", safe + "_ts.sql", safe + "_usr.sql"}));
     EXPECT_EQ(m_list.Column(1).title, "Location in " + m_out);
 
     const std::string target = m_scratch.Path("elsewhere.sql");
@@ -339,7 +353,7 @@ TEST_F(Implement, UnsafeNamesAndThingsInTheWayFailOnlyTheirFiles)
     // its line however long the directory's name.
     const FakeFrontend::Shown& refused = m_frontend.shown[0];
     EXPECT_EQ(refused.text,
-              "Written: 3 of 5 implementation files. Not written: " + Locations()[0] + ", " + Locations()[3] +
+              "Written: 2 of 4 implementation files. Not written: " + Locations()[0] + ", " + Locations()[3] +
                   ". The details say why.");
     EXPECT_EQ(refused.style & (ZEUI_MB_RETRY | ZEUI_MB_ABORT), 0u);
     for (const int row : {0, 3})
@@ -347,7 +361,7 @@ TEST_F(Implement, UnsafeNamesAndThingsInTheWayFailOnlyTheirFiles)
             << refused.details;
     EXPECT_EQ(m_frontend.status, "The implementation files are in " + m_out + ".");
     EXPECT_EQ(FileText(target), "elsewhere\n");
-    for (const int row : {1, 2, 4}) {
+    for (const int row : {1, 2}) {
         struct stat st { };
         ASSERT_EQ(stat((m_out + "/" + Locations()[row]).c_str(), &st), 0) << Locations()[row];
         EXPECT_EQ(st.st_mode & 0777, 0600u) << Locations()[row];
@@ -357,11 +371,11 @@ TEST_F(Implement, UnsafeNamesAndThingsInTheWayFailOnlyTheirFiles)
     std::filesystem::remove(m_out + "/" + Locations()[0]);
     std::filesystem::remove(m_out + "/" + Locations()[3]);
     m_frontend.shown.clear();
-    m_frontend.Answer({ZEUI_ID_YES, ZEUI_ID_YES, ZEUI_ID_YES});  // the three written before
+    m_frontend.Answer({ZEUI_ID_YES, ZEUI_ID_YES});  // the two written before
     EXPECT_TRUE(page.GenerateFiles());
-    EXPECT_EQ(m_frontend.shown.size(), 3u);
+    EXPECT_EQ(m_frontend.shown.size(), 2u);
     EXPECT_EQ(m_frontend.status, "The implementation files are in " + m_out + ".");
-    EXPECT_EQ(Written().size(), 5u);
+    EXPECT_EQ(Written().size(), 4u);
     zeut_set_wip(nullptr);
 }
 

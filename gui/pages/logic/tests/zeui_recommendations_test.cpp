@@ -72,21 +72,21 @@ TEST_F(Recommendations, RejectTwoAcceptOneBack)
     ZEUI_RecommendationLogic page(m_document);
     page.Fill();
     std::vector<ZEVD_Validate*> top = page.TopLevel();
-    ASSERT_EQ(top.size(), 6u);
+    ASSERT_EQ(top.size(), 5u);
     EXPECT_TRUE(page.HasDetail());
-    ASSERT_TRUE(page.Toggle(*top[3]));  // the user HR
-    ASSERT_TRUE(page.Toggle(*top[2]));  // the tablespace USERS
-    EXPECT_EQ(zeui_recommendation_image(*top[3]), ZEUI_IMAGE_REJECTED);
-    EXPECT_EQ(zeui_recommendation_image(*top[1]), ZEUI_IMAGE_ACCEPTED);
-    EXPECT_EQ(Stored(), "67584 67584 67585 67585 67584 67584 count 2");
+    ASSERT_TRUE(page.Toggle(*top[2]));  // the user HR
+    ASSERT_TRUE(page.Toggle(*top[1]));  // the tablespace USERS
+    EXPECT_EQ(zeui_recommendation_image(*top[2]), ZEUI_IMAGE_REJECTED);
+    EXPECT_EQ(zeui_recommendation_image(*top[0]), ZEUI_IMAGE_ACCEPTED);
+    EXPECT_EQ(Stored(), "67584 67585 67585 67584 67584 count 2");
     EXPECT_EQ(m_document.Session().RejectedRecommendationCount(), 2);
-    ASSERT_TRUE(page.Toggle(*top[3]));
-    EXPECT_EQ(zeui_recommendation_image(*top[3]), ZEUI_IMAGE_ACCEPTED);
-    EXPECT_EQ(Stored(), "67584 67584 67585 67584 67584 67584 count 1");
+    ASSERT_TRUE(page.Toggle(*top[2]));
+    EXPECT_EQ(zeui_recommendation_image(*top[2]), ZEUI_IMAGE_ACCEPTED);
+    EXPECT_EQ(Stored(), "67584 67585 67584 67584 67584 count 1");
     EXPECT_EQ(m_document.Session().RejectedRecommendationCount(), 1);
     // A fresh read shows what is stored.
     page.Fill();
-    EXPECT_EQ(zeui_recommendation_image(*page.TopLevel()[2]), ZEUI_IMAGE_REJECTED);
+    EXPECT_EQ(zeui_recommendation_image(*page.TopLevel()[1]), ZEUI_IMAGE_REJECTED);
     EXPECT_TRUE(m_frontend.shown.empty());
 }
 
@@ -97,7 +97,7 @@ TEST_F(Recommendations, AFailedRejectChangesNothing)
 {
     ZEUI_RecommendationLogic page(m_document);
     page.Fill();
-    ZEVD_Validate& entry = *page.TopLevel()[2];
+    ZEVD_Validate& entry = *page.TopLevel()[1];
     const std::string before = Stored();
     Raw("CREATE TRIGGER refuse BEFORE UPDATE OF ZE_STATUS ON ZE_VALIDATE BEGIN SELECT RAISE(ABORT, 'refused'); END");
     m_frontend.Answer({ZEUI_ID_IGNORE});
@@ -116,7 +116,7 @@ TEST_F(Recommendations, AFailedRejectChangesNothing)
     EXPECT_EQ(m_frontend.shown.size(), 1u);
     EXPECT_EQ(zeui_recommendation_image(entry), ZEUI_IMAGE_REJECTED);
     EXPECT_EQ(m_document.Session().RejectedRecommendationCount(), 1);
-    EXPECT_EQ(Stored(), "67584 67584 67585 67584 67584 67584 count 1");
+    EXPECT_EQ(Stored(), "67584 67585 67584 67584 67584 count 1");
 }
 
 // Refused while a process runs (23020); a finding that cannot be rejected
@@ -136,7 +136,7 @@ TEST_F(Recommendations, RefusedWhileAProcessRunsAndForFixedFindings)
     page.Fill();
     EXPECT_FALSE(page.Toggle(*page.TopLevel()[0]));
     EXPECT_EQ(zeui_recommendation_image(*page.TopLevel()[0]), ZEUI_IMAGE_FIXED);
-    EXPECT_EQ(Stored(), "2048 2048 2048 2048 2048 2048 count 0");
+    EXPECT_EQ(Stored(), "2048 2048 2048 2048 2048 count 0");
 }
 
 // A container first: View Detail off until a recommendation is selected;
@@ -155,8 +155,8 @@ TEST_F(Recommendations, ContainersAreReadOnceAndDetailFollowsTheSelection)
     ASSERT_EQ(page.TopLevel().size(), 1u);
     ZEVD_Validate& folder = *page.TopLevel()[0];
     EXPECT_FALSE(page.HasDetail());
-    EXPECT_EQ(folder.Child_count(), 6);
-    EXPECT_EQ(page.Expand(folder).size(), 6u);
+    EXPECT_EQ(folder.Child_count(), 5);
+    EXPECT_EQ(page.Expand(folder).size(), 5u);
     EXPECT_EQ(zeui_recommendation_image(folder), ZEUI_IMAGE_FOLDER_OPEN);
     // Rows added now are not read: the container was read once.
     Raw("UPDATE ZE_VALIDATE SET ZE_RECOMMENDATION = 'changed' WHERE ZE_PARENT_CONTAINER = 900");

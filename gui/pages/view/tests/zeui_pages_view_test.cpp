@@ -139,7 +139,7 @@ TEST_F(PagesView, TheAnalyzePageBeforeDuringAndAfterARun)
                   EXPECT_NE(date->text().toStdString(), "Never");
                   EXPECT_TRUE(app.Document()->Stale(zeres::dlg::kRecommendationPage));
                   // What the run found, counted.
-                  EXPECT_TRUE(status->toPlainText().contains("The last analysis made 6 recommendation(s)"))
+                  EXPECT_TRUE(status->toPlainText().contains("The last analysis made 5 recommendation(s)"))
                       << status->toPlainText().toStdString();
                   zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_analyze_after");
               }),
@@ -195,7 +195,7 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
                   auto* page = ShowPage<ZEUI_RecommendationPage>(app, 3);
                   ASSERT_NE(page, nullptr);
                   QTreeWidget* tree = page->Tree();
-                  ASSERT_EQ(tree->topLevelItemCount(), 6);
+                  ASSERT_EQ(tree->topLevelItemCount(), 5);
                   // Every finding of the example rules may be rejected, the index
                   // proposals (the last two) too.
                   for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -220,7 +220,7 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
                   page->OnDoubleClick(tree->topLevelItem(3));
                   EXPECT_EQ(page->ImageOf(tree->topLevelItem(3)), ZEUI_IMAGE_REJECTED);
                   EXPECT_EQ(app.Document()->Session().RejectedRecommendationCount(), 1);
-                  tree->setCurrentItem(tree->topLevelItem(2));
+                  tree->setCurrentItem(tree->topLevelItem(1));
                   zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_recommendations");
                   // Accepted back: count 0 again, so View Detail asks nothing.
                   page->OnDoubleClick(tree->topLevelItem(3));
@@ -234,7 +234,7 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
                   // Outside any item: the selection stays.
                   page->ContextMenu(QPoint(5, tree->viewport()->height() - 2));
                   EXPECT_EQ(tree->currentItem(), tree->topLevelItem(4));
-                  tree->setCurrentItem(tree->topLevelItem(2));
+                  tree->setCurrentItem(tree->topLevelItem(1));
                   zeqtui::test::clickButton(page->itemAs<QPushButton>(ctl::kViewDetail));
               }),
               ZEUI_EXIT_OK);
@@ -295,7 +295,7 @@ TEST_F(PagesView, TheImplementPageTakesOverAnOpenEditor)
                   auto* page = ShowPage<ZEUI_ImplementPage>(app, 4);
                   ASSERT_NE(page, nullptr);
                   ZEUI_EditListCtrl& list = page->List();
-                  ASSERT_EQ(list.List().RowCount(), 5);
+                  ASSERT_EQ(list.List().RowCount(), 4);
                   EXPECT_TRUE(page->itemAs<QPushButton>(ctl::kGenerateFiles)->isEnabled());
                   list.List().SetCurrentCell(0, 0);
                   list.EditCurrentCell();
