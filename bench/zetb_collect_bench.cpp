@@ -254,7 +254,7 @@ void BM_ObjectCollectTables(benchmark::State& state)
         cursor.Lschema_name(ZEST_String("APP"));
         cursor.Default_lschema_name(ZEST_String("APP"));
         cursor.Status(0x801);
-        cursor.Flags(ZETB_K_DEFINITION);
+        cursor.Flags(ZELS_W_TABLES);
         cursor.Mod(ZEOB_K_MOD_DEPENDENTS);
         try {
             clocks.Start();

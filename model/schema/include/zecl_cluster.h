@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "zeco_schema_flags.h"
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_attributes.h"
@@ -29,17 +30,6 @@ class ZEWR_Report_writer;
 enum zecl_type_t : long {
     ZECL_INDEX_CLUSTER = 1,
     ZECL_HASH_CLUSTER = 2,
-};
-
-// Collection flags of a cluster (Flags; not stored).
-enum : long {
-    ZECL_K_ZE_STATS = 0x1,
-    ZECL_K_ANA_STATS = 0x2,
-    ZECL_K_INDEX_1000 = 0x4,  // the cluster's index gets index flag 0x1000
-    ZECL_K_INDEX_2000 = 0x8,  // ... or 0x2000 (wins over 0x4)
-    ZECL_K_SCHEMA_0x10 = 0x10,
-    ZECL_K_DEFINITION = 0x20,  // read the definition (a new cluster always)
-    ZECL_K_NO_STORE = 0x40,  // collect into memory only
 };
 
 class ZECL_CvnCluster_column : public ZEEL_Element {
@@ -180,10 +170,12 @@ public:
     long Pctused(long v) { return Store(m_pctused, v); }
     long Segment_id() const { return m_segmentId.Int(); }
     long Segment_id(long v) { return Store(m_segmentId, v); }
-    long Flags() const { return m_flags; }
-    long Flags(long v) { return m_flags = v; }
-    long FlagsOr(long bits) { return m_flags |= bits; }
-    long Flag_is_set(long bits) const { return m_flags & bits; }
+    // The collect word (zeco_schema_flags.h: ZELS_W_OWN_STATS ..
+    // ZELS_W_ESTIMATE, ZELS_W_CLUSTER_*), not stored.
+    ZELS_CollectWord Flags() const { return m_flags; }
+    ZELS_CollectWord Flags(ZELS_CollectWord v) { return m_flags = v; }
+    ZELS_CollectWord FlagsOr(ZELS_CollectWord bits) { return m_flags |= bits; }
+    long Flag_is_set(ZELS_CollectWord bits) const { return m_flags.Any(bits) ? 1 : 0; }
     const ZEST_String& Collected_function() const { return m_collectedFunction; }
     const ZEST_String& Hash_expression() const { return m_hashExpression; }
     // Sets the text and its length in characters.
@@ -254,9 +246,10 @@ public:
     // commit_interval clusters.
     void CollectTargetClusters();
     // Collects the cluster named by Lschema_name and the name: a cluster not
-    // yet stored gets its definition and key columns read (Flags 0x20, Mod
-    // 0x4000), a stored one without 0x20 is reloaded; progress 10154; then,
-    // unless Flags has 0x40, Insert or Update and the cluster's index.
+    // yet stored gets its definition and key columns read (ZELS_W_CLUSTERS,
+    // Mod 0x4000), a stored one without it is reloaded; progress 10154;
+    // then, unless Flags has ZELS_W_CLUSTER_NO_STORE, Insert or Update and
+    // the cluster's index.
     void Collect();
     // The statistics of a cluster: nothing is gathered.
     void CollectStats();
@@ -335,7 +328,7 @@ private:
     ZEVA_Int m_pctfree{-999};
     ZEVA_Int m_pctused{-999};
     ZEVA_Int m_segmentId{0};
-    long m_flags = 0;
+    ZELS_CollectWord m_flags;
     ZEST_String m_collectedFunction;
     ZEST_String m_hashExpression;
     long m_hashExpressionLength = 0;

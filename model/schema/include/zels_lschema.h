@@ -5,7 +5,7 @@
 // sequences, stored functions, synonyms, tables and views, tablespaces).
 //
 // The same class serves as the database-wide group: an object without a
-// name whose parent is the database and whose Flags carry a bit of 0xfc00
+// name whose parent is the database and whose Flags carry a bit of ZELS_K_DATABASE_WIDE
 // (tablespaces, rollback segments, users, public synonyms). Then no schema
 // row is written, read or marked; the objects go under the database.
 //
@@ -60,7 +60,7 @@ public:
     long FlagsOr(long bits) { return m_flags |= bits; }
     long FlagsAnd(long bits) { return m_flags &= bits; }
     long Flag_is_set(long bits) const { return (m_flags & bits) > 0 ? 1 : 0; }
-    // 1 for the database-wide group (Flags & 0xfc00).
+    // 1 for the database-wide group (a bit of ZELS_K_DATABASE_WIDE).
     long Is_database_wide() const { return (m_flags & ZELS_K_DATABASE_WIDE) != 0 ? 1 : 0; }
 
     // The lists: their objects belong to the schema.
@@ -209,12 +209,12 @@ public:
     // families absorb leave their messages pending: warning 7043 / 7042 at
     // the end. Runs inside the caller's transaction.
     void Collect();
-    // The statistics word collection ORs into each cluster's / each table's
-    // Flags for the schema's collect flags: 0x2 ANALYZE, else 0x1 own scan;
-    // 0x8 estimate, else 0x4 full scan; 0x10 the further option; 0x20 (and
-    // for tables 0x40) the definition.
-    static long Cluster_stats(long flags);
-    static long Table_stats(long flags);
+    // The collect word collection ORs into each cluster's / each table's
+    // Flags for the schema's collect flags: ZELS_W_ANALYZE, else
+    // ZELS_W_OWN_STATS; ZELS_W_ESTIMATE, else ZELS_W_COMPUTE; the kind's
+    // options; ZELS_W_CLUSTERS / ZELS_W_TABLES for the definition.
+    static ZELS_CollectWord Cluster_stats(long flags);
+    static ZELS_CollectWord Table_stats(long flags);
     // Appends one ZECO_CollectItem per owner of the target but PUBLIC, its
     // child count the owner's tables and views.
     void GetTargetSchemas(ZELI_List& items);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "zeco_schema_flags.h"
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_attributes.h"
@@ -41,18 +42,6 @@ class ZEWR_Report_writer;
 enum zetb_type_t : long {
     ZETB_TABLE = 1,
     ZETB_VIEW = 2,
-};
-
-// Collect flags of one table (Flags, in memory only).
-enum : long {
-    ZETB_K_VOLUME_STATS = 0x1,  // statistics by the tool's own measurement
-    ZETB_K_ANALYZE = 0x2,  // ANALYZE on the target and its dictionary statistics
-    ZETB_K_COMPUTE = 0x4,  // ANALYZE computes (else samples analysis_row_limit rows)
-    ZETB_K_ROW_LIMIT = 0x8,  // the own measurement samples analysis_row_limit rows
-    ZETB_K_STATS_OPTION = 0x10,  // passed through (chooses the progress message)
-    ZETB_K_COLUMN_STATS = 0x20,  // also the columns' distinct counts
-    ZETB_K_DEFINITION = 0x40,  // the definition and children, stored as new
-    ZETB_K_NO_STORE = 0x80,  // nothing stored
 };
 
 class ZETB_Table : public ZEOB_Base, public ZEEL_Element {
@@ -83,13 +72,15 @@ public:
     ZEOB_STR_ATTRIBUTE(Lschema_name, 1, 30, 0, 0);
     ZEOB_STR_ATTRIBUTE(Default_lschema_name, 2, 30, 0, 0);
 
-    long Flags() const { return m_flags; }
-    long Flags(long v) { return m_flags = v; }
-    long FlagsOr(long bits) { return m_flags |= bits; }
-    long FlagsClear(long bits) { return m_flags &= ~bits; }
+    // The collect word (zeco_schema_flags.h: ZELS_W_OWN_STATS ..
+    // ZELS_W_TABLE_NO_STORE), in memory only.
+    ZELS_CollectWord Flags() const { return m_flags; }
+    ZELS_CollectWord Flags(ZELS_CollectWord v) { return m_flags = v; }
+    ZELS_CollectWord FlagsOr(ZELS_CollectWord bits) { return m_flags |= bits; }
+    ZELS_CollectWord FlagsClear(ZELS_CollectWord bits) { return m_flags &= ~bits; }
     // 1 when Flags AND bits, as a signed 32-bit number, is above 0 (a common
     // sign bit alone gives 0).
-    long Flag_is_set(long bits) const { return static_cast<int32_t>(m_flags & bits) > 0 ? 1 : 0; }
+    long Flag_is_set(ZELS_CollectWord bits) const { return static_cast<int32_t>((m_flags & bits).Word()) > 0 ? 1 : 0; }
     long Analysis_status() const { return m_analysisStatus.Int(); }
     long Analysis_status(long v);
     long Analysis_statusOr(long bits) { return Analysis_status(Analysis_status() | bits); }
@@ -238,7 +229,7 @@ private:
     // and stores it (insert: 1, else update).
     void write_children(long insert);
 
-    long m_flags = 0;
+    ZELS_CollectWord m_flags;
     ZEVA_Int m_analysisStatus{0};
     ZEVAFloat m_cardinality{0.0};
     ZEVA_Int m_num[10];
@@ -349,7 +340,7 @@ public:
     // collected with its definition and children and inserted (replacing a
     // stored one with Mod 0x1); a stored one is re-collected as an update:
     // its stored rows and columns are read, its own definition again when
-    // Flags has 0x40, its statistics, then Update. A table or view gone
+    // Flags has ZELS_W_TABLES, its statistics, then Update. A table or view gone
     // from the dictionary: 7053. A cancel (7011) keeps what was committed.
     void Collect();
     // On a template carrying the owner, ids, Flags, Status and Mod: collects
@@ -414,23 +405,23 @@ private:
     long Analysis_row_limit() const;
     // Collected_table_type read when empty; Table_type from it.
     void CollectTableType();
-    // ANALYZE TABLE owner.name COMPUTE STATISTICS (Flags 0x4) or ESTIMATE
-    // STATISTICS SAMPLE <analysis_row_limit> ROWS, for a table with 0x2.
+    // ANALYZE TABLE owner.name COMPUTE STATISTICS (ZELS_W_COMPUTE) or ESTIMATE
+    // STATISTICS SAMPLE <analysis_row_limit> ROWS, for a table with ZELS_W_ANALYZE.
     void PerformAnalyze();
-    // With Flags 0x40: the table's storage values and segment figures, or the
+    // With ZELS_W_TABLES: the table's storage values and segment figures, or the
     // view's query re-formatted from its parse tree; with Mod 0x4000 the
     // columns, keys and cluster key positions; status bit 0x4000.
     void CollectSchema();
     void CollectTableDefinition(ZEDB_Txn& txn);
     void CollectViewDefinition(ZEDB_Txn& txn);
     void CollectClusterKey();
-    // For a table: the dictionary statistics after ANALYZE (Flags 0x2),
-    // else the tool's own measurement (Flags 0x1). Views get none.
+    // For a table: the dictionary statistics after ANALYZE (ZELS_W_ANALYZE),
+    // else the tool's own measurement (ZELS_W_OWN_STATS). Views get none.
     void CollectStats();
     void CollectANAStats();
     // The own measurement on the target (ZEVL_CvnVolume): a sample of
-    // analysis_row_limit rows with Flags 0x8, else every row counted; the
-    // columns' distinct values with Flags 0x20; then Calc_avg_row_len. A
+    // analysis_row_limit rows with ZELS_W_ESTIMATE, else every row counted; the
+    // columns' distinct values with ZELS_W_TABLE_OPTION_1; then Calc_avg_row_len. A
     // count that failed (7123 pending) does not stop the table's collection.
     void CollectZEStats();
     // The table's indexes through an index template with the index flags

@@ -70,10 +70,10 @@ void ZECL_CvnCluster::Collect()
     ZEDB_ReadWriteTargetTxn txn;
     Type(ZE_K_OBJ_CLUSTER);
     if (!Exists(0)) {
-        FlagsOr(ZECL_K_DEFINITION);
+        FlagsOr(ZELS_W_CLUSTERS);
         ModOr(ZEOB_K_MOD_DEPENDENTS);
     }
-    if (!Flag_is_set(ZECL_K_DEFINITION))
+    if (!Flag_is_set(ZELS_W_CLUSTERS))
         Select();
     ZEST_String qualified;
     zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
@@ -81,8 +81,8 @@ void ZECL_CvnCluster::Collect()
     PerformAnalyze();
     CollectSchema();
     CollectStats();
-    if (!Flag_is_set(ZECL_K_NO_STORE)) {
-        if (Flag_is_set(ZECL_K_DEFINITION))
+    if (!Flag_is_set(ZELS_W_CLUSTER_NO_STORE)) {
+        if (Flag_is_set(ZELS_W_CLUSTERS))
             Insert();
         else
             Update();
@@ -94,26 +94,26 @@ void ZECL_CvnCluster::Collect()
 void ZECL_CvnCluster::CollectIndex()
 {
     long flags = 0;
-    if (Flag_is_set(ZECL_K_INDEX_2000))
-        flags = 0x2000;
-    else if (Flag_is_set(ZECL_K_INDEX_1000))
-        flags = 0x1000;
-    if (Flag_is_set(ZECL_K_DEFINITION))
+    if (Flag_is_set(ZELS_W_ESTIMATE))
+        flags = ZEID_K_ROW_LIMIT;
+    else if (Flag_is_set(ZELS_W_COMPUTE))
+        flags = ZEID_K_COMPUTE;
+    if (Flag_is_set(ZELS_W_CLUSTERS))
         flags |= ZEID_K_NEW;
     zesc_collect_indexes(*this, flags, 0);
 }
 
 void ZECL_CvnCluster::CollectStats()
 {
-    if (Flag_is_set(ZECL_K_ANA_STATS))
+    if (Flag_is_set(ZELS_W_ANALYZE))
         CollectANAStats();
-    else if (Flag_is_set(ZECL_K_ZE_STATS))
+    else if (Flag_is_set(ZELS_W_OWN_STATS))
         CollectZEStats();
 }
 
 void ZECL_CvnCluster::CollectSchema()
 {
-    if (!Flag_is_set(ZECL_K_DEFINITION))
+    if (!Flag_is_set(ZELS_W_CLUSTERS))
         return;
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String clusterType;

@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr long kCollectedSchemaStatus = 0x901;
+constexpr long kCollectedSchemaStatus = ZEOB_K_STATUS_COMMITTED | ZEOB_K_STATUS_INCOMPLETE | ZEOB_K_STATUS_INVALID;
 
 }  // namespace
 
-long ZELS_Lschema::Cluster_stats(long f)
+ZELS_CollectWord ZELS_Lschema::Cluster_stats(long f)
 {
-    long s = 0;
+    ZELS_CollectWord s;
     if (f & ZELS_K_ANALYZE)
         s |= ZELS_W_ANALYZE;
     else if (f & ZELS_K_OWN_STATS)
@@ -43,9 +43,9 @@ long ZELS_Lschema::Cluster_stats(long f)
     return s;
 }
 
-long ZELS_Lschema::Table_stats(long f)
+ZELS_CollectWord ZELS_Lschema::Table_stats(long f)
 {
-    long s = 0;
+    ZELS_CollectWord s;
     if (f & ZELS_K_ANALYZE)
         s |= ZELS_W_ANALYZE;
     else if (f & ZELS_K_OWN_STATS)

@@ -216,7 +216,7 @@ void ZELS_Lschema::Import(const ZEST_String& file)
     const long messages = ZEMM_Message::Count();
     ZEST_String full;
     zefl_construct_filename(full, file, ZEST_String("*.sql"), 0);
-    if (Flags() & 0xfc00) {
+    if (Flags() & ZELS_K_DATABASE_WIDE) {
         zeut_wip_message(ZESC_MSG_DATABASE_IMPORT, full);
     } else {
         ZEST_String name;

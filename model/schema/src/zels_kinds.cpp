@@ -35,11 +35,11 @@ void Choose(ZELS_Lschema& s, const ZEST_String& name)
     zesc_append((s.*List)(), object, ZELI_REFERENCE);
 }
 
-constexpr long kCollectedStatus = 0x801;
+constexpr long kCollectedStatus = ZEOB_K_STATUS_COMMITTED | ZEOB_K_STATUS_INVALID;
 
 // The values collection gives every object of the schema.
-template <class T>
-void Prepare(T& object, long flags, unsigned long w, const ZELS_Lschema& s)
+template <class T, class Flags>
+void Prepare(T& object, Flags flags, unsigned long w, const ZELS_Lschema& s)
 {
     object.FlagsOr(flags);
     object.Status(kCollectedStatus);
@@ -227,7 +227,7 @@ void CollectPublicSynonyms(ZELS_Lschema& s, unsigned long w)
 
 void CollectClusters(ZELS_Lschema& s, unsigned long w)
 {
-    const long stats = ZELS_Lschema::Cluster_stats(s.Flags());
+    const ZELS_CollectWord stats = ZELS_Lschema::Cluster_stats(s.Flags());
     Collect_kind<ZECL_CvnCluster>(
         s.Clusters(), [&](ZECL_CvnCluster& c) { Prepare(c, stats, w, s); },
         [](ZECL_CvnCluster& c) { c.CollectTargetClusters(); });
@@ -235,7 +235,7 @@ void CollectClusters(ZELS_Lschema& s, unsigned long w)
 
 void CollectTables(ZELS_Lschema& s, unsigned long w)
 {
-    const long stats = ZELS_Lschema::Table_stats(s.Flags());
+    const ZELS_CollectWord stats = ZELS_Lschema::Table_stats(s.Flags());
     Collect_kind<ZETB_CvnTable>(
         s.Tables(), [&](ZETB_CvnTable& t) { Prepare(t, stats, w, s); },
         [](ZETB_CvnTable& t) { t.CollectTargetTables(); });
@@ -268,14 +268,14 @@ void LoadSynonyms(ZELS_Lschema& s)
 void CollectSequences(ZELS_Lschema& s, unsigned long w)
 {
     Collect_kind<ZESQ_CvnSequence>(
-        s.Sequences(), [&](ZESQ_CvnSequence& q) { Prepare(q, 0x1, w, s); },
+        s.Sequences(), [&](ZESQ_CvnSequence& q) { Prepare(q, ZEFM_K_NEW, w, s); },
         [](ZESQ_CvnSequence& q) { q.CollectTargetSequences(); });
 }
 
 void CollectFunctions(ZELS_Lschema& s, unsigned long w)
 {
     Collect_kind<ZEFN_CvnFunction>(
-        s.Stored_functions(), [&](ZEFN_CvnFunction& q) { Prepare(q, 0x1, w, s); },
+        s.Stored_functions(), [&](ZEFN_CvnFunction& q) { Prepare(q, ZEFM_K_NEW, w, s); },
         [](ZEFN_CvnFunction& q) { q.CollectTargetFunctions(); });
 }
 

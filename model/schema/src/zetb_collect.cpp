@@ -142,22 +142,22 @@ void ZETB_CvnTable::Collect()
     // definition and statistics have been read: a definition the repository
     // cannot hold (left out by name) leaves the stored table as it was.
     const long replace =
-        !Flag_is_set(ZETB_K_NO_STORE) && Flag_is_set(ZETB_K_DEFINITION) && Mod_is_set(ZEOB_K_MOD_REPLACE) && exists;
+        !Flag_is_set(ZELS_W_TABLE_NO_STORE) && Flag_is_set(ZELS_W_TABLES) && Mod_is_set(ZEOB_K_MOD_REPLACE) && exists;
     zeut_refresh();
     // A table that is stored and not replaced is re-collected as an update:
     // the stored rows and columns keep their ids; the definition of the
     // table itself is read again when asked, its children are not.
     const bool update = exists && !replace;
-    bool definition = Flag_is_set(ZETB_K_DEFINITION) != 0;
+    bool definition = Flag_is_set(ZELS_W_TABLES) != 0;
     if (!exists) {
-        FlagsOr(ZETB_K_DEFINITION);
+        FlagsOr(ZELS_W_TABLES);
         ModOr(ZEOB_K_MOD_DEPENDENTS);
         definition = true;
     }
     if (update) {
         // The stored rows and columns, with this call's flags and marks.
         const unsigned long mod = Mod();
-        const long flags = Flags();
+        const ZELS_CollectWord flags = Flags();
         const long status = Status();
         const long position = Position();
         Mod(mod & ~ZEOB_K_MOD_DEPENDENTS);
@@ -175,7 +175,7 @@ void ZETB_CvnTable::Collect()
     zeut_refresh();
     CollectTableType();
     const ZEST_String qualified = Qualified(Lschema_name(), Name());
-    if (!definition && Flag_is_set(ZETB_K_COMPUTE | ZETB_K_ROW_LIMIT | ZETB_K_STATS_OPTION | ZETB_K_COLUMN_STATS))
+    if (!definition && Flag_is_set(ZELS_W_COMPUTE | ZELS_W_ESTIMATE | ZELS_W_TABLE_OPTION_2 | ZELS_W_TABLE_OPTION_1))
         zeut_wip_message(ZESC_MSG_TABLE_STATS, qualified);
     else
         zeut_wip_message(Collected_table_type().View() == "TABLE" ? ZESC_MSG_TABLE_COLLECT : ZESC_MSG_VIEW_COLLECT,
@@ -193,7 +193,7 @@ void ZETB_CvnTable::Collect()
     zeut_refresh();
     CollectStats();
     zeut_refresh();
-    if (!Flag_is_set(ZETB_K_NO_STORE)) {
+    if (!Flag_is_set(ZELS_W_TABLE_NO_STORE)) {
         // The table is stored with its keys and indexes as one unit: the
         // commits of the key's index and of the index walk wait for the
         // table's commit below, so a table is kept whole or not at all.
@@ -215,15 +215,15 @@ void ZETB_CvnTable::Collect()
 void ZETB_CvnTable::CollectIndexes()
 {
     long flags = 0;
-    if (Flag_is_set(ZETB_K_ANALYZE))
+    if (Flag_is_set(ZELS_W_ANALYZE))
         flags |= ZEID_K_ANA_STATS;
-    else if (Flag_is_set(ZETB_K_VOLUME_STATS))
+    else if (Flag_is_set(ZELS_W_OWN_STATS))
         flags |= ZEID_K_ZE_STATS;
-    if (Flag_is_set(ZETB_K_ROW_LIMIT))
-        flags |= 0x2000;  // sampled statistics
-    else if (Flag_is_set(ZETB_K_COMPUTE))
-        flags |= 0x1000;  // exact statistics
-    if (Flag_is_set(ZETB_K_DEFINITION))
+    if (Flag_is_set(ZELS_W_ESTIMATE))
+        flags |= ZEID_K_ROW_LIMIT;
+    else if (Flag_is_set(ZELS_W_COMPUTE))
+        flags |= ZEID_K_COMPUTE;
+    if (Flag_is_set(ZELS_W_TABLES))
         flags |= ZEID_K_NEW;
     zesc_collect_indexes(*this, flags, Table());
 }
@@ -246,10 +246,10 @@ void ZETB_CvnTable::CollectTableType()
 
 void ZETB_CvnTable::PerformAnalyze()
 {
-    if (Table_type() != ZETB_TABLE || !Flag_is_set(ZETB_K_ANALYZE))
+    if (Table_type() != ZETB_TABLE || !Flag_is_set(ZELS_W_ANALYZE))
         return;
     std::string sql = "ANALYZE TABLE " + std::string(Qualified(Lschema_name(), Name()).View());
-    if (Flag_is_set(ZETB_K_COMPUTE))
+    if (Flag_is_set(ZELS_W_COMPUTE))
         sql += " COMPUTE STATISTICS";
     else
         sql += " ESTIMATE STATISTICS SAMPLE " + std::to_string(Analysis_row_limit()) + " ROWS";
@@ -260,7 +260,7 @@ void ZETB_CvnTable::PerformAnalyze()
 
 void ZETB_CvnTable::CollectSchema()
 {
-    if (!Flag_is_set(ZETB_K_DEFINITION))
+    if (!Flag_is_set(ZELS_W_TABLES))
         return;
     ZEDB_ReadOnlyTargetTxn txn;
     if (Table_type() == ZETB_TABLE)
@@ -365,15 +365,15 @@ void ZETB_CvnTable::CollectStats()
 {
     if (Table_type() != ZETB_TABLE)
         return;
-    if (Flag_is_set(ZETB_K_ANALYZE))
+    if (Flag_is_set(ZELS_W_ANALYZE))
         CollectANAStats();
-    else if (Flag_is_set(ZETB_K_VOLUME_STATS))
+    else if (Flag_is_set(ZELS_W_OWN_STATS))
         CollectZEStats();
 }
 
 void ZETB_CvnTable::CollectZEStats()
 {
-    if (Table_type() != ZETB_TABLE || !Flag_is_set(ZETB_K_VOLUME_STATS))
+    if (Table_type() != ZETB_TABLE || !Flag_is_set(ZELS_W_OWN_STATS))
         return;
     MeasuredTable measured(*this);
     ZEVL_CvnVolume volume;
@@ -381,13 +381,13 @@ void ZETB_CvnTable::CollectZEStats()
     volume.Table(&measured);
     volume.Mod(0);
     volume.Flags(0);
-    if (Flag_is_set(ZETB_K_ROW_LIMIT)) {
+    if (Flag_is_set(ZELS_W_ESTIMATE)) {
         volume.Limit(Analysis_row_limit());
         volume.FlagsOr(ZEVL_K_SAMPLE);
     } else {
         volume.FlagsOr(ZEVL_K_COUNT);
     }
-    if (Flag_is_set(ZETB_K_COLUMN_STATS))
+    if (Flag_is_set(ZELS_W_TABLE_OPTION_1))
         volume.FlagsOr(ZEVL_K_COLUMNS);
     // A table whose distinct values could not all be counted keeps the
     // counts that were made, and the collection goes on: its 7123 messages
@@ -421,7 +421,7 @@ void ZETB_CvnTable::Calc_avg_row_len()
 
 void ZETB_CvnTable::CollectTargetTables()
 {
-    if (Flag_is_set(ZETB_K_ANALYZE))
+    if (Flag_is_set(ZELS_W_ANALYZE))
         zeut_wip_message(ZESC_MSG_ANALYZE_WARNING, Lschema_name());
     ZEDB_ReadWriteRepositoryTxn repository;
     ZEOB_IntervalCommit commits;

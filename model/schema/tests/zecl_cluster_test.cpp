@@ -50,7 +50,7 @@ TEST_F(ClusterTest, DefaultsAndCopies)
     EXPECT_EQ(cluster.Cluster_type(), ZECL_INDEX_CLUSTER);
     EXPECT_EQ(cluster.Size(), -999);
     EXPECT_EQ(cluster.Hash_type(), -1);
-    EXPECT_EQ(cluster.Flags(), 0);
+    EXPECT_EQ(cluster.Flags(), ZELS_CollectWord());
     EXPECT_EQ(cluster.Segment_id(), 0);
     for (long v : {cluster.Pctfree(), cluster.Pctused(), cluster.Initrans(), cluster.Maxtrans()})
         EXPECT_EQ(v, -999);
@@ -58,11 +58,11 @@ TEST_F(ClusterTest, DefaultsAndCopies)
     ClearMessages();
 
     ZECL_CvnCluster model = Cluster("C", {"A", "B"});
-    model.Flags(0x25);
+    model.Flags(ZELS_W_OWN_STATS | ZELS_W_COMPUTE | ZELS_W_CLUSTERS);
     model.Hash_type(2);
     model.Hash_expression(ZEST_String("MOD(A, 7)"));
     ZECL_CvnCluster copy(model);
-    EXPECT_EQ(copy.Flags(), 0x25);
+    EXPECT_EQ(copy.Flags(), ZELS_W_OWN_STATS | ZELS_W_COMPUTE | ZELS_W_CLUSTERS);
     EXPECT_EQ(copy.Column_count(), 0);
     EXPECT_EQ(copy.Hash_expression_length(), 9);
     EXPECT_EQ(copy.Name().View(), "C");

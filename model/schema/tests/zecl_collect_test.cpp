@@ -157,7 +157,7 @@ TEST_F(ClusterCollectTest, OneClusterNewStoredDryAndOnTheOlderDictionary)
         // 0x40: read into memory, nothing stored.
         ZECL_CvnCluster dry = Template();
         dry.Name(ZEST_String("HC_EXPR"));
-        dry.Flags(ZECL_K_NO_STORE);
+        dry.Flags(ZELS_W_CLUSTER_NO_STORE);
         dry.Collect();
         EXPECT_EQ(dry.Hash_expression_length(), 28);
         EXPECT_EQ(dry.Column_count(), 2);

@@ -237,10 +237,11 @@ TEST(TableModel, DefaultsFlagsCopiesAndOwnership)
     table.Table_type(ZETB_VIEW);
     EXPECT_EQ(table.Is_view(), 1);
 
-    table.Flags(static_cast<long>(0x80000000L) | 0x40);
-    EXPECT_EQ(table.Flag_is_set(static_cast<long>(0x80000000L)), 0);
-    EXPECT_EQ(table.Flag_is_set(0x40), 1);
-    EXPECT_EQ(table.Flag_is_set(0x2), 0);
+    const ZELS_CollectWord top = ZELS_CollectWord::FromWord(0x80000000u);
+    table.Flags(top | ZELS_W_TABLES);
+    EXPECT_EQ(table.Flag_is_set(top), 0);
+    EXPECT_EQ(table.Flag_is_set(ZELS_W_TABLES), 1);
+    EXPECT_EQ(table.Flag_is_set(ZELS_W_ANALYZE), 0);
 
     table.Name(ZEST_String("ORDERS"));
     table.Cardinality(5000);

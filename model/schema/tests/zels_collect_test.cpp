@@ -39,23 +39,24 @@ void Record(const ZEST_String& text)
 TEST(SchemaStatistics, TheWordsHandedToClustersAndTables)
 {
     struct Case {
-        long flags, cluster, table;
+        long flags;
+        ZELS_CollectWord cluster, table;
     } cases[] = {
-        {0, 0, 0},
+        {0, {}, {}},
         {ZELS_K_ANALYZE, ZELS_W_ANALYZE, ZELS_W_ANALYZE},
         {ZELS_K_OWN_STATS, ZELS_W_OWN_STATS, ZELS_W_OWN_STATS},
         {ZELS_K_OWN_STATS | ZELS_K_ANALYZE, ZELS_W_ANALYZE, ZELS_W_ANALYZE},  // ANALYZE wins over the own scan
-        {ZELS_K_CLUSTER_ESTIMATE, ZELS_W_ESTIMATE, 0},
-        {ZELS_K_CLUSTER_COMPUTE, ZELS_W_COMPUTE, 0},
-        {ZELS_K_CLUSTER_COMPUTE | ZELS_K_CLUSTER_ESTIMATE, ZELS_W_ESTIMATE, 0},  // estimate wins over the full scan
-        {ZELS_K_CLUSTER_OPTION, ZELS_W_CLUSTER_OPTION, 0},
-        {ZELS_K_CLUSTERS, ZELS_W_CLUSTERS, 0},
-        {ZELS_K_TABLE_ESTIMATE, 0, ZELS_W_ESTIMATE},
-        {ZELS_K_TABLE_COMPUTE, 0, ZELS_W_COMPUTE},
-        {ZELS_K_TABLE_COMPUTE | ZELS_K_TABLE_ESTIMATE, 0, ZELS_W_ESTIMATE},
-        {ZELS_K_TABLE_OPTION_2, 0, ZELS_W_TABLE_OPTION_2},
-        {ZELS_K_TABLE_OPTION_1, 0, ZELS_W_TABLE_OPTION_1},
-        {ZELS_K_TABLES, 0, ZELS_W_TABLES},
+        {ZELS_K_CLUSTER_ESTIMATE, ZELS_W_ESTIMATE, {}},
+        {ZELS_K_CLUSTER_COMPUTE, ZELS_W_COMPUTE, {}},
+        {ZELS_K_CLUSTER_COMPUTE | ZELS_K_CLUSTER_ESTIMATE, ZELS_W_ESTIMATE, {}},  // estimate wins over the full scan
+        {ZELS_K_CLUSTER_OPTION, ZELS_W_CLUSTER_OPTION, {}},
+        {ZELS_K_CLUSTERS, ZELS_W_CLUSTERS, {}},
+        {ZELS_K_TABLE_ESTIMATE, {}, ZELS_W_ESTIMATE},
+        {ZELS_K_TABLE_COMPUTE, {}, ZELS_W_COMPUTE},
+        {ZELS_K_TABLE_COMPUTE | ZELS_K_TABLE_ESTIMATE, {}, ZELS_W_ESTIMATE},
+        {ZELS_K_TABLE_OPTION_2, {}, ZELS_W_TABLE_OPTION_2},
+        {ZELS_K_TABLE_OPTION_1, {}, ZELS_W_TABLE_OPTION_1},
+        {ZELS_K_TABLES, {}, ZELS_W_TABLES},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZELS_Lschema::Cluster_stats(c.flags), c.cluster) << std::hex << c.flags;

@@ -184,7 +184,7 @@ TEST_F(SchemaExportTest, TheDatabaseWideGroup)
 
     // Every database-wide kind, in the order the import reads them; the
     // schema's kinds of the same flag word are not the group's.
-    ASSERT_EQ(Export(0, 0xfc00 | ZELS_K_KINDS, 0, m_out / "db.sql", true), 0);
+    ASSERT_EQ(Export(0, ZELS_K_DATABASE_WIDE | ZELS_K_KINDS, 0, m_out / "db.sql", true), 0);
     EXPECT_EQ(ReadText(m_out / "db.sql"), Golden("database_export.golden"));
     // Without 0x8000 no rollback segment, without 0x2000 no public synonym.
     ASSERT_EQ(Export(0, ZELS_K_TABLESPACES | ZELS_K_DB_USERS, 0, m_out / "two.sql", true), 0);

@@ -30,7 +30,7 @@ protected:
     }
 
     // The table or view name of OE collected with flags; its id.
-    long CollectTable(const char* name, long flags)
+    long CollectTable(const char* name, ZELS_CollectWord flags)
     {
         ZETB_CvnTable t;
         t.Name(ZEST_String(name));
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(OptionalStatementTest, ACancelOrAnotherFailurePassesOnAfterTheEarlierMessage)
 {
-    const long view = CollectTable("ORDER_TOTALS", 0);
+    const long view = CollectTable("ORDER_TOTALS", {});
     const long index = StoreIndex();
     ASSERT_GT(view, 0);
     ASSERT_GT(index, 0);
@@ -112,9 +112,9 @@ TEST_F(OptionalStatementTest, ACancelOrAnotherFailurePassesOnAfterTheEarlierMess
         long status;
     } cases[] = {
         {"definition query", ZEDB_Call::Execute, 1, 1013, "FREELISTS",
-         [&] { CollectTable("ORDER_ITEMS", ZETB_K_DEFINITION); }, 7011},
+         [&] { CollectTable("ORDER_ITEMS", ZELS_W_TABLES); }, 7011},
         {"view text read by the grammar", ZEDB_Call::Execute, 1, 0, "DBA_VIEWS",
-         [&] { CollectTable("ORDER_TOTALS", ZETB_K_DEFINITION); }, 7011},
+         [&] { CollectTable("ORDER_TOTALS", ZELS_W_TABLES); }, 7011},
         {"view rebuilt for the definition file", ZEDB_Call::Execute, 1, 1013, "ZE_SQL", export_views, 7011},
         {"segment of a stored index", ZEDB_Call::Execute, segment_read, 1013, "ZE_OBJECT", select_index, 7011},
         {"segment of a stored index, failing", ZEDB_Call::Execute, segment_read, 3113, "ZE_OBJECT", select_index, 7016},

@@ -33,7 +33,7 @@ protected:
         SchemaDemoTest::TearDown();
     }
 
-    ZETB_CvnTable Template(const char* name, long flags)
+    ZETB_CvnTable Template(const char* name, ZELS_CollectWord flags)
     {
         ZETB_CvnTable t;
         t.Name(ZEST_String(name));
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(TableCollectTest, ANewTableComesWithDefinitionChildrenStatisticsAndIndexes)
 {
-    ZETB_CvnTable t = Template("ORDER_ITEMS", ZETB_K_ANALYZE | ZETB_K_COMPUTE);
+    ZETB_CvnTable t = Template("ORDER_ITEMS", ZELS_W_ANALYZE | ZELS_W_COMPUTE);
     t.Collect();
     const long id = TableId("ORDER_ITEMS");
     ASSERT_GT(id, 0);
@@ -112,7 +112,7 @@ TEST_F(TableCollectTest, ANewTableComesWithDefinitionChildrenStatisticsAndIndexe
 
 TEST_F(TableCollectTest, AStoredTableIsRecollectedAsAnUpdate)
 {
-    ZETB_CvnTable first = Template("ORDERS", ZETB_K_DEFINITION);
+    ZETB_CvnTable first = Template("ORDERS", ZELS_W_TABLES);
     first.Collect();
     const long id = TableId("ORDERS");
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_TABLE WHERE ZE_TABLE = " + std::to_string(id)), 1);
@@ -123,7 +123,7 @@ TEST_F(TableCollectTest, AStoredTableIsRecollectedAsAnUpdate)
     Sql("UPDATE ZE_TABLE SET ZE_NUM_03 = 55 WHERE ZE_TABLE = " + std::to_string(id));
     // Definition and statistics again, without replace: no duplicate, the
     // ids stay, the definition is the dictionary's again.
-    ZETB_CvnTable again = Template("ORDERS", ZETB_K_DEFINITION | ZETB_K_ANALYZE | ZETB_K_COMPUTE);
+    ZETB_CvnTable again = Template("ORDERS", ZELS_W_TABLES | ZELS_W_ANALYZE | ZELS_W_COMPUTE);
     again.Collect();
     EXPECT_EQ(TableId("ORDERS"), id);
     EXPECT_EQ(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND ZE_NAME = 'ORDER_ID' AND ZE_PARENT = " +
@@ -135,7 +135,7 @@ TEST_F(TableCollectTest, AStoredTableIsRecollectedAsAnUpdate)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 408"),
               Number("SELECT COUNT(DISTINCT ZE_NAME) FROM ZE_OBJECT WHERE ZE_TYPE = 408"));
     // With replace: a new table.
-    ZETB_CvnTable replaced = Template("ORDERS", ZETB_K_DEFINITION);
+    ZETB_CvnTable replaced = Template("ORDERS", ZELS_W_TABLES);
     replaced.Mod(ZEOB_K_MOD_DEPENDENTS | ZEOB_K_MOD_REPLACE);
     replaced.Collect();
     EXPECT_NE(TableId("ORDERS"), id);
@@ -144,7 +144,7 @@ TEST_F(TableCollectTest, AStoredTableIsRecollectedAsAnUpdate)
 
 TEST_F(TableCollectTest, AViewsQueryIsStoredAsRebuiltFromItsParseTree)
 {
-    ZETB_CvnTable t = Template("ORDER_TOTALS", ZETB_K_ANALYZE);
+    ZETB_CvnTable t = Template("ORDER_TOTALS", ZELS_W_ANALYZE);
     t.Collect();
     const long id = TableId("ORDER_TOTALS");
     ASSERT_GT(id, 0);
@@ -163,7 +163,7 @@ TEST_F(TableCollectTest, AViewsQueryIsStoredAsRebuiltFromItsParseTree)
     // The long query (4,131 characters in the dictionary, its lines indented)
     // is stored as rebuilt from its parse tree: no right margin, a clause a
     // line.
-    ZETB_CvnTable bands = Template("CUSTOMER_CREDIT_BANDS", 0);
+    ZETB_CvnTable bands = Template("CUSTOMER_CREDIT_BANDS", {});
     bands.Collect();
     ZETB_CvnTable stored;
     stored.Table(TableId("CUSTOMER_CREDIT_BANDS"));
@@ -178,7 +178,7 @@ TEST_F(TableCollectTest, AViewsQueryIsStoredAsRebuiltFromItsParseTree)
 
 TEST_F(TableCollectTest, ATableGoneFromTheDictionaryIsRefused)
 {
-    ZETB_CvnTable t = Template("NO_SUCH_TABLE", ZETB_K_DEFINITION);
+    ZETB_CvnTable t = Template("NO_SUCH_TABLE", ZELS_W_TABLES);
     t.Table_type(ZETB_TABLE);
     try {
         t.Collect();
@@ -195,7 +195,7 @@ TEST_F(TableCollectTest, AnOwnersTablesAndViewsWithIntervalCommits)
     setenv("commit_interval", "3", 1);
     // ANALYZE ... ESTIMATE STATISTICS SAMPLE <analysis_row_limit> ROWS on
     // every table, quoted names too.
-    ZETB_CvnTable t = Template("-", ZETB_K_DEFINITION | ZETB_K_ANALYZE);
+    ZETB_CvnTable t = Template("-", ZELS_W_TABLES | ZELS_W_ANALYZE);
     t.CollectTargetTables();
     unsetenv("commit_interval");
     m_target.Close();
@@ -242,7 +242,7 @@ TEST_F(TableCollectTest, ACancelInATablesIndexesKeepsTheTablesBeforeAndNothingOf
             zeut_set_ctrl_c();
         }
     });
-    ZETB_CvnTable t = Template("-", ZETB_K_DEFINITION);
+    ZETB_CvnTable t = Template("-", ZELS_W_TABLES);
     long status = 0;
     try {
         t.CollectTargetTables();
@@ -309,7 +309,7 @@ TEST_F(TableCollectTest, AnOwnerThroughTheLinkWithTheToolsOwnStatisticsThenATabl
         return static_cast<long>(n.Int());
     };
     // Every row counted, every column's distinct values counted.
-    ZETB_CvnTable t = Template("-", ZETB_K_DEFINITION | ZETB_K_VOLUME_STATS | ZETB_K_COLUMN_STATS);
+    ZETB_CvnTable t = Template("-", ZELS_W_TABLES | ZELS_W_OWN_STATS | ZELS_W_TABLE_OPTION_1);
     t.CollectTargetTables();
     // Every table and view is stored, whatever a count scan met.
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401"),
@@ -366,7 +366,7 @@ TEST_F(TableCollectTest, AViewTextTheGrammarCannotReadIsKeptWhole)
         txn.Commit();
     }
     ASSERT_NE(std::string(dictionary.View()).find("% 1000"), std::string::npos);
-    ZETB_CvnTable t = Template("ORDER_BANDS", ZETB_K_DEFINITION);
+    ZETB_CvnTable t = Template("ORDER_BANDS", ZELS_W_TABLES);
     t.Collect();
     const long id = TableId("ORDER_BANDS");
     ASSERT_GT(id, 0);
@@ -399,7 +399,7 @@ TEST_F(TableCollectTest, AViewQueryOrATableNameHoldingAZeroByteIsLeftOutByName)
             << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
-    ZETB_CvnTable t = Template("-", ZETB_K_DEFINITION);
+    ZETB_CvnTable t = Template("-", ZELS_W_TABLES);
     t.CollectTargetTables();
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_NAME = 'ORDER_TOTALS'"), 0);
     EXPECT_GT(TableId("ORDERS"), 0);

@@ -35,7 +35,7 @@ void Import(int kind, const ZEST_String& file)
     case 1: {
         ZEOB_Database db;
         db.Parent(g_session);
-        db.Flags(ZEOB_K_DB_INFO);
+        db.Flags(ZELS_K_DB_INFO);
         db.Import(file);
         break;
     }

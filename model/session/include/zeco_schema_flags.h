@@ -56,11 +56,19 @@ enum : long {
     ZELS_K_FUNCTIONS = 0x80,
     ZELS_K_SYNONYMS = 0x100,
     ZELS_K_KINDS = 0x3ff,  // every kind of a schema
+    // The database-wide group (a database's Flags and the group's schema):
+    // the database's own figures (name, version, options), its users, a bit
+    // the group carries that nothing reads, public synonyms, tablespaces and
+    // rollback segments.
+    ZELS_K_DB_INFO = 0x400,
     ZELS_K_DB_USERS = 0x800,
+    ZELS_K_DB_SPARE = 0x1000,
     ZELS_K_PUBLIC_SYNONYMS = 0x2000,
     ZELS_K_TABLESPACES = 0x4000,
     ZELS_K_RBS = 0x8000,
-    ZELS_K_DATABASE_WIDE = 0xfc00,  // any of these: the database-wide group
+    // Any of these: the database-wide group.
+    ZELS_K_DATABASE_WIDE =
+        ZELS_K_DB_INFO | ZELS_K_DB_USERS | ZELS_K_DB_SPARE | ZELS_K_PUBLIC_SYNONYMS | ZELS_K_TABLESPACES | ZELS_K_RBS,
     ZELS_K_OWN_STATS = 0x20000,
     ZELS_K_ANALYZE = 0x40000,
     ZELS_K_TABLE_COMPUTE = 0x80000,
@@ -77,16 +85,32 @@ enum : long {
 // Mod bit of a schema collected again: its existing tables are replaced.
 constexpr unsigned long ZELS_K_MOD_REPLACE_TABLES = 0x200000;
 
-// ---- Collect word of a schema's tables and clusters.
-// The statistics' method and extent, for both.
-constexpr long ZELS_W_OWN_STATS = 0x1;
-constexpr long ZELS_W_ANALYZE = 0x2;
-constexpr long ZELS_W_COMPUTE = 0x4;
-constexpr long ZELS_W_ESTIMATE = 0x8;
-// A table's two options and its kind chosen.
-constexpr long ZELS_W_TABLE_OPTION_2 = 0x10;
-constexpr long ZELS_W_TABLE_OPTION_1 = 0x20;
-constexpr long ZELS_W_TABLES = 0x40;
-// A cluster's option and its kind chosen.
-constexpr long ZELS_W_CLUSTER_OPTION = 0x10;
-constexpr long ZELS_W_CLUSTERS = 0x20;
+// ---- Collect word of a schema's tables and clusters (their Flags, in
+// memory only): one word for both, whose low bits mean the same to each.
+enum class ZELS_CollectBit : uint32_t {
+    // The statistics' method: the tool's own measurement, or ANALYZE on the
+    // target and its dictionary statistics (wins).
+    ZELS_W_OWN_STATS = 0x1,
+    ZELS_W_ANALYZE = 0x2,
+    // Their extent: every row (ANALYZE computes), or analysis_row_limit
+    // rows sampled (wins).
+    ZELS_W_COMPUTE = 0x4,
+    ZELS_W_ESTIMATE = 0x8,
+    // A table's second option (passed through; it chooses the progress
+    // message), its first (the columns' distinct counts too), its kind
+    // chosen (the definition and children read, stored as new), and nothing
+    // stored.
+    ZELS_W_TABLE_OPTION_2 = 0x10,
+    ZELS_W_TABLE_OPTION_1 = 0x20,
+    ZELS_W_TABLES = 0x40,
+    ZELS_W_TABLE_NO_STORE = 0x80,
+    // A cluster's option (passed through), its kind chosen (the definition
+    // read; a new cluster always), and collected into memory only.
+    ZELS_W_CLUSTER_OPTION = 0x10,
+    ZELS_W_CLUSTERS = 0x20,
+    ZELS_W_CLUSTER_NO_STORE = 0x40,
+};
+template <>
+inline constexpr bool ZEFS_FLAG_BITS<ZELS_CollectBit> = true;
+using ZELS_CollectWord = ZEFS_FlagSet<ZELS_CollectBit>;
+using enum ZELS_CollectBit;

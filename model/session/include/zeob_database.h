@@ -11,6 +11,7 @@
 // GUI thread only.
 #pragma once
 
+#include "zeco_schema_flags.h"
 #include "zeob_base.h"
 #include "zess_msgids.h"
 #include "zeob_attributes.h"
@@ -19,14 +20,10 @@
 class ZEOB_Instance;
 class ZEWR_Report_writer;
 
-// Flags bit: collect database information / store an imported statement.
-constexpr long ZEOB_K_DB_INFO = 0x400;
-// Flags bits of the database's storage kinds (what is collected and which
-// sections Object_Report writes): database users, public synonyms,
-// tablespaces.
-constexpr long ZEOB_K_DB_USERS = 0x800;
-constexpr long ZEOB_K_DB_PUBLIC_SYNONYMS = 0x2000;
-constexpr long ZEOB_K_DB_TABLESPACES = 0x4000;
+// Flags: the database-wide group's bits of zeco_schema_flags.h. ZELS_K_DB_INFO
+// collects the database's own figures (or stores an imported statement);
+// ZELS_K_DB_USERS, ZELS_K_PUBLIC_SYNONYMS and ZELS_K_TABLESPACES choose the
+// storage kinds collected and the sections Object_Report writes.
 
 class ZEOB_Database : public ZEOB_Base {
 public:
@@ -100,7 +97,7 @@ public:
     // Flags selects (tablespaces, rollback segments, users, public
     // synonyms) through the schema part, with this object's Mod.
     void Collect(ze_bool_t unused = 0);
-    // The database-wide group's validation (Flags 0xfc00) through the schema
+    // The database-wide group's validation (Flags ZELS_K_DATABASE_WIDE) through the schema
     // part: the marked tablespaces and public synonyms of a database marked
     // invalid; warning 7043 when messages remain.
     void Validate() override;
@@ -147,8 +144,8 @@ public:
     // of Id (7053 without one).
     void Name_Version_Report(ZEWR_Report_writer& writer);
     // The page header's database line, then the storage sections Flags
-    // asks for: ZEOB_K_DB_TABLESPACES, ZEOB_K_DB_PUBLIC_SYNONYMS,
-    // ZEOB_K_DB_USERS (each written by its own kind once that kind exists).
+    // asks for: ZELS_K_TABLESPACES, ZELS_K_PUBLIC_SYNONYMS,
+    // ZELS_K_DB_USERS (each written by its own kind once that kind exists).
     void Object_Report(ZEWR_Report_writer& writer);
 
 private:

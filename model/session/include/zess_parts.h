@@ -21,8 +21,8 @@ struct ZESS_Parts {
     // Deletes the database's schemas with everything under them.
     void (*DeleteSchemas)(long database, long progress) = nullptr;
     // Writes the report sections of the database's storage that flags asks
-    // for (the database's ZEOB_K_DB_TABLESPACES, ZEOB_K_DB_PUBLIC_SYNONYMS,
-    // ZEOB_K_DB_USERS bits); a kind without a writer yet is left out.
+    // for (the database's ZELS_K_TABLESPACES, ZELS_K_PUBLIC_SYNONYMS,
+    // ZELS_K_DB_USERS bits); a kind without a writer yet is left out.
     void (*ReportStorage)(long database, long flags, ZEWR_Report_writer& writer) = nullptr;
     // Collects / validates the database's database-wide group (tablespaces,
     // rollback segments, users, public synonyms) that flags selects, with

@@ -156,22 +156,22 @@ void ZECO_Collect::PerformDatabaseCollection()
     if (IsFlag(ZECO_F_DB_REPLACE))
         database.ModOr(ZEOB_K_MOD_REPLACE);
     database.ModOr(ZEOB_K_MOD_ADDED);
-    long f = 0xfc00;
+    long f = ZELS_K_DATABASE_WIDE;
     if (!IsFlag(ZECO_F_DB_INFO))
-        f = 0xf800;
+        f &= ~ZELS_K_DB_INFO;
     if (IsFlag(ZECO_F_DB_TABLESPACES)) {
         ZEOB_Tunesession session;
         session.Id(SessionId());
         session.SelectTuningFocus();
         if (!session.Focus_Sizing() && !session.Focus_Placement())
-            f &= ~0x8000L;
+            f &= ~ZELS_K_RBS;
     } else {
-        f &= ~(0x4000L | 0x8000L);
+        f &= ~(ZELS_K_TABLESPACES | ZELS_K_RBS);
     }
     if (!IsFlag(ZECO_F_DB_USERS))
-        f &= ~0x800L;
+        f &= ~ZELS_K_DB_USERS;
     if (!IsFlag(ZECO_F_DB_PUBLIC_SYNONYMS))
-        f &= ~(0x100L | 0x2000L);
+        f &= ~(ZELS_K_SYNONYMS | ZELS_K_PUBLIC_SYNONYMS);
     database.Flags(f);
     if (IsFlag(ZECO_F_DB_SQL_FILE | ZECO_F_DB_KWF_FILE))
         CollectDbViaFiles(&database);

@@ -22,7 +22,6 @@
 namespace {
 
 // The database's flag bits of the database-wide group.
-constexpr long kDatabaseWide = 0xfc00;
 
 const char kTypeExists[] = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE=:2";
 const char kUpdateVstats[] =
@@ -238,16 +237,16 @@ void ZEOB_Database::TargetValue(const char* head, const char* view, const char* 
 
 void ZEOB_Database::Collect(ze_bool_t)
 {
-    if (Flag_is_set(ZEOB_K_DB_INFO))
+    if (Flag_is_set(ZELS_K_DB_INFO))
         CollectDbInfo();
     const ZESS_Parts& parts = zess_parts();
-    if ((Flags() & ~ZEOB_K_DB_INFO & kDatabaseWide) != 0 && parts.CollectDatabaseWide != nullptr)
+    if ((Flags() & ~ZELS_K_DB_INFO & ZELS_K_DATABASE_WIDE) != 0 && parts.CollectDatabaseWide != nullptr)
         parts.CollectDatabaseWide(Id(), Flags(), Mod());
 }
 
 void ZEOB_Database::Validate()
 {
-    Flags(kDatabaseWide);
+    Flags(ZELS_K_DATABASE_WIDE);
     const ZESS_Parts& parts = zess_parts();
     if (parts.ValidateDatabaseWide != nullptr)
         parts.ValidateDatabaseWide(Id(), Flags(), Mod());

@@ -57,7 +57,7 @@ public:
         case kStatement: WalkChildren(node); break;
         case kDatabase:
             WalkChildren(node);
-            if (m_db.Flag_is_set(ZEOB_K_DB_INFO))
+            if (m_db.Flag_is_set(ZELS_K_DB_INFO))
                 zess_at_line(node, [this] { m_db.Update(); });
             break;
         case kSessionName: break;

@@ -123,7 +123,7 @@ void ZEOB_Database::Object_Report(ZEWR_Report_writer& w)
     // storage folder installs.
     const ZESS_Parts& parts = zess_parts();
     if (parts.ReportStorage != nullptr &&
-        (Flags() & (ZEOB_K_DB_TABLESPACES | ZEOB_K_DB_PUBLIC_SYNONYMS | ZEOB_K_DB_USERS)) != 0)
+        (Flags() & (ZELS_K_TABLESPACES | ZELS_K_PUBLIC_SYNONYMS | ZELS_K_DB_USERS)) != 0)
         parts.ReportStorage(Id(), Flags(), w);
 }
 

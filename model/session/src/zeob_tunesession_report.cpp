@@ -404,11 +404,11 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
     if (mask & ZEOB_K_REPORT_DATABASE)
         database.Name_Version_Report(w);
     if (mask & ZEOB_K_REPORT_TABLESPACES)
-        database.FlagsOr(ZEOB_K_DB_TABLESPACES);
+        database.FlagsOr(ZELS_K_TABLESPACES);
     if (mask & ZEOB_K_REPORT_PUBLIC_SYNONYMS)
-        database.FlagsOr(ZEOB_K_DB_PUBLIC_SYNONYMS);
+        database.FlagsOr(ZELS_K_PUBLIC_SYNONYMS);
     if (mask & ZEOB_K_REPORT_USERS)
-        database.FlagsOr(ZEOB_K_DB_USERS);
+        database.FlagsOr(ZELS_K_DB_USERS);
     database.Object_Report(w);
     if (mask & ZEOB_K_REPORT_INSTANCES) {
         for (long id : Children(database.Id(), ZE_K_OBJ_INSTANCE)) {

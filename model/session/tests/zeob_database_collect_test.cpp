@@ -45,7 +45,7 @@ protected:
         EXPECT_EQ(collect.Connected(), 1);
         // The database's own values (the database-wide group of tablespaces,
         // users and public synonyms is the schema folder's to test).
-        db.Flags(ZEOB_K_DB_INFO);
+        db.Flags(ZELS_K_DB_INFO);
         db.Collect();
         collect.DisconnectTarget();
         EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);

@@ -15,7 +15,7 @@ protected:
     {
         const std::string path = WriteFile("db.kwf", text);
         into.Parent(parent == -1 ? m_session : parent);
-        into.Flags(ZEOB_K_DB_INFO);
+        into.Flags(ZELS_K_DB_INFO);
         return Catch([&] { into.Import(ZEST_String(path.c_str())); });
     }
 
@@ -77,7 +77,7 @@ TEST_F(DatabaseFileTest, ExportedFilesReadBackToTheSameDatabase)
 
         ZEOB_Database back;
         back.Parent(zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, ("B" + std::to_string(n)).c_str()));
-        back.Flags(ZEOB_K_DB_INFO);
+        back.Flags(ZELS_K_DB_INFO);
         Thrown t = Catch([&] { back.Import(ZEST_String(file.c_str())); });
         ASSERT_EQ(t.status, 0) << c.name << "\n" << ReadFile(file) << PendingText(0);
         ExpectSame(Load(back.Id()), db);
@@ -243,7 +243,7 @@ TEST_F(DatabaseFileTest, RecordValuesAndUpdate)
     EXPECT_DOUBLE_EQ(db.DegreeOfParallelism(3L), 3.0);
     EXPECT_EQ(Catch([&] { db.Name(ZEST_String("NINECHARS")); }).status, 7087);
     EXPECT_EQ(std::string(db.Name().View()), "-999");
-    db.Flags(0xfc00);
+    db.Flags(ZELS_K_DATABASE_WIDE);
     EXPECT_EQ(db.Flag_is_set(0x400), 1);
 
     // Update on a session with a database A, the object named B: the row

@@ -118,7 +118,7 @@ TEST_F(RuleFilesTest, DatabaseRulesTravelWithTheDatabaseFile)
     const long other = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S2");
     ZEOB_Database back;
     back.Parent(other);
-    back.Flags(ZEOB_K_DB_INFO);
+    back.Flags(ZELS_K_DB_INFO);
     Thrown t = Catch([&] { back.Import(ZEST_String(file.c_str())); });
     ASSERT_EQ(t.status, 0) << ReadFile(file) << (PendingIds().empty() ? "" : PendingText(0));
     ASSERT_NE(back.Id(), db.Id());
@@ -193,7 +193,7 @@ TEST_F(RuleFilesTest, FailingRuleFileLeavesTheRepositoryUnchanged)
                                               FailingRules("bad_db.kr", "ZE_K_OBJ_DATABASE", "PROD") + "';\n");
     ZEOB_Database db;
     db.Parent(session);
-    db.Flags(ZEOB_K_DB_INFO);
+    db.Flags(ZELS_K_DB_INFO);
     const long db_status = Catch([&] { db.Import(ZEST_String(db_file.c_str())); }).status;
     EXPECT_NE(db_status, 0);
     EXPECT_NE(db_status, ZESS_MSG_RULE_FILE_OUTSIDE) << "the rule file beside the definition file is run";
@@ -245,7 +245,7 @@ TEST_F(RuleFilesTest, AnEndlessRuleFileEndsWithTheBudget)
                                               "    UDR FILE IS 'endless.kr';\n");
         ZEOB_Database db;
         db.Parent(session);
-        db.Flags(ZEOB_K_DB_INFO);
+        db.Flags(ZELS_K_DB_INFO);
         EXPECT_EQ(Catch([&] { db.Import(ZEST_String(db_file.c_str())); }).status, sleeps ? 8122 : 8126) << endless;
         EXPECT_EQ(RuleRows(), rules_before) << endless;
         EXPECT_EQ(Rows("1 = 1"), objects_before) << endless;
@@ -277,7 +277,7 @@ TEST_F(RuleFilesTest, RuleFileNamedOutsideTheDefinitionFilesDirectoryIsRefused)
                                << "';\n";
         ZEOB_Database db;
         db.Parent(session);
-        db.Flags(ZEOB_K_DB_INFO);
+        db.Flags(ZELS_K_DB_INFO);
         EXPECT_EQ(Catch([&] { db.Import(ZEST_String(db_file.c_str())); }).status, ZESS_MSG_RULE_FILE_OUTSIDE) << named;
         EXPECT_NE(PendingText(0).find(named), std::string::npos) << PendingText(0);
 

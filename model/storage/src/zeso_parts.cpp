@@ -38,19 +38,19 @@ void DeletePublicSynonyms(long database, long progress)
 // order: the tablespaces, the PUBLIC synonyms, the users.
 void ReportStorage(long database, long flags, ZEWR_Report_writer& writer)
 {
-    if ((flags & ZEOB_K_DB_TABLESPACES) != 0) {
+    if ((flags & ZELS_K_TABLESPACES) != 0) {
         ZETS_CvnTablespace tablespaces;
         tablespaces.Parent(database);
         tablespaces.WriteTablespaces(writer);
     }
-    if ((flags & ZEOB_K_DB_PUBLIC_SYNONYMS) != 0) {
+    if ((flags & ZELS_K_PUBLIC_SYNONYMS) != 0) {
         ZESY_CvnSynonym synonyms;
         synonyms.Parent(database);
         synonyms.Database(database);
         synonyms.Public(1);
         synonyms.WriteSynonyms(writer);
     }
-    if ((flags & ZEOB_K_DB_USERS) != 0) {
+    if ((flags & ZELS_K_DB_USERS) != 0) {
         ZEDBU_CvnDbUser users;
         users.Parent(database);
         users.WriteDbUsers(writer);

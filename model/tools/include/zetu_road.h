@@ -104,14 +104,15 @@ public:
     void ExportWorkload(const std::string& file);
     // The session's workload in numbers: applications, programs,
     // transactions, requests (view requests apart), view requests, and the
-    // requests the last ImportWorkload dropped.
+    // statements the last ImportWorkload dropped, by cause, with the line
+    // that tells each.
     struct WorkloadCounts {
         long applications = 0;
         long programs = 0;
         long transactions = 0;
         long requests = 0;
         long view_requests = 0;
-        long dropped = 0;
+        ZEWK_Workload::Drops dropped;
     };
     WorkloadCounts CountWorkload() const;
 
@@ -134,6 +135,6 @@ private:
     long m_database = -999;
     std::vector<long> m_instances;
     std::vector<std::string> m_names;
-    long m_dropped = 0;
+    ZEWK_Workload::Drops m_dropped;
     std::vector<ZEWK_Workload::Cache_count> m_shared_sql;
 };

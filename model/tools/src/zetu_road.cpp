@@ -146,7 +146,7 @@ void ZETU_Road::ImportWorkload(const std::string& file)
     driver.SetWorkloadFlag(ZECO_W_KWF_FILE | ZECO_W_DISCARD_INVALID);
     driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
     driver.Collect();
-    m_dropped = ZEWK_Workload::Dropped_count();
+    m_dropped = ZEWK_Workload::Dropped();
     txn.Commit();
 }
 

@@ -352,8 +352,22 @@ std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, 
     SchemaSummary(road.Database(), lines);
     const ZETU_Road::WorkloadCounts w = road.CountWorkload();
     lines.push_back(Text(ZETU_MSG_WORKLOAD, w.applications, w.programs, w.transactions, w.requests, w.view_requests));
-    if (w.dropped > 0)
-        lines.push_back(Text(ZETU_MSG_WORKLOAD_DROPPED, w.dropped));
+    // The statements of the workload file left out, by cause, each told
+    // with its line.
+    if (w.dropped.Total() > 0) {
+        lines.push_back(Text(ZETU_MSG_WORKLOAD_DROPPED, w.dropped.Total(), w.dropped.count[ZEWK_Workload::DROP_SYNTAX],
+                             w.dropped.count[ZEWK_Workload::DROP_MISFIT],
+                             w.dropped.count[ZEWK_Workload::DROP_DUPLICATE],
+                             w.dropped.count[ZEWK_Workload::DROP_OTHER]));
+        // A message of several lines (a syntax error's expected words)
+        // keeps them, indented under its first.
+        for (const std::string& told : w.dropped.messages) {
+            std::string line = "  ";
+            for (const char c : zest_visible(told, true))
+                line += c == '\n' ? std::string("\n  ") : std::string(1, c);
+            lines.push_back(line);
+        }
+    }
     for (const ZEWK_Workload::Cache_count& c : road.SharedSqlCounts()) {
         if (!c.same_as.View().empty()) {
             lines.push_back(Text(ZETU_MSG_SHARED_SQL_SAME, zest_visible(c.instance), zest_visible(c.same_as)));

@@ -622,6 +622,25 @@ TEST_F(RoadTest, ASecondImportOfTheSameFileLeavesTheRowsOfOne)
     const std::string beside = import(mail);
     EXPECT_NE(beside.find("701=HR:0,MAIL:0,ORDER_ENTRY:0,direct:0\n"), std::string::npos) << beside;
     EXPECT_EQ(import(mail), beside);
+
+    // What the file states wrongly is left out and told apart by cause,
+    // each statement with its line: a syntax error, a request that does not
+    // fit the collected schemas, a name taken, a figure out of range.
+    const std::string wrong = m_dir + "/wrong.kwf";
+    std::ofstream(wrong) << "APPLICATION 'WRONG' IMPORTANCE 5;\nBUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1;\n"
+                            "TRANSACTION 'LOOKUP' FREQUENCY 20;\n"
+                            "REQUEST 'BY_EMAIL' SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUST_EMAIL = :1;\n"
+                            "REQUEST 'BY_EMAIL' SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n"
+                            "REQUEST 'MISSPELT' FREQENCY 2 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n"
+                            "REQUEST 'NO_SUCH' SELECT NOPE FROM OE.CUSTOMERS;\n"
+                            "REQUEST 'TOO_OFTEN' FREQUENCY 3000000000 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n";
+    import(wrong);
+    const ZEWK_Workload::Drops& dropped = m_road.CountWorkload().dropped;
+    EXPECT_EQ(std::vector<long>(std::begin(dropped.count), std::end(dropped.count)), (std::vector<long>{1, 1, 1, 1}));
+    ASSERT_EQ(dropped.messages.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(dropped.messages[i].rfind("Line " + std::to_string(5 + i) + " of the workload file", 0), 0u)
+            << dropped.messages[i];
 }
 
 // The shipped demo workload through the driver's workload step: every
@@ -638,9 +657,9 @@ TEST_F(RoadTest, TheShippedWorkloadIsImportedAndReadsBackFromItsExport)
     ASSERT_EQ(t.status, 0) << PendingText(0);
     const auto expect_counts = [this](const char* what) {
         const ZETU_Road::WorkloadCounts c = m_road.CountWorkload();
-        EXPECT_EQ(
-            std::vector<long>({c.applications, c.programs, c.transactions, c.requests, c.view_requests, c.dropped}),
-            std::vector<long>({2, 4, 7, 16, 1, 0}))
+        EXPECT_EQ(std::vector<long>(
+                      {c.applications, c.programs, c.transactions, c.requests, c.view_requests, c.dropped.Total()}),
+                  std::vector<long>({2, 4, 7, 16, 1, 0}))
             << what;
     };
     expect_counts("shipped");
@@ -1317,7 +1336,8 @@ TEST_F(RoadTest, HandWrittenWorkloadsGetWhatTheCriteriaGiveAndNothingOnceApplied
 
 // A statement with more predicates than its analysis holds (an ORM's chain
 // of 512 OR'ed comparisons) is left out of the analysis by its request's
-// name, without rows, and the rest of the workload is analysed.
+// name, without rows, and the rest of the workload is analysed. The
+// analysis report says so too, with the request and why.
 TEST_F(RoadTest, AStatementWithTooManyPredicatesIsLeftOutByName)
 {
     ZEDB_ConnectionMgr::DisconnectRepository();
@@ -1334,8 +1354,11 @@ TEST_F(RoadTest, AStatementWithTooManyPredicatesIsLeftOutByName)
     const Thrown collected = CollectWithWorkload(road, "ORM", "demo", {ZETUNE_WORKLOAD, kwf});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     ClearMessages();
-    const Thrown t = WithExampleRules([&] { road->Analyse(); });
-    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::string report = AnalysedReport(*road, m_dir + "/orm.lis");
+    EXPECT_NE(report.find("The analysis leaves out request OR_CHAIN: its statement has more than "
+                          "1023 predicates"),
+              std::string::npos)
+        << report;
     EXPECT_EQ(PendingIds(), std::vector<long>{7165});
     EXPECT_NE(PendingText(0).find("OR_CHAIN"), std::string::npos) << PendingText(0);
     EXPECT_NE(PendingText(0).find("predicates"), std::string::npos) << PendingText(0);

@@ -281,9 +281,25 @@ public:
     static long Syntax_error_count() { return s_syntax_errors; }
     static long Syntax_error_count(long v) { return s_syntax_errors = v; }
     static long Inc_syntax_error_count() { return ++s_syntax_errors; }
-    // Statements the current KWF import dropped (modification bit 0x8000).
-    static long Dropped_count() { return s_dropped; }
-    static long Dropped_count(long v) { return s_dropped = v; }
+    // The statements the current KWF import dropped (modification bit
+    // 0x8000), by cause: the file's syntax (a request's statement included),
+    // a request whose statement does not fit the collected schemas (7092),
+    // a name the file gives again where it is taken (7058), any other
+    // refusal (a figure out of range, a statement without the one it
+    // belongs to). Each drop's progress line (9254: its line and why) is
+    // kept in the order of the file. Work_parse clears them.
+    enum Drop_cause : int { DROP_SYNTAX, DROP_MISFIT, DROP_DUPLICATE, DROP_OTHER, DROP_CAUSES };
+    struct Drops {
+        long count[DROP_CAUSES] = {};
+        std::vector<std::string> messages;
+        long Total() const
+        {
+            return count[DROP_SYNTAX] + count[DROP_MISFIT] + count[DROP_DUPLICATE] + count[DROP_OTHER];
+        }
+    };
+    static const Drops& Dropped() { return Drop_state(); }
+    static long Dropped_count() { return Drop_state().Total(); }
+    static void Note_drop(Drop_cause cause, const ZEST_String& message);
 
     // A request whose statement failed in the import in progress: counted
     // in the outcome that Import was given (none: nothing is kept), kept
@@ -310,7 +326,7 @@ private:
     static inline long s_collapse_requests = 0;
     static inline long s_invalid = 0;
     static inline long s_syntax_errors = 0;
-    static inline long s_dropped = 0;
+    static Drops& Drop_state();
     // The outcome of the Import in progress (null outside one).
     static inline ZECO_WorkloadOutcome* s_outcome = nullptr;
 };

@@ -150,8 +150,11 @@ public:
     }
 
     void Apply(zepr_tree* node);
-    // The error callback's answer for a statement that failed.
-    long Error(long status);
+    // A statement of the file was read whole.
+    void Statement_read() { m_broken = false; }
+    // The error callback's answer for a statement that failed; line is the
+    // line of the file the parser met it on.
+    long Error(long status, const ZEST_String& line);
     // The collapse a stored transaction or request still waits for.
     void Finish_collapse();
 
@@ -221,6 +224,10 @@ private:
     zepr_tree* m_request_statement = nullptr;
     bool m_stats_seen = false;
     bool m_collapse_pending = false;
+    // A syntax error was met in a statement that goes on after the line of
+    // the error: the parser takes its next lines up one by one, each one
+    // more syntax error of that statement.
+    bool m_broken = false;
     long m_found = 0;
     // The application whose failures Error has told of, and which.
     long m_told_of = 0;
@@ -235,15 +242,18 @@ private:
 
 Kwf_reader* g_reader = nullptr;
 
-long Error_callback(long status, const ZEST_String& /*line*/)
+long Error_callback(long status, const ZEST_String& line)
 {
-    return g_reader != nullptr ? g_reader->Error(status) : status;
+    return g_reader != nullptr ? g_reader->Error(status, line) : status;
 }
 
 void Interpret(void* data, zepr_tree* tree)
 {
-    if (tree != nullptr)
-        static_cast<Kwf_reader*>(data)->Apply(tree);
+    if (tree == nullptr)
+        return;
+    auto* reader = static_cast<Kwf_reader*>(data);
+    reader->Statement_read();
+    reader->Apply(tree);
 }
 
 ZEOB_Base& Kwf_reader::Object(long kind)
@@ -695,7 +705,7 @@ void Kwf_reader::Delete(long kind, zepr_tree* statement)
     object.Id(0);
 }
 
-long Kwf_reader::Error(long status)
+long Kwf_reader::Error(long status, const ZEST_String& line)
 {
     // A file that ends inside a statement was cut off (a copy or transfer
     // that stopped short): the import stops and rolls back, so that what
@@ -705,13 +715,39 @@ long Kwf_reader::Error(long status)
         return status;
     if ((m_mod & ZEWK_MOD_STRICT) != 0) {
         // Dropped from the import, but never without a word: a progress
-        // line names the line and why (the refusal's own messages).
+        // line names the line and why (the refusal's own messages), and the
+        // drop is counted by its cause.
+        // A statement with a syntax error is one statement dropped, however
+        // many of its lines the parser meets as errors after it: those go
+        // without a word of their own.
+        const bool syntax = status == ZEUT_MSG_SYNTAX_ERROR || status == ZEUT_MSG_AMBIGUOUS_ABBREVIATION;
+        if (syntax) {
+            const bool continued = m_broken;
+            m_broken = !line.View().ends_with(';');
+            if (continued) {
+                ZEMM_Message::Purge();
+                return ZEEX_SUCCESS;
+            }
+        }
+        ZEWK_Workload::Drop_cause cause = ZEWK_Workload::DROP_OTHER;
+        if (status == ZEOB_MSG_DUPLICATE)
+            cause = ZEWK_Workload::DROP_DUPLICATE;
+        else if (status == ZEWK_MSG_INVALID_REQUEST)
+            cause = ZEWK_Workload::DROP_MISFIT;
         std::string why;
-        for (long i = 0; i < ZEMM_Message::Count(); ++i)
-            why += (why.empty() ? "" : " ") + std::string(ZEMM_Message::Pending(i)->Message().View());
+        for (long i = 0; i < ZEMM_Message::Count(); ++i) {
+            ZEMM_Message* message = ZEMM_Message::Pending(i);
+            if (message->Id() == ZEUT_MSG_SYNTAX_ERROR || message->Id() == ZEUT_MSG_AMBIGUOUS_ABBREVIATION)
+                cause = ZEWK_Workload::DROP_SYNTAX;
+            why += (why.empty() ? "" : " ") + std::string(message->Message().View());
+        }
+        if (syntax)
+            cause = ZEWK_Workload::DROP_SYNTAX;
         ZEMM_Message::Purge();
+        ZEST_String told;
+        told.Format(ZEWK_MSG_STATEMENT_DROPPED, ZESM_Sql::File_line(), ZEST_String(why.c_str()));
+        ZEWK_Workload::Note_drop(cause, told);
         zeut_wip_message(ZEWK_MSG_STATEMENT_DROPPED, ZESM_Sql::File_line(), ZEST_String(why.c_str()));
-        ZEWK_Workload::Dropped_count(ZEWK_Workload::Dropped_count() + 1);
         return ZEEX_SUCCESS;
     }
     ZEWK_Workload::Inc_syntax_error_count();
@@ -776,7 +812,7 @@ void ZEWK_Workload::Work_parse(const ZEST_String& file)
     Wip(zeob_progress_interval());
     Req_count(0);
     Syntax_error_count(0);
-    Dropped_count(0);
+    Drop_state() = Drops();
     Invalid(0);
     Kwf_reader reader(*this);
     Kwf_reader* const before = g_reader;

@@ -115,6 +115,19 @@ void ZEWK_Workload::Note_request_failure(bool kept, long reason, const ZEMM_Mess
         failure.first.reset(static_cast<ZEMM_Message*>(first->Clone()));
 }
 
+ZEWK_Workload::Drops& ZEWK_Workload::Drop_state()
+{
+    static Drops drops;
+    return drops;
+}
+
+void ZEWK_Workload::Note_drop(Drop_cause cause, const ZEST_String& message)
+{
+    Drops& drops = Drop_state();
+    ++drops.count[cause];
+    drops.messages.emplace_back(message.View());
+}
+
 void ZEWK_Workload::Import(const ZEST_String& file, ZEST_String& connect, ZECO_WorkloadOutcome* outcome)
 {
     // The requests' failures go to this call's outcome while it runs, and

@@ -81,7 +81,7 @@ TEST_F(StatementFilesTest, AFileCutRightAfterAKeywordIsRefusedAsCutByEveryReader
          [&](const ZEST_String& file) {
              ZEOB_Database db;
              db.Parent(m_session);
-             db.Flags(ZEOB_K_DB_INFO);
+             db.Flags(ZELS_K_DB_INFO);
              db.Import(file);
          }},
         {"environment", "-- the environment\nENVIRONMENT",

@@ -419,8 +419,10 @@ TEST_F(WorkloadTest, ReaderAppliesEachStatementInOrder)
 
 // A strict import drops each statement it refuses, never without a word: a
 // progress line names its line and why (a frequency out of range, a
-// misspelt clause, a statement that does not fit the schema); what
-// follows is read on.
+// misspelt clause, a statement that does not fit the schema, a name taken);
+// what follows is read on. The drops are counted by cause, the parts adding
+// up to the whole: a statement with a syntax error is one, however many of
+// its lines the parser meets after the error.
 TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
 {
     static std::vector<std::string> shown;
@@ -432,7 +434,9 @@ TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
     const long status = Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T FREQUENCY 3000000000;\n"
                                "REQUEST R1 SELECT A FROM APP.T;\nTRANSACTION U FREQENCY 2;\n"
                                "REQUEST R2 SELECT A FROM APP.T;\nTRANSACTION V;\nREQUEST R3 SELECT X FROM APP.NOPE;\n"
-                               "REQUEST R4 SELECT A FROM APP.T;\n",
+                               "REQUEST R4 SELECT A FROM APP.T;\nREQUEST R4 SELECT B FROM APP.T;\n"
+                               "REQUEST R5 FREQENCY 2\n  SELECT A\n  FROM APP.T\n  WHERE A = 1;\n"
+                               "REQUEST R6 SELECT A FROM APP.U;\n",
                                ZEOB_K_MOD_REPLACE | ZEWK_MOD_STRICT);
     zeut_set_wip(nullptr);
     EXPECT_EQ(status, 0);
@@ -445,7 +449,9 @@ TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
                 {"4", "no Transaction for the request R1"},
                 {"5", "\"FREQENCY\""},
                 {"6", "no Transaction for the request R2"},
-                {"8", "request R3 does not parse"}};
+                {"8", "request R3 does not parse"},
+                {"10", "'R4', is a duplicate"},
+                {"11", "\"FREQENCY\""}};
     ASSERT_EQ(shown.size(), std::size(told)) << ::testing::PrintToString(shown);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].rfind("Line " + std::string(told[i].line) +
@@ -455,9 +461,13 @@ TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
             << shown[i];
         EXPECT_NE(shown[i].find(told[i].why), std::string::npos) << shown[i];
     }
+    const ZEWK_Workload::Drops& dropped = ZEWK_Workload::Dropped();
+    EXPECT_EQ(dropped.messages, shown);
+    EXPECT_EQ(std::vector<long>(std::begin(dropped.count), std::end(dropped.count)), (std::vector<long>{2, 1, 1, 3}));
+    EXPECT_EQ(ZEWK_Workload::Dropped_count(), 7);
     EXPECT_EQ(Tree(m_schema.session),
               "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T V imp=5 freq=1\n"
-              "   R R4 imp=5 freq=1 [SELECT A FROM APP.T]\n");
+              "   R R4 imp=5 freq=1 [SELECT A FROM APP.T]\n   R R6 imp=5 freq=1 [SELECT A FROM APP.U]\n");
 }
 
 TEST_F(WorkloadTest, ReaderNumbersAppendedNamesAndRefusesThoseTooLong)

@@ -31,6 +31,11 @@ void Trusted_only(ZEKB_Link& link);
 // above the one it fills. Never when no import runs or it fills base rules.
 bool Reachable(long id, bool above);
 
+// Writes text as a paragraph row, then a blank row, into the audit that
+// the running analysis has open (common::audit_open), so that its report
+// says it too; nothing when no audit is open.
+void Audit_note(const ZEST_String& text);
+
 // Returns success to the rule language.
 void Succeed(ZEKB_Link& link);
 

@@ -206,6 +206,22 @@ void Journal(ZEKB_Link& link)
 
 }  // namespace
 
+void zeglue::Audit_note(const ZEST_String& text)
+{
+    ZEAU_Audit* audit = Open_audit().get();
+    if (audit == nullptr)
+        return;
+    // A row of the report proper, also where the rules write trace rows.
+    const long trace = audit->Trace();
+    audit->Trace(0);
+    audit->Style(ZEAU_K_PARAGRAPH);
+    audit->Text(text);
+    audit->Margin(0);
+    audit->Insert();
+    audit->New_line(1);
+    audit->Trace(trace);
+}
+
 // The entry function, exported under the package's name.
 extern "C" void common()
 {

@@ -16,7 +16,9 @@
 // runs it, naming the request, what is missing and what to do. A statement
 // with more predicates than its analysis holds (an ORM's chain of OR'ed
 // comparisons) is left out without rows, with warning 7165 naming its
-// request, and the rule goes on with the next. A statement that is missing
+// request, and the rule goes on with the next. Either message is also
+// written into the audit the analysis has open, so that its report tells
+// which requests it left out and why. A statement that is missing
 // or does not parse ends the rule with the statement model's message.
 // The package is not among those an imported user-rule script may load,
 // and its procedure refuses to run in restricted mode besides.
@@ -116,7 +118,11 @@ bool Analyze_or_leave_out(ZESM_Sql& sql)
     } catch (const ZESM_Error& e) {
         if (e.Status() == ZESM_MSG_TOO_MANY_PREDICATES) {
             scope.DropFailure(e);
-            zemm_signal(ZESM_MSG_REQUEST_LEFT_OUT, Request_name(sql.Id(), sql.Tune()), 1023L);
+            ZEMM_Message* message = ZEMM_Message::NewMessage(ZESM_MSG_REQUEST_LEFT_OUT);
+            message->AddArg(Request_name(sql.Id(), sql.Tune()));
+            message->AddArg(1023L);
+            zeglue::Audit_note(message->Message());
+            message->Signal();
             return false;
         }
         if (e.Status() != ZESM_MSG_NAME_NOT_FOUND)
@@ -137,6 +143,7 @@ bool Analyze_or_leave_out(ZESM_Sql& sql)
             message->AddArg(request.path);
             message->AddArg(missing);
             message->AddArg(request.application);
+            zeglue::Audit_note(message->Message());
             message->Signal();
         }
         return false;

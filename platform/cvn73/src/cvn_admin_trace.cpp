@@ -207,7 +207,8 @@ int CVN_StartTrace(const std::string& path, const std::string& trace_path, long 
         sqlite3_prepare_v2(db, "SELECT COLLECTION_ID, TRACE_FILE FROM CVN_TRACE WHERE STOPPED IS NULL", -1, &st,
                            nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW) {
-        *error = "collection " + Text(st, 0) + " (" + Text(st, 1) + ") is active already; stop it first";
+        *error = "collection " + Text(st, 0) + " (" + cvn_trace_file_path(path, Text(st, 1)) +
+            ") is active already; stop it first";
         code = CVN_NAME_IN_USE;
     }
     sqlite3_finalize(st);
@@ -215,7 +216,7 @@ int CVN_StartTrace(const std::string& path, const std::string& trace_path, long 
         code = RegisterCollection(trace, cat, std::filesystem::path(path).filename().string(), collection, error);
     if (code == CVN_OK &&
         !Run(db, "INSERT INTO CVN_TRACE (COLLECTION_ID, TRACE_FILE, STARTED) VALUES (?3, ?1, ?2)",
-             {file, cvn_stamp_now().date}, {*collection}))
+             {cvn_trace_file_record(path, file), cvn_stamp_now().date}, {*collection}))
         code = Failed(db, error);
     if (code == CVN_OK && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         code = Failed(db, error);
@@ -243,7 +244,7 @@ int CVN_StopTrace(const std::string& path, std::string* error)
         code = CVN_NO_DATA;
     } else {
         id = sqlite3_column_int64(st, 0);
-        file = Text(st, 1);
+        file = cvn_trace_file_path(path, Text(st, 1));
     }
     sqlite3_finalize(st);
     const std::string now = cvn_stamp_now().date;
@@ -282,7 +283,7 @@ int CVN_TraceStatus(const std::string& path, CVN_TraceState* state, std::string*
         sqlite3_step(st) == SQLITE_ROW) {
         state->any = true;
         state->collection = sqlite3_column_int64(st, 0);
-        state->trace_file = Text(st, 1);
+        state->trace_file = cvn_trace_file_path(path, Text(st, 1));
         state->started = Text(st, 2);
         state->active = sqlite3_column_type(st, 3) == SQLITE_NULL;
         state->stopped = Text(st, 3);

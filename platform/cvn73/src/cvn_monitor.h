@@ -278,6 +278,15 @@ struct CvnTraceCatalogue {
 // (a vendor or version that cannot name a table).
 int cvn_trace_open(const std::string& file, sqlite3** db, CvnTraceCatalogue* catalogue,
                    std::pair<unsigned long long, unsigned long long>* identity, std::string* error);
+// The trace database's file as CVN_TRACE records it for the instance
+// database at `instance`: one inside the instance's directory by its name
+// relative to that directory (the two move together, as a directory built
+// under another name and renamed does), any other by its absolute path.
+std::string cvn_trace_file_record(const std::string& instance, const std::string& trace_file);
+// The path of the trace database that CVN_TRACE records as `recorded` for
+// the instance database at `instance` (a relative name is in the instance's
+// directory).
+std::string cvn_trace_file_path(const std::string& instance, const std::string& recorded);
 // The engine's name of the trace database's table `name` (its owner's; the
 // name itself when the catalogue does not know it), empty when the
 // database has no such table.

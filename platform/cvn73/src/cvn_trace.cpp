@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -152,6 +153,28 @@ std::string cvn_trace_table(sqlite3* db, const std::string& name)
     }
     sqlite3_finalize(st);
     return exists ? engine : std::string();
+}
+
+std::string cvn_trace_file_record(const std::string& instance, const std::string& trace_file)
+{
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(trace_file, ec).lexically_normal();
+    const std::filesystem::path directory = std::filesystem::absolute(instance, ec).lexically_normal().parent_path();
+    const std::filesystem::path relative = file.lexically_relative(directory);
+    if (relative.empty() || relative.is_absolute() || *relative.begin() == "..")
+        return file.string();
+    return relative.string();
+}
+
+std::string cvn_trace_file_path(const std::string& instance, const std::string& recorded)
+{
+    const std::filesystem::path file(recorded);
+    if (recorded.empty() || file.is_absolute())
+        return recorded;
+    std::error_code ec;
+    return (std::filesystem::absolute(instance, ec).lexically_normal().parent_path() / file)
+        .lexically_normal()
+        .string();
 }
 
 int cvn_trace_open(const std::string& file, sqlite3** db, CvnTraceCatalogue* cat,
@@ -397,7 +420,7 @@ bool ActiveCollection(CVN_Logon::Impl& L, long long* trace, long long* id, std::
     if (found) {
         *trace = sqlite3_column_int64(st, 0);
         *id = sqlite3_column_int64(st, 1);
-        *file = ColumnText(st, 2);
+        *file = cvn_trace_file_path(L.path, ColumnText(st, 2));
     }
     L.trusted = false;
     sqlite3_finalize(st);

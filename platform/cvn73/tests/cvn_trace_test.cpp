@@ -247,6 +247,42 @@ TEST_F(TraceTest, ATraceThatCannotBeWrittenNeverFailsTheClient)
     EXPECT_NE(ReadFile(log).find("last tracing failure"), std::string::npos) << ReadFile(log);
 }
 
+// The instance records a trace database in its own directory by its name
+// there, so the two moved together (a directory built under another name
+// and renamed, as the demo setting is) stay one: cvnadm trace status names
+// where the trace database is now, and the moved instance's sessions trace
+// into it, not into a file of the old directory.
+TEST_F(TraceTest, AnInstanceMovedWithItsTraceDatabaseNamesAndTracesIntoItWhereItIs)
+{
+    const std::string moved = env_.dir + "/moved";
+    ASSERT_TRUE(std::filesystem::create_directory(moved));
+    const std::string demo = moved + "/demo.db", trace = moved + "/demo_trace.db";
+    std::filesystem::rename(demo_, demo);
+    std::filesystem::rename(trace_, trace);
+    std::string error;
+    ASSERT_EQ(CVN_RegisterService(env_.services, "moved", demo, &error), CVN_OK) << error;
+    const std::string log = env_.dir + "/status.txt";
+    ASSERT_EQ(RunWithInput({CVNADM_PATH, "trace", demo, "status"}, "", log), 0);
+    EXPECT_NE(ReadFile(log).find(", trace database " + trace + "\n"), std::string::npos) << ReadFile(log);
+    {
+        CVN_Logon logon;
+        LogOn(logon, "moved");
+        ASSERT_EQ(Exec(logon, "UPDATE OE.PROMOTIONS SET DISCOUNT = DISCOUNT"), CVN_OK);
+        ASSERT_EQ(logon.Commit(), CVN_OK);
+        EXPECT_EQ(logon.LogOff(), CVN_OK);
+    }
+    EXPECT_EQ(Number(trace, "SELECT COUNT(*) FROM " + kTransactions), 1);
+    EXPECT_FALSE(std::filesystem::exists(trace_));
+    ASSERT_EQ(CVN_StopTrace(demo, &error), CVN_OK) << error;
+    ASSERT_EQ(RunWithInput({CVNADM_PATH, "trace", demo, "status"}, "", log), 0);
+    EXPECT_NE(ReadFile(log).find(" into " + trace + "\n"), std::string::npos) << ReadFile(log);
+    // A trace database elsewhere is recorded by its whole path.
+    const std::string elsewhere =
+        env_.MakeDatabase("elsewhere", ReadFile(std::string(CVN_INSTANCE_DIR) + "/trace.sql"), "SYSTEM", "manager");
+    ASSERT_EQ(CVN_StartTrace(demo, elsewhere, &collection_, &error), CVN_OK) << error;
+    EXPECT_EQ(Raw(demo, "SELECT TRACE_FILE FROM CVN_TRACE WHERE STOPPED IS NULL"), elsewhere);
+}
+
 // An event table without the statistics columns gets its rows without them.
 TEST_F(TraceTest, AnEventTableWithoutStatisticsColumnsGetsRowsWithoutThem)
 {
@@ -565,7 +601,10 @@ TEST(BuiltDemoInstance, HoldsATracedWorkloadAndNoActiveCollection)
     EXPECT_TRUE(state.any);
     EXPECT_FALSE(state.active);
     EXPECT_TRUE(state.last_failure.empty()) << state.last_failure;
-    EXPECT_EQ(state.trace_file, std::filesystem::canonical(dir + "/demo-trace.db").string());
+    // The trace database is recorded by its name beside the instance, so a
+    // copy of the instance names the file beside the copy.
+    EXPECT_EQ(Raw(demo, "SELECT TRACE_FILE FROM CVN_TRACE"), "demo-trace.db");
+    EXPECT_EQ(state.trace_file, (std::filesystem::path(demo).parent_path() / "demo-trace.db").lexically_normal());
     // The workload's five log-ons, their transactions and executions; the
     // area holds its sixteen statements.
     EXPECT_EQ(Raw(trace, "SELECT COUNT(*) FROM " + kSessions), "5");

@@ -407,8 +407,8 @@ TEST_F(SchemaPage, EachOptionReachesItsStoredFlagAndCollectWord)
         driver.SetSchemaCollectFlags(&schema);
         EXPECT_EQ(schema.Flags, k.collectFlags) << k.option;
         EXPECT_EQ(schema.Mod, k.mod) << k.option;
-        EXPECT_EQ(ZELS_Lschema::Table_stats(schema.Flags), k.tableWord) << k.option;
-        EXPECT_EQ(ZELS_Lschema::Cluster_stats(schema.Flags), k.clusterWord) << k.option;
+        EXPECT_EQ(static_cast<long>(ZELS_Lschema::Table_stats(schema.Flags).Word()), k.tableWord) << k.option;
+        EXPECT_EQ(static_cast<long>(ZELS_Lschema::Cluster_stats(schema.Flags).Word()), k.clusterWord) << k.option;
     }
 }
 
