@@ -36,6 +36,7 @@
 #include "zeres_ids.h"
 #include "zest_string.h"
 #include "zeui_collect_pages.h"
+#include "zeui_collect_sheet.h"
 
 class ZECO_Collect;
 class ZEUI_Document;
