@@ -1,5 +1,6 @@
-// The trace import: a synthetic trace of 100 sessions, 10,000 transactions and
-// 100,000 executions (20 statements per session) extracted by
+// The trace import: a synthetic trace of 100 sessions of the user APP, 10,000
+// transactions and 100,000 executions (20 statements per session, each read
+// in the user's schema as a real trace's are) extracted by
 // ZEWK_Workload::Work_import_trace in repository mode (the tree inserted
 // under a session whose schema holds the statements' table) and in KWF mode
 // (the tree written as text), each against a raw engine loop on the same
@@ -117,7 +118,7 @@ struct Fixture {
             Exec(db, std::string("DELETE FROM ") + t);
         sqlite3_stmt* session = Prepare(db,
                                         "INSERT INTO V_ACME_F_5_E_1_7_3_2 (EPID, SESSION_INDEX, SESSION_SERIAL, "
-                                        "COLLECTION_NUMBER) VALUES (?, ?, 1, 1)");
+                                        "COLLECTION_NUMBER, USERNAME) VALUES (?, ?, 1, 1, 'APP')");
         sqlite3_stmt* parse = Prepare(db,
                                       "INSERT INTO V_ACME_F_5_E_8_7_3_2 (SESSION_INDEX_START, SESSION_SERIAL_START, "
                                       "EPID, CORVAN_CMD_TYPE_END, OPTIMIZER_MODE_END, CURRENT_UID_END, "

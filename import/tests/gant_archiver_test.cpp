@@ -231,14 +231,18 @@ TEST_F(ArchiverTest, HostileTrees)
          {}},
         {"a socket",
          [](const fs::path& root, const fs::path&) {
+             // Bound by a name relative to the tree: a socket's address
+             // holds 107 bytes, less than a long test directory's path.
              int s = socket(AF_UNIX, SOCK_STREAM, 0);
              sockaddr_un address{};
              address.sun_family = AF_UNIX;
-             const std::string name = (root / "sock").string();
-             ASSERT_LT(name.size(), sizeof address.sun_path) << "the test directory's path is too long for a socket";
-             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.c_str());
-             ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "sock");
+             const fs::path here = fs::current_path();
+             fs::current_path(root);
+             const int bound = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+             fs::current_path(here);
              close(s);
+             ASSERT_EQ(bound, 0);
          },
          kArchiverSpecialFile,
          "sock",

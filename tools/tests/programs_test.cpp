@@ -232,7 +232,9 @@ TEST(Programs, BuildDemoRefusesADirectoryItCannotBuildAndLeavesItAlone)
 
 // A demo build that fails midway (here the workload program fails) ends
 // with status 1 and leaves no directory behind, so that the same call can be
-// made again once the cause is mended.
+// made again once the cause is mended. The builders are told this build's
+// cvnadm and schema script, so that they get past their checks wherever the
+// build lies.
 TEST(Programs, ADemoBuildThatFailsMidwayLeavesNoDirectory)
 {
     namespace fs = std::filesystem;
@@ -240,8 +242,11 @@ TEST(Programs, ADemoBuildThatFailsMidwayLeavesNoDirectory)
     fs::create_directory(scratch.Path("sub"));
     for (const char* program : {BUILD_DEMO, INSTANCE_BUILD_DEMO}) {
         const std::string dir = scratch.Path("sub/demo");
-        const Result r = RunProgram("/usr/bin/env", {"CVNWORK=/bin/false", program, dir}, scratch.Path());
+        const Result r = RunProgram(
+            "/usr/bin/env", {"CVNADM=" CVNADM, "ZEOBJ_SCHEMA=" ZEOBJ_SCHEMA, "CVNWORK=/bin/false", program, dir},
+            scratch.Path());
         EXPECT_EQ(r.status, 1) << program << ": " << r.err;
+        EXPECT_EQ(r.err.find("BUILD-DEMO-3"), std::string::npos) << program << ": " << r.err;
         EXPECT_FALSE(fs::exists(dir)) << program;
         EXPECT_TRUE(fs::is_empty(scratch.Path("sub"))) << program;
     }

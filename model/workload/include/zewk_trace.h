@@ -21,11 +21,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zest_string.h"
 #include "zeva_rowid.h"
 #include "zewk_stats.h"
+
+class ZESM_Sql;
 
 class ZEWR_Report_writer;
 
@@ -395,6 +398,12 @@ private:
     // The statements (hash and address) whose text holds a zero byte: each
     // named once per run (9252), however often it ran.
     std::set<std::pair<uint32_t, std::string>> m_cut_texts;
+    // Each text as a user runs it (zesm_text_in_schema), by the user and the
+    // text: a statement runs in many transactions of its session, and is read
+    // in that user's schema once. Emptied when it holds kInSchemaTexts.
+    std::string In_schema(const std::string& text, const std::string& user, ZESM_Sql& sql);
+    static constexpr std::size_t kInSchemaTexts = 10000;
+    std::unordered_map<std::string, std::string> m_in_schema;
     // Statements the translation runs per row, kept prepared for the run.
     struct Statements;
     std::unique_ptr<Statements> m_statements;

@@ -723,6 +723,23 @@ void ZEWK_TraceExtractor::Write_transaction(ZEWK_TraceTransaction* t, ZEWR_Repor
     t->requests.reset();
 }
 
+std::string ZEWK_TraceExtractor::In_schema(const std::string& text, const std::string& user, ZESM_Sql& sql)
+{
+    if (user.empty())
+        return text;
+    std::string key = user;
+    key += '\0';
+    key += text;
+    const auto found = m_in_schema.find(key);
+    if (found != m_in_schema.end())
+        return found->second;
+    if (m_in_schema.size() >= kInSchemaTexts)
+        m_in_schema.clear();
+    std::string in_schema(zesm_text_in_schema(Z(text), context->workload_id, Z(user), sql).View());
+    m_in_schema.emplace(std::move(key), in_schema);
+    return in_schema;
+}
+
 void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_writer& output)
 {
     if (!t->requests)
@@ -776,8 +793,7 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
             continue;
         // The text as the session's user runs it: its unqualified names
         // read in that user's schema.
-        const std::string statement(
-            zesm_text_in_schema(Z(Text(text)), context->workload_id, Z(last_session_user), schema_sql).View());
+        const std::string statement = In_schema(Text(text), last_session_user, schema_sql);
         ++requests_written;
         if (option_1) {
             if (workload_6000000)

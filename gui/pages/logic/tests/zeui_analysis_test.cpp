@@ -25,6 +25,7 @@
 #include "zetb_table.h"
 #include "zeui_analysis.h"
 #include "zeui_document.h"
+#include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_pages_msgids.h"
 #include "zeui_process.h"
@@ -87,6 +88,14 @@ TEST(AnalysisDate, LabelFollowsTheDateAndTheStatus)
     };
     for (const auto& c : cases)
         EXPECT_EQ(zeui_analysis_date_text(c.date, c.status), c.text) << c.date << " " << c.status;
+}
+
+// The status's count of findings takes the noun's form.
+TEST(AnalysisStatus, TheFindingsCountTakesTheNounsForm)
+{
+    for (const auto& [count, text] : {std::pair{1L, "The last analysis made 1 recommendation."},
+                                      std::pair{6L, "The last analysis made 6 recommendations."}})
+        EXPECT_EQ(std::string(zeui_message_text(ZEUI_MSG_ANALYSIS_FOUND, ZEST_Arg(count)).View()), text);
 }
 
 // Perform Analysis on a never analysed session asks nothing, runs the

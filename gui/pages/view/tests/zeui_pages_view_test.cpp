@@ -139,7 +139,7 @@ TEST_F(PagesView, TheAnalyzePageBeforeDuringAndAfterARun)
                   EXPECT_NE(date->text().toStdString(), "Never");
                   EXPECT_TRUE(app.Document()->Stale(zeres::dlg::kRecommendationPage));
                   // What the run found, counted.
-                  EXPECT_TRUE(status->toPlainText().contains("The last analysis made 5 recommendation(s)"))
+                  EXPECT_TRUE(status->toPlainText().contains("The last analysis made 5 recommendations."))
                       << status->toPlainText().toStdString();
                   zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_analyze_after");
               }),
