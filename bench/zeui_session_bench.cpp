@@ -83,6 +83,9 @@ void BM_RawRowsAndSheet(benchmark::State& state)
 {
     const long road = LogOn();
     const ZEUI_Parts parts = zeui_shell_parts();
+    // The sheet's pages get a document without a session: the rows are
+    // read by the loop, not by the pages.
+    ZEUI_Document document;
     QWidget host;
     host.resize(670, 450);
     host.show();
@@ -108,7 +111,7 @@ void BM_RawRowsAndSheet(benchmark::State& state)
             sqlite3_finalize(stmt);
         }
         benchmark::DoNotOptimize(values);
-        auto* sheet = new ZEUI_MainPropertySheet(true, parts, &host);
+        auto* sheet = new ZEUI_MainPropertySheet(document, true, parts, &host);
         sheet->resize(host.size());
         sheet->show();
         QCoreApplication::processEvents();

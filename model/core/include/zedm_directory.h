@@ -21,6 +21,8 @@
 // One thread: the GUI's.
 #pragma once
 
+#include <memory>
+
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_types.h"
@@ -69,6 +71,10 @@ public:
     // next LoadObject or its destruction; the caller never destroys it.
     virtual ZEOB_Base* LoadObject(long mode);
     virtual void UnloadObject() { }
+    // [null] A new object of the node's class with its constructor
+    // defaults, owned by the caller and not held by the node (the object
+    // LoadObject would build); null for a class without objects.
+    virtual std::unique_ptr<ZEOB_Base> NewObject();
 
     // ---- Fields.
     long Id() const { return m_id; }

@@ -94,6 +94,7 @@ public:
     // the class's column list at the object's. Classes without an object:
     // null in both modes.
     ZEOB_Base* LoadObject(long mode) override;
+    std::unique_ptr<ZEOB_Base> NewObject() override;
     // Destroys the held object; the class's column list is cleared when it
     // pointed into it.
     void UnloadObject() override;

@@ -206,6 +206,12 @@ public:
     // The values SelectById reads (every column but the id) taken from
     // other, as read into it; without dates this object keeps its dates.
     void TakeRow(const ZEOB_Base& other, bool dates = true);
+    // Whether other (an object of this object's class) holds this object's
+    // values of the columns SelectById reads, leaving out the status and the
+    // creation and modification dates (an object's own status and rule
+    // writes move those too): the row's content as both were read, each
+    // number column as the class keeps it (NumColumn).
+    bool SameValues(ZEOB_Base& other);
     // The first child of Parent with Type / with Name / with Type and Name
     // (only Id and Status read by the last): ZEDB_K_ROW when a row was read;
     // otherwise the warning 7053 when must_exist, else 7053 returned.

@@ -133,6 +133,11 @@ ZEOB_Base* ZEDM_Directory::LoadObject(long)
     return nullptr;
 }
 
+std::unique_ptr<ZEOB_Base> ZEDM_Directory::NewObject()
+{
+    return nullptr;
+}
+
 void ZEDM_Directory::ClearChildren()
 {
     m_children.Purge(DeleteNode);

@@ -190,6 +190,18 @@ void ZEDM_DIR_Node::UnloadObject()
     m_object = nullptr;
 }
 
+std::unique_ptr<ZEOB_Base> ZEDM_DIR_Node::NewObject()
+{
+    if (!m_class->has_object)
+        return nullptr;
+    const zedm_object_hooks_t& hooks = States()[m_class->name].hooks;
+    if (hooks.make)
+        return std::unique_ptr<ZEOB_Base>(hooks.make());
+    auto object = std::make_unique<ZEOB_Base>();
+    object->Type(Type() == ZE_K_OBJ_VIEW ? ZE_K_OBJ_TABLE : Type());
+    return object;
+}
+
 ZEOB_Base* ZEDM_DIR_Node::LoadObject(long mode)
 {
     if (!m_class->has_object)
@@ -197,12 +209,7 @@ ZEOB_Base* ZEDM_DIR_Node::LoadObject(long mode)
     UnloadObject();
     ClassState& state = States()[m_class->name];
     const zedm_object_hooks_t& hooks = state.hooks;
-    if (hooks.make) {
-        m_object = hooks.make();
-    } else {
-        m_object = new ZEOB_Base;
-        m_object->Type(Type() == ZE_K_OBJ_VIEW ? ZE_K_OBJ_TABLE : Type());
-    }
+    m_object = NewObject().release();
     if (mode == 0) {
         if (m_class->mask != kKeep)
             m_object->Mod(static_cast<unsigned long>(m_class->mask));

@@ -83,6 +83,23 @@ void ZEOB_Base::TakeRow(const ZEOB_Base& other, bool dates)
         m_str[i] = other.m_str[i];
 }
 
+bool ZEOB_Base::SameValues(ZEOB_Base& other)
+{
+    if (m_parent.Int() != other.m_parent.Int() || m_type.Int() != other.m_type.Int() ||
+        m_name.View() != other.m_name.View() || m_position.Int() != other.m_position.Int() ||
+        m_hidden.Int() != other.m_hidden.Int() || m_dateAttr01.View() != other.m_dateAttr01.View())
+        return false;
+    for (int n = 1; n <= ZEOB_NUM_ATTRS; ++n) {
+        if (*NumColumn(n) != *other.NumColumn(n))
+            return false;
+    }
+    for (int i = 0; i < ZEOB_STR_ATTRS; ++i) {
+        if (m_str[i].View() != other.m_str[i].View())
+            return false;
+    }
+    return true;
+}
+
 ZEOB_Base::~ZEOB_Base()
 {
     ClearAttrs();

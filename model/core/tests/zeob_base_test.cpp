@@ -461,6 +461,52 @@ TEST_F(ObjectTest, HundredthsKeepTheirDecimals)
     EXPECT_EQ(r.NumAttr(3), 299);
 }
 
+// Two reads of a row hold the same values unless a column other than the
+// status and the creation and modification dates changed between them. A
+// copy of an object reads each value as that object converts it (its
+// hundredths with their decimals).
+TEST_F(ObjectTest, SameValuesLeavesOutOnlyTheStatusAndTheDates)
+{
+    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long other = Insert(0, ZE_K_OBJ_TUNE_SESSION, "T");
+    const long id = Insert(session, ZE_K_OBJ_DATABASE, "DB");
+    const std::string where = " WHERE ZE_ID = " + std::to_string(id);
+    const std::string moved = "ZE_PARENT = " + std::to_string(other);
+    struct Case {
+        const char* set;
+        bool same;
+    };
+    const Case cases[] = {
+        {"ZE_STATUS = 32", true},
+        {"ZE_MOD_DATE = TO_DATE('2001','YYYY')", true},
+        {"ZE_CRE_DATE = TO_DATE('2001','YYYY')", true},
+        {moved.c_str(), false},
+        {"ZE_NAME = 'DB2'", false},
+        {"ZE_POSITION = 4", false},
+        {"ZE_HIDDEN = 1", false},
+        {"ZE_NUM_ATTR_15 = 7", false},
+        {"ZE_NUM_ATTR_03 = 2.5", false},
+        {"ZE_DATE_ATTR_01 = TO_DATE('2001','YYYY')", false},
+        {"ZE_STR_ATTR_07 = 'x'", false},
+    };
+    for (const Case& c : cases) {
+        Sql("UPDATE ZE_OBJECT SET ZE_PARENT = " + std::to_string(session) +
+            ", ZE_STATUS = 0, ZE_NAME = 'DB', ZE_POSITION = 0, ZE_HIDDEN = 0, ZE_NUM_ATTR_15 = 0, "
+            "ZE_NUM_ATTR_03 = 2, ZE_DATE_ATTR_01 = NULL, ZE_STR_ATTR_07 = NULL" +
+            where);
+        TestObject object;
+        object.NumAttrIs(3, ZEVA_K_SCALE2);
+        object.Id(id);
+        object.SelectById();
+        ZEOB_Base read(object);
+        Sql(std::string("UPDATE ZE_OBJECT SET ") + c.set + where);
+        ZEOB_Base stored(object);
+        stored.SelectById();
+        EXPECT_EQ(stored.SameValues(read), c.same) << c.set;
+        EXPECT_TRUE(read.SameValues(read));
+    }
+}
+
 TEST_F(ObjectTest, DeleteToleratesAMissingRowAndTakesTheUserRules)
 {
     const long id = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S");

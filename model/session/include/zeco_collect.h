@@ -26,11 +26,13 @@
 // name, so one record at a time holds the target. GUI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "zeco_schema_flags.h"
+#include "zeco_services.h"
 #include "zeco_target.h"
 #include "zedm_directory.h"
 #include "zefs_flagset.h"
@@ -103,8 +105,10 @@ constexpr long ZECO_K_STEP_SCHEMAS = 400;
 constexpr long ZECO_K_STEP_ENVIRONMENT = 600;
 constexpr long ZECO_K_STEP_WORKLOAD = 700;
 
-using zeco_status_fn = void (*)(long class_code, long started);
-using zeco_logon_fn = void (*)(ZEST_String& logon);
+// The receivers of the driver's reports, each handed with its own context
+// (a page's, a test's): the status of a step, the repository log-on.
+using zeco_status_fn = std::function<void(long class_code, long started)>;
+using zeco_logon_fn = std::function<void(ZEST_String& logon)>;
 
 // One choosable object of a choice list: a directory node (Id, Name, Type,
 // CollectFlag = chosen at an earlier collection, UserFlag = chosen now,
@@ -175,6 +179,10 @@ public:
     void CollSchemaCardLimit(int v) { m_collSchemaCardLimit = ZEVA_Int(v); }
     long CollSchemaCount() const { return m_collSchemaCount; }
     long CollSchemaCount(long n) { return m_collSchemaCount = n; }
+    // What the last workload step's import reported of the requests whose
+    // statements failed (emptied when a workload step starts; not copied
+    // with the record's values).
+    const ZECO_WorkloadOutcome& WorkloadOutcome() const { return m_workloadOutcome; }
 
     // ---- File names and texts (copied in; CollCurrentSchema copies out).
     void CollDbKwfFilename(const ZEST_String& s) { m_collDbKwfFilename.Copy(s); }
@@ -230,8 +238,8 @@ public:
     // The status callback is told (class code, 1) when a step starts and
     // (class code, 0) when it ends; the log-on callback fills in the
     // repository log-on handed to the duration collector.
-    void RegisterCallback(zeco_status_fn callback) { m_statusCallback = callback; }
-    void RegisterGetLogonCallback(zeco_logon_fn callback) { m_logonCallback = callback; }
+    void RegisterCallback(zeco_status_fn callback) { m_statusCallback = std::move(callback); }
+    void RegisterGetLogonCallback(zeco_logon_fn callback) { m_logonCallback = std::move(callback); }
 
     // Purges Instances, then fills it with the instances (type 200) under
     // DatabaseId.
@@ -447,6 +455,7 @@ private:
     ZEST_String m_collWkldKwfFilename{""};
     ZEST_String m_collWkldIKwfFilename{""};
     ZEST_String m_collWkldTraceConnect{""};
-    zeco_status_fn m_statusCallback = nullptr;
-    zeco_logon_fn m_logonCallback = nullptr;
+    zeco_status_fn m_statusCallback;
+    zeco_logon_fn m_logonCallback;
+    ZECO_WorkloadOutcome m_workloadOutcome;
 };

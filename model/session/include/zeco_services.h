@@ -16,6 +16,8 @@
 // Process-wide, GUI thread only.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 
 class ZELI_List;
 class ZEDM_Directory;
+class ZEMM_Message;
 
 // One object chosen under a schema: its type code (401 table or view, 408,
 // 413, 414, 416, 504) and name.
@@ -71,6 +74,21 @@ struct ZECO_WorkloadRequest {
     ZEST_String TraceConnect{""};
 };
 
+// What a workload import tells its caller of the requests whose statements
+// failed, by the message id of each one's first failure: how many, and a
+// copy of the first one's failure message. Left out: not stored (the
+// strict mask); kept invalid: stored, marked invalid. Filled also when the
+// import ends with the warning that it kept requests marked invalid.
+struct ZECO_RequestFailure {
+    long count = 0;
+    std::shared_ptr<ZEMM_Message> first;
+};
+using ZECO_RequestFailures = std::map<long, ZECO_RequestFailure>;
+struct ZECO_WorkloadOutcome {
+    ZECO_RequestFailures left_out;
+    ZECO_RequestFailures kept_invalid;
+};
+
 struct ZECO_Services {
     // Collects the schema from the connected target / imports it from a SQL
     // DDL file. Throws ZEEX_CollectionAborted when the import is stopped.
@@ -83,8 +101,9 @@ struct ZECO_Services {
     // Lists the tables and views of the target schema named by the node as
     // its children (type 1 table, 2 view).
     void (*TargetTables)(ZEDM_Directory* node) = nullptr;
-    // Imports a workload.
-    void (*WorkloadImport)(const ZECO_WorkloadRequest& request) = nullptr;
+    // Imports a workload; outcome receives what became of the requests
+    // whose statements failed.
+    void (*WorkloadImport)(const ZECO_WorkloadRequest& request, ZECO_WorkloadOutcome& outcome) = nullptr;
     // Rebuilds the analysis rows of the statements of the session's valid
     // requests against its schemas as they stand now (a statement that no
     // longer fits keeps what it had); a cancel is thrown on.

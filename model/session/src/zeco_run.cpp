@@ -261,7 +261,8 @@ void ZECO_Collect::PerformWorkloadCollection()
         SetTargetAside();
     ZEDB_RepositoryUnit unit(kWorkloadUnit);
     try {
-        zeco_services().WorkloadImport(w);
+        m_workloadOutcome = {};
+        zeco_services().WorkloadImport(w, m_workloadOutcome);
     } catch (const ZEEX_Warning& warning) {
         // Requests kept marked invalid, their messages pending: the
         // workload is imported, the step complete with warnings.

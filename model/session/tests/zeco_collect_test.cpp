@@ -95,7 +95,7 @@ ZECO_Services Recorders()
         if (g_abort)
             throw ZEEX_CollectionAborted(7000);
     };
-    s.WorkloadImport = [](const ZECO_WorkloadRequest& r) { g_workload = r; };
+    s.WorkloadImport = [](const ZECO_WorkloadRequest& r, ZECO_WorkloadOutcome&) { g_workload = r; };
     return s;
 }
 
@@ -558,7 +558,7 @@ TEST_F(DriverTest, TheWorkloadImportIsOneUnitOfTheCallersTransaction)
         SCOPED_TRACE(k.ends);
         s_ends = k.ends;
         ZECO_Services s;
-        s.WorkloadImport = [](const ZECO_WorkloadRequest&) {
+        s.WorkloadImport = [](const ZECO_WorkloadRequest&, ZECO_WorkloadOutcome&) {
             zeob_insert_row(s_session, ZE_K_OBJ_APPLICATION, "IMPORTED");
             if (s_ends == ZEEX_CANCELLED || s_ends == 7092)
                 throw ZEEX_Warning(s_ends);

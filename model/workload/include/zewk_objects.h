@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zeco_services.h"
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zemm_message.h"
@@ -171,7 +172,9 @@ public:
     // ---- Import (zewk_kwf_reader.cpp) and export (zewk_export.cpp).
     // By Import_type: 1 Work_import_kwf(file, 0), 2 Work_import_trace(file,
     // connect), 3 Work_import_cache(file); any other kind does nothing.
-    void Import(const ZEST_String& file, ZEST_String& connect);
+    // outcome, when given, is emptied and then receives the requests whose
+    // statements failed in this import (also when it ends with a warning).
+    void Import(const ZEST_String& file, ZEST_String& connect, ZECO_WorkloadOutcome* outcome = nullptr);
     // Imports a KWF file (completed with the setting default_kwf; missing:
     // 7029) into the session in one transaction: progress 9001 unless
     // quiet, the statements applied in order (see zewk_kwf_reader.cpp),
@@ -298,22 +301,12 @@ public:
     static long Dropped_count() { return Drop_state().Total(); }
     static void Note_drop(Drop_cause cause, const ZEST_String& message);
 
-    // The requests whose statements failed in the import in progress (or
-    // the last one), by the message id of each one's first failure: how
-    // many, and the first of them's failure message. Left out: not stored
-    // (modification bit 0x8000); kept invalid: stored, marked invalid.
-    // Import clears both; the request insert records each failure.
-    struct Request_failure {
-        long count = 0;
-        std::shared_ptr<ZEMM_Message> first;
-    };
-    using Request_failures = std::map<long, Request_failure>;
-    static const Request_failures& Left_out() { return s_left_out; }
-    static const Request_failures& Kept_invalid() { return s_kept_invalid; }
-    // Counts a request under the id of first (the failure's first message;
-    // null: the reason id alone), a copy of first kept for the first one.
+    // A request whose statement failed in the import in progress: counted
+    // in the outcome that Import was given (none: nothing is kept), kept
+    // (stored, marked invalid) or left out (not stored, modification bit
+    // 0x8000), under the id of first (the failure's first message; null:
+    // the reason id alone), a copy of first kept for the first one.
     static void Note_request_failure(bool kept, long reason, const ZEMM_Message* first);
-    static void Clear_request_failures();
 
 private:
     // Parses file (completed) from kwf_goal and applies its statements to
@@ -334,8 +327,8 @@ private:
     static inline long s_invalid = 0;
     static inline long s_syntax_errors = 0;
     static Drops& Drop_state();
-    static inline Request_failures s_left_out;
-    static inline Request_failures s_kept_invalid;
+    // The outcome of the Import in progress (null outside one).
+    static inline ZECO_WorkloadOutcome* s_outcome = nullptr;
 };
 
 // An application: kind 701, names of at most 30 characters; Importance

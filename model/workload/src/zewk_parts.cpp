@@ -34,7 +34,7 @@ void Report_workload(long session, ZEWR_Report_writer& writer)
 }
 
 // The driver's request on a workload of the session, by its import kind.
-void Import_workload(const ZECO_WorkloadRequest& request)
+void Import_workload(const ZECO_WorkloadRequest& request, ZECO_WorkloadOutcome& outcome)
 {
     ZEWK_Workload workload;
     workload.Id(request.Session);
@@ -42,7 +42,7 @@ void Import_workload(const ZECO_WorkloadRequest& request)
     workload.Mod(request.Mod);
     workload.Import_type(request.Import_type);
     ZEST_String connect(request.TraceConnect);
-    workload.Import(request.Import_type == ZEWK_IMPORT_KWF ? request.KwfFile : request.OutputFile, connect);
+    workload.Import(request.Import_type == ZEWK_IMPORT_KWF ? request.KwfFile : request.OutputFile, connect, &outcome);
 }
 
 // The statements of the session's valid requests analysed again against

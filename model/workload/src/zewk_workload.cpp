@@ -107,7 +107,10 @@ void ZEWK_Workload::LoadCycleTypes(ZEUI_Attribute* attribute)
 
 void ZEWK_Workload::Note_request_failure(bool kept, long reason, const ZEMM_Message* first)
 {
-    Request_failure& failure = (kept ? s_kept_invalid : s_left_out)[first != nullptr ? first->Id() : reason];
+    if (s_outcome == nullptr)
+        return;
+    ZECO_RequestFailure& failure =
+        (kept ? s_outcome->kept_invalid : s_outcome->left_out)[first != nullptr ? first->Id() : reason];
     if (failure.count++ == 0 && first != nullptr)
         failure.first.reset(static_cast<ZEMM_Message*>(first->Clone()));
 }
@@ -125,15 +128,22 @@ void ZEWK_Workload::Note_drop(Drop_cause cause, const ZEST_String& message)
     drops.messages.emplace_back(message.View());
 }
 
-void ZEWK_Workload::Clear_request_failures()
+void ZEWK_Workload::Import(const ZEST_String& file, ZEST_String& connect, ZECO_WorkloadOutcome* outcome)
 {
-    s_left_out.clear();
-    s_kept_invalid.clear();
-}
-
-void ZEWK_Workload::Import(const ZEST_String& file, ZEST_String& connect)
-{
-    Clear_request_failures();
+    // The requests' failures go to this call's outcome while it runs, and
+    // nowhere once it returns or throws.
+    struct Recording {
+        explicit Recording(ZECO_WorkloadOutcome* outcome) : saved(s_outcome)
+        {
+            if (outcome != nullptr)
+                *outcome = {};
+            s_outcome = outcome;
+        }
+        ~Recording() { s_outcome = saved; }
+        Recording(const Recording&) = delete;
+        Recording& operator=(const Recording&) = delete;
+        ZECO_WorkloadOutcome* saved;
+    } recording(outcome);
     switch (Import_type()) {
     case ZEWK_IMPORT_KWF: Work_import_kwf(file, 0); break;
     case ZEWK_IMPORT_TRACE: Work_import_trace(file, connect); break;

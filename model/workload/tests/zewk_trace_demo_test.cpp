@@ -23,6 +23,19 @@
 
 namespace {
 
+// An import's failed requests reach its caller only through the outcome it
+// is handed: nothing is left to read after the fact.
+template <class Workload>
+concept LeavesFailuresBehind = requires
+{
+    Workload::Left_out();
+}
+|| requires
+{
+    Workload::Kept_invalid();
+};
+static_assert(!LeavesFailuresBehind<ZEWK_Workload>);
+
 class TraceDemoTest : public DemoTest {
 protected:
     void TearDown() override
@@ -174,12 +187,20 @@ TEST_F(TraceDemoTest, TheTracedDemoWorkloadBecomesItsTree)
     request.Import_type = ZEWK_IMPORT_TRACE;
     request.OutputFile = ZEST_String((m_dir + "/repo.kwf").c_str());
     request.TraceConnect = ZEST_String((std::string("SYSTEM/") + DemoInstance::Password() + "@tracecopy").c_str());
+    ZECO_WorkloadOutcome outcome;
     try {
-        zeco_services().WorkloadImport(request);
+        zeco_services().WorkloadImport(request, outcome);
         ADD_FAILURE() << "the DUAL requests end the import with 7092";
     } catch (const ZEEX_Exception& e) {
         EXPECT_EQ(e.Status(), ZEWK_MSG_INVALID_REQUEST);
     }
+    // The caller gets the requests kept invalid, though the import ended
+    // with the warning.
+    long kept = 0;
+    for (const auto& [reason, failure] : outcome.kept_invalid)
+        kept += failure.count;
+    EXPECT_GT(kept, 0);
+    EXPECT_TRUE(outcome.left_out.empty());
     ClearMessages();
     EXPECT_EQ(Tree(session), stored);
 }

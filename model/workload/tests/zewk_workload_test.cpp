@@ -1297,14 +1297,15 @@ TEST_F(WorkloadTest, ImportDispatchesByKindAndTheCollectorServiceImports)
     request.Import_type = 1;
     request.KwfFile.Copy(ZEST_String(file.c_str()));
     ASSERT_NE(zeco_services().WorkloadImport, nullptr);
-    zeco_services().WorkloadImport(request);
+    ZECO_WorkloadOutcome outcome;
+    zeco_services().WorkloadImport(request, outcome);
     EXPECT_EQ(Tree(m_schema.session), "A D imp=5\n");
     ASSERT_FALSE(shown.empty());
     EXPECT_NE(shown.front().find(file), std::string::npos);
     // The shared SQL area of a session without instances: nothing to read,
     // nothing changed.
     request.Import_type = ZEWK_IMPORT_CACHE;
-    zeco_services().WorkloadImport(request);
+    zeco_services().WorkloadImport(request, outcome);
     EXPECT_EQ(Tree(m_schema.session), "A D imp=5\n");
 }
 

@@ -255,7 +255,7 @@ TEST_F(DurationTest, AStartThatFailsLeavesTheSessionUnchanged)
     // No log-on, or one the collector could not read: refused before the
     // program is looked at or an instance marked.
     const std::string home = StubHome("#!/bin/sh\necho started > \"$0.ran\"\n", 0755);
-    for (const zeco_logon_fn logon : {static_cast<zeco_logon_fn>(nullptr), MalformedLogon}) {
+    for (const zeco_logon_fn& logon : {zeco_logon_fn(nullptr), zeco_logon_fn(MalformedLogon)}) {
         ClearMessages();
         g_calls.clear();
         EXPECT_EQ(Catch([&] { Start(60, 5, logon); }).status, ZESS_MSG_COLLECTOR_NO_LOGON);

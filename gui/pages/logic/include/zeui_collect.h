@@ -24,7 +24,7 @@
 // SetupCollection, and is told (Changed) after each change, also while the
 // driver runs and pumps.
 //
-// GUI thread only; one Collect tab at a time receives the driver's reports.
+// GUI thread only; each Collect tab receives the reports of its own driver.
 #pragma once
 
 #include <array>
@@ -36,6 +36,7 @@
 #include "zeres_ids.h"
 #include "zest_string.h"
 #include "zeui_collect_pages.h"
+#include "zeui_collect_sheet.h"
 
 class ZECO_Collect;
 class ZEUI_Document;
@@ -120,8 +121,6 @@ public:
     // The question after a failure of status (7011: cancelled) into text;
     // answers its style.
     uint32_t FormatCollectFailure(long status, ZEST_String& text) const;
-    static void CollectStatusCallback(long classCode, long started);
-    static void GetLogonCallback(ZEST_String& logon);
 
 private:
     bool BuildCollector();

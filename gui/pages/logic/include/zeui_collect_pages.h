@@ -1,5 +1,5 @@
 // The Database, Instance, Environment and Workload pages of the Setup
-// Collection sheet (their windows: zeui_collect_sheet_view.h): each page's
+// Collection sheet (their windows: zeui_collect_view.h): each page's
 // choices, the rules that enable its controls from the session's tuning
 // focus and its source, its status line, and what its OK writes into the
 // collection driver (the bits below, the switch of its class, its file

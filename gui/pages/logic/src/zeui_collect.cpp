@@ -20,7 +20,6 @@
 #include "zeui_pages_msgids.h"
 #include "zeui_process.h"
 #include "zeut_workbench.h"
-#include "zewk_objects.h"
 
 namespace {
 
@@ -28,9 +27,6 @@ constexpr uint32_t kGoOnStyle = ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_EXCLAMATION;
 constexpr uint32_t kLastStyle = ZEUI_MB_CONTINUE | ZEUI_MB_EXCLAMATION;
 constexpr int kSchema = 2;
 constexpr int kWorkload = 4;
-
-// The Collect tab that receives the driver's reports (the one alive).
-ZEUI_CollectLogic* g_theCollectPage = nullptr;
 
 std::string CollectText(long id, const ZEST_Arg& a1 = ZEST_Arg())
 {
@@ -89,15 +85,9 @@ ZEUI_CollectLogic::LogonSource zeui_collector_logon()
 
 ZEUI_CollectLogic::ZEUI_CollectLogic(ZEUI_Document& document, LogonSource logon, ZEUI_CollectDialogs dialogs)
     : m_document(document), m_logon(std::move(logon)), m_dialogs(std::move(dialogs))
-{
-    g_theCollectPage = this;
-}
+{ }
 
-ZEUI_CollectLogic::~ZEUI_CollectLogic()
-{
-    if (g_theCollectPage == this)
-        g_theCollectPage = nullptr;
-}
+ZEUI_CollectLogic::~ZEUI_CollectLogic() = default;
 
 void ZEUI_CollectLogic::Changed()
 {
@@ -150,8 +140,12 @@ bool ZEUI_CollectLogic::BuildCollector()
 {
     m_collector.reset();
     m_collector = std::make_unique<ZECO_Collect>();
-    m_collector->RegisterCallback(CollectStatusCallback);
-    m_collector->RegisterGetLogonCallback(GetLogonCallback);
+    // The driver is this tab's own: its reports come here.
+    m_collector->RegisterCallback([this](long classCode, long started) { OnCollectStatus(classCode, started); });
+    m_collector->RegisterGetLogonCallback([this](ZEST_String& logon) {
+        if (m_logon)
+            m_logon(logon);
+    });
     ZEOB_Tunesession& session = m_document.Session();
     m_collector->SessionId(session.Id());
     long database = ZEVA_MISSING;
@@ -219,11 +213,12 @@ void ZEUI_CollectLogic::ReportWorkloadOutcome()
     // out (the dictionary's and the tool's own statements) and say so
     // themselves: only a KWF file's requests left out are reported here.
     const bool file = m_collector->IsWorkloadFlag(ZECO_W_KWF_FILE);
-    static const ZEWK_Workload::Request_failures none;
-    const ZEWK_Workload::Request_failures& leftOut = file ? ZEWK_Workload::Left_out() : none;
+    const ZECO_WorkloadOutcome& outcome = m_collector->WorkloadOutcome();
+    static const ZECO_RequestFailures none;
+    const ZECO_RequestFailures& leftOut = file ? outcome.left_out : none;
     long kept = 0;
     long left = 0;
-    for (const auto& [reason, failure] : ZEWK_Workload::Kept_invalid())
+    for (const auto& [reason, failure] : outcome.kept_invalid)
         kept += failure.count;
     for (const auto& [reason, failure] : leftOut)
         left += failure.count;
@@ -232,7 +227,7 @@ void ZEUI_CollectLogic::ReportWorkloadOutcome()
     // The details are a summary: per reason the count and the first
     // request's failure, in place of the messages of every request.
     ZEMM_Message::Purge();
-    for (const ZEWK_Workload::Request_failures* failures : {&ZEWK_Workload::Kept_invalid(), &leftOut}) {
+    for (const ZECO_RequestFailures* failures : {&outcome.kept_invalid, &leftOut}) {
         for (const auto& [reason, failure] : *failures) {
             ZEMM_Message* count = ZEMM_Message::NewMessage(ZEUI_MSG_WKLD_REASON_COUNT);
             count->AddArg(failure.count);
@@ -379,16 +374,4 @@ uint32_t ZEUI_CollectLogic::FormatCollectFailure(long status, ZEST_String& text)
                               !inSchema && m_started[kWorkload]);
     text = inSchema ? zeui_message_text(q.message, schema, m_classText) : zeui_message_text(q.message, m_classText);
     return q.style;
-}
-
-void ZEUI_CollectLogic::CollectStatusCallback(long classCode, long started)
-{
-    if (g_theCollectPage != nullptr)
-        g_theCollectPage->OnCollectStatus(classCode, started);
-}
-
-void ZEUI_CollectLogic::GetLogonCallback(ZEST_String& logon)
-{
-    if (g_theCollectPage != nullptr && g_theCollectPage->m_logon)
-        g_theCollectPage->m_logon(logon);
 }

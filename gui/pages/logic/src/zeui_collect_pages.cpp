@@ -9,6 +9,7 @@
 #include "zeob_tunesession.h"
 #include "zest_utf8.h"
 #include "zeui_collect_msgids.h"
+#include "zeui_collect_sheet.h"
 #include "zeui_guarded_step.h"
 #include "zeui_message.h"
 

@@ -13,6 +13,7 @@
 #include "zest_utf8.h"
 #include "zeui_collect_msgids.h"
 #include "zeui_collect_pages.h"
+#include "zeui_collect_sheet.h"
 #include "zeui_edits.h"
 #include "zeui_guarded_step.h"
 #include "zeui_message.h"

@@ -401,6 +401,32 @@ TEST_F(CollectTab, AClassThatFailsHalfWayKeepsItsLastDate)
         10);
 }
 
+// Two tabs over one document (a sheet made while the old one still
+// lives): a collection's reports reach the tab that runs it, never the tab
+// made last.
+TEST_F(CollectTab, EachTabReceivesTheReportsOfItsOwnCollection)
+{
+    const long gui = GuiSession("GUI_T", false);
+    ASSERT_NE(gui, ZEVA_MISSING);
+    ASSERT_TRUE(m_document.Open(gui, "GUI_T"));
+    ZEUI_CollectLogic tab(m_document);
+    ZEUI_CollectLogic later(m_document);
+    tab.Init();
+    later.Init();
+    int laterChanges = 0;
+    later.OnChanged([&] { ++laterChanges; });
+    tab.SetClassChecked(2, false);
+    tab.SetClassChecked(4, false);
+    tab.SetupCollection(DatabaseAndInstances);
+    EXPECT_TRUE(m_frontend.shown.empty()) << m_frontend.shown.front().text;
+    // Each class of the run counted off in the tab that ran it.
+    EXPECT_EQ(tab.RemainingClasses(), 0);
+    EXPECT_EQ(tab.DateLabel(1), std::string(m_document.Session().InstanceCollDate().View()));
+    EXPECT_EQ(laterChanges, 0);
+    EXPECT_EQ(later.DateLabel(0), "Never");
+    EXPECT_EQ(later.DateLabel(1), "Never");
+}
+
 // ROAD_1 (collected, its workload analysed, as zetune left it) collected
 // again with the sheet's defaults (its schemas replaced), then the session
 // data report: the report is whole, and only the chosen file is left.

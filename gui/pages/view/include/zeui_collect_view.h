@@ -1,22 +1,18 @@
-// The Collect tab's and the Setup Collection sheet's windows over their
-// logic (zeui_collect.h, zeui_collect_options.h):
+// The Collect tab's window and the option pages' windows over their logic
+// (zeui_collect.h, zeui_collect_options.h); the Setup Collection sheet's
+// window, which makes the pages' windows, is zeui_collect_sheet_view.h:
 // - ZEUI_CollectOptionsView: an option page's window (templates 280-284):
 //   shows what the page's logic says of each control (enabled, checked,
 //   text, list items and selection), the status line with the ready or
 //   not-ready indicator beside it, and passes the user's clicks, edits and
 //   selections to the logic. A page with controls of its own (trees)
 //   derives from it and adds them.
-// - ZEUI_CollectPropSheet: the sheet (caption 23049) with one such window
-//   per page of its logic, OK captioned 23107 and enabled as the logic
-//   says; OK asks the logic, and a refusing page is shown with the control
-//   to blame focused and its text selected.
 // - ZEUI_CollectPage: the Collect tab (template 161).
 #pragma once
 
 #include <functional>
 #include <memory>
 
-#include "zeqtui_sheet.h"
 #include "zeqtui_window.h"
 #include "zeui_collect.h"
 #include "zeui_view.h"
@@ -51,28 +47,6 @@ private:
     bool m_syncing = false;
 };
 
-class ZEUI_CollectPropSheet : public zeqtui::PropertySheet {
-public:
-    ZEUI_CollectPropSheet(ZEUI_CollectSheet& logic, QWidget* parent = nullptr);
-    ~ZEUI_CollectPropSheet() override;
-
-    ZEUI_CollectSheet& Logic() const { return m_logic; }
-    ZEUI_CollectOptionsView* View(int index) const;
-    // The line above the buttons that says, while Collect is disabled,
-    // which page is not ready and why (empty otherwise).
-    QLabel* NotReadyLine() const { return m_notReady; }
-
-protected:
-    // The pages apply in slot order; the first refusal is activated.
-    void onOk() override;
-
-private:
-    void ShowReadiness();
-
-    ZEUI_CollectSheet& m_logic;
-    QLabel* m_notReady = nullptr;
-};
-
 class ZEUI_CollectPage : public zeqtui::Page, public ZEUI_WorkPage {
 public:
     // logon: what the duration collector logs on with (null: nothing).
@@ -92,8 +66,6 @@ private:
     bool m_shown = false;
 };
 
-// The Collect tab's sheet run modally (what Setup Collection shows).
-bool zeui_run_collect_sheet(ZEUI_CollectSheet& sheet, QWidget* parent);
 // The windows of the Collect tab's sheet: the file chooser of Select... and
 // the environment's manual input dialog.
 ZEUI_CollectDialogs zeui_collect_dialogs();

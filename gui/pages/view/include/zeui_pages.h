@@ -10,10 +10,11 @@
 #include "zeui_analysis.h"
 #include "zeui_view.h"
 
-// View Control Parameters of the Analyze page: the tuning-session sheet on
-// its session-rules page (zeui_show_control_parameters; the button is
-// disabled while there is none).
-using ZEUI_ControlParameters = std::function<void()>;
+// View Control Parameters of the Analyze page, for the page's document: the
+// tuning-session sheet on its session-rules page
+// (zeui_show_control_parameters; the button is disabled while there is
+// none).
+using ZEUI_ControlParameters = std::function<void(ZEUI_Document& document)>;
 
 // What the program chooses for the workflow pages.
 struct ZEUI_PagesSettings {

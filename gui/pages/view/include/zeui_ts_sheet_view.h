@@ -124,6 +124,7 @@ bool zeui_show_session_properties(ZEUI_Document& document, int startPage, QWidge
 // Adds New Session and Session Properties to the GUI's parts (the view's
 // commands).
 void zeui_add_session_commands(ZEUI_Parts& parts);
-// The Analyze page's View Control Parameters (ZEUI_PagesSettings): the open
-// session's sheet on its rules page; nothing while no session is open.
-void zeui_show_control_parameters();
+// The Analyze page's View Control Parameters (ZEUI_PagesSettings): the
+// document's open session's sheet on its rules page; nothing while no
+// session is open.
+void zeui_show_control_parameters(ZEUI_Document& document);

@@ -22,9 +22,9 @@ ZEUI_AnalysisPage::ZEUI_AnalysisPage(ZEUI_Document& document, ZEUI_AnalysisLogic
     itemAs<QPlainTextEdit>(ctl::kAnalysisText)->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_logic.OnChanged([this] { Sync(); });
     on(ctl::kPerformAnalysis, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { m_logic.PerformAnalysis(); });
-    on(ctl::kViewControlParameters, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) {
+    on(ctl::kViewControlParameters, zeqtui::Notify::Clicked, [this, &document](const zeqtui::Event&) {
         if (m_controlParameters)
-            m_controlParameters();
+            m_controlParameters(document);
     });
 }
 

@@ -17,19 +17,20 @@ void zeui_add_pages(ZEUI_Parts& parts, ZEUI_PagesSettings settings)
 {
     // The duration collector logs on with the program's log-on when the
     // program says so.
-    parts.pages[zeres::dlg::kCollectPage] = [logon = settings.collectorLogon](QWidget* parent) {
-        return new ZEUI_CollectPage(*ZEUI_Document::The(), logon ? zeui_collector_logon() : nullptr, parent);
+    parts.pages[zeres::dlg::kCollectPage] = [logon = settings.collectorLogon](ZEUI_Document& document,
+                                                                              QWidget* parent) {
+        return new ZEUI_CollectPage(document, logon ? zeui_collector_logon() : nullptr, parent);
     };
-    parts.pages[zeres::dlg::kAnalyzePage] = [rules = std::move(settings.rules),
-                                             show = std::move(settings.controlParameters)](QWidget* parent) {
-        return new ZEUI_AnalysisPage(*ZEUI_Document::The(), rules, show, parent);
+    parts.pages[zeres::dlg::kAnalyzePage] =
+        [rules = std::move(settings.rules), show = std::move(settings.controlParameters)](
+            ZEUI_Document& document, QWidget* parent) { return new ZEUI_AnalysisPage(document, rules, show, parent); };
+    parts.pages[zeres::dlg::kRecommendationPage] = [](ZEUI_Document& document, QWidget* parent) {
+        return new ZEUI_RecommendationPage(document, parent);
     };
-    parts.pages[zeres::dlg::kRecommendationPage] = [](QWidget* parent) {
-        return new ZEUI_RecommendationPage(*ZEUI_Document::The(), parent);
-    };
-    parts.pages[zeres::dlg::kImplementPage] = [directory = std::move(settings.implementDirectory)](QWidget* parent) {
-        return new ZEUI_ImplementPage(*ZEUI_Document::The(), directory, parent);
-    };
+    parts.pages[zeres::dlg::kImplementPage] =
+        [directory = std::move(settings.implementDirectory)](ZEUI_Document& document, QWidget* parent) {
+            return new ZEUI_ImplementPage(document, directory, parent);
+        };
 }
 
 QFont zeui_fixed_pitch_font()

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kTreeImageRole = Qt::UserRole + 1;
 
 // Restores the flag on leaving the scope.
 class Updating {
@@ -135,7 +135,7 @@ ZEDM_Directory* ZEUI_SchemaTrees::NodeOf(const QTreeWidgetItem* item)
 
 int ZEUI_SchemaTrees::ImageOf(const QTreeWidgetItem* item)
 {
-    return item->data(0, kImageRole).toInt();
+    return item->data(0, kTreeImageRole).toInt();
 }
 
 QTreeWidgetItem* ZEUI_SchemaTrees::ItemOf(ZEUI_ChoiceTree tree, const ZEDM_Directory& node) const
@@ -151,7 +151,7 @@ QTreeWidgetItem* ZEUI_SchemaTrees::MakeItem(ZEDM_Directory& node)
     item->setText(0, zeui_qt(node.Name()));
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
     const int image = zeui_choice_image(node);
-    item->setData(0, kImageRole, image);
+    item->setData(0, kTreeImageRole, image);
     if (image < m_images.size())
         item->setIcon(0, QIcon(m_images[image]));
     return item;

@@ -390,9 +390,8 @@ void zeui_add_session_commands(ZEUI_Parts& parts)
     };
 }
 
-void zeui_show_control_parameters()
+void zeui_show_control_parameters(ZEUI_Document& document)
 {
-    ZEUI_Document* document = ZEUI_Document::The();
-    if (document != nullptr && document->HasSession())
-        zeui_show_session_properties(*document, ZEUI_TS_PAGE_RULES_OPEN, QApplication::activeWindow());
+    if (document.HasSession())
+        zeui_show_session_properties(document, ZEUI_TS_PAGE_RULES_OPEN, QApplication::activeWindow());
 }

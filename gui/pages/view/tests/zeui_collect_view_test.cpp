@@ -23,6 +23,7 @@
 #include "zeres_ids.h"
 #include "zeui_application.h"
 #include "zeui_collect_msgids.h"
+#include "zeui_collect_sheet_view.h"
 #include "zeui_collect_view.h"
 #include "zeui_document.h"
 #include "zeui_exit.h"

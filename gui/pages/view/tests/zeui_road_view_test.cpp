@@ -54,6 +54,7 @@
 #include "zeui_collect.h"
 #include "zeui_collect_pages.h"
 #include "zeui_collect_schema_view.h"
+#include "zeui_collect_sheet_view.h"
 #include "zeui_collect_view.h"
 #include "zeui_document.h"
 #include "zeui_edit_page.h"

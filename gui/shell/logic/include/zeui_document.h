@@ -9,7 +9,8 @@
 // when the document changes and refreshes the page that is shown. A session
 // is open exactly when the session's id is not missing (ZEVA_MISSING).
 //
-// GUI thread only; one document (ZEUI_Document::The()).
+// GUI thread only; one document, which the application makes and hands to
+// the view and to each page it makes (nothing looks it up).
 #pragma once
 
 #include <map>
@@ -53,9 +54,6 @@ public:
     ~ZEUI_Document();
     ZEUI_Document(const ZEUI_Document&) = delete;
     ZEUI_Document& operator=(const ZEUI_Document&) = delete;
-
-    // The document while one exists (null otherwise).
-    static ZEUI_Document* The();
 
     void SetObserver(ZEUI_DocumentObserver* observer) { m_observer = observer; }
 

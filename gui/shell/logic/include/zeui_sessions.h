@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class ZEUI_Document;
+
 struct ZEUI_SessionEntry {
     long id;
     std::string name;
@@ -23,5 +25,6 @@ std::vector<ZEUI_SessionEntry> zeui_list_sessions(bool* read = nullptr);
 // nothing for Cancel.
 using ZEUI_ChooseSession = std::function<std::optional<ZEUI_SessionEntry>(const std::vector<ZEUI_SessionEntry>&)>;
 
-// File Open. True when a session was opened.
-bool zeui_file_open(const ZEUI_ChooseSession& choose);
+// File Open: the chosen session opened in document. True when a session
+// was opened.
+bool zeui_file_open(ZEUI_Document& document, const ZEUI_ChooseSession& choose);

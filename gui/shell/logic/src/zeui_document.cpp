@@ -22,8 +22,6 @@ ZEUI_DocumentObserver::~ZEUI_DocumentObserver() = default;
 
 namespace {
 
-ZEUI_Document* g_theDocument = nullptr;
-
 // Which pages a change makes stale, and whether the page that is shown
 // reloads at once.
 struct StaleRow {
@@ -121,7 +119,6 @@ ZEUI_Document::ZEUI_Document()
       m_registration(std::make_unique<zeole::Registration>())
 {
     m_session->Id(ZEVA_MISSING);
-    g_theDocument = this;
     m_automation = std::make_shared<Automation>(*this);
     zeole::RegisterActiveObject("Zeui.Document", m_automation, *m_registration);
 }
@@ -130,13 +127,6 @@ ZEUI_Document::~ZEUI_Document()
 {
     m_registration.reset();
     ClearIncompleteObjects();
-    if (g_theDocument == this)
-        g_theDocument = nullptr;
-}
-
-ZEUI_Document* ZEUI_Document::The()
-{
-    return g_theDocument;
 }
 
 std::string ZEUI_Document::Title() const

@@ -3,10 +3,8 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "zedb_txn.h"
-#include "zedb_values.h"
 #include "zedm_directory.h"
 #include "zeex_exception.h"
 #include "zeob_base.h"
@@ -27,53 +25,17 @@
 
 namespace {
 
-// The one text sql (bind :1 the id) reads of an object's row as stored now.
-ZEST_String StoredText(const ZEDB_Statement& sql, long id)
+// The node's row as stored now, read by the model into a new object of the
+// node's class (a plain one for a class without objects): each number
+// column is read as that class keeps it, a count past 32 bits whole.
+std::unique_ptr<ZEOB_Base> StoredRow(ZEDM_Directory& node)
 {
-    ZEVA_Int key(static_cast<int32_t>(id));
-    ZEST_String text;
-    ZEDB_Values binds{&key};
-    ZEDB_Values results{&text};
-    ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.OpenStream(sql, binds, results);
-    txn.Select();
-    txn.CloseStream();
-    txn.Commit();
-    return text;
-}
-
-// The object's modification date as stored now, read alone: a row read
-// whole into a plain object would take every number column as 32 bits,
-// where a class may keep a count past them (a request's row count).
-ZEST_String StoredModDate(long id)
-{
-    static const ZEDB_Statement kModDate(
-        "SELECT TO_CHAR(ZE_MOD_DATE,'MM/DD/YY HH24:MI:SS') FROM ZE_OBJECT WHERE ZE_ID = :1");
-    return StoredText(kModDate, id);
-}
-
-// The object's stored values: its row without its status and its dates,
-// which the sheet's own rule writes (the owner's rule mark) move too.
-// The query of StoredValues: every column but the status and the dates,
-// each as text.
-std::string StoredValuesSql()
-{
-    std::vector<std::string> columns{"ZE_PARENT", "ZE_TYPE", "ZE_NAME", "ZE_POSITION", "ZE_HIDDEN", "ZE_DATE_ATTR_01"};
-    for (int n = 1; n <= 15; ++n)
-        columns.push_back((n < 10 ? "ZE_NUM_ATTR_0" : "ZE_NUM_ATTR_") + std::to_string(n));
-    for (int n = 1; n <= 7; ++n)
-        columns.push_back("ZE_STR_ATTR_0" + std::to_string(n));
-    std::string text;
-    for (const std::string& column : columns)
-        text += (text.empty() ? "" : " || '|' || ") + ("NVL(TO_CHAR(" + column + "), '~')");
-    return "SELECT " + text + " FROM ZE_OBJECT WHERE ZE_ID = :1";
-}
-
-ZEST_String StoredValues(long id)
-{
-    static const std::string sql = StoredValuesSql();
-    static const ZEDB_Statement kValues(sql.c_str());
-    return StoredText(kValues, id);
+    std::unique_ptr<ZEOB_Base> row = node.NewObject();
+    if (!row)
+        row = std::make_unique<ZEOB_Base>();
+    row->Id(node.Id());
+    row->SelectById();
+    return row;
 }
 
 // The session's analysis status as stored now.
@@ -83,6 +45,19 @@ zeobts_status_t StoredAnalysisStatus(long id)
     probe.Id(id);
     probe.SelectById();
     return probe.Analysis_status();
+}
+
+// The node's object; a node class without an object of its own gives a
+// plain one read by id, held in plain (its delete removes the row and its
+// user rules, its write-back writes nothing: rules and marks only).
+ZEOB_Base* LoadedObject(ZEDM_Directory& node, std::unique_ptr<ZEOB_Base>& plain)
+{
+    if (ZEOB_Base* object = node.LoadObject(0))
+        return object;
+    plain = std::make_unique<ZEOB_Base>();
+    plain->Id(node.Id());
+    plain->SelectById();
+    return plain.get();
 }
 
 }  // namespace
@@ -139,17 +114,8 @@ bool zeui_delete_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
             session.Analysis_status(ZEOBTS_INVALID);
             session.Update_analysis_status();
         }
-        // A node class without an object of its own deletes a plain one
-        // (its row and its user rules).
         std::unique_ptr<ZEOB_Base> plain;
-        ZEOB_Base* object = node->LoadObject(0);
-        if (object == nullptr) {
-            plain = std::make_unique<ZEOB_Base>();
-            plain->Id(node->Id());
-            plain->SelectById();
-            object = plain.get();
-        }
-        object->Delete(1);
+        LoadedObject(*node, plain)->Delete(1);
         txn.Commit();
         committed = true;
     });
@@ -178,6 +144,210 @@ void RollBack(std::unique_ptr<ZEDB_ReadWriteRepositoryTxn>& txn)
     }
 }
 
+// One Modify: the transaction that encloses the load, everything the sheet
+// writes and the write-back, the object the sheet edits and its row as the
+// sheet read it.
+class ModifyFlow {
+public:
+    ModifyFlow(ZEUI_Navigator& navigator, ZEUI_Document& document, ZEDM_Directory& node)
+        : m_navigator(navigator), m_session(document.Session()), m_document(document), m_node(node)
+    { }
+
+    // Loads the object for the sheet, in a new transaction (Retry rolls
+    // back and reads again). False: nothing to edit.
+    bool Load();
+    // The sheet until its changes are stored (true), or it is cancelled,
+    // given up or its object is gone (Gone()).
+    bool Run(const ZEUI_ObjectSheetRunner& sheet);
+    bool Gone() const { return m_gone; }
+    // Nothing of an uncommitted transaction stays; the node lets its
+    // object go.
+    void Drop();
+    // The command's end: nothing uncommitted stays, the node's status is
+    // read again, the node lets its object go.
+    void End();
+
+private:
+    // What an OK leads to.
+    enum class Next {
+        kStore,  // store the sheet's changes
+        kSheet,  // show the sheet again
+        kEnd,  // the command ends
+    };
+
+    // What is stored now decides an OK: the object gone, changed by
+    // another window, and the analysis status.
+    Next Confirm();
+    // The question that another window changed the object: Yes reloads,
+    // No overwrites, Cancel goes back to the sheet.
+    Next AskChangedElsewhere();
+    // The write-back in the transaction, then its commit; true when
+    // committed.
+    bool Store(const ZEUI_SheetAnswer& answer, zeobts_status_t before);
+    // After a failed write: everything rolled back; true to edit again.
+    bool EditAgain(zeobts_status_t before);
+
+    ZEUI_Navigator& m_navigator;
+    ZEOB_Tunesession& m_session;
+    ZEUI_Document& m_document;
+    ZEDM_Directory& m_node;
+    std::unique_ptr<ZEDB_ReadWriteRepositoryTxn> m_txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+    std::unique_ptr<ZEOB_Base> m_plain;
+    ZEOB_Base* m_object = nullptr;
+    // The row as the sheet read it: the write-back compares it with the
+    // stored one, since another window or program may change the object
+    // while the sheet is open.
+    std::unique_ptr<ZEOB_Base> m_read;
+    bool m_gone = false;
+};
+
+bool ModifyFlow::Load()
+{
+    if (!m_txn)
+        m_txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+    return ZEUI_Command(ZEUI_MSG_CTX_ATTRIBUTES, ZEUI_MB_ABORT | ZEUI_MB_RETRY)
+        .OnRetry([&] {
+            RollBack(m_txn);
+            m_txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+        })
+        .Run([&] {
+            m_object = LoadedObject(m_node, m_plain);
+            m_object->AttributesOnEdit(0);
+            m_read = StoredRow(m_node);
+        });
+}
+
+void ModifyFlow::Drop()
+{
+    RollBack(m_txn);
+    m_node.UnloadObject();
+    m_plain.reset();
+}
+
+void ModifyFlow::End()
+{
+    RollBack(m_txn);
+    m_navigator.RefreshAfterEdit(&m_node, false);
+    m_node.UnloadObject();
+}
+
+bool ModifyFlow::Run(const ZEUI_ObjectSheetRunner& sheet)
+{
+    const ZEST_String caption = zeui_message_text(ZEUI_MSG_MODIFY_CAPTION, m_node.Name());
+    for (;;) {
+        const ZEUI_SheetAnswer answer = sheet(m_node, *m_object, caption);
+        if (!answer.ok)
+            return false;
+        const Next next = Confirm();
+        if (next == Next::kSheet)
+            continue;
+        if (next == Next::kEnd)
+            return false;
+        const zeobts_status_t before = m_session.Analysis_status();
+        if (before == ZEOBTS_COMPLETE &&
+            zeui_message(ZEUI_MSG_ANALYSIS_OUT_OF_DATE,
+                         ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS) != ZEUI_ID_YES)
+            return false;
+        if (ZEUI_Document::IsProcessRunning(true))
+            return false;
+        if (Store(answer, before))
+            return true;
+        if (!EditAgain(before))
+            return false;
+    }
+}
+
+ModifyFlow::Next ModifyFlow::Confirm()
+{
+    // The object's row, and the session's analysis status another window
+    // may have changed.
+    std::unique_ptr<ZEOB_Base> stored;
+    zeobts_status_t analysis = m_session.Analysis_status();
+    bool exists = true;
+    if (!ZEUI_Command(ZEUI_MSG_CTX_ATTRIBUTES).Run([&] {
+            ZEOB_Base probe;
+            probe.Id(m_node.Id());
+            exists = probe.Exists(1) != 0;
+            if (exists)
+                stored = StoredRow(m_node);
+            analysis = StoredAnalysisStatus(m_session.Id());
+        }))
+        return Next::kEnd;
+    if (!exists) {
+        zeui_message(ZEUI_MSG_OBJECT_GONE, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS, m_node.Name());
+        Drop();
+        m_navigator.DeleteNodeAndCascade(&m_node);
+        m_gone = true;
+        return Next::kEnd;
+    }
+    m_session.Analysis_status(analysis);
+    // Changed by another window: a later date, and values other than
+    // those read (the sheet's own rule writes move the date only).
+    if (stored->ModDate().View() != m_read->ModDate().View() && !stored->SameValues(*m_read))
+        return AskChangedElsewhere();
+    return Next::kStore;
+}
+
+ModifyFlow::Next ModifyFlow::AskChangedElsewhere()
+{
+    const long choice = zeui_message(
+        ZEUI_MSG_CHANGED_ELSEWHERE,
+        ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_CANCEL | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS, m_node.Name());
+    if (choice == ZEUI_ID_YES) {
+        // Reload: the sheet shows what is stored now; nothing of this
+        // sheet's is kept.
+        Drop();
+        return Load() ? Next::kSheet : Next::kEnd;
+    }
+    // No overwrites what the other window stored; Cancel goes back to the
+    // sheet with the values entered.
+    return choice == ZEUI_ID_NO ? Next::kStore : Next::kSheet;
+}
+
+bool ModifyFlow::Store(const ZEUI_SheetAnswer& answer, zeobts_status_t before)
+{
+    const long status = m_node.Status();
+    const bool written = ZEUI_Command(ZEUI_MSG_CTX_MODIFY, ZEUI_MB_CONTINUE).Run([&] {
+        ZEUI_WaitCursor wait;
+        if (answer.ruleMarkChange != -1) {
+            m_object->Status(status);
+            if (answer.ruleMarkChange == 1)
+                m_object->StatusOr(zeres::kMarkRules);
+            else
+                m_object->StatusClear(zeres::kMarkRules);
+            m_object->UpdateStatus();
+        }
+        if (before == ZEOBTS_COMPLETE) {
+            m_session.Analysis_status(ZEOBTS_INVALID);
+            m_session.Update_analysis_status();
+        }
+        m_object->UpdateFromUI();
+        m_txn->Commit();
+        m_txn.reset();
+    });
+    if (!written)
+        return false;
+    if (answer.ruleMarkChange != -1) {
+        m_node.Status(m_object->Status());
+        m_navigator.SetRuleMark(&m_node, answer.ruleMarkChange == 1);
+    }
+    m_document.MarkPagesStale(zeres::dlg::kNavigatorPage);
+    return true;
+}
+
+bool ModifyFlow::EditAgain(zeobts_status_t before)
+{
+    // Nothing of a failed write stays: all is rolled back, never committed
+    // half-way.
+    RollBack(m_txn);
+    m_session.Analysis_status(before);
+    if (zeui_message(ZEUI_MSG_EDIT_AGAIN, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS) !=
+        ZEUI_ID_YES)
+        return false;
+    m_txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+    return true;
+}
+
 }  // namespace
 
 bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, const ZEUI_ObjectSheetRunner& sheet)
@@ -191,144 +361,18 @@ bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, cons
     if (navigator.LeaveIfGone(node))
         return false;
     ZEOB_CommitHold hold;
-    auto txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
-    // A node class without an object of its own edits a plain one read by
-    // id (whose write-back writes nothing: rules and marks only).
-    std::unique_ptr<ZEOB_Base> plain;
-    ZEOB_Base* object = nullptr;
-    // The object's modification date as the sheet read it: the write-back
-    // compares it with the stored one, since another window or program may
-    // change the object while the sheet is open.
-    ZEST_String readDate;
-    ZEST_String readValues;
-    const auto load = [&] {
-        return ZEUI_Command(ZEUI_MSG_CTX_ATTRIBUTES, ZEUI_MB_ABORT | ZEUI_MB_RETRY)
-            .OnRetry([&] {
-                RollBack(txn);
-                txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
-            })
-            .Run([&] {
-                object = node->LoadObject(0);
-                if (object == nullptr) {
-                    plain = std::make_unique<ZEOB_Base>();
-                    plain->Id(node->Id());
-                    plain->SelectById();
-                    object = plain.get();
-                }
-                object->AttributesOnEdit(0);
-                readDate = StoredModDate(node->Id());
-                readValues = StoredValues(node->Id());
-            });
-    };
-    if (!load()) {
+    ModifyFlow flow(navigator, document, *node);
+    if (!flow.Load()) {
         // Nothing to edit: the command ends (an object deleted meanwhile
         // leaves the tree).
-        RollBack(txn);
-        node->UnloadObject();
+        flow.Drop();
         navigator.LeaveIfGone(node);
         return false;
     }
-    ZEOB_Tunesession& session = document.Session();
-    const ZEST_String caption = zeui_message_text(ZEUI_MSG_MODIFY_CAPTION, node->Name());
-    bool committed = false;
-    for (;;) {
-        const ZEUI_SheetAnswer answer = sheet(*node, *object, caption);
-        if (!answer.ok)
-            break;
-        // What is stored now decides: the object's date, and the session's
-        // analysis status another window may have changed.
-        ZEST_String storedDate;
-        ZEST_String storedValues;
-        zeobts_status_t stored = session.Analysis_status();
-        bool exists = true;
-        if (!ZEUI_Command(ZEUI_MSG_CTX_ATTRIBUTES).Run([&] {
-                ZEOB_Base probe;
-                probe.Id(node->Id());
-                exists = probe.Exists(1) != 0;
-                if (exists) {
-                    storedDate = StoredModDate(node->Id());
-                    storedValues = StoredValues(node->Id());
-                }
-                stored = StoredAnalysisStatus(session.Id());
-            }))
-            break;
-        if (!exists) {
-            zeui_message(ZEUI_MSG_OBJECT_GONE, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS, node->Name());
-            RollBack(txn);
-            node->UnloadObject();
-            plain.reset();
-            navigator.DeleteNodeAndCascade(node);
-            return false;
-        }
-        session.Analysis_status(stored);
-        // Changed by another window: a later date, and values other than
-        // those read (the sheet's own rule writes move the date only).
-        if (storedDate.View() != readDate.View() && storedValues.View() != readValues.View()) {
-            const long choice = zeui_message(
-                ZEUI_MSG_CHANGED_ELSEWHERE,
-                ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_CANCEL | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS, node->Name());
-            if (choice == ZEUI_ID_YES) {
-                // Reload: the sheet shows what is stored now; nothing of
-                // this sheet's is kept.
-                RollBack(txn);
-                node->UnloadObject();
-                plain.reset();
-                txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
-                if (!load())
-                    break;
-                continue;
-            }
-            if (choice != ZEUI_ID_NO)
-                continue;  // back to the sheet with the values entered
-            // No: overwrite what the other window stored.
-        }
-        const zeobts_status_t before = session.Analysis_status();
-        if (before == ZEOBTS_COMPLETE &&
-            zeui_message(ZEUI_MSG_ANALYSIS_OUT_OF_DATE,
-                         ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS) != ZEUI_ID_YES)
-            break;
-        if (ZEUI_Document::IsProcessRunning(true))
-            break;
-        const long status = node->Status();
-        const bool written = ZEUI_Command(ZEUI_MSG_CTX_MODIFY, ZEUI_MB_CONTINUE).Run([&] {
-            ZEUI_WaitCursor wait;
-            if (answer.ruleMarkChange != -1) {
-                object->Status(status);
-                if (answer.ruleMarkChange == 1)
-                    object->StatusOr(zeres::kMarkRules);
-                else
-                    object->StatusClear(zeres::kMarkRules);
-                object->UpdateStatus();
-            }
-            if (before == ZEOBTS_COMPLETE) {
-                session.Analysis_status(ZEOBTS_INVALID);
-                session.Update_analysis_status();
-            }
-            object->UpdateFromUI();
-            txn->Commit();
-            txn.reset();
-        });
-        if (written) {
-            committed = true;
-            if (answer.ruleMarkChange != -1) {
-                node->Status(object->Status());
-                navigator.SetRuleMark(node, answer.ruleMarkChange == 1);
-            }
-            document.MarkPagesStale(zeres::dlg::kNavigatorPage);
-            break;
-        }
-        // Nothing of a failed write stays: all is rolled back, never
-        // committed half-way.
-        RollBack(txn);
-        session.Analysis_status(before);
-        if (zeui_message(ZEUI_MSG_EDIT_AGAIN, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS) !=
-            ZEUI_ID_YES)
-            break;
-        txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
-    }
-    RollBack(txn);
-    navigator.RefreshAfterEdit(node, false);
-    node->UnloadObject();
+    const bool committed = flow.Run(sheet);
+    if (flow.Gone())
+        return false;
+    flow.End();
     zeut_wip_message(ZEUI_MSG_DONE);
     return committed;
 }

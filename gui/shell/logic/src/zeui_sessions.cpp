@@ -29,10 +29,9 @@ std::vector<ZEUI_SessionEntry> zeui_list_sessions(bool* read)
     return sessions;
 }
 
-bool zeui_file_open(const ZEUI_ChooseSession& choose)
+bool zeui_file_open(ZEUI_Document& document, const ZEUI_ChooseSession& choose)
 {
-    ZEUI_Document* document = ZEUI_Document::The();
-    if (document == nullptr || ZEUI_Document::IsProcessRunning(true))
+    if (ZEUI_Document::IsProcessRunning(true))
         return false;
     bool read = false;
     const std::vector<ZEUI_SessionEntry> sessions = zeui_list_sessions(&read);
@@ -43,5 +42,5 @@ bool zeui_file_open(const ZEUI_ChooseSession& choose)
         return false;
     }
     const std::optional<ZEUI_SessionEntry> chosen = choose(sessions);
-    return chosen && document->Open(chosen->id, chosen->name);
+    return chosen && document.Open(chosen->id, chosen->name);
 }

@@ -29,6 +29,14 @@
 
 namespace {
 
+// Each window is handed the document it works on: there is none to look up.
+template <class Document>
+concept LooksUpTheDocument = requires
+{
+    Document::The();
+};
+static_assert(!LooksUpTheDocument<ZEUI_Document>);
+
 // The view as the document sees it.
 class FakeView : public ZEUI_DocumentObserver {
 public:
@@ -243,7 +251,7 @@ TEST_F(Document, InterruptedSchemasAreSettledInOrder)
 TEST_F(Document, FileOpenListsTheSessionsAndOpensTheChosenOne)
 {
     int dialogs = 0;
-    EXPECT_FALSE(zeui_file_open([&](const std::vector<ZEUI_SessionEntry>& sessions) {
+    EXPECT_FALSE(zeui_file_open(m_document, [&](const std::vector<ZEUI_SessionEntry>& sessions) {
         ++dialogs;
         EXPECT_EQ(sessions.size(), 1u);
         EXPECT_EQ(sessions.at(0).name, "ROAD_1");
@@ -251,12 +259,13 @@ TEST_F(Document, FileOpenListsTheSessionsAndOpensTheChosenOne)
     }));
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(m_document.HasSession());
-    EXPECT_TRUE(zeui_file_open([](const std::vector<ZEUI_SessionEntry>& sessions) { return sessions.front(); }));
+    EXPECT_TRUE(
+        zeui_file_open(m_document, [](const std::vector<ZEUI_SessionEntry>& sessions) { return sessions.front(); }));
     EXPECT_EQ(m_document.SessionName(), "ROAD_1");
 
     m_document.Close();
     RepositorySql({"DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 10"});
-    EXPECT_FALSE(zeui_file_open([&](const std::vector<ZEUI_SessionEntry>&) {
+    EXPECT_FALSE(zeui_file_open(m_document, [&](const std::vector<ZEUI_SessionEntry>&) {
         ++dialogs;
         return std::nullopt;
     }));
@@ -272,7 +281,7 @@ TEST_F(Document, AFailedListingEndsFileOpenWithItsError)
     zedb_set_fault_hook([](ZEDB_Call call, int, void*) { return call == ZEDB_Call::Execute ? -1 : 0; });
     m_frontend.Answer({ZEUI_ID_IGNORE});
     int dialogs = 0;
-    EXPECT_FALSE(zeui_file_open([&](const std::vector<ZEUI_SessionEntry>&) {
+    EXPECT_FALSE(zeui_file_open(m_document, [&](const std::vector<ZEUI_SessionEntry>&) {
         ++dialogs;
         return std::nullopt;
     }));

@@ -71,7 +71,8 @@ public:
     // a test hands one that chooses instead.
     using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
 
-    explicit ZEUI_EditPage(QWidget* parent = nullptr, MenuRunner menuRunner = {});
+    // The page over the document's session (the document outlives it).
+    explicit ZEUI_EditPage(ZEUI_Document& document, QWidget* parent = nullptr, MenuRunner menuRunner = {});
     ~ZEUI_EditPage() override;
 
     ZEUI_Navigator& Navigator() { return m_navigator; }
@@ -104,6 +105,7 @@ private:
     void DoubleClicked(const QModelIndex& index);
     void UpdateCommands();
 
+    ZEUI_Document& m_document;
     MenuRunner m_menuRunner;
     ZEUI_Navigator m_navigator;
     ZEUI_NavigatorModel* m_model;

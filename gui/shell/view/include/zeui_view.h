@@ -38,8 +38,8 @@ public:
     virtual void RefreshIfStale() = 0;
 };
 
-// Makes the page of a template as a child of parent.
-using ZEUI_PageMaker = std::function<QWidget*(QWidget* parent)>;
+// Makes the page of a template over the document, as a child of parent.
+using ZEUI_PageMaker = std::function<QWidget*(ZEUI_Document& document, QWidget* parent)>;
 // A command of a window that lives outside the shell (the workflow pages'
 // New Session and Session Properties), run with the document and the
 // window to parent its dialogs.
@@ -62,8 +62,8 @@ ZEUI_Parts zeui_shell_parts();
 class ZEUI_MainPropertySheet : public QTabWidget {
 public:
     // The no-session page, or the five work pages in order, made by the
-    // parts.
-    ZEUI_MainPropertySheet(bool session, const ZEUI_Parts& parts, QWidget* parent);
+    // parts over the document.
+    ZEUI_MainPropertySheet(ZEUI_Document& document, bool session, const ZEUI_Parts& parts, QWidget* parent);
     ~ZEUI_MainPropertySheet() override;
     // The sheet made last (null while there is none).
     static ZEUI_MainPropertySheet* The();

@@ -160,9 +160,10 @@ void ZEUI_NavigatorModel::ItemSelected(ZEUI_TreeItem& item)
         onSelect(index);
 }
 
-ZEUI_EditPage::ZEUI_EditPage(QWidget* parent, MenuRunner menuRunner)
-    : zeqtui::Page(zeui_catalogue(), zeres::dlg::kNavigatorPage, parent), m_menuRunner(std::move(menuRunner)),
-      m_model(new ZEUI_NavigatorModel(m_navigator, this)), m_tree(controls().itemAs<QTreeView>(ctl::kNavigatorTree))
+ZEUI_EditPage::ZEUI_EditPage(ZEUI_Document& document, QWidget* parent, MenuRunner menuRunner)
+    : zeqtui::Page(zeui_catalogue(), zeres::dlg::kNavigatorPage, parent), m_document(document),
+      m_menuRunner(std::move(menuRunner)), m_model(new ZEUI_NavigatorModel(m_navigator, this)),
+      m_tree(controls().itemAs<QTreeView>(ctl::kNavigatorTree))
 {
     m_tree->setModel(m_model);
     // Every row is one image and one line: the tree need not measure each.
@@ -179,11 +180,9 @@ ZEUI_EditPage::ZEUI_EditPage(QWidget* parent, MenuRunner menuRunner)
             [this](const QModelIndex& current) { CurrentChanged(current); });
     connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { DoubleClicked(index); });
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { ContextMenu(pos); });
-    ZEUI_Document* document = ZEUI_Document::The();
     Load(false);
     // The tree just read is current.
-    if (document != nullptr)
-        document->ClearStale(zeres::dlg::kNavigatorPage);
+    m_document.ClearStale(zeres::dlg::kNavigatorPage);
 }
 
 ZEUI_EditPage::~ZEUI_EditPage()
@@ -194,51 +193,45 @@ ZEUI_EditPage::~ZEUI_EditPage()
 
 void ZEUI_EditPage::Load(bool reload)
 {
-    ZEUI_Document* document = ZEUI_Document::The();
-    if (document == nullptr || !document->HasSession())
+    if (!m_document.HasSession())
         return;
-    m_navigator.Load(document->Session().Id(), reload);
+    m_navigator.Load(m_document.Session().Id(), reload);
 }
 
 void ZEUI_EditPage::RefreshIfStale()
 {
-    ZEUI_Document* document = ZEUI_Document::The();
-    if (document == nullptr || !document->Stale(zeres::dlg::kNavigatorPage))
+    if (!m_document.Stale(zeres::dlg::kNavigatorPage))
         return;
     Load(true);
-    document->ClearStale(zeres::dlg::kNavigatorPage);
+    m_document.ClearStale(zeres::dlg::kNavigatorPage);
     UpdateCommands();
 }
 
 void ZEUI_EditPage::OnModify()
 {
-    if (ZEUI_Document* document = ZEUI_Document::The()) {
-        zeui_modify_object(
-            m_navigator, *document, [this](ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String& caption) {
-                ZEUI_SheetAnswer answer;
-                std::unique_ptr<ZEUI_UDR_BaseSheet> sheet = zeui_make_object_sheet(node, object, true, window());
-                sheet->setWindowTitle(zeui_qt(caption));
-                answer.ok = zeqtui::runModal(*sheet) == ctl::kOk;
-                // The rules page decides the owner's rule mark.
-                if (answer.ok && sheet->pageCount() > 1)
-                    answer.ruleMarkChange = sheet->Logic().GetRuleMarkChange();
-                return answer;
-            });
-    }
+    zeui_modify_object(
+        m_navigator, m_document, [this](ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String& caption) {
+            ZEUI_SheetAnswer answer;
+            std::unique_ptr<ZEUI_UDR_BaseSheet> sheet = zeui_make_object_sheet(node, object, true, window());
+            sheet->setWindowTitle(zeui_qt(caption));
+            answer.ok = zeqtui::runModal(*sheet) == ctl::kOk;
+            // The rules page decides the owner's rule mark.
+            if (answer.ok && sheet->pageCount() > 1)
+                answer.ruleMarkChange = sheet->Logic().GetRuleMarkChange();
+            return answer;
+        });
     m_tree->setFocus();
     UpdateCommands();
 }
 
 void ZEUI_EditPage::OnAdd()
 {
-    if (ZEUI_Document* document = ZEUI_Document::The()) {
-        zeui_add_object(
-            m_navigator, *document, [this](ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String& caption) {
-                std::unique_ptr<ZEUI_UDR_BaseSheet> sheet = zeui_make_object_sheet(node, object, false, window());
-                sheet->setWindowTitle(zeui_qt(caption));
-                return zeqtui::runModal(*sheet) == ctl::kOk;
-            });
-    }
+    zeui_add_object(
+        m_navigator, m_document, [this](ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String& caption) {
+            std::unique_ptr<ZEUI_UDR_BaseSheet> sheet = zeui_make_object_sheet(node, object, false, window());
+            sheet->setWindowTitle(zeui_qt(caption));
+            return zeqtui::runModal(*sheet) == ctl::kOk;
+        });
     m_tree->setFocus();
     UpdateCommands();
 }
@@ -254,16 +247,14 @@ void ZEUI_EditPage::OnExport()
 
 void ZEUI_EditPage::OnValidate()
 {
-    if (ZEUI_Document* document = ZEUI_Document::The())
-        zeui_validate_object(m_navigator, *document);
+    zeui_validate_object(m_navigator, m_document);
     m_tree->setFocus();
     UpdateCommands();
 }
 
 void ZEUI_EditPage::OnDelete()
 {
-    if (ZEUI_Document* document = ZEUI_Document::The())
-        zeui_delete_object(m_navigator, *document);
+    zeui_delete_object(m_navigator, m_document);
     m_tree->setFocus();
     UpdateCommands();
 }

@@ -106,18 +106,23 @@ std::optional<bool> RunSaveDialog(zeqtui::Dialog& dialog, QFileDialog& chooser)
 ZEUI_Parts zeui_shell_parts()
 {
     ZEUI_Parts parts;
-    parts.pages[zeres::dlg::kNoSessionPage] = [](QWidget* parent) { return new ZEUI_NoSessionPage(parent); };
-    parts.pages[zeres::dlg::kNavigatorPage] = [](QWidget* parent) { return new ZEUI_EditPage(parent); };
+    parts.pages[zeres::dlg::kNoSessionPage] = [](ZEUI_Document&, QWidget* parent) {
+        return new ZEUI_NoSessionPage(parent);
+    };
+    parts.pages[zeres::dlg::kNavigatorPage] = [](ZEUI_Document& document, QWidget* parent) {
+        return new ZEUI_EditPage(document, parent);
+    };
     return parts;
 }
 
-ZEUI_MainPropertySheet::ZEUI_MainPropertySheet(bool session, const ZEUI_Parts& parts, QWidget* parent)
+ZEUI_MainPropertySheet::ZEUI_MainPropertySheet(ZEUI_Document& document, bool session, const ZEUI_Parts& parts,
+                                               QWidget* parent)
     : QTabWidget(parent)
 {
     // The page of a template: the parts' maker, or the plain page.
     auto make = [&](int templateId) {
         const auto it = parts.pages.find(templateId);
-        return it != parts.pages.end() && it->second ? it->second(this) : PlainPage(templateId, this);
+        return it != parts.pages.end() && it->second ? it->second(document, this) : PlainPage(templateId, this);
     };
     g_theMainSheet = this;
     // One page: no tab row.
@@ -222,7 +227,7 @@ void ZEUI_View::DocumentChanged()
 {
     // The old pages go with their sheet: none outlives its session.
     delete m_sheet;
-    m_sheet = new ZEUI_MainPropertySheet(m_document.HasSession(), m_parts, this);
+    m_sheet = new ZEUI_MainPropertySheet(m_document, m_document.HasSession(), m_parts, this);
     layout()->addWidget(m_sheet);
     m_sheet->show();
     m_frame.setWindowTitle(zeui_qt(m_document.Title()) + QStringLiteral(" - ") +
@@ -243,12 +248,13 @@ void ZEUI_View::RefreshPage(int index)
 
 void ZEUI_View::OnFileOpen()
 {
-    zeui_file_open([this](const std::vector<ZEUI_SessionEntry>& sessions) -> std::optional<ZEUI_SessionEntry> {
-        ZEUI_OpenSessionDialog dialog(sessions, &m_frame);
-        if (zeqtui::runModal(dialog) != ctl::kOk)
-            return std::nullopt;
-        return dialog.Chosen();
-    });
+    zeui_file_open(m_document,
+                   [this](const std::vector<ZEUI_SessionEntry>& sessions) -> std::optional<ZEUI_SessionEntry> {
+                       ZEUI_OpenSessionDialog dialog(sessions, &m_frame);
+                       if (zeqtui::runModal(dialog) != ctl::kOk)
+                           return std::nullopt;
+                       return dialog.Chosen();
+                   });
 }
 
 void ZEUI_View::OnFileClose()

@@ -44,9 +44,10 @@ protected:
     ZEUI_Parts Parts()
     {
         ZEUI_Parts parts = zeui_shell_parts();
-        parts.pages[zeres::dlg::kNavigatorPage] = [this](QWidget* parent) {
-            return new ZEUI_EditPage(
-                parent, [this](QMenu& menu, const QPoint& at) { return m_menu ? m_menu(menu, at) : menu.exec(at); });
+        parts.pages[zeres::dlg::kNavigatorPage] = [this](ZEUI_Document& document, QWidget* parent) {
+            return new ZEUI_EditPage(document, parent, [this](QMenu& menu, const QPoint& at) {
+                return m_menu ? m_menu(menu, at) : menu.exec(at);
+            });
         };
         return parts;
     }
