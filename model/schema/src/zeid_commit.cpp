@@ -16,12 +16,9 @@
 
 namespace {
 
-constexpr long kCommitted = 0x800;
-constexpr long kDrop = 0x20;
-constexpr long kFlagDelete = 0x8;
-constexpr long kFlagProposed = 0x10;
+// The work-in-progress flag of an index the wip step made (the bit the
+// index flags otherwise call ZEID_K_RENAME).
 constexpr long kFlagWipCreate = 0x80;
-constexpr unsigned long kKeepColumns = 0x400000;
 
 ZEST_String Decimal(long n)
 {
@@ -83,33 +80,35 @@ void Delete_with_segment(const ZEID_Index& index, long flag)
 void ZEID_Index::Commit_indexes(long accept, long keep)
 {
     Walk(Database(), ZESC_MSG_COMMIT_INDEXES, ZESC_MSG_COMMIT_INDEXES_AT, [&](ZEID_Index& index) {
-        long status = kCommitted | (index.Status() & ZEOB_K_STATUS_INVALID);
+        long status = ZEOB_K_STATUS_COMMITTED | (index.Status() & ZEOB_K_STATUS_INVALID);
         bool rewrite = false;
-        if (index.Flag_is_set(kFlagDelete)) {
+        if (index.Flag_is_set(ZEID_K_DROPPED)) {
             Delete_with_segment(index, 1);
             return;
         }
-        if (index.Status_is_set(kDrop)) {
-            if (index.Status_is_set(kCommitted) && keep != 0) {
-                status |= kDrop;
+        // An index marked to be dropped: kept as dropped only when committed
+        // before and the caller keeps such indexes.
+        if (index.Status_is_set(ZEOB_K_STATUS_MARKED)) {
+            if (index.Status_is_set(ZEOB_K_STATUS_COMMITTED) && keep != 0) {
+                status |= ZEOB_K_STATUS_MARKED;
                 rewrite = true;
             } else {
                 Delete_with_segment(index, 0);
                 return;
             }
         }
-        if (index.Flag_is_set(kFlagProposed)) {
+        if (index.Flag_is_set(ZEID_K_PROPOSED)) {
             if (accept == 0) {
                 Delete_with_segment(index, 0);
                 return;
             }
-            index.Flags(index.Flags() & ~kFlagProposed);
+            index.Flags(index.Flags() & ~ZEID_K_PROPOSED);
             index.Hidden(0);
             rewrite = true;
         }
         index.Status(status);
         if (rewrite) {
-            index.Mod(kKeepColumns);
+            index.Mod(ZEID_K_MOD_KEEP_COLUMNS);
             index.Update();
             // The rewrite validates the index; the mark that asks for a
             // validation stays as the index had it.
@@ -128,7 +127,7 @@ void ZEID_Index::Commit_wip()
         long status = index.Status();
         if (status & ZEOB_K_STATUS_NEW)
             status &= index.Flag_is_set(kFlagWipCreate) ? ~ZEOB_K_STATUS_NEW : ~0x10L;
-        if (index.Flag_is_set(kFlagDelete)) {
+        if (index.Flag_is_set(ZEID_K_DROPPED)) {
             Delete_with_segment(index, 0);
             return;
         }

@@ -111,7 +111,7 @@ void ZEID_CvnIndex::LoadRepositoryIndexes(ZELI_List& list, long mask)
 void ZEID_CvnIndex::Validate()
 {
     if (!Status_is_set(0x8 | 0x10 | 0x20 | 0x800))
-        StatusOr(0x800);
+        StatusOr(ZEOB_K_STATUS_COMMITTED);
     if (!Status_is_set(ZEOB_K_STATUS_INVALID))
         return;
     ZEID_Index::Validate();

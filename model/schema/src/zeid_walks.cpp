@@ -117,12 +117,12 @@ void ZEID_Index::ExportRepositoryIndexes(ZEWR_Report_writer& writer, long defini
         txn.CloseStream();
     }
     SelectEachToExport(ids, [&](ZEID_Index& index) {
-        const bool committed = index.Status_is_set(0x800) != 0;
+        const bool committed = index.Status_is_set(ZEOB_K_STATUS_COMMITTED) != 0;
         if (definition != 0 && committed) {
             index.Export(writer);
         } else if (definition == 0 && !committed && m_leftOut.count(index.Id()) == 0) {
             if (index.Flag_is_set(ZEID_K_RENAME)) {
-                index.StatusClear(0x8);
+                index.StatusClear(ZEOB_K_STATUS_NEW);
                 index.Name(index.Original_name());
             }
             index.Export(writer);
