@@ -208,7 +208,7 @@ void ZEUR_User_rule::Open_export(const ZEST_String& file)
         if (hierarchy.count > 2 && hierarchy.ids[2] != 0)
             labels[2] = zeut_map_symbol(hierarchy.types[2]);
     }
-    auto writer = std::make_unique<ZEWR_Report_writer>(name, 0, 80, 0, ZEWR_FLAG_CONTINUOUS);
+    auto writer = std::make_unique<ZEWR_Report_writer>(name, 0, 80, 0, ZEWR_FLAG_CONTINUOUS | ZEWR_FLAG_BESIDE);
     writer->Set_c_header();
     writer->Standard_header(ZEUR_MSG_EXPORT_TITLE, 0, ZEST_String("**"), labels[0], Comment_text(hierarchy.names[0]),
                             labels[1], Comment_text(hierarchy.names[1]), labels[2], Comment_text(hierarchy.names[2]));
