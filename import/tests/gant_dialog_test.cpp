@@ -341,6 +341,7 @@ TEST_F(DialogTest, TheStandAloneRefusalBoxOpensOverItsDialog)
     EXPECT_LT((boxFrame.center() - dialogFrame.center()).manhattanLength(), 8);
     QLabel shot;
     shot.setPixmap(screen);
+    shot.setFixedSize(screen.size());
     zeqtui::test::grabArtefact(shot, QStringLiteral("gant_standalone_refusal_over_dialog"));
     EXPECT_FALSE(fs::exists(release_ / "pkg"));
 }
