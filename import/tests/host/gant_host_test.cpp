@@ -416,6 +416,16 @@ TEST_F(HostTest, RefusesARelativeLibraryAndReportsAScriptThatDoesNotFit)
         << run.output;
     EXPECT_TRUE(has(run.output, "result: 2"));
     EXPECT_TRUE(fs::is_empty(release_));  // the package made for the run went again
+
+    // A catalogue file that cannot be read is named.
+    writeFile(release_ / "gant.rel", "not a release");
+    run = host(catalogue({"--import"}));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(
+        run.output.find("CATMGR-2: the release " + release_.string() +
+                        ": A catalogue file is not in the catalogue's format: " + (release_ / "gant.rel").string()),
+        std::string::npos)
+        << run.output;
 }
 
 // The import's windows answered for product `name` (the tree's own

@@ -120,7 +120,7 @@ int fail(int code, const std::string& text)
 
 int catalogueFailure(const std::string& what, int code)
 {
-    return fail(2, what + ": " + CCorvanRelease::GetErrorString(code));
+    return fail(2, what + ": " + CCorvanRelease::GetErrorText(code));
 }
 
 // The library beside the program: <bin>/../lib/libgant.so.
