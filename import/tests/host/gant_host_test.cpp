@@ -493,16 +493,24 @@ TEST_F(HostRunTest, SigtermWhileTheDialogWaitsForAPersonLeavesNothingTheRunMade)
     const fs::path release = dir_.path() / "new release";
     std::vector<std::string> environment;
     for (const std::string& entry : hostEnvironment(runtime_.path())) {
-        if (!entry.starts_with("QT_QPA_PLATFORM=")) {
+        if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with("LSAN_OPTIONS=")) {
             environment.push_back(entry);
         }
     }
     environment.push_back("QT_QPA_PLATFORM=vnc:port=0");
+    // Qt's VNC platform keeps some of its allocations to the end: not ours
+    // for the leak check of a sanitizer build.
+    const fs::path suppressions = runtime_.path() / "vnc.supp";
+    writeFile(suppressions, "leak:libqvnc.so\n");
+    environment.push_back("LSAN_OPTIONS=suppressions=\"" + suppressions.string() + "\"");
     const auto before = snapshot(dir_.path());
     Child child({"--release", release.string(), "--package", "pkg", "--kit", kit_.string(), "--library", GANT_LIBRARY,
                  "--import"},
                 environment);
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(release / "gant.rel"); }));
+    if (!waitUntil([&] { return fs::exists(release / "gant.rel"); })) {
+        kill(child.pid(), SIGKILL);
+        FAIL() << "no release file made: " << child.finish().output;
+    }
     kill(child.pid(), SIGTERM);
     const Outcome run = child.finish();
     EXPECT_EQ(run.status, 128 + SIGTERM) << run.output;
