@@ -563,6 +563,9 @@ TEST_F(HostRunTest, ASecondRunOnTheReleaseIsRefusedWhileTheFirstHoldsIt)
                                  std::to_string(first->pid()) + ")"),
               std::string::npos)
         << second.output;
+    // A properties edit meanwhile alike.
+    const Outcome edit = host(catalogue({"--properties", "first"}));
+    EXPECT_EQ(edit.status, 8) << edit.output;
     writeFile(hold_, "");
     const Outcome run = first->finish();
     ASSERT_EQ(run.status, 0) << run.output;
