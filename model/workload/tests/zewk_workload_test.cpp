@@ -491,7 +491,7 @@ TEST_F(WorkloadTest, AFrequencyPastItsBoundIsKeptAtItAndEachWarningToldOnItsOwn)
     for (const unsigned long mod : {ZEOB_K_MOD_REPLACE, ZEOB_K_MOD_REPLACE | ZEWK_MOD_STRICT}) {
         SCOPED_TRACE(mod);
         shown.clear();
-        EXPECT_EQ(Import(text, mod), mod == ZEOB_K_MOD_REPLACE ? ZEWK_MSG_INVALID_REQUEST : 0);
+        EXPECT_EQ(Import(text, mod), mod == ZEOB_K_MOD_REPLACE ? long{ZEWK_MSG_INVALID_REQUEST} : 0L);
         std::vector<std::string> bounds;
         for (long i = 0; i < ZEMM_Message::Count(); ++i)
             if (ZEMM_Message::Pending(i)->Id() == ZEWK_MSG_FIGURE_OUT_OF_RANGE)
@@ -549,7 +549,8 @@ TEST_F(WorkloadTest, AStatementWithASyntaxErrorEndsAtItsSemicolonAsTheScannerRea
         SCOPED_TRACE(c.bad);
         for (const unsigned long mod : {ZEOB_K_MOD_REPLACE, ZEOB_K_MOD_REPLACE | ZEWK_MOD_STRICT}) {
             shown.clear();
-            EXPECT_EQ(Import(head + c.bad + tail, mod), mod == ZEOB_K_MOD_REPLACE ? ZEWK_MSG_INVALID_REQUEST : 0);
+            EXPECT_EQ(Import(head + c.bad + tail, mod),
+                      mod == ZEOB_K_MOD_REPLACE ? long{ZEWK_MSG_INVALID_REQUEST} : 0L);
             std::vector<std::string> errors;
             for (long i = 0; i < ZEMM_Message::Count(); ++i)
                 if (ZEMM_Message::Pending(i)->Id() == ZEUT_MSG_SYNTAX_ERROR)
@@ -676,7 +677,7 @@ TEST_F(WorkloadTest, AByteThatIsNoUtf8LeavesOutOnlyItsStatement)
     for (const unsigned long mod : {ZEOB_K_MOD_REPLACE, ZEOB_K_MOD_REPLACE | ZEWK_MOD_STRICT}) {
         SCOPED_TRACE(mod);
         shown.clear();
-        EXPECT_EQ(Import(text, mod), mod == ZEOB_K_MOD_REPLACE ? ZEWK_MSG_INVALID_REQUEST : 0);
+        EXPECT_EQ(Import(text, mod), mod == ZEOB_K_MOD_REPLACE ? long{ZEWK_MSG_INVALID_REQUEST} : 0L);
         std::vector<std::string> errors;
         for (long i = 0; i < ZEMM_Message::Count(); ++i)
             if (ZEMM_Message::Pending(i)->Id() == ZEUT_MSG_SYNTAX_ERROR)
