@@ -720,10 +720,11 @@ bool ZEPR_Parser::Scan_numeric_string()
     double value;
     errno = 0;
     if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        // Hexadecimal literals are 32-bit signed integers: a larger one is
-        // out of range, and the digit starts a word.
+        // Hexadecimal literals are 32-bit quantities, as whole numbers up to
+        // 4294967295 are: a larger one is out of range, and the digit starts
+        // a word.
         const long long v = std::strtoll(s, &end, 0);
-        if (end == s || errno == ERANGE || v > INT32_MAX || v < INT32_MIN)
+        if (end == s || errno == ERANGE || v > static_cast<long long>(UINT32_MAX) || v < INT32_MIN)
             return false;
         value = static_cast<double>(v);
     } else {

@@ -76,12 +76,13 @@ bool Is_empty(const zepr_tree* node)
     return node->opcode == ZEKB_OP_OMITTED;
 }
 
-// The selector V matches the label value C (compared by V's type).
+// The selector V matches the label value C (compared by V's type; a float
+// label beyond an int or uint selector's range by its value, as ==).
 bool Label_matches(ZEKB_Var_c* v, ZEKB_Var_c* c)
 {
     switch (v->Datatype()) {
-    case ZEKB_DT_INT: return c->Int() == v->Int();
-    case ZEKB_DT_UINT: return v->Uint() == c->Uint();
+    case ZEKB_DT_INT:
+    case ZEKB_DT_UINT: return v->Equ(c) == zekb::g_state.m_true;
     case ZEKB_DT_FLOAT: return c->Float() == v->Float();
     case ZEKB_DT_STRING: return v->String().View() == c->String().View();
     default: c->Invalid();

@@ -1241,7 +1241,7 @@ void Run_step(Code& c)
         break;
     }
     if (frame.rule_record)
-        frame.rule_record->status = whole ? static_cast<int32_t>(d) : Truncated(d);
+        frame.rule_record->status = whole ? static_cast<int32_t>(d) : Status_of_number(d);
     g_result_number = d;
     g_result_whole = whole;
     frame.number_result = 2;
@@ -1309,14 +1309,14 @@ void Run_return_arithmetic(Code& c)
     zekb_frame_s& frame = g_state.m_call_frames[g_state.m_fp];
     if (frame.number_result) {
         if (frame.rule_record)
-            frame.rule_record->status = Truncated(d);
+            frame.rule_record->status = Status_of_number(d);
         g_result_number = d;
         g_result_whole = false;
         frame.number_result = 2;
     } else {
         Push(Quick_float(d));
         if (frame.rule_record)
-            frame.rule_record->status = Truncated(d);
+            frame.rule_record->status = Status_of_number(d);
     }
     g_transfer = Transfer::Return;
 }
@@ -1335,14 +1335,14 @@ void Run_return_argument(Code& c)
     const bool whole = a->unboxed == kUnboxedInt;
     if (frame.number_result) {
         if (frame.rule_record)
-            frame.rule_record->status = whole ? static_cast<int32_t>(d) : Truncated(d);
+            frame.rule_record->status = whole ? static_cast<int32_t>(d) : Status_of_number(d);
         g_result_number = d;
         g_result_whole = whole;
         frame.number_result = 2;
     } else {
         Push(whole ? Quick_int(static_cast<int32_t>(d)) : Quick_float(d));
         if (frame.rule_record)
-            frame.rule_record->status = whole ? static_cast<int32_t>(d) : Truncated(d);
+            frame.rule_record->status = whole ? static_cast<int32_t>(d) : Status_of_number(d);
     }
     g_transfer = Transfer::Return;
 }

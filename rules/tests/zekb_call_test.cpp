@@ -520,7 +520,7 @@ TEST_F(CallTest, ResultsTakenAsNumbersLandAsTheirTemporariesWould)
         {"s = seven();", "s", "seven", "string '7'"},     {"s = half(n);", "s", "half", "string '2.50'"},
         {"u = seven();", "u", "seven", "uint 7"},         {"f = sum(same(3), half(3)) * 2;", "f", "half", "float 9"},
         {"i = sum(2147483647, 1);", "i", "sum", nullptr}, {"i = huge();", "i", "huge", nullptr},
-        {"f = huge() + 1;", "f", "huge", nullptr},        {"i = pass(n);", "i", "pass", "int 5"},
+        {"f = huge() + 1;", "f", "huge", "float 1e+12"},  {"i = pass(n);", "i", "pass", "int 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
