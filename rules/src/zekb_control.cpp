@@ -106,7 +106,7 @@ void ZEKB_Engine::While_loop(zepr_tree* node)
     zepr_tree* condition = node->Child(0);
     zepr_tree* body = node->Child(1);
     for (;;) {
-        zekb::Tick();
+        zekb::Loop_tick();
         if (Debug_watching())
             Check_line_break(node);
         if (!Boolean(condition))
@@ -129,7 +129,7 @@ void ZEKB_Engine::For_loop(zepr_tree* node)
     const bool endless = Is_empty(condition);
     const bool no_step = Is_empty(step);
     for (;;) {
-        zekb::Tick();
+        zekb::Loop_tick();
         if (endless) {
             if (no_step && Debug_watching())
                 Check_line_break(node);

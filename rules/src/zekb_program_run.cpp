@@ -1440,7 +1440,7 @@ void Run_while(Code& c)
     Code& condition = *c.a;
     Code& body = *c.b;
     for (;;) {
-        Tick();
+        Loop_tick();
         if (Line_watched())
             Access::Check_line_break(c.node);
         if (!condition.truth(condition))
@@ -1461,7 +1461,7 @@ void Run_for(Code& c)
     Loop_depth depth;
     ZEKB_Var_c** mark = g_state.m_arg_stack;
     for (;;) {
-        Tick();
+        Loop_tick();
         if (!condition) {
             if (!step && Line_watched())
                 Access::Check_line_break(c.node);
@@ -1490,7 +1490,7 @@ void Run_counting_for(Code& c)
     Loop_depth depth;
     ZEKB_Var_c** mark = g_state.m_arg_stack;
     for (;;) {
-        Tick();
+        Loop_tick();
         if (!kCondition(condition))
             return;
         if (Run_body(body, mark) == Body_end::Leave)
@@ -1515,7 +1515,7 @@ void Run_counting_for_same(Code& c)
         Run_one(*start);
     Loop_depth depth;
     ZEKB_Var_c** mark = g_state.m_arg_stack;
-    Tick();
+    Loop_tick();
     if (!Truth_compare<kOp, K, Kind::Lit>(condition))
         return;
     for (;;) {
@@ -1526,7 +1526,7 @@ void Run_counting_for_same(Code& c)
             // Run_step's wrapping step, then Truth_compare's int case.
             auto* value = reinterpret_cast<int32_t*>(v->Data());
             *value = static_cast<int32_t>(static_cast<uint32_t>(*value) + (up ? 1u : ~0u));
-            Tick();
+            Loop_tick();
             if (!Holds<int32_t>(*value, limit, kOp))
                 return;
             continue;
@@ -1535,7 +1535,7 @@ void Run_counting_for_same(Code& c)
             v->Inc();
         else
             v->Dec();
-        Tick();
+        Loop_tick();
         if (!Truth_compare<kOp, K, Kind::Lit>(condition))
             return;
     }
@@ -1549,7 +1549,7 @@ void Run_counting_while(Code& c)
     Code& condition = *c.a;
     Code& body = *c.b;
     for (;;) {
-        Tick();
+        Loop_tick();
         if (Line_watched())
             Access::Check_line_break(c.node);
         if (!kCondition(condition))
