@@ -629,7 +629,8 @@ TEST_F(RoadTest, ASecondImportOfTheSameFileLeavesTheRowsOfOne)
 
     // What the file states wrongly is left out and told apart by cause,
     // each statement with its line: a syntax error, a request that does not
-    // fit the collected schemas, a name taken, a figure out of range.
+    // fit the collected schemas, a name taken, a value out of range. A
+    // request's frequency past its bound is kept at the bound.
     const std::string wrong = m_dir + "/wrong.kwf";
     std::ofstream(wrong) << "APPLICATION 'WRONG' IMPORTANCE 5;\nBUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1;\n"
                             "TRANSACTION 'LOOKUP' FREQUENCY 20;\n"
@@ -637,8 +638,11 @@ TEST_F(RoadTest, ASecondImportOfTheSameFileLeavesTheRowsOfOne)
                             "REQUEST 'BY_EMAIL' SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n"
                             "REQUEST 'MISSPELT' FREQENCY 2 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n"
                             "REQUEST 'NO_SUCH' SELECT NOPE FROM OE.CUSTOMERS;\n"
+                            "REQUEST 'UNIMPORTANT' IMPORTANCE 10000 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n"
                             "REQUEST 'TOO_OFTEN' FREQUENCY 3000000000 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n";
     import(wrong);
+    EXPECT_EQ(Text("SELECT ZE_NUM_ATTR_02 FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'TOO_OFTEN'"), "2000000000");
+    ClearMessages();
     const ZEWK_Workload::Drops& dropped = m_road.CountWorkload().dropped;
     EXPECT_EQ(std::vector<long>(std::begin(dropped.count), std::end(dropped.count)), (std::vector<long>{1, 1, 1, 1}));
     ASSERT_EQ(dropped.messages.size(), 4u);

@@ -838,32 +838,52 @@ TEST_F(ZetuneTest, ARunKilledWhilePublishingHasItsFilesPublishedByTheNext)
     EXPECT_EQ(Entries(m_dir, ".zetune-"), std::vector<std::string>{});
 }
 
-// SIGINT and SIGTERM in the middle of the collection end the run with a
-// numbered message naming the signal: nothing new in the repository or
-// the directory, its scratch removed.
+// SIGINT and SIGTERM in the middle of the collection, or in the middle of
+// an analysis rule's loop that calls nothing, end the run with a numbered
+// message naming the signal: nothing new in the repository or the
+// directory, its scratch removed.
 TEST_F(ZetuneTest, AnInterruptedRunSaysSoAndRemovesItsScratch)
 {
     ASSERT_EQ(RunOn(m_dir).status, 0);
+    const std::string spin = m_tmp + "/spin.krl";
+    // The progress line of the rules' loading is written once the next
+    // one, the rule's own, begins: then the loop runs.
+    std::ofstream(spin) << "RULE spin ()\n{\n  ze_int_t i = 0;\n  MESSAGE ('spinning');\n  WHILE (1) { i++; }\n}\n";
+    const std::string spinning =
+        "kb_rule_bootstrap_file=" + Quoted(spin) + " kb_rule_bootstrap_command='spin ();' kb_activate_style=source";
     const struct {
         int signal;
         const char* name;
-    } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+        std::string env;
+        const char* begun;  // in the standard error stream once the signal may come
+    } cases[] = {
+        {SIGINT, "SIGINT", "", "Collecting"},
+        {SIGTERM, "SIGTERM", "", "Collecting"},
+        {SIGINT, "SIGINT", spinning, "Loading rules"},
+        {SIGTERM, "SIGTERM", spinning, "Loading rules"},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.begun);
         const auto before = Contents(m_dir);
         const std::string pid_file = m_tmp + "/pid";
         fs::remove(pid_file);
-        const Started started = Start(Quoted(m_dir), "", pid_file);
-        // The signal comes once the collection has begun.
-        for (int i = 0; i < 3000 && ReadTextFile(started.err).find("Collecting") == std::string::npos; ++i)
+        const Started started = Start(Quoted(m_dir), c.env, pid_file);
+        for (int i = 0; i < 3000 && ReadTextFile(started.err).find(c.begun) == std::string::npos; ++i)
             usleep(10000);
         const pid_t pid = std::stoi(ReadTextFile(pid_file));
         ASSERT_EQ(kill(pid, c.signal), 0);
+        // A run that does not end on the signal is killed, and fails here.
+        bool ended = false;
+        for (int i = 0; i < 3000 && !(ended = ReadTextFile(started.err).find("ZE-12197") != std::string::npos); ++i)
+            usleep(10000);
+        if (!ended)
+            kill(pid, SIGKILL);
         const Result r = Finish(started);
-        EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+        EXPECT_TRUE(ended) << r.err;
+        EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find("ZE-12211: zetune was interrupted by " + std::string(c.name)), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("ZE-12197"), std::string::npos) << r.err;
-        EXPECT_EQ(Contents(m_dir), before) << c.name;
-        EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"})) << c.name;
+        EXPECT_EQ(Contents(m_dir), before);
+        EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
     }
 }
 
@@ -1184,11 +1204,15 @@ TEST_F(ZetuneTest, OwnAnalysisRulesRunWithTheReadmesSettings)
     const std::string rules = m_tmp + "/own rules";
     fs::create_directory(rules);
     const std::string file = rules + "/mine.krl";
-    std::ofstream(file) << "RULE mine ()\n{\n  MESSAGE ('own analysis ran');\n}\n";
+    // What the rules print shows on the standard error stream, each line
+    // of its own (one not ended by the rules ends with them).
+    std::ofstream(file) << "RULE mine ()\n{\n  MESSAGE ('own analysis ran');\n  PRINTF ('traced %1', 42);\n"
+                           "  PRINTF (' and %1%n', 'more');\n  PRINTF ('last');\n}\n";
     const std::string named = "kb_rule_bootstrap_file=" + Quoted(file) + " kb_rule_bootstrap_command='mine ();'";
     const Result own = RunOn(m_dir, named + " kb_activate_style=source");
     ASSERT_EQ(own.status, 0) << own.err;
-    EXPECT_NE(own.err.find("zetune: own analysis ran"), std::string::npos) << own.err;
+    EXPECT_NE(own.err.find("zetune: own analysis ran\ntraced 42 and more\nlast\n"), std::string::npos) << own.err;
+    EXPECT_EQ(own.out.find("traced"), std::string::npos) << own.out;
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
 
     const Result binary = RunOn(m_dir, named);
