@@ -493,7 +493,8 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
              "- Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)",
              "The instance direct allows " + current + " open cursors per session (open_cursors as collected);",
              "The instance linked reaches the same running instance as direct",
-             "It gives new segments MINEXTENTS 1 and PCTINCREASE 50:", "no index of OE.ORDERS starts with CUSTOMER_ID"})
+             "USERS now gives new segments MINEXTENTS 1 and PCTINCREASE 50:",
+             "no index of OE.ORDERS starts with CUSTOMER_ID"})
         EXPECT_NE(why.find(text), std::string::npos) << text << "\n" << why;
     std::vector<std::string> applications;  // the parameter files' commands
     EXPECT_EQ(why.find("- Change open_cursors to 100 on the instance linked"), std::string::npos) << why;
@@ -512,16 +513,22 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         const char* name;
         const char* statement;
     } scripts[] = {
-        {"DEMO_idx.sql",
-         "\nCREATE INDEX OE.ORDERS_CUSTOMER_ID_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n         ORDER_DATE);\n"},
         {"DEMO_ts.sql",
          "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        MINEXTENTS 2\n        PCTINCREASE 10);\n"},
         {"DEMO_usr.sql", "\nALTER USER HR\n    DEFAULT TABLESPACE TOOLS\n    QUOTA 10240K ON TOOLS;\n"},
+        {"DEMO_idx.sql",
+         "\nCREATE INDEX OE.ORDERS_CUSTOMER_ID_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n         ORDER_DATE)\n"
+         "    TABLESPACE OE_INDEX\n"},
     };
+    // The scripts in the order the summary prints them, each meeting what
+    // the one before changed: the tablespace, the users, the indexes.
     std::vector<std::string> commands;  // the scripts', then the parameter files'
+    std::size_t printed = 0;
     for (const auto& script : scripts) {
         const std::string file = m_dir + "/ROAD_1_" + script.name;
         EXPECT_NE(r.out.find("Script: " + file + " ("), std::string::npos) << r.out;
+        EXPECT_GT(r.out.find("Script: " + file + " ("), printed) << r.out;
+        printed = r.out.find("Script: " + file + " (");
         commands.push_back(command(file));
         EXPECT_NE(commands.back().find(" run "), std::string::npos) << r.out;
         EXPECT_NE(ReadTextFile(file).find(script.statement), std::string::npos) << ReadTextFile(file);
@@ -964,7 +971,9 @@ TEST_F(ZetuneTest, ObjectsTooBigForTheRepositoryAreLeftOutAndTheSessionIsKept)
 // 2,000,000,000 and 200,000,000 times, both comparing OE.ORDERS.CUSTOMER_ID,
 // and an index of 3,000,000,000 distinct keys. The road ends 0 (it ended
 // with 7034 and 12197, keeping nothing), the reason of the proposed index
-// counts both statements' runs, and the index keeps its distinct keys.
+// counts both statements' runs (over the days since the instance started,
+// which the area's program keeps in seconds), and the index keeps its
+// distinct keys.
 TEST_F(ZetuneTest, ABusyTargetsFiguresPast2To31AreKeptAndShown)
 {
     const Result first = RunOn(m_dir);
@@ -1013,7 +1022,15 @@ TEST_F(ZetuneTest, ABusyTargetsFiguresPast2To31AreKeptAndShown)
     EXPECT_EQ(r.err.find("ZE-07034"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ZE-12197"), std::string::npos) << r.err;
     EXPECT_EQ(Sessions(dir), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
-    EXPECT_EQ(runs_a_day(dir + "/ROAD_2_analysis.lis"), before + 2200000000.0);
+    const std::vector<std::string> seconds =
+        Rows("analyst/" + std::string(kAnalystPassword) + "@repo",
+             "SELECT P.ZE_NUM_ATTR_04, 0 FROM ZE_OBJECT P, ZE_OBJECT A WHERE P.ZE_TYPE = 702 AND P.ZE_PARENT = A.ZE_ID "
+             "AND A.ZE_NAME = 'direct' AND A.ZE_PARENT = (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_NAME = "
+             "'ROAD_2')",
+             nullptr, dir);
+    ASSERT_EQ(seconds.size(), 1u);
+    const double days = std::max(1.0, std::stod(seconds.front()) / 86400.0);
+    EXPECT_NEAR(runs_a_day(dir + "/ROAD_2_analysis.lis"), before + 2200000000.0 / days, 1.5) << days;
     // The index's cardinality attribute keeps the unsigned count's 32 bits.
     EXPECT_EQ(Rows("analyst/" + std::string(kAnalystPassword) + "@repo",
                    "SELECT X.ZE_NUM_ATTR_13 & 4294967295, 0 FROM ZE_OBJECT X, ZE_OBJECT S WHERE X.ZE_TYPE = 408 AND "

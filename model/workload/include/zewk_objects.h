@@ -408,7 +408,8 @@ private:
 [[noreturn]] void zewk_log_exists();
 
 // A program (KWF BUSINESS_UNIT): kind 702, names of at most 30 characters;
-// Importance (01, 5), Frequency (02, 1), Cycle_type (03, NONE).
+// Importance (01, 5), Frequency (02, 1), Cycle_type (03, NONE),
+// Area_seconds (04, 0).
 class ZEWK_Program : public ZEOB_Base {
 public:
     ZEWK_Program();
@@ -420,6 +421,12 @@ public:
     ZEOB_NUM_ATTRIBUTE_AT(Frequency, Addr_freq, 2, zeob_range(0, 2000000000), ZEWK_LABEL_PROGRAM_FREQUENCY,
                           ZEUI_K_TYPED);
     ZEOB_NUM_ATTRIBUTE_AT(Cycle_type, Addr_cycle_type, 3, ZEOB_ANY, ZEWK_LABEL_PROGRAM_CYCLE, ZEUI_K_LIST);
+    // The program of a shared SQL area's import: the seconds from its
+    // instance's start-up to the reading (ZECO_TargetSession::
+    // SecondsSinceStartup), over which the area counted its requests'
+    // executions; -1 where the instance showed no start-up. 0 for every
+    // other program. No KWF clause carries it.
+    ZEOB_NUM_ATTRIBUTE(Area_seconds, 4, ZEOB_ANY, 0, 0);
 
     // ---- Storage and collapse (zewk_transaction.cpp).
     // Loads the program Id (7053 when missing).

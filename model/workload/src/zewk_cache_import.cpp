@@ -435,6 +435,9 @@ void Cache_instance::Write_tree()
     m_program.Name(name);
     m_program.Importance(5);
     m_program.Frequency(1);
+    // The executions add up since the instance started: the analysis brings
+    // them to a day over that time.
+    m_program.Area_seconds(ZECO_TargetSession::SecondsSinceStartup());
     m_program.Parent(m_application.Id());
     m_program.Mod(m_workload.Mod());
     if (!m_file_only)
