@@ -24,10 +24,14 @@ const ZEDB_Statement kDelete("DELETE FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OB
 const ZEDB_Statement kProposals("SELECT DISTINCT O.ZE_ID FROM ZE_VALIDATE V, ZE_OBJECT O WHERE V.ZE_ID = :1 "
                                 "AND V.ZE_OBJECT_TYPE = 408 AND O.ZE_ID = V.ZE_OBJECT_ID AND O.ZE_TYPE = 408 "
                                 "AND O.ZE_STATUS = 8");
-// An index's rows, as the index's own deletion removes them.
+// An index's rows, as the index's own deletion removes them: the segment
+// row its placement made first (its id is on the index's row).
 const char* const kProposalRows[] = {
-    "DELETE FROM ZE_INDEX_COLUMN WHERE ZE_INDEX = :1", "DELETE FROM ZE_SQL_INDEX WHERE ZE_INDEX = :1",
-    "DELETE FROM ZE_INDEX WHERE ZE_INDEX = :1", "DELETE FROM ZE_JOURNAL WHERE ZE_ID = :1",
+    "DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 501 AND ZE_ID IN (SELECT ZE_NUM_06 FROM ZE_INDEX WHERE ZE_INDEX = :1)",
+    "DELETE FROM ZE_INDEX_COLUMN WHERE ZE_INDEX = :1",
+    "DELETE FROM ZE_SQL_INDEX WHERE ZE_INDEX = :1",
+    "DELETE FROM ZE_INDEX WHERE ZE_INDEX = :1",
+    "DELETE FROM ZE_JOURNAL WHERE ZE_ID = :1",
     "DELETE FROM ZE_OBJECT WHERE ZE_ID = :1"};
 const ZEDB_Statement
     kLoad("SELECT ZE_DETAILS_START, ZE_DETAILS_END, ZE_OBJECT_ID,ZE_OBJECT_TYPE, ZE_RECOMMENDATION, "

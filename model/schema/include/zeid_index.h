@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -59,6 +60,16 @@ enum zeid_type_t : long {
 
 // Modification bit of Update: keep the stored key-column rows.
 constexpr unsigned long ZEID_K_MOD_KEEP_COLUMNS = 0x400000;
+
+// Where ZEID_CvnIndex::Place put a proposed index: nowhere (no tablespace
+// had room), where its schema keeps its indexes, its owner's default
+// tablespace, another with room and the owner's quota.
+enum : long {
+    ZEID_PLACED_NONE = 0,
+    ZEID_PLACED_INDEXES = 1,
+    ZEID_PLACED_DEFAULT = 2,
+    ZEID_PLACED_ROOM = 3,
+};
 
 class ZEID_Index_column : public ZEEL_Element {
 public:
@@ -431,6 +442,34 @@ public:
     const ZEST_String& Cluster_lschema_name(const ZEST_String& t) { return Str(2, t); }
     ZEOB_STR_ATTRIBUTE(Tablespace_name, 5, 30, ZESC_MSG_INDEX_LABEL_NOSORT + 4, ZEUI_K_READONLY);
     ZESG_CvnSegment& Segment() { return m_segment; }
+
+    // ---- Placement of a proposed index (zeid_place.cpp).
+    // Where Place put the index and what that rests on: the tablespace
+    // (empty when none had room), why (ZEID_PLACED_*), the tablespace's free
+    // kilobytes and the owner's quota left there (-1 unlimited), the INITIAL
+    // in bytes, the table's collected rows and the key's bytes (each
+    // column's collected width and its length byte).
+    struct Placement {
+        std::string tablespace;
+        long kind = ZEID_PLACED_NONE;
+        double free_kb = 0, quota_kb = 0, initial = 0, rows = 0;
+        long key_bytes = 0;
+    };
+    // Places the stored index (Select'ed: Id, Table, Database, Lschema_name,
+    // Name): an INITIAL of the table's rows times the key's bytes and 8 of
+    // each entry, a tenth of each block left free, in whole 2 KB blocks, at
+    // least 10 KB; the tablespace where its schema keeps its indexes (its
+    // owner's index segments and none of its tables'; the most indexes
+    // first), else its owner's default tablespace, else one where the owner
+    // keeps other segments, else any other (the freest first): the first
+    // of these (online, writable, permanent, not SYSTEM) whose free space
+    // (datafiles less segments, as collected) and the owner's quota left
+    // there (unlimited, or none known when the owner was not collected)
+    // hold the INITIAL. Stores the tablespace on the index and a segment
+    // row there with the INITIAL, which the index script writes. None has
+    // room: warning 25020 pending, nothing stored (the script names no
+    // tablespace: the owner's default one takes it).
+    Placement Place();
 
     // ZEID_Index::Select; then the segment of Segment_id. A missing segment
     // row is tolerated with Mod 0x40 (Segment_id becomes 0, its messages

@@ -124,6 +124,13 @@ bool Answers::act(QDialog& dialog, const ScriptAction& action)
     QWidget* w = control(dialog, action.id);
     if (action.kind == ScriptAction::Set) {
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            // A person cannot type past the field's limit, and a text cut
+            // silently would go on as another value: the step is refused.
+            if (action.text.size() > edit->maxLength()) {
+                failures_.push_back("the text for control " + std::to_string(action.id) + " in \"" + title(dialog) +
+                                    "\" is longer than its " + std::to_string(edit->maxLength()) + " characters");
+                return false;
+            }
             edit->setText(action.text);
             return true;
         }

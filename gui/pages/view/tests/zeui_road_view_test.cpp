@@ -21,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -97,6 +98,13 @@ protected:
         fs::create_directory(m_files);
         setenv("implement_directory", m_files.c_str(), 1);
         RunDemoWorkload();
+        // The instance started today, as the workload it ran: the analysis
+        // takes its shared SQL area's executions as a day's.
+        const std::string startup = m_scratch.Path("startup.sql");
+        std::ofstream(startup) << "UPDATE SYS.V$INSTANCE SET VALUE = TO_NUMBER(TO_CHAR(SYSDATE, 'J')) WHERE KEY = "
+                                  "'STARTUP TIME - JULIAN';\nUPDATE SYS.V$INSTANCE SET VALUE = 0 WHERE KEY = "
+                                  "'STARTUP TIME - SECONDS';\n";
+        ASSERT_EQ(Cvnadm("run", m_demo + "/demo.db", startup, startup + ".log"), 0) << FileText(startup + ".log");
         // zetune's side runs on a copy of its own: repository and instance
         // as the program finds them.
         m_zetune = m_scratch.Path("zetune");
@@ -440,6 +448,11 @@ protected:
                         value = "system";
                     } else if (table == "ZE_OBJECT" && row["ZE_TYPE"] == "10" && column == "ZE_NUM_ATTR_06") {
                         value = "rejected";
+                    } else if (table == "ZE_OBJECT" && row["ZE_TYPE"] == "702" && column == "ZE_NUM_ATTR_04" &&
+                               value != "0") {
+                        // A shared SQL area's program: the seconds since the
+                        // instance's start-up at each side's own reading.
+                        value = "read";
                     } else if (table == "ZE_VALIDATE" && column == "ZE_STATUS" &&
                                row["ZE_RECOMMENDATION"] == rejected) {
                         value = std::to_string(std::stol(value) & ~1L);
