@@ -403,6 +403,30 @@ TEST_F(HostTest, WithoutADisplayTheHostSaysSoBeforeAnythingIsMade)
     }
 }
 
+// A display named but not reached is said by number before Qt could abort.
+TEST_F(HostTest, ADisplayThatCannotBeReachedIsSaidByNumber)
+{
+    std::vector<std::string> environment;
+    for (const std::string& entry : hostEnvironment(runtime_.path())) {
+        if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with("DISPLAY=") &&
+            !entry.starts_with("WAYLAND_DISPLAY=")) {
+            environment.push_back(entry);
+        }
+    }
+    const std::string unused = std::to_string(6000 + ::getpid() % 1000);
+    const std::vector<std::string> displays = {"DISPLAY=:" + unused, "DISPLAY=bogus", "QT_QPA_PLATFORM=xcb"};
+    for (const std::string& named : displays) {
+        std::vector<std::string> with = environment;
+        with.push_back(named);
+        const Outcome run =
+            runHost({"--release", release_.string(), "--package", "pkg", "--kit", kit_.string(), "--import"}, with);
+        EXPECT_EQ(run.status, 5) << named << ": " << run.output;
+        EXPECT_NE(run.output.find("CATMGR-5: catmgr needs a display"), std::string::npos)
+            << named << ": " << run.output;
+        EXPECT_TRUE(fs::is_empty(release_)) << named;
+    }
+}
+
 TEST_F(HostTest, RefusesARelativeLibraryAndReportsAScriptThatDoesNotFit)
 {
     Outcome run =

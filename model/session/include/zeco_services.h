@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zest_string.h"
@@ -87,6 +88,9 @@ using ZECO_RequestFailures = std::map<long, ZECO_RequestFailure>;
 struct ZECO_WorkloadOutcome {
     ZECO_RequestFailures left_out;
     ZECO_RequestFailures kept_invalid;
+    // The applications an append added beside a taken name: the file's
+    // name and the numbered one it was given, in the order of the file.
+    std::vector<std::pair<std::string, std::string>> numbered;
 };
 
 struct ZECO_Services {
