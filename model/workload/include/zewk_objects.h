@@ -307,6 +307,10 @@ public:
     // 0x8000), under the id of first (the failure's first message; null:
     // the reason id alone), a copy of first kept for the first one.
     static void Note_request_failure(bool kept, long reason, const ZEMM_Message* first);
+    // An application of the file added as numbered beside a taken name:
+    // kept in the outcome that Import was given, which tells it to the
+    // user; none: warning 9261 naming both.
+    static void Note_numbered(const ZEST_String& name, const ZEST_String& numbered);
 
 private:
     // Parses file (completed) from kwf_goal and applies its statements to

@@ -606,7 +606,7 @@ bool Kwf_reader::Unique_name(ZEOB_Base& probe, bool create)
             // Never without a word: the same file read again counts each of
             // its requests twice.
             if (probe.Type() == ZE_K_OBJ_APPLICATION)
-                zemm_signal(ZEWK_MSG_APPLICATION_NUMBERED, base, candidate);
+                ZEWK_Workload::Note_numbered(base, candidate);
             return false;
         }
     }
