@@ -28,6 +28,7 @@
 #include "zest_string.h"
 #include "zeva_float.h"
 #include "zeva_int.h"
+#include "zeva_number.h"
 
 class ZEDB_Values;
 class ZEWR_Report_writer;
@@ -191,8 +192,11 @@ public:
     long Overhead(long v) { return NumAttr(11, v); }
     long Total_size() const { return NumAttr(12); }
     long Total_size(long v) { return NumAttr(12, v); }
-    unsigned long Cardinality() const { return static_cast<uint32_t>(NumAttr(13)); }
-    unsigned long Cardinality(unsigned long v) { return static_cast<uint32_t>(NumAttr(13, static_cast<int32_t>(v))); }
+    // DISTINCT_KEYS, a count a large index takes past 32 bits: kept whole in
+    // a decimal value of its own, stored in ZE_NUM_ATTR_13 and ZE_CARDINALITY
+    // (NumColumn); -999 when not known.
+    long Cardinality() const;
+    long Cardinality(long v);
     ZEOB_NUM_ATTRIBUTE(Original_id, 14, ZEOB_ANY, 0, 0);
     ZEOB_NUM_ATTRIBUTE(Database, 15, ZEOB_ANY, 0, 0);
     ZEOB_STR_ATTRIBUTE(Lschema_name, 1, 30, 0, 0);
@@ -238,7 +242,7 @@ public:
 
     ZEVA_Int* AddrIndex() { return AddrId(); }
     ZEVA_Int* AddrLschema() { return AddrParent(); }
-    ZEVA_Int* AddrCardinality() { return AddrNumAttr(13); }
+    ZEVANumber* AddrCardinality() { return &m_cardinality; }
     ZEVA_Int* AddrAnalysis_status() { return &m_analysisStatus; }
     ZEVA_Int* AddrRequest_count() { return &m_requestCount; }
     ZEVA_Int* AddrDirect_count() { return &m_directCount; }
@@ -391,6 +395,7 @@ private:
     void TakeSelectedValues(const ZEID_Index& other);
     void InsertRow();
     void UpdateRow();
+    ZEVABaseType* NumColumn(int n) override;
 
     ZEVA_Int m_analysisStatus{0};
     ZEVA_Int m_requestCount{0};
@@ -403,6 +408,8 @@ private:
     ZEVAFloat m_absImportance{0.0};
     ZEVA_Int m_num[15];
     ZEST_String m_str[3];
+    // DISTINCT_KEYS (ZE_NUM_ATTR_13, ZE_CARDINALITY).
+    ZEVANumber m_cardinality;
     ZELI_List m_columns{ZELI_REFERENCE};
     std::unordered_set<long> m_leftOut;
 };

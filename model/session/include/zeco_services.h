@@ -109,8 +109,10 @@ struct ZECO_Services {
     // whose statements failed.
     void (*WorkloadImport)(const ZECO_WorkloadRequest& request, ZECO_WorkloadOutcome& outcome) = nullptr;
     // Rebuilds the analysis rows of the statements of the session's valid
-    // requests against its schemas as they stand now (a statement that no
-    // longer fits keeps what it had); a cancel is thrown on.
+    // requests that a collection left out of date (without rows, or naming
+    // a table or view that is no longer there) against its schemas as they
+    // stand now (a statement that no longer fits keeps what it had); a
+    // cancel is thrown on.
     void (*StatementsAnalyse)(long session) = nullptr;
 };
 

@@ -13,9 +13,9 @@
 //    busiest session less than four times the cursors it had open (the
 //    peak is that of a few samples, and sessions open cursors in bursts):
 //    to four times the peak rounded up to a multiple of 50, at least 100;
-//    never lowered, and not where the analyst has kept the current value
-//    (an "override" rule of the instance, left by a rejected
-//    recommendation); the finding names the parameter's own kind. Instances
+//    never lowered (a rejected recommendation is kept by the session and
+//    marks the same finding of the next analysis rejected); the finding
+//    names the parameter's own kind. Instances
 //    that the collection found to reach one running instance (the same
 //    identity: database name and creation, start-up) are judged once, as
 //    the instance reached directly (else the first), on the samples of all
@@ -417,7 +417,7 @@ RULE zetune_analysis ()
     // The instances: open_cursors raised where a statistics sample measured
     // the cursors open per session (without a measurement there is nothing
     // to rest the change on), the collected setting is a number below four
-    // times the peak, and no rejected recommendation kept the current value.
+    // times the peak.
     // An instance object that reaches the running instance of one judged
     // before it is left to that one.
     instance = db::integer (next_instance, ZE_K_OBJ_INSTANCE, database, 0);
@@ -440,10 +440,6 @@ RULE zetune_analysis ()
             IF (samples > 0)
                 IF (allowed >= 0)
                     IF (allowed < room) n = 1;
-            IF (n > 0)
-                n = 1 - db::integer ('SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_TYPE = :2 '
-                                     'AND ZE_RULE_NAME = :3',
-                                     instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'override');
             IF (n > 0) {
                 name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', instance);
                 raised = db::text ('SELECT MAX(100, CAST((4 * :1 + 49) / 50 AS INTEGER) * 50)', peak);

@@ -71,6 +71,7 @@
 #include "zeut_msgids.h"
 #include "zeut_workbench.h"
 #include "zeva_int.h"
+#include "zevd_validate.h"
 
 namespace {
 
@@ -635,7 +636,7 @@ void Run(const std::string& argument)
         lines = Summary(road, dir, name, instances);
         // A converged analysis says so beside the report that says what it
         // compared.
-        if (Count("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1", road.Session()) == 0)
+        if (ZEVD_Validate::FindingCount(road.Session()) == 0)
             lines.push_back(Text(ZETU_MSG_NO_RECOMMENDATIONS));
         output.CheckStagedFree();
         // The last point at which an interrupt ends the run.

@@ -1065,9 +1065,9 @@ TEST_F(RoadTest, ProposalNamesCutAlikeAreMadeUniqueInTheRun)
         "CUSTOMER_ORDER_HISTORY_ARCH_IX:CUSTOMER_ID_PRIMARY,CUSTOMER_ORDER_HISTORY_AR_2_IX:CUSTOMER_ID_SECONDARY");
 }
 
-// What an expert takes from a workload: per statement the index that finds
-// its rows, not one on every column it compares. Each request runs 50 times
-// a day unless it says otherwise:
+// What a workload judged statement by statement asks for: per statement
+// the index that finds its rows, not one on every column it compares. Each
+// request runs 50 times a day unless it says otherwise:
 //  - last and first name beside the index on (CUST_LAST_NAME,
 //    CUST_FIRST_NAME): the statement has its index, nothing;
 //  - ACCOUNT_MGR_ID (20 values) AND CUST_EMAIL (5,000): CUST_EMAIL alone;
@@ -1081,8 +1081,8 @@ TEST_F(RoadTest, ProposalNamesCutAlikeAreMadeUniqueInTheRun)
 TEST_F(RoadTest, EachStatementGetsTheOneIndexThatFindsItsRows)
 {
     ZEDB_ConnectionMgr::DisconnectRepository();
-    const std::string kwf = m_dir + "/expert.kwf";
-    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'EXPERT';\nAPPLICATION 'SHOP' IMPORTANCE 5;\n"
+    const std::string kwf = m_dir + "/judged.kwf";
+    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'JUDGED';\nAPPLICATION 'SHOP' IMPORTANCE 5;\n"
                           "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
                           "TRANSACTION 'LOOKUP' FREQUENCY 1 IMPORTANCE 5;\n"
                           "REQUEST 'BY_NAME' FREQUENCY 50 IMPORTANCE 5\n"
@@ -1103,9 +1103,9 @@ TEST_F(RoadTest, EachStatementGetsTheOneIndexThatFindsItsRows)
                           "REQUEST 'CUSTOMER_ORDERS' FREQUENCY 30 IMPORTANCE 5\n"
                           "SELECT ORDER_ID FROM OE.ORDERS WHERE CUSTOMER_ID = :1;\n";
     std::unique_ptr<ZETU_Road> road;
-    const Thrown collected = CollectWithWorkload(road, "EXPERT", "demo", {kwf});
+    const Thrown collected = CollectWithWorkload(road, "JUDGED", "demo", {kwf});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
-    const std::string reasons = AnalysedReport(*road, m_dir + "/expert.lis");
+    const std::string reasons = AnalysedReport(*road, m_dir + "/judged.lis");
     EXPECT_EQ(ProposedIndexColumns(road->Database()),
               "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL,"
               "ORDERS_CUSTOMER_ID_IX:CUSTOMER_ID");

@@ -60,6 +60,49 @@ protected:
         return 0;
     }
 
+    // The workload report of the fixture's session as the session data report
+    // writes it (a section field, a header; buffered), or the error it ended
+    // with.
+    static std::string WorkloadReportText(long session)
+    {
+        ZEWK_Workload w;
+        w.Parent(session);
+        ZEWR_Report_writer writer(ZEST_String("unused"), 0, 132, 0, 0);
+        writer.Define_style(7, ZEWR_DATA);
+        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_SILENT);
+        writer.Standard_header(ZEWK_MSG_REPORT_WORKLOAD, 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""), 0,
+                               ZEST_String(""));
+        writer.WriteBuffer(1);
+        writer.Open();
+        try {
+            w.Workload_Report(writer);
+        } catch (const ZEEX_Exception& e) {
+            return "error " + std::to_string(e.Status()) + " " + (ZEMM_Message::Count() ? PendingText(0) : "");
+        }
+        ZEST_String text;
+        writer.ReportBuffer(text);
+        return std::string(text.View());
+    }
+
+    // Analyses the statement of every request of the transaction, as the
+    // session's analysis does.
+    static void AnalyseRequests(long session)
+    {
+        const long transaction = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 703");
+        for (const long id : zewk_child_ids(transaction, ZE_K_OBJ_REQUEST)) {
+            ZEWK_Request request;
+            request.Id(id);
+            request.Select(0);
+            if (request.SQL_stmt_id() == 0)
+                continue;
+            ZESM_Sql sql;
+            sql.Id(request.SQL_stmt_id());
+            sql.Select();
+            sql.Tune(session);
+            sql.Analyze();
+        }
+    }
+
     // Validates the whole workload as the Validate command does (nothing
     // purged): the status of the warning it ends with (0: none).
     static long Validated(ZEWK_Workload& w)
@@ -1528,29 +1571,49 @@ TEST_F(WorkloadTest, DeletingTheSessionLeavesNoRowOfItsWorkload)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE BETWEEN 701 AND 704"), 0);
 }
 
+// After a collection the driver analyses again only the statements whose
+// analysis it left out of date: a new one, and one whose rows name a table
+// that is no longer there (replaced); another keeps its rows.
+TEST_F(WorkloadTest, AfterACollectionOnlyNewStatementsAndThoseOfReplacedTablesAreAnalysed)
+{
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"
+                     "REQUEST KEPT SELECT A FROM APP.T WHERE B = 1;\n"
+                     "REQUEST REPLACED SELECT A FROM APP.U WHERE B = 2;\n"),
+              0);
+    AnalyseRequests(m_schema.session);
+    ASSERT_EQ(Import("APPLICATION A2;\nPROGRAM P;\nTRANSACTION T;\nREQUEST ADDED SELECT A FROM APP.T WHERE C = 3;\n",
+                     ZEWK_MOD_APPEND),
+              0);
+    const auto statement = [](const char* request) {
+        return "(SELECT R.ZE_SQL_ID FROM ZE_REQUEST R, ZE_OBJECT O WHERE O.ZE_ID = R.ZE_REQUEST AND O.ZE_NAME = '" +
+            std::string(request) + "')";
+    };
+    // A mark on the rows the analysis made; the table of REPLACED gone.
+    Sql("UPDATE ZE_SQL_WHERE_COLUMN SET ZE_CARDINALITY = 777");
+    Sql("UPDATE ZE_SQL_CONTEXT SET ZE_TABLE = 999999 WHERE ZE_SQL_ID = " + statement("REPLACED"));
+    ASSERT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL_WHERE_COLUMN WHERE ZE_SQL_ID = " + statement("ADDED")), 0);
+    ASSERT_NE(zeco_services().StatementsAnalyse, nullptr);
+    zeco_services().StatementsAnalyse(m_schema.session);
+    const auto marked = [&](const char* request) {
+        return Number("SELECT COUNT(*) FROM ZE_SQL_WHERE_COLUMN WHERE ZE_CARDINALITY = 777 AND ZE_SQL_ID = " +
+                      statement(request));
+    };
+    EXPECT_EQ(marked("KEPT"), 1);
+    EXPECT_EQ(marked("REPLACED"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL_CONTEXT WHERE ZE_SQL_ID = " + statement("REPLACED") +
+                     " AND ZE_TABLE = " + std::to_string(m_schema.Table("APP.U"))),
+              1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL_WHERE_COLUMN WHERE ZE_SQL_ID = " + statement("ADDED") +
+                     " AND ZE_COLUMN = " + std::to_string(m_schema.Column("APP.T.C"))),
+              1);
+}
+
 // ---- The report.
 
 TEST_F(WorkloadTest, ReportListsTheRequestsAndTheWhereColumns)
 {
-    ZEWK_Workload w;
-    w.Parent(m_schema.session);
-    auto report = [&w] {
-        ZEWR_Report_writer writer(ZEST_String("unused"), 0, 132, 0, 0);
-        writer.Define_style(7, ZEWR_DATA);
-        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_SILENT);
-        writer.Standard_header(ZEWK_MSG_REPORT_WORKLOAD, 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""), 0,
-                               ZEST_String(""));
-        writer.WriteBuffer(1);
-        writer.Open();
-        try {
-            w.Workload_Report(writer);
-        } catch (const ZEEX_Exception& e) {
-            return "error " + std::to_string(e.Status()) + " " + (ZEMM_Message::Count() ? PendingText(0) : "");
-        }
-        ZEST_String text;
-        writer.ReportBuffer(text);
-        return std::string(text.View());
-    };
+    const long session = m_schema.session;
+    auto report = [session] { return WorkloadReportText(session); };
     static std::vector<std::string> shown;
     shown.clear();
     zeut_set_wip([](const ZEST_String& t) { shown.emplace_back(t.View()); });
@@ -1564,19 +1627,7 @@ TEST_F(WorkloadTest, ReportListsTheRequestsAndTheWhereColumns)
                      "REQUEST R3 FREQUENCY 4 UPDATE APP.U SET A = 1 WHERE B = 2;\n"
                      "REQUEST NONE IMPORTANCE 2;\n"),
               0);
-    const long transaction = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 703");
-    for (const long id : zewk_child_ids(transaction, ZE_K_OBJ_REQUEST)) {
-        ZEWK_Request request;
-        request.Id(id);
-        request.Select(0);
-        if (request.SQL_stmt_id() == 0)
-            continue;
-        ZESM_Sql sql;
-        sql.Id(request.SQL_stmt_id());
-        sql.Select();
-        sql.Tune(m_schema.session);
-        sql.Analyze();
-    }
+    AnalyseRequests(session);
     std::string text;
     try {
         text = report();
@@ -1586,31 +1637,62 @@ TEST_F(WorkloadTest, ReportListsTheRequestsAndTheWhereColumns)
     // By importance; a table named once for the rows that follow one
     // another; a request without analysis rows with neither kind nor
     // table. The WHERE columns by table, a blank line between tables.
-    const std::string detail = "A                               T\n"
-                               "P                               R1                                          9"
-                               "              3 SELECT T\n\n"
-                               "A                               T\n"
-                               "P                               R2                                          5"
-                               "              2 SELECT\n\n"
-                               "A                               T\n"
-                               "P                               R2                                          5"
-                               "              2 SELECT U\n\n"
-                               "A                               T\n"
-                               "P                               R3                                          5"
-                               "              4 UPDATE\n\n"
-                               "A                               T\n"
-                               "P                               NONE                                        2"
-                               "              1\n\n";
+    const std::string detail =
+        "A                               T\n"
+        "P                               R1                                      9                   3 SELECT T\n\n"
+        "A                               T\n"
+        "P                               R2                                      5                   2 SELECT\n\n"
+        "A                               T\n"
+        "P                               R2                                      5                   2 SELECT U\n\n"
+        "A                               T\n"
+        "P                               R3                                      5                   4 UPDATE\n\n"
+        "A                               T\n"
+        "P                               NONE                                    2                   1\n\n";
     const std::string summary =
-        "T                                    DIRECT                 5.00             2.00   A\n"
-        "                                                            9.00             3.00   B\n"
-        "                                                            9.00             3.00   C\n"
+        "T                                    DIRECT                   5.00                   2.00  A\n"
+        "                                                              9.00                   3.00  B\n"
+        "                                                              9.00                   3.00  C\n"
         "\n"
-        "U                                    DIRECT                 5.00             2.00   A\n"
-        "                                     DIRECT                 5.00             4.00   B\n";
+        "U                                    DIRECT                   5.00                   2.00  A\n"
+        "                                     DIRECT                   5.00                   4.00  B\n";
     const std::size_t second_heading = empty.find("             Table");
     ASSERT_NE(second_heading, std::string::npos);
     EXPECT_EQ(text, empty.substr(0, second_heading) + detail + empty.substr(second_heading) + summary);
+}
+
+// A busy server's counts pass 32 bits: the request list prints each
+// request's frequency whole, and the WHERE columns their sums whole.
+TEST_F(WorkloadTest, ReportPrintsFrequenciesPast32BitsWhole)
+{
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"
+                     "REQUEST R1 IMPORTANCE 9 SELECT A FROM APP.T WHERE B = 1;\n"
+                     "REQUEST R2 IMPORTANCE 8 SELECT A FROM APP.T WHERE B = 2;\n"
+                     "REQUEST R3 IMPORTANCE 7 SELECT A FROM APP.U WHERE B = 3;\n"),
+              0);
+    AnalyseRequests(m_schema.session);
+    const auto frequency = [](const char* request, const char* figure) {
+        Sql(std::string("UPDATE ZE_REQUEST SET ZE_ABS_FREQ = ") + figure +
+            " WHERE ZE_REQUEST = (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = '" + request + "')");
+    };
+    frequency("R1", "3000000000");
+    frequency("R2", "99999999999999");
+    frequency("R3", "9007199254740992");
+    const std::string text = WorkloadReportText(m_schema.session);
+    // The request's row: its name, its importance, its frequency and kind
+    // (by importance: the second row of APP.T does not name it again).
+    const auto row = [](const std::string& request, const std::string& figure) {
+        std::string line = "P" + std::string(31, ' ') + request;
+        line.resize(72, ' ');
+        line += std::to_string(10 - (request[1] - '0'));
+        line.resize(93 - figure.size(), ' ');
+        return line + figure + " SELECT";
+    };
+    EXPECT_NE(text.find(row("R1", "3000000000") + " T\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(row("R2", "99999999999999") + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(row("R3", "9007199254740992") + " U\n"), std::string::npos) << text;
+    // APP.T's B: both requests' frequencies summed; APP.U's B alone.
+    EXPECT_NE(text.find(" 17.00" + std::string(23 - 18, ' ') + "100002999999999.00  B\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 7.00" + std::string(23 - 19, ' ') + "9007199254740992.00  B\n"), std::string::npos) << text;
 }
 
 }  // namespace
