@@ -88,6 +88,17 @@ private:
     std::string m_text;
     unsigned long m_writes;
 };
+// Holds cancel off for a scope that reports a cancel (its message, the
+// details it collects, the status line after it): their progress texts and
+// pumps do not raise the cancel again. The flag is kept for whoever clears
+// it; a Cancel Process meanwhile sets it as ever.
+class ZEUI_CancelHeld {
+public:
+    ZEUI_CancelHeld();
+    ~ZEUI_CancelHeld();
+    ZEUI_CancelHeld(const ZEUI_CancelHeld&) = delete;
+    ZEUI_CancelHeld& operator=(const ZEUI_CancelHeld&) = delete;
+};
 // The progress callback while the main window is not shown yet (logon and
 // repository check): the text in the work-in-progress window, then the
 // events are pumped. The front end shows that window at the first text.

@@ -9,6 +9,7 @@
 #include "zeui_exit.h"
 #include "zeui_frontend.h"
 #include "zeui_msgids.h"
+#include "zeui_process.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -163,6 +164,9 @@ bool ZEUI_Command::Handle()
     ZEEX_Exception::SavedStatus(r.savedStatus);
     if (r.clearsCancel)
         zeut_clear_ctrl_c();
+    // A cancel kept for the caller (the workbench start) or pressed again
+    // while the message is shown is not raised by the report itself.
+    const ZEUI_CancelHeld held;
     m_answer = ZEUI_MessageBox(r.text, r.style, m_startLog != nullptr ? *m_startLog : std::string());
     if (r.endsProgram) {
         zeui_request_quit(m_endStatus);

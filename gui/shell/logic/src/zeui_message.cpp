@@ -110,6 +110,11 @@ ZEST_String zeui_message_details(const ZEUI_MessageStyle& style, const std::stri
     if (style.TakesPendingMessages()) {
         // The dump's own progress text goes once the messages are read.
         const ZEUI_StatusTextKeeper keep;
+        // The dump's progress text and refresh check for a cancel: the
+        // message that reports one (its flag still set, or set again
+        // while this pumps) must show, not raise it again; the flag stays
+        // for whoever reports or clears it.
+        const ZEUI_CancelHeld held;
         ZEMM_Message::DumpMessages(details);
         details = PlainLines(details);
     }

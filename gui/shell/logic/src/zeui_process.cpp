@@ -7,6 +7,7 @@
 #include "zeui_frontend.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
+#include "zeut_workbench.h"
 
 namespace {
 
@@ -121,6 +122,16 @@ ZEUI_StatusTextKeeper::~ZEUI_StatusTextKeeper()
     g_statusText = m_text;
     ++g_statusWrites;
     zeui_frontend().StatusText(ZEST_String(std::string_view(m_text)));
+}
+
+ZEUI_CancelHeld::ZEUI_CancelHeld()
+{
+    zeut_disable_ctrl_c();
+}
+
+ZEUI_CancelHeld::~ZEUI_CancelHeld()
+{
+    zeut_enable_ctrl_c();
 }
 
 void ZEUI_WipDialogCallback(const ZEST_String& text)

@@ -194,6 +194,75 @@ TEST_F(CommandPattern, ACancelClearsTheFlagAndLeavesTheAction)
     EXPECT_TRUE(ZEUI_Command(ZEUI_MSG_CTX_SAMPLE).Run([] { zeut_refresh(); }));
 }
 
+// A warning left pending when a cancel is reported goes into the message's
+// details: collecting them writes a progress text and pumps, which must not
+// raise the cancel again out of the message box (was: the cancel escaped
+// the box and the command, and the GUI ended). Whether the flag is still
+// set (a page that clears it after its question, the workbench start that
+// keeps it) or the user cancels again while the details are collected,
+// the box is shown with the warning and the flag stays set for its caller.
+TEST_F(CommandPattern, ACancelReportedWithWarningsPendingShowsThemInTheDetails)
+{
+    zeut_set_wip(ZEUI_StatusTextCallback);
+    zeut_set_refresh(ZEUI_PumpMessages);
+    struct Quiet {
+        ~Quiet()
+        {
+            zeut_set_wip(nullptr);
+            zeut_set_refresh(nullptr);
+        }
+    } quiet;
+    const auto warn = [] {
+        ZEMM_Message* warning = ZEMM_Message::NewMessage(7029);
+        warning->AddArg("ROAD_1.lis");
+        warning->Signal();
+    };
+    const std::string noLog;
+    struct Case {
+        const char* what;
+        std::function<bool()> report;
+    } cases[] = {
+        {"a question asked before the flag is cleared",
+         [&] {
+             warn();
+             zeut_set_ctrl_c();
+             zeui_message(ZEUI_MSG_CANCELLED, ZEUI_MB_CONTINUE | ZEUI_MB_EXCLAMATION, ZEST_String("Loading"));
+             return false;
+         }},
+        {"the workbench start, which keeps the flag",
+         [&] {
+             return ZEUI_Command(ZEUI_MSG_CTX_WORKBENCH).WorkbenchStart(noLog).Run([&] {
+                 warn();
+                 zeut_set_ctrl_c();
+                 zeut_refresh();
+             });
+         }},
+        {"a cancel again while the details are collected",
+         [&] {
+             return ZEUI_Command(ZEUI_MSG_CTX_SAMPLE).Run([&] {
+                 warn();
+                 m_frontend.onPump = [] { zeut_set_ctrl_c(); };
+                 zeut_wip_message(ZEUI_MSG_LOADING_SAMPLE);
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_frontend.shown.clear();
+        zeut_clear_ctrl_c();
+        bool ran = true;
+        EXPECT_NO_THROW(ran = c.report());
+        m_frontend.onPump = nullptr;
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(m_frontend.shown.size(), 1u);
+        if (m_frontend.shown.empty())
+            continue;
+        EXPECT_NE(m_frontend.shown[0].details.find("ZE-07029"), std::string::npos) << m_frontend.shown[0].details;
+        EXPECT_EQ(ZEMM_Message::Count(), 0);
+        EXPECT_NE(zeut_ctrl_c_pressed(), 0);
+    }
+}
+
 // The workbench start: an error shows the start log too and ends the
 // program; another failure (a cancel too) only fails the start, without a
 // retry and with the cancel flag kept.
