@@ -592,11 +592,25 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
 
     // A copy of the directory is a demo setting of its own: its session goes
-    // into the copy's repository, the original keeps what it had.
+    // into the copy's repository, the original keeps what it had. Copied so
+    // that others can read its databases (which hold password hashes), it is
+    // made its owner's alone, saying so.
     const std::string copy = m_tmp + "/copy";
     fs::copy(m_dir, copy, fs::copy_options::recursive);
+    for (const char* db : {"/repo.db", "/demo.db"})
+        fs::permissions(copy + db, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
     const Result copied = RunOn(copy);
     ASSERT_EQ(copied.status, 0) << copied.err;
+    for (const char* db : {"/repo.db", "/demo.db"}) {
+        EXPECT_NE(copied.err.find(copy + db +
+                                  " could be read by other users, and a database of the demo setting "
+                                  "holds password hashes: zetune made it its owner's alone"),
+                  std::string::npos)
+            << copied.err;
+        struct stat st;
+        ASSERT_EQ(stat((copy + db).c_str(), &st), 0) << db;
+        EXPECT_EQ(st.st_mode & 077, 0u) << db;
+    }
     EXPECT_NE(copied.out.find("Tuning session ROAD_3 "), std::string::npos) << copied.out;
     EXPECT_NE(copied.out.find("repository in " + copy + "\n"), std::string::npos) << copied.out;
     EXPECT_TRUE(fs::exists(copy + "/ROAD_3.lis"));
