@@ -9,6 +9,13 @@
 // transaction. What the rules add to it (walking the statements, the
 // columns they compare, the recommendations) is the difference.
 //
+// The collection of a workload of ten requests appended to such a session
+// (ZETU_Road::ImportWorkload, a KWF file of an application of its own
+// through the collection driver, which then analyses the statements whose
+// analysis the collection left out of date) against the same import
+// followed by the analysis of every statement of the session, as the
+// driver analysed them before it looked at which were out of date.
+//
 //   build/bin/zetu_analysis_bench     (taskset -c N for one core)
 #include <benchmark/benchmark.h>
 
@@ -171,6 +178,73 @@ void BM_StatementAnalysisAlone(benchmark::State& state)
 }
 }  // namespace
 
+// A KWF file of ten requests of an application of its own (APPENDED<round>):
+// statements the session does not hold yet.
+std::string AppendedFile(const std::string& dir, long round)
+{
+    const std::string path = dir + "/appended.kwf";
+    std::ofstream out(path);
+    out << "WORKLOAD FOR TUNING_SESSION 'BENCH';\n\nAPPLICATION 'APPENDED" << round
+        << "' IMPORTANCE 5;\nBUSINESS_UNIT 'UNIT' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
+           "TRANSACTION 'T' FREQUENCY 1 IMPORTANCE 5;\n";
+    for (long i = 0; i < 10; ++i)
+        out << "REQUEST 'R" << i << "' FREQUENCY 1 IMPORTANCE 5\n" << Statement(1000000 * (round + 1) + i) << ";\n";
+    return path;
+}
+
+long g_round = 0;
+
+void BM_AppendTenRequests(benchmark::State& state)
+{
+    Fixture& f = Session(state.range(0));
+    for (auto _ : state) {
+        const std::string file = AppendedFile(f.repository.dir, ++g_round);
+        try {
+            ZEDB_ReadWriteRepositoryTxn txn;
+            f.road.ImportWorkload(file);
+            txn.Commit();
+        } catch (...) {
+            Fail("the appended workload could not be collected");
+        }
+    }
+}
+
+// Reference: the same import, then every statement of the session
+// analysed, as the driver did after each collection.
+void BM_AppendTenRequestsAnalysingAll(benchmark::State& state)
+{
+    Fixture& f = Session(state.range(0));
+    for (auto _ : state) {
+        const std::string file = AppendedFile(f.repository.dir, ++g_round);
+        try {
+            ZEDB_ReadWriteRepositoryTxn txn;
+            f.road.ImportWorkload(file);
+            ZEVA_Int session(static_cast<int32_t>(f.road.Session())), id(0);
+            std::vector<long> all;
+            {
+                ZEDB_ReadOnlyRepositoryTxn read;
+                ZEDB_Values binds{&session};
+                ZEDB_Values out{&id};
+                read.OpenStream(
+                    ZEST_String("SELECT DISTINCT ZE_SQL_ID FROM ZE_REQUEST WHERE ZE_TUNE = :1 ORDER BY ZE_SQL_ID"),
+                    binds, out);
+                while (read.Select() == ZEDB_K_ROW)
+                    all.push_back(id.Int());
+                read.Commit();
+            }
+            for (long statement : all) {
+                ZESM_Sql sql;
+                sql.Id(statement);
+                sql.Select();
+                sql.Tune(f.road.Session());
+                sql.Analyze();
+            }
+            txn.Commit();
+        } catch (...) {
+            Fail("the appended workload could not be collected");
+        }
+    }
+}
 // Each size's session is made once and measured both ways before the next.
 int main(int argc, char** argv)
 {
@@ -185,6 +259,16 @@ int main(int argc, char** argv)
             ->Arg(n)
             ->Iterations(1)
             ->Unit(benchmark::kSecond)
+            ->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark("BM_AppendTenRequests", BM_AppendTenRequests)
+            ->Arg(n)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark("BM_AppendTenRequestsAnalysingAll", BM_AppendTenRequestsAnalysingAll)
+            ->Arg(n)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime();
     }
     return BenchMain(argc, argv);

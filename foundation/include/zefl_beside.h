@@ -8,6 +8,13 @@
 // Every failure names the final name, never the temporary file: the user
 // chose that name and knows nothing of the other.
 //
+// The temporary file is named after the writing process
+// (".zefl-<pid>-XXXXXX.tmp") and locked (flock) while its object lives. A
+// writer killed before it could remove its file leaves it behind: the next
+// one made in that directory removes every such file that no process
+// holds (its lock free, and its process gone or, for a name without a
+// process, untouched for a minute).
+//
 // The final name is completed as the report writer completes a name (its
 // ${setting} references expanded, ".lis" when it has no extension), so the
 // file lands where a writer given that name would have written it.
@@ -18,12 +25,12 @@
 
 class ZEFL_BesideFile {
 public:
-    // Makes the temporary file beside final_name (a hidden name with the
-    // extension ".tmp", mode 0600). Failure: the mapped message of the
+    // Removes the stale temporary files beside final_name, then makes its
+    // own there (a hidden name with the extension ".tmp", mode 0600). Failure: the mapped message of the
     // system error with the final name and, where the message gives none,
     // the system's reason; ZEEX_FileError.
     explicit ZEFL_BesideFile(const std::string& final_name);
-    // Removes the temporary file unless it was published.
+    // Removes the temporary file unless it was published; releases its lock.
     ~ZEFL_BesideFile();
     ZEFL_BesideFile(const ZEFL_BesideFile&) = delete;
     ZEFL_BesideFile& operator=(const ZEFL_BesideFile&) = delete;
@@ -50,4 +57,5 @@ private:
     std::string m_final;
     std::string m_temp;
     bool m_published = false;
+    int m_lock = -1;  // the temporary file held open, locked
 };

@@ -76,6 +76,7 @@ public:
         kNumberTexts = 0x400,
         kStringLineBreaks = 0x800,
         kOneLineNames = 0x1000,
+        kUtf8ByStatement = 0x2000,
     };
     // Most operator entries open at once (a statement nested deeper fails
     // with 7063), and most entries of the expected-token list.
@@ -174,6 +175,23 @@ public:
     // names the line, thrown as ZEEX_FileError 7199, so a name is never
     // read as another one with its break left out.
     void Set_one_line_names() { m_options |= kOneLineNames; }
+    // Resuming at a terminator (off by default: after a failed statement
+    // the parse goes on at the next line): a statement that fails before
+    // its end is skipped as the scanner reads it, up to and including the
+    // first terminator character outside its literals, quoted names and
+    // comments, and the parse goes on right after it. So the lines of a
+    // literal that goes on past a syntax error are never read as
+    // statements. A statement that failed at that terminator, or after it
+    // was read whole (its callback failed), skips nothing.
+    void Set_resume_at(char terminator) { m_resume_at = terminator; }
+    // Bytes that are no UTF-8 refuse the statement that holds them (off by
+    // default: the caller checks its input first). A line holding such a
+    // byte is read with each of them as U+FFFD, so it scans as it would
+    // with the byte; the statement whose text the line is part of then
+    // fails as a syntax error at the first such byte (7064 naming it as
+    // "\xHH", its line and "UTF-8 text" expected), and one on a line that
+    // holds no statement (a comment, a REMARK) fails alone, on that line.
+    void Set_utf8_by_statement() { m_options |= kUtf8ByStatement; }
     long Allow_abbreviations() const { return m_options & kAbbreviations; }
     long Allow_release_tree() const { return (m_options & kNorelease) == 0 ? 1 : 0; }
     long Allow_single_line() const { return m_options & kSingleLine; }
@@ -318,6 +336,27 @@ private:
     // Whether terminal t is a keyword (its name begins with a capital).
     bool Is_keyword(uint16_t t) const;
     void Scan_quoted_string();
+    // Skips the rest of a failed statement up to and including the resume
+    // terminator (Set_resume_at), reading as Scan does; the input may end
+    // first (in a literal: 7066).
+    void Skip_statement();
+    // Parse() but for a refusal the error callback did not take, which
+    // Stop carries out of the statement's handling.
+    struct Stop {
+        long status;
+    };
+    void Parse_statements();
+    // With kUtf8ByStatement: the line just read (m_read_text, line
+    // m_line_no) with its bytes that are no UTF-8 made U+FFFD, the first
+    // of them noted for the statement it belongs to.
+    void Check_utf8_line();
+    // Signals the refusal of a byte that is no UTF-8 (7064) and answers
+    // the error callback for it, as for a statement that failed on line
+    // (the line the callback sees); the status to go on with.
+    long Refuse_byte(uint32_t line, unsigned char byte);
+    // Refuses the bytes noted on lines before the current statement's
+    // first one (comments, REMARKs): each a statement of its own.
+    void Refuse_bytes_between(uint32_t before);
     // Refuses a quoted name that reaches its line's end (one-line names):
     // 7199 with the line and the name's start, ZEEX_FileError.
     [[noreturn]] void Refuse_name_line_break(char quote) const;
@@ -403,6 +442,23 @@ private:
     // (0: empty slot); the table size is a power of two.
     std::vector<uint16_t> m_keywords;
     std::string m_hint_terminator;
+    // Resuming at a terminator (Set_resume_at; 0: off): a statement has
+    // begun and not been read whole; its rest is to be skipped; the next
+    // statement begins on the current line, after the terminator.
+    char m_resume_at = 0;
+    bool m_statement_open = false;
+    bool m_skip_pending = false;
+    bool m_resume_in_line = false;
+    // Bytes that are no UTF-8 (kUtf8ByStatement): the first of the
+    // statement being read (line 0: none), and those met between
+    // statements, each with its line.
+    struct Bad_byte {
+        uint32_t line = 0;
+        unsigned char byte = 0;
+    };
+    Bad_byte m_bad_in_statement;
+    std::vector<Bad_byte> m_bad_between;
+    bool m_skipping = false;
 
     // Current token.
     uint16_t m_token = 0;

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zefl_beside.h"
 #include "zest_string.h"
 #include "zewr_field.h"
 #include "zewr_style.h"
@@ -49,6 +50,13 @@ enum : long {
     ZEWR_FLAG_FIRST_HEADER_ALWAYS = 0x10,
     // A title page (style 15) and an empty page before page 1.
     ZEWR_FLAG_TITLE_PAGE = 0x20,
+    // Written beside the file (zefl_beside.h) and renamed over it by an
+    // explicit Close that succeeds: a write that fails, or a writer that is
+    // destroyed without that Close, leaves the file of the name as it was
+    // and no partial file. Only where the file is made anew (not with
+    // ZEWR_FLAG_APPEND or ZEWR_FLAG_CONTENTS) and the name is free or a
+    // regular file; anything else of the name is opened as without it.
+    ZEWR_FLAG_BESIDE = 0x40,
 };
 
 // Levels of numbered section headings.
@@ -64,7 +72,8 @@ public:
     ZEWR_Report_writer(const ZEWR_Report_writer&) = delete;
     ZEWR_Report_writer& operator=(const ZEWR_Report_writer&) = delete;
     // Close() (an error of it is swallowed, its messages stay pending), then
-    // deletes the styles, the last defined first.
+    // deletes the styles, the last defined first. A file written beside
+    // (ZEWR_FLAG_BESIDE) and not closed yet is dropped, never published.
     ~ZEWR_Report_writer();
 
     // ---- Opening and closing.
@@ -81,7 +90,9 @@ public:
     // temporary files are removed. Nothing when the writer is not open. On a
     // failure (ZEEX_FileError; 7058 when a table of contents is asked for
     // without the standard header) the writer is closed all the same and the
-    // exception passed on. Styles and heading counters stay.
+    // exception passed on. Styles and heading counters stay. With
+    // ZEWR_FLAG_BESIDE the complete file then replaces the file of the name
+    // (owner-only; a failure leaves that file as it was).
     void Close();
     int Is_open() const { return m_open ? 1 : 0; }
 
@@ -253,6 +264,10 @@ private:
     long m_page_number = 0;
     ZEST_String m_contents_file;
     ZEST_String m_body_file;
+    // The file written beside the named one (ZEWR_FLAG_BESIDE) while open;
+    // the destructor sets m_dropping so that its Close publishes nothing.
+    std::unique_ptr<ZEFL_BesideFile> m_beside;
+    bool m_dropping = false;
     // Owned; in order of definition.
     std::vector<ZEWR_Style*> m_styles;
     std::vector<Contents_entry> m_contents;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -415,6 +417,8 @@ bool ZEPR_Parser::Get_line()
         m_line_no = static_cast<uint32_t>(m_channel->Line());
         m_line_hash = static_cast<uint32_t>(m_channel->Hash());
         m_prompt = m_primary_prompt;
+        if ((m_options & kUtf8ByStatement) != 0)
+            Check_utf8_line();
 
         const char* p = m_read_text.Text();
         std::size_t n = m_read_text.DataSize();
@@ -432,6 +436,80 @@ bool ZEPR_Parser::Get_line()
             continue;
         Take_line(static_cast<std::size_t>(p - m_read_text.Text()), n);
         return true;
+    }
+}
+
+void ZEPR_Parser::Check_utf8_line()
+{
+    const std::string_view line = m_read_text.View();
+    const char* const end = line.data() + line.size();
+    Bad_byte first;
+    std::string mended;
+    for (const char* p = line.data(); p < end;) {
+        uint32_t code = 0;
+        const unsigned n = zest_utf8::Decode(p, end, &code);
+        if (n == 1 && static_cast<unsigned char>(*p) >= 0x80) {
+            if (first.line == 0) {
+                first = {m_line_no, static_cast<unsigned char>(*p)};
+                mended.assign(line.data(), p);
+            }
+            mended += "\xEF\xBF\xBD";
+        } else if (first.line != 0) {
+            mended.append(p, n);
+        }
+        p += n;
+    }
+    if (first.line == 0)
+        return;
+    m_read_text = ZEST_String(std::string_view(mended));
+    if (m_skipping)
+        return;  // the statement is refused already
+    if (m_statement_open) {
+        if (m_bad_in_statement.line == 0)
+            m_bad_in_statement = first;
+    } else {
+        m_bad_between.push_back(first);
+    }
+}
+
+long ZEPR_Parser::Refuse_byte(uint32_t line, unsigned char byte)
+{
+    char token[8];
+    std::snprintf(token, sizeof token, "\\x%02X", byte);
+    zemm_signal(ZEUT_MSG_SYNTAX_ERROR, ZEST_String(token), Position(line), ZEST_String("UTF-8 text"));
+    m_error_line = line;
+    m_error_token = ZEST_String(token);
+    if (m_error == nullptr)
+        return ZEUT_MSG_SYNTAX_ERROR;
+    // The callback asks for the line it is told of.
+    const uint32_t current = m_line_no;
+    m_line_no = line;
+    long status;
+    try {
+        status = m_error(ZEUT_MSG_SYNTAX_ERROR, Current_line());
+    } catch (...) {
+        m_line_no = current;
+        throw;
+    }
+    m_line_no = current;
+    return status;
+}
+
+void ZEPR_Parser::Refuse_bytes_between(uint32_t before)
+{
+    std::vector<Bad_byte> refused;
+    for (auto it = m_bad_between.begin(); it != m_bad_between.end();) {
+        if (it->line < before) {
+            refused.push_back(*it);
+            it = m_bad_between.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Bad_byte& bad : refused) {
+        const long status = Refuse_byte(bad.line, bad.byte);
+        if (status != ZEEX_SUCCESS)
+            throw Stop{status};
     }
 }
 
@@ -720,10 +798,11 @@ bool ZEPR_Parser::Scan_numeric_string()
     double value;
     errno = 0;
     if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        // Hexadecimal literals are 32-bit signed integers: a larger one is
-        // out of range, and the digit starts a word.
+        // Hexadecimal literals are 32-bit quantities, as whole numbers up to
+        // 4294967295 are: a larger one is out of range, and the digit starts
+        // a word.
         const long long v = std::strtoll(s, &end, 0);
-        if (end == s || errno == ERANGE || v > INT32_MAX || v < INT32_MIN)
+        if (end == s || errno == ERANGE || v > static_cast<long long>(UINT32_MAX) || v < INT32_MIN)
             return false;
         value = static_cast<double>(v);
     } else {
@@ -1137,12 +1216,26 @@ bool ZEPR_Parser::Parse_input()
     m_prompt = m_primary_prompt;
 
     // The input that ends before a statement's first token (after the last
-    // statement, or in a comment) ends the parse quietly.
-    if (!Get_line())
+    // statement, or in a comment) ends the parse quietly. After a skipped
+    // statement the next one may begin on its terminator's line.
+    const bool in_line = m_resume_in_line;
+    m_resume_in_line = false;
+    m_bad_in_statement = {};
+    if (!in_line && !Get_line())
         return false;
     Scan();
     if (!m_input_available)
         return false;
+    m_statement_open = true;
+    if (!m_bad_between.empty()) {
+        // A byte on the statement's first line is the statement's; one on
+        // a line before it (a comment, a REMARK) is refused on its own.
+        Refuse_bytes_between(m_line_no);
+        if (!m_bad_between.empty()) {
+            m_bad_in_statement = m_bad_between.front();
+            m_bad_between.clear();
+        }
+    }
 
     const zepr_grammar& g = *m_g;
     while (m_continue || m_stack.size() > 1) {
@@ -1215,10 +1308,58 @@ bool ZEPR_Parser::Parse_input()
         m_operand_depth.clear();
     }
     m_lines_parsed = m_line_no;
+    m_statement_open = false;
     return true;
 }
 
+void ZEPR_Parser::Skip_statement()
+{
+    m_statement_open = false;
+    struct Skipping {
+        bool& flag;
+        ~Skipping() { flag = false; }
+    } skipping{m_skipping};
+    m_skipping = true;
+    for (;;) {
+        if (m_cursor >= m_len) {
+            m_prompt = m_cont_prompt;
+            if (!Get_line())
+                return;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(m_lp[m_cursor]);
+        if (c == '\'' || c == '"') {
+            Scan_quoted_string();
+            continue;
+        }
+        if (c < 128 && (m_is_terminator[c] || m_is_operator[c])) {
+            // A hint's words are tokens of the statement, as Scan reads them.
+            if (Allow_hints() && Scan_hint())
+                continue;
+            if (Scan_comment_block()) {
+                if (!m_input_available)
+                    return;
+                continue;
+            }
+        }
+        ++m_cursor;
+        if (c == static_cast<unsigned char>(m_resume_at)) {
+            m_resume_in_line = true;
+            return;
+        }
+    }
+}
+
 void ZEPR_Parser::Parse()
+{
+    try {
+        Parse_statements();
+    } catch (const Stop& stop) {
+        throw ZEEX_Warning(stop.status);
+    }
+}
+
+void ZEPR_Parser::Parse_statements()
 {
     if (m_g == nullptr || m_goal == 0) {
         ZEMM_Message* message = ZEMM_Message::NewMessage(ZEUT_MSG_NO_GOAL_SYMBOL);
@@ -1227,13 +1368,37 @@ void ZEPR_Parser::Parse()
         throw ZEEX_Error(ZEUT_MSG_NO_GOAL_SYMBOL);
     }
     m_text.clear();
+    m_statement_open = false;
+    m_skip_pending = false;
+    m_resume_in_line = false;
+    m_bad_in_statement = {};
+    m_bad_between.clear();
     for (;;) {
         long status;
         try {
+            if (m_skip_pending) {
+                m_skip_pending = false;
+                Skip_statement();
+            }
             if (!Parse_input()) {
                 Release_operands();
                 Discard_tree();
+                // Bytes after the last statement (a comment at the end).
+                Refuse_bytes_between(UINT32_MAX);
                 return;
+            }
+            if (m_bad_in_statement.line != 0) {
+                // The statement read whole holds a byte that is no UTF-8.
+                Release_operands();
+                Discard_tree();
+                const Bad_byte bad = m_bad_in_statement;
+                m_bad_in_statement = {};
+                const long answer = Refuse_byte(bad.line, bad.byte);
+                if (answer != ZEEX_SUCCESS)
+                    throw Stop{answer};
+                if (Allow_single_line())
+                    return;
+                continue;
             }
             if (m_tree != nullptr) {
                 if (m_optimize != nullptr)
@@ -1253,6 +1418,23 @@ void ZEPR_Parser::Parse()
             return;
         } catch (const ZEPR_Syntax_error& e) {
             status = e.Status();
+            if (m_bad_in_statement.line != 0 && status != ZEUT_MSG_ENDS_INSIDE_STATEMENT) {
+                // What failed is the byte that is no UTF-8: told as such.
+                const Bad_byte bad = m_bad_in_statement;
+                m_bad_in_statement = {};
+                Release_operands();
+                Discard_tree();
+                const bool open = m_statement_open;
+                const long answer = Refuse_byte(bad.line, bad.byte);
+                if (answer != ZEEX_SUCCESS)
+                    throw Stop{answer};
+                m_skip_pending = m_resume_at != 0 && open && m_input_available && m_token != m_eofile &&
+                    !(m_text.size() == 1 && m_text[0] == m_resume_at && m_token != m_strings && m_token != m_ident);
+                m_statement_open = false;
+                if (Allow_single_line())
+                    return;
+                continue;
+            }
             if (status == ZEUT_MSG_SYNTAX_ERROR || status == ZEUT_MSG_AMBIGUOUS_ABBREVIATION ||
                 status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
                 Report_syntax_error(status);
@@ -1270,6 +1452,12 @@ void ZEPR_Parser::Parse()
             throw;
         }
         Release_operands();
+        // A statement that failed before its end: its rest is skipped
+        // unless it failed at its terminator (or the input ended).
+        const bool at_end = m_token == m_eofile ||
+            (m_text.size() == 1 && m_text[0] == m_resume_at && m_token != m_strings && m_token != m_ident);
+        m_skip_pending = m_resume_at != 0 && m_statement_open && m_input_available && !at_end;
+        m_statement_open = false;
         if (m_error != nullptr)
             status = m_error(status, Current_line());
         if (status != ZEEX_SUCCESS)

@@ -4,6 +4,8 @@
 // and the standard header in zewr_contents.cpp.
 #include "zewr_report_writer.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -25,6 +27,15 @@ constexpr long kFieldText = 7798;
 // Output buffer of the report file: reports are written in many small rows.
 constexpr std::size_t kStreamBuffer = 1 << 16;
 
+// Whether the file of the name may be replaced by one written beside it:
+// there is none, or it is a regular file (a device, a FIFO or a link is
+// opened as it is, and refused or written as such).
+bool Replaceable(const ZEST_String& name)
+{
+    struct stat st { };
+    return ::lstat(name.Text(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 ZEWR_Report_writer::ZEWR_Report_writer(const ZEST_String& name, long length, long width, long spacing, long flags)
@@ -35,6 +46,7 @@ ZEWR_Report_writer::ZEWR_Report_writer(const ZEST_String& name, long length, lon
 
 ZEWR_Report_writer::~ZEWR_Report_writer()
 {
+    m_dropping = true;
     try {
         Close();
     } catch (...) {
@@ -96,10 +108,12 @@ void ZEWR_Report_writer::Discard_temporaries()
         std::remove(m_contents_file.Text());
         m_contents_file.Copy("");
     }
-    if (m_body_file.IsNotEmpty() && std::strcmp(m_body_file.Text(), m_file_name.Text()) != 0) {
+    if (m_body_file.IsNotEmpty() && std::strcmp(m_body_file.Text(), m_file_name.Text()) != 0 && !m_beside) {
         std::remove(m_body_file.Text());
     }
     m_body_file.Copy("");
+    // Removes the file written beside unless it was published.
+    m_beside.reset();
 }
 
 // ---- Opening and closing
@@ -130,6 +144,9 @@ void ZEWR_Report_writer::Open()
             Discard_temporaries();
             throw;
         }
+    } else if ((m_flags & (ZEWR_FLAG_BESIDE | ZEWR_FLAG_APPEND)) == ZEWR_FLAG_BESIDE && Replaceable(m_file_name)) {
+        m_beside = std::make_unique<ZEFL_BesideFile>(std::string(m_file_name.View()));
+        m_body_file.Copy(m_beside->Path().c_str());
     } else {
         m_body_file.Copy(m_file_name.Text());
         if (m_flags & ZEWR_FLAG_APPEND) {
@@ -175,6 +192,9 @@ void ZEWR_Report_writer::Close()
     }
     if (m_flags & ZEWR_FLAG_CONTENTS) {
         Write_contents();
+    }
+    if (m_beside && !m_dropping) {
+        m_beside->Publish(true);
     }
 }
 

@@ -503,4 +503,36 @@ TEST_F(Beside, AFailedWriteNamesTheChosenFileAndLeavesNothing)
     EXPECT_EQ(ZEMM_Message::Count(), 0);
 }
 
+// A writer killed before it removed its temporary file leaves it behind:
+// the next one made in that directory removes the files no process holds
+// (a dead writer's, one without a process in its name untouched for a
+// minute) and leaves those of live writers (locked, or of a live process)
+// and every other file (was: kept for good).
+TEST_F(Beside, TheNextWriterRemovesTheTemporaryFilesOfKilledWriters)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = ".zefl-" + std::to_string(child) + "-a1b2c3.tmp";
+    const std::string alive = ".zefl-" + std::to_string(::getppid()) + "-d4e5f6.tmp";
+    for (const std::string& name : {dead, alive, std::string(".zefl-OLDONE.tmp"), std::string(".zefl-NEWONE.tmp"),
+                                    std::string(".zefl-notes.txt"), std::string("plain.tmp")})
+        WriteFile(name, "x");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::filesystem::last_write_time(m_dir / ".zefl-OLDONE.tmp", old);
+    std::filesystem::last_write_time(m_dir / dead, old);
+    const ZEFL_BesideFile writing((m_dir / "busy.lis").string());
+    ZEFL_BesideFile next((m_dir / "next.lis").string());
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        left.insert(entry.path().filename().string());
+    const std::string own = std::filesystem::path(writing.Path()).filename().string();
+    const std::string mine = std::filesystem::path(next.Path()).filename().string();
+    left.erase("registry.ini");  // the fixture's own
+    EXPECT_EQ(left, (std::set<std::string>{alive, ".zefl-NEWONE.tmp", ".zefl-notes.txt", "plain.tmp", own, mine}));
+    EXPECT_EQ(own.rfind(".zefl-" + std::to_string(::getpid()) + "-", 0), 0u) << own;
+}
+
 }  // namespace

@@ -173,6 +173,8 @@ TEST_F(ParserTest, ScannerCases)
         {"PRINT 4294967295", "10(4294967295)", {}},
         {"PRINT 4294967296", "10(f4294967296)", {}},
         {"PRINT 0x7FFFFFFF", "10(2147483647)", {}},
+        {"PRINT 0x80000000", "10(2147483648)", {}},
+        {"PRINT 0xFFFFFFFF", "10(4294967295)", {}},
         // Integers wanted directly (truncated) and through a nonterminal
         // (the repair turns the numeric literal into an integer).
         {"LIMIT 0x10", "14(16)", {}},

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ze_file_size_limit.h"
 #include "zeex_exception.h"
 #include "zewr_test_support.h"
 
@@ -251,6 +252,46 @@ TEST_F(ZewrLayout, OnlyARegularFileIsWrittenAndNothingWaits)
     w.Writeln(ZEST_String("through"));
     w.Close();
     EXPECT_EQ(Read_file(plain), "through\n");
+}
+
+// A writer that writes beside its file replaces it only with a complete
+// file, at an explicit Close: a disk that fills up, or a writer that goes
+// without that Close (an export that failed half-way), leaves the old file
+// as it was and nothing beside it.
+TEST_F(ZewrLayout, AFileWrittenBesideReplacesTheOldOneOnlyWhenComplete)
+{
+    const std::string path = scratch.Path("beside.lis");
+    const auto old_file = [&] {
+        std::ofstream(path) << "old\n";
+        ::chmod(path.c_str(), 0644);
+    };
+    const std::string line = "a line of a report that fills the disk";
+    const auto write = [&](bool close) {
+        ZEWR_Report_writer w(ZEST_String(path.c_str()), 60, 80, 0, ZEWR_FLAG_CONTINUOUS | ZEWR_FLAG_BESIDE);
+        w.Open();
+        for (int i = 0; i < 2000; ++i)
+            w.Writeln(ZEST_String(line.c_str()));
+        if (close)
+            w.Close();
+    };
+    old_file();
+    {
+        const ZeFileSizeLimit full(4096);
+        EXPECT_THROW(write(true), ZEEX_FileError);
+    }
+    EXPECT_EQ(Pending_arg(0), path);
+    ZEMM_Message::Purge();
+    EXPECT_EQ(Read_file(path), "old\n");
+    EXPECT_EQ(scratch.Files(), std::vector<std::string>{"beside.lis"});
+    write(false);
+    EXPECT_EQ(Read_file(path), "old\n");
+    EXPECT_EQ(scratch.Files(), std::vector<std::string>{"beside.lis"});
+    write(true);
+    EXPECT_EQ(Read_file(path).size(), 2000u * (line.size() + 1));
+    EXPECT_EQ(scratch.Files(), std::vector<std::string>{"beside.lis"});
+    struct stat st { };
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(ZewrLayout, FileNameIsCompleted)

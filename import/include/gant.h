@@ -44,8 +44,10 @@ public:
     // after a message box (the dialog must not be shown then).
     int Initialize();
     // Runs the dialog: 1 (IDOK) after a successful import or OK with no field
-    // changed, 2 (IDCANCEL) on Cancel.
+    // changed, 2 (IDCANCEL) on Cancel, kFailed on Cancel after an attempt to
+    // import that failed (refused or undone) and was not tried again.
     int DoModal();
+    static constexpr int kFailed = 3;
     // The product name of the last OK that ran an import (trimmed, lower
     // case); empty when none did.
     QString GetProductName() const { return productName_; }
@@ -77,12 +79,15 @@ private:
     QString productName_;
     QString dataName_;
     int modified_ = 0;
+    bool failed_ = false;  // the last OK's attempt failed
 };
 
 // The properties page "Third Party Properties" (template 10004) of a
 // third-party product already in a package: edits its installer commands and
-// on OK writes them into the product and brings the product's archive in line
-// with where the programs now lie. The caller saves the package.
+// on OK writes them into the product, brings the product's archive in line
+// with where the programs now lie, writes the install kit again (the script
+// generator, the file sizes) and saves the package. An OK that cannot be
+// completed puts product, archive and kit back as they were (said in a box).
 class GANT_EXPORT CCorvanProp : public zeqtui::Page {
 public:
     // An empty page: shows nothing and changes nothing.
@@ -100,6 +105,8 @@ public:
     void onOk() override;
     // Whether a field changed since the page was filled.
     int modified() const { return modified_; }
+    // Whether the last OK was refused or undone.
+    bool failed() const { return failed_; }
 
     // The steps of OK (public for the tests).
     int ValidatePaths();
@@ -120,7 +127,11 @@ private:
     // Puts back the product's installer texts and file objects as they were
     // before SetTPParameters began.
     struct Saved;
+    static Saved snapshot(CCorvanProduct& product);
     void restore(CCorvanProduct& product, const Saved& saved);
+    // The kit from the product in memory, its sizes, and the package saved;
+    // false after a message.
+    bool rewriteKit();
 
     std::unique_ptr<gant::QtImportUi> ui_;
     CCorvanPackage* package_ = nullptr;
@@ -133,6 +144,8 @@ private:
     std::string shownInsParameters_, shownDeinsParameters_;
     QString installProgram_, installParameters_, deinstallProgram_, deinstallParameters_;
     int modified_ = 0;
+    int zipFailures_ = 0;  // archiver runs of this OK that failed
+    bool failed_ = false;
 };
 
 // The response-file chooser (template 10005) over candidate paths.

@@ -7,7 +7,8 @@
 // Entry names are the files' absolute paths without the leading "/", byte for
 // byte. A run reads the tree before it touches the archive and refuses, by
 // name, links leading outside the archived directory and special files
-// (FIFOs, devices, sockets, which it never opens); libzip writes the archive
+// (FIFOs, devices, sockets, which it never opens) and names holding a control
+// character (an unzip would install them under another name); libzip writes the archive
 // to a temporary file beside it and renames it into place, so a failure or a
 // cancel leaves no new file and an existing archive as it was.
 #pragma once
@@ -34,6 +35,7 @@ enum ArchiverCode : int {
     kArchiverCancelled = 105,  // the run was cancelled
     kArchiverBusy = 106,  // another run is in progress in this process
     kArchiverUnreadable = 107,  // a directory or file of the tree cannot be read
+    kArchiverControlName = 108,  // a name with a control character (tab, line break ...)
 };
 
 // The outcome of one run: the code, and for a refusal the path it names and

@@ -115,6 +115,31 @@ public:
     }
 
 private:
+    // The path with its control characters written out ("\t", "\n",
+    // "\x1b"), so that a message shows where they are.
+    static std::string visible(const std::string& path)
+    {
+        std::string out;
+        for (char c : path) {
+            const auto u = static_cast<unsigned char>(c);
+            if (c == '\t') {
+                out += "\\t";
+            } else if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else if (u < 0x20 || u == 0x7F) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\x";
+                out += hex[u >> 4];
+                out += hex[u & 15];
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
     static std::string entryOf(const std::string& path) { return path == "/" ? std::string() : path.substr(1); }
 
     static Item directoryItem(const std::string& path, const struct stat& st)
@@ -153,6 +178,10 @@ private:
         const std::string base = dir == "/" ? std::string() : dir;
         for (const std::string& name : names) {
             const std::string path = base + "/" + name;
+            if (std::any_of(name.begin(), name.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+                return refusal(kArchiverControlName, visible(path));
+            }
             struct stat st { };
             if (lstat(path.c_str(), &st) != 0) {
                 return refusal(kArchiverUnreadable, path, errno);

@@ -3,6 +3,7 @@
 #include "gant_ids.h"
 #include "gant_importer.h"
 #include "gant_paths.h"
+#include "gant_run.h"
 #include "gant_ui.h"
 #include "pickdir.h"
 #include "zeqtui_catalogue.h"
@@ -124,7 +125,9 @@ int CCorvanGANTDialog::Initialize()
 
 int CCorvanGANTDialog::DoModal()
 {
-    return zeqtui::runModal(*this);
+    failed_ = false;
+    const int result = zeqtui::runModal(*this);
+    return result == ctl::kCancel && failed_ ? kFailed : result;
 }
 
 void CCorvanGANTDialog::ClearAllEditFields()
@@ -160,11 +163,17 @@ void CCorvanGANTDialog::OnFinish()
         return;
     }
     if (ValidatePaths() == 0) {
+        failed_ = true;
         return;
     }
     GetImportParam();
-    if (importer_->Import() == 1 && updateData(true)) {
+    const int imported = importer_->Import();
+    failed_ = importer_->Outcome() == ImportOutcome::Failed;
+    if (imported == 1 && updateData(true)) {
         done(ctl::kOk);
+    } else if (gant::importInterrupted()) {
+        // A signal ended the import: the dialog ends with it.
+        done(ctl::kCancel);
     }
 }
 

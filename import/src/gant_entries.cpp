@@ -50,8 +50,11 @@ extern "C" {
 
 // Catalogue mode: the import dialog into `package` of `release` (the
 // host's); `completion` (may be null) is called after a successful import in
-// place of writing the install kit. Answers 1 (OK) or 2 (Cancel), -1 on an
-// internal error; the product name of the last import goes to `name`.
+// place of writing the install kit (the product is then in the package in
+// memory; the kit entry writes the kit and saves the package). Answers 1
+// (OK), 2 (Cancel), 3 (Cancel after an attempt that failed and was undone),
+// -1 on an internal error; the product name of the last import goes to
+// `name`.
 GANT_EXPORT int gantImportIntoPackage(CCorvanRelease* release, CCorvanPackage* package, const char* kitDirectory,
                                       void (*completion)(), char* name, std::size_t nameSize)
 {
@@ -81,15 +84,19 @@ GANT_EXPORT int gantWriteInstallKit(CCorvanRelease* release, CCorvanPackage* pac
 
 // Stand-alone mode: the dialog opens the release and package of the
 // product-definition path itself and writes the install kit. Answers 0 when
-// they cannot be opened (after a message box), else as above.
+// they cannot be opened (after a message box), else as above (1, 2 or 3).
 GANT_EXPORT int gantImportStandAlone(const char* prdPath, const char* osName, const char* kitDirectory, char* name,
                                      std::size_t nameSize)
 {
     return guarded([&] {
         CCorvanGANTDialog dialog(prdPath, osName, kitDirectory);
+        // On the screen before Initialize may refuse, so that the refusal's
+        // box opens over it (a hidden owner leaves the box in a corner).
+        dialog.show();
         if (dialog.Initialize() == 0) {
             return 0;
         }
+        dialog.hide();
         const int result = dialog.DoModal();
         copyName(dialog.GetProductName(), name, nameSize);
         return result;
@@ -97,14 +104,17 @@ GANT_EXPORT int gantImportStandAlone(const char* prdPath, const char* osName, co
 }
 
 // The properties page of `product` in `package` (the host's), in a modal
-// sheet: 1 after OK (the page applied its edits; the host saves the
-// package), 2 on Cancel, -1 on an internal error.
+// sheet: 1 after OK (the page applied its edits, wrote the kit again and
+// saved the package), 2 on Cancel, 3 after an OK whose edit was refused or
+// undone (said in a box; the product as it was), -1 on an internal error.
 GANT_EXPORT int gantEditProperties(CCorvanPackage* package, const char* product)
 {
     return guarded([&] {
         zeqtui::PropertySheet sheet(QString::fromUtf8(product));
-        sheet.addPage(new CCorvanProp(*package, product, ""));
-        return zeqtui::runModal(sheet);
+        auto* page = new CCorvanProp(*package, product, "");
+        sheet.addPage(page);
+        const int result = zeqtui::runModal(sheet);
+        return result == 1 && page->failed() ? CCorvanGANTDialog::kFailed : result;
     });
 }
 
@@ -113,6 +123,22 @@ GANT_EXPORT int gantEditProperties(CCorvanPackage* package, const char* product)
 GANT_EXPORT void gantCancelArchiver()
 {
     gant::cancelArchiver();
+}
+
+// Stops the import in progress as a failure stops it (undone between its
+// steps, the archiver run cancelled, no further box shown): the host's
+// answer to a signal. Safe to call from a signal handler.
+GANT_EXPORT void gantInterrupt()
+{
+    gant::interruptImport();
+}
+
+// A test's hold: the next archiver run waits after its first file, its
+// temporary archive open, until the file `release` exists or the run is
+// cancelled.
+GANT_EXPORT void gantHoldArchiver(const char* release)
+{
+    gant::holdNextArchiverRun(release != nullptr ? release : "");
 }
 
 // 1 while an archiver run is in progress.

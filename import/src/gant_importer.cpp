@@ -4,6 +4,7 @@
 
 #include "catlib.h"
 #include "gant_paths.h"
+#include "gant_run.h"
 #include "scriba.h"
 
 #include <sys/stat.h>
@@ -33,7 +34,7 @@ Message archiverMessage(const ArchiverResult& result)
 
 Message catalogueMessage(int code)
 {
-    return Message{kStrCatalogueText, {CCorvanRelease::GetErrorString(code)}, Icon::None};
+    return Message{kStrCatalogueText, {CCorvanRelease::GetErrorText(code)}, Icon::None};
 }
 
 std::optional<ProductCommands> readProductCommands(CCorvanPackage& package, const std::string& productName)
@@ -59,6 +60,25 @@ std::optional<ProductCommands> readProductCommands(CCorvanPackage& package, cons
         }
     }
     return c;
+}
+
+std::uint64_t measureFiles(CCorvanProduct& product)
+{
+    const std::string directory = directoryPart(product.FormMapFileName());
+    std::uint64_t total = 0;
+    for (int i = 0; i < product.GetFilesCount(); ++i) {
+        CCorvanFile* file = product.GetFileObject(i);
+        if (file->GetFileName().empty()) {
+            continue;
+        }
+        struct stat st { };
+        const std::string path = directory + "/" + file->GetFileName();
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            file->SetFileSize(static_cast<std::uint64_t>(st.st_size));
+            total += static_cast<std::uint64_t>(st.st_size);
+        }
+    }
+    return total;
 }
 
 namespace {
@@ -178,8 +198,16 @@ int CCorvanGANTImporter::Initialize()
     return 1;
 }
 
+// The order of the steps keeps the package file the record of what is
+// complete: the product's directory is filled first (its files, the
+// archive, the kit) and the package file, replaced whole, lists the product
+// last. An import stopped at any point (a failure, a cancel, a signal, a
+// kill) leaves the package file as it was; what it left on disk is removed
+// by its own undo or, after a kill, by the next import of the name.
 int CCorvanGANTImporter::Import()
 {
+    outcome_ = ImportOutcome::Failed;
+    pending_.reset();
     if (package_ == nullptr) {
         return 0;
     }
@@ -187,39 +215,51 @@ int CCorvanGANTImporter::Import()
         say(kStrInvalidProductName);
         return 0;
     }
-    if (package_->FindProduct(productName) != -1) {
-        say(kStrProductExists);
+    CCorvanProduct* listed = package_->GetProduct(productName);
+    const std::string missing = listed != nullptr ? missingFileOf(*listed) : std::string();
+    if (listed != nullptr && missing.empty()) {
+        say(kStrProductExists, {productName});
         return 0;
     }
     if (!productPathApart()) {
         return 0;
     }
-    CheckPaths();
     const std::string directory = productDirectory_ + "/" + productName;
+    if (listed != nullptr) {
+        // Listed with files missing: the remains of an import that a kill
+        // ended before this order of steps, or files removed since. The new
+        // import replaces it (the package file still lists the old one
+        // until the new one is complete).
+        say(kStrProductFilesMissing, {productName, missing}, Icon::Information);
+        package_->DeleteProduct(listed, 1, 0);
+    }
+    if (!removeRemains(directory)) {
+        return 0;
+    }
+    CheckPaths();
     if (::mkdir(directory.c_str(), 0755) != 0) {
         say(kStrCannotCreateProductDirectory);
         return 0;
     }
     productDirectory_ = directory;
-    if (RegisterProduct() == 0) {
+    if (stopped() || RegisterProduct() == 0) {
+        if (CCorvanProduct* product = package_->GetProduct(productName)) {
+            package_->DeleteProduct(product, 1, 0);
+        }
         RemoveProductDirectory();
         return 0;
     }
-    if ((!responseFile.empty() && CopyResponseFile() == 0) || CopyUnzip() == 0 || ZipProduct() == 0) {
-        undo();
-        return 0;
+    if (stopped() || (!responseFile.empty() && CopyResponseFile() == 0) || stopped() || CopyUnzip() == 0 || stopped() ||
+        ZipProduct() == 0 || stopped()) {
+        return undone();
     }
-    if (mode_ == 1 && (WriteInstallKit() == 0 || UpdateFileSizes() == 0)) {
-        undo();
-        return 0;
-    }
-    if (sayCode(package_->Save())) {
-        undo();
-        return 0;
+    if (mode_ == 1 && (WriteInstallKit() == 0 || stopped() || UpdateFileSizes() == 0)) {
+        return undone();
     }
     if (newPackage_) {
         newPackage_->Keep();
     }
+    outcome_ = ImportOutcome::Imported;
     if (mode_ == 0 && completion_) {
         completion_();
     }
@@ -228,17 +268,77 @@ int CCorvanGANTImporter::Import()
 
 int CCorvanGANTImporter::WriteKitOf(const std::string& name)
 {
+    outcome_ = ImportOutcome::Failed;
+    pending_.reset();
     if (package_ == nullptr || package_->GetProduct(name) == nullptr) {
         return 0;
     }
     productName = name;
     productDirectory_ = packageDirectory() + "/" + name;
     osName_ = package_->GetProperOS();
-    if (WriteInstallKit() == 0 || UpdateFileSizes() == 0 || sayCode(package_->Save())) {
-        undo();
-        return 0;
+    if (stopped() || WriteInstallKit() == 0 || stopped() || UpdateFileSizes() == 0) {
+        return undone();
     }
+    outcome_ = ImportOutcome::Imported;
     return 1;
+}
+
+bool CCorvanGANTImporter::stopped()
+{
+    if (!importInterrupted()) {
+        return false;
+    }
+    outcome_ = ImportOutcome::Cancelled;
+    return true;
+}
+
+int CCorvanGANTImporter::undone()
+{
+    const bool removed = undo();
+    if (pending_) {
+        ui_.message(*pending_);
+        pending_.reset();
+    }
+    if (outcome_ == ImportOutcome::Cancelled && removed) {
+        say(kStrImportUndone, {}, Icon::Information);
+    }
+    return 0;
+}
+
+std::string CCorvanGANTImporter::missingFileOf(CCorvanProduct& product)
+{
+    const std::string directory = gant::directoryPart(product.FormMapFileName());
+    for (int i = 0; i < product.GetFilesCount(); ++i) {
+        const std::string& name = product.GetFileObject(i)->GetFileName();
+        struct stat st { };
+        if (!name.empty() && (lstat((directory + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+            return directory + "/" + name;
+        }
+    }
+    return {};
+}
+
+bool CCorvanGANTImporter::removeRemains(const std::string& directory)
+{
+    // Only what an import writes: plain files in a directory that is not the
+    // package's own "prd" directory. Anything else stays, and the directory
+    // cannot be made.
+    std::error_code error;
+    if (directory == gant::directoryPart(package_->FormPRDName()) ||
+        !std::filesystem::is_directory(std::filesystem::symlink_status(directory, error))) {
+        return true;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        if (!entry.is_regular_file(error) || entry.is_symlink(error)) {
+            return true;
+        }
+    }
+    std::filesystem::remove_all(directory, error);
+    if (error) {
+        say(kStrCannotRemoveProductDirectory, {directory}, Icon::Stop);
+        return false;
+    }
+    return true;
 }
 
 bool CCorvanGANTImporter::productPathApart()
@@ -255,13 +355,15 @@ bool CCorvanGANTImporter::productPathApart()
     return true;
 }
 
-void CCorvanGANTImporter::undo()
+bool CCorvanGANTImporter::undo()
 {
+    // The package file never listed the product: what the import wrote is
+    // removed (freeing its space) and the product leaves the package in
+    // memory; nothing needs saving.
     if (CCorvanProduct* product = package_->GetProduct(productName)) {
         package_->DeleteProduct(product, 1, 0);
     }
-    sayCode(package_->Save());
-    RemoveProductDirectory();
+    return RemoveProductDirectory() == 1;
 }
 
 void CCorvanGANTImporter::CheckPaths()
@@ -366,9 +468,6 @@ int CCorvanGANTImporter::RegisterProduct()
             return fail();
         }
     }
-    if (sayCode(package_->Save())) {
-        return fail();
-    }
     return 1;
 }
 
@@ -404,9 +503,10 @@ int CCorvanGANTImporter::ZipProduct()
     for (const auto& words : runs) {
         const ArchiverResult result = ui_.archive(words);
         if (!result.ok()) {
-            ui_.message(archiverMessage(result));
+            // Said after the undo (Import), which frees the space first.
+            pending_ = archiverMessage(result);
             if (result.code == kArchiverCancelled) {
-                say(kStrImportUndone, {}, Icon::Information);
+                outcome_ = ImportOutcome::Cancelled;
             }
             return 0;
         }
@@ -423,8 +523,9 @@ int CCorvanGANTImporter::ZipProduct()
 int CCorvanGANTImporter::WriteInstallKit()
 {
     CCorvanProduct* product = package_->GetProduct(productName);
+    // From the package in memory: its file does not list the product yet.
     CCorvanScript script(package_->FormPRDName(), product->FormMapFileName(), osName_, 1);
-    if (sayCode(script.GenerateScript())) {
+    if (sayCode(script.GenerateScript(*package_))) {
         return 0;
     }
     const std::pair<const char*, int> kit[] = {
@@ -445,27 +546,16 @@ int CCorvanGANTImporter::WriteInstallKit()
 int CCorvanGANTImporter::UpdateFileSizes()
 {
     CCorvanProduct* product = package_->GetProduct(productName);
-    const std::string directory = gant::directoryPart(product->FormMapFileName());
-    std::uint64_t total = 0;
-    for (int i = 0; i < product->GetFilesCount(); ++i) {
-        CCorvanFile* file = product->GetFileObject(i);
-        if (file->GetFileName().empty()) {
-            continue;
-        }
-        struct stat st { };
-        const std::string path = directory + "/" + file->GetFileName();
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            file->SetFileSize(static_cast<std::uint64_t>(st.st_size));
-            total += static_cast<std::uint64_t>(st.st_size);
-        }
-    }
-    if (sayCode(product->SetSize(total)) || sayCode(product->Save())) {
+    const std::uint64_t total = measureFiles(*product);
+    // The save is the import's last step: the package file lists the
+    // product from here on.
+    if (sayCode(product->SetSize(total)) || stopped() || sayCode(product->Save())) {
         return 0;
     }
     return 1;
 }
 
-void CCorvanGANTImporter::RemoveProductDirectory()
+int CCorvanGANTImporter::RemoveProductDirectory()
 {
     const std::string packageDir = packageDirectory();
     const std::string directory = packageDir + "/" + productName;
@@ -474,5 +564,7 @@ void CCorvanGANTImporter::RemoveProductDirectory()
     std::filesystem::remove_all(directory, error);
     if (error) {
         say(kStrCannotRemoveProductDirectory, {directory}, Icon::Stop);
+        return 0;
     }
+    return 1;
 }

@@ -15,6 +15,7 @@
 #include "gant_archiver.h"
 #include "gant_strings.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 
 class CCorvanRelease;
 class CCorvanPackage;
+class CCorvanProduct;
 namespace catlib {
 class NewPackage;
 }
@@ -59,7 +61,16 @@ struct ProductCommands {
 // Nothing when `package` has no product of that name.
 std::optional<ProductCommands> readProductCommands(CCorvanPackage& package, const std::string& productName);
 
+// Sets each named file object of `product` to the size of its file in the
+// product's directory (a file that is not there keeps its size) and answers
+// their total.
+std::uint64_t measureFiles(CCorvanProduct& product);
+
 }  // namespace gant
+
+// How the last Import or WriteKitOf ended: not run, the product kept, a
+// failure undone, or a cancel (the user's, or a signal's) undone.
+enum class ImportOutcome { None, Imported, Failed, Cancelled };
 
 // The import state and its steps (see the file comment).
 class CCorvanGANTImporter {
@@ -79,17 +90,23 @@ public:
 
     // Stand-alone mode: opens the release and package; 1, or 0 after a message.
     int Initialize();
-    // 1 when the product is in the package and the package saved; else 0
-    // after a message, with everything the attempt wrote undone.
+    // 1 when the product is in the package (stand-alone mode: and its file
+    // saved; catalogue mode: in memory, the kit and the save are
+    // WriteKitOf's); else 0 after a message, with everything the attempt
+    // wrote undone and the package file as it was. A product the package
+    // lists whose files are missing is replaced; the remains of an import
+    // a kill ended (a directory of plain files the package does not list)
+    // are removed first. interruptImport (gant_run.h) stops it between steps.
     int Import();
 
     // Catalogue mode, after the completion call: the catalogue manager's
     // part, writing the install kit of the imported product `name` as a
     // stand-alone import writes it (the script generator, the kit's files,
     // the file sizes) and saving the package. 1, or 0 after a message with
-    // the whole import undone (the product taken out, its directory removed),
-    // so that the package never lists a kit that is not there.
+    // the whole import undone (its directory removed, the product taken out
+    // of the package in memory; the package file never listed it).
     int WriteKitOf(const std::string& name);
+    ImportOutcome Outcome() const { return outcome_; }
 
     // The steps of Import (public for the tests; each 1 or 0).
     void CheckPaths();
@@ -99,7 +116,8 @@ public:
     int ZipProduct();
     int WriteInstallKit();
     int UpdateFileSizes();
-    void RemoveProductDirectory();
+    // 1, or 0 after a message naming the directory that stays.
+    int RemoveProductDirectory();
 
     // The fields that the dialog fills (GetImportParam).
     std::string productName;
@@ -123,9 +141,19 @@ private:
     // inside the other (the archive would take in the catalogue's files).
     bool productPathApart();
     bool sayCode(int code);
-    // Takes the product out of the package, saves it and removes the
-    // product's directory.
-    void undo();
+    // Removes the product's directory and takes the product out of the
+    // package in memory; false when the directory stays (said).
+    bool undo();
+    // undo, then the message the failed step left for after it, and for a
+    // cancel that the import was undone; 0.
+    int undone();
+    // Whether interruptImport was called (the outcome becomes Cancelled).
+    bool stopped();
+    // The first file the product lists that is not in its directory, or "".
+    static std::string missingFileOf(CCorvanProduct& product);
+    // Removes the product directory `directory` left by an import a kill
+    // ended; false after a message when it cannot.
+    bool removeRemains(const std::string& directory);
     std::string packageDirectory() const;
 
     gant::ImportUi& ui_;
@@ -141,4 +169,6 @@ private:
     // The package Initialize added, undone at the end unless a product was
     // imported into it (ended before the release it belongs to).
     std::unique_ptr<catlib::NewPackage> newPackage_;
+    ImportOutcome outcome_ = ImportOutcome::None;
+    std::optional<gant::Message> pending_;
 };

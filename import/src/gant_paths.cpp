@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 namespace gant {
 
@@ -191,6 +192,20 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite)
         ::unlink(target.c_str());
     }
     return ok;
+}
+
+void removeArchiveTemporaries(const std::string& directory, const std::string& product)
+{
+    // libzip's temporary name: the archive's name, ".", six characters.
+    const std::string prefix = product + ".zip.";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.find('.', prefix.size()) == std::string::npos && entry.is_regular_file(error)) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
 }
 
 }  // namespace gant

@@ -35,4 +35,8 @@ bool canOpenForReading(const std::string& path);
 // nothing new behind.
 bool copyFile(const std::string& from, const std::string& to, bool overwrite);
 
+// Removes the temporary archives `<product>.zip.XXXXXX` that an archiver run
+// a kill ended left in the product's directory.
+void removeArchiveTemporaries(const std::string& directory, const std::string& product);
+
 }  // namespace gant

@@ -5,8 +5,10 @@
 #include "gant.h"
 #include "gant_ids.h"
 #include "gant_importer.h"
+#include "gant_kept.h"
 #include "gant_paths.h"
 #include "gant_ui.h"
+#include "scriba.h"
 #include "zeqtui_catalogue.h"
 
 #include <QLabel>
@@ -40,6 +42,7 @@ std::string directoryOf(const std::string& program)
 struct CCorvanProp::Saved {
     std::string installer, insParameters, deinstaller, deinsParameters, responseName;
     std::vector<CCorvanFile> files;
+    std::uint64_t size = 0;
 };
 
 CCorvanProp::CCorvanProp(QWidget* parent)
@@ -133,21 +136,52 @@ void CCorvanProp::CheckPathsAfter()
 
 void CCorvanProp::onOk()
 {
+    failed_ = false;
     if (modified_ == 0 || productName_.empty()) {
         return;
     }
     if (ValidatePaths() == 0) {
         gant::showMessage(this, gant::kStrInvalidPropertiesInfo);
+        failed_ = true;
+        return;
+    }
+    CCorvanProduct* product = package_->GetProduct(productName_);
+    if (product == nullptr) {
+        return;
+    }
+    const Saved saved = snapshot(*product);
+    // The files the edit replaces (each written beside and renamed into
+    // place) are kept under a second name until the edit is complete.
+    gant::KeptFiles kept(productDirectory_,
+                         {productName_ + ".zip", productName_ + ".map", productName_ + ".vrf", productName_ + ".ins",
+                          productName_ + ".dei"});
+    if (!kept.ok()) {
+        ui_->message(gant::Message{gant::kStrCannotKeepFile, {kept.failure()}, gant::Icon::Stop});
+        failed_ = true;
         return;
     }
     if (SetTPParameters() == 0) {
         // The product is as it was: the archive must not follow programs
         // that were not stored.
         gant::showMessage(this, gant::kStrCannotChangeParameters);
+        failed_ = true;
         return;
     }
+    gant::removeArchiveTemporaries(productDirectory_, productName_);
+    zipFailures_ = 0;
     ResolvePathDiffers();
     DeleteFromZipFile();
+    // The kit follows the new commands through the same generator as an
+    // import, with the sizes of the files as they now are; the package is
+    // saved last. Any failure puts the product, its archive and its kit back.
+    if (zipFailures_ != 0 || !rewriteKit()) {
+        kept.restore();
+        restore(*product, saved);
+        ui_->message(gant::Message{gant::kStrEditUndone, {productDirectory_}, gant::Icon::Stop});
+        failed_ = true;
+        return;
+    }
+    kept.drop();
     // The stored programs are now the old ones of a further OK.
     oldInstaller_ = newInstaller_;
     oldDeinstaller_ = newDeinstaller_;
@@ -175,6 +209,39 @@ int CCorvanProp::ValidatePaths()
                               gant::kStrDeinstallFileMissing);
 }
 
+CCorvanProp::Saved CCorvanProp::snapshot(CCorvanProduct& product)
+{
+    Saved saved{product.GetThirdPartyInstaller(),
+                product.GetThirdPartyInsParameters(),
+                product.GetThirdPartyDeinstaller(),
+                product.GetThirdPartyDeinsParameters(),
+                product.GetThirdPartyResponseName(),
+                {},
+                product.GetSize()};
+    for (int i = 0; i < product.GetFilesCount(); ++i) {
+        saved.files.push_back(*product.GetFileObject(i));
+    }
+    return saved;
+}
+
+bool CCorvanProp::rewriteKit()
+{
+    CCorvanProduct* product = package_->GetProduct(productName_);
+    CCorvanScript script(package_->FormPRDName(), product->FormMapFileName(), package_->GetProperOS(), 1);
+    int code = script.GenerateScript(*package_);
+    if (code == 0) {
+        code = product->SetSize(gant::measureFiles(*product));
+    }
+    if (code == 0) {
+        code = package_->Save();
+    }
+    if (code != 0) {
+        ui_->message(gant::catalogueMessage(code));
+        return false;
+    }
+    return true;
+}
+
 void CCorvanProp::restore(CCorvanProduct& product, const Saved& saved)
 {
     product.SetThirdPartyInstaller(saved.installer);
@@ -190,6 +257,7 @@ void CCorvanProp::restore(CCorvanProduct& product, const Saved& saved)
         product.AddFileObject(file.GetFileName(), file.GetDestination(), file.GetKind());
         product.GetFileObject(product.GetFilesCount() - 1)->SetFileSize(file.GetFileSize());
     }
+    product.SetSize(saved.size);
 }
 
 int CCorvanProp::SetTPParameters()
@@ -202,12 +270,7 @@ int CCorvanProp::SetTPParameters()
     if (product == nullptr) {
         return 0;
     }
-    Saved saved{product->GetThirdPartyInstaller(),    product->GetThirdPartyInsParameters(),
-                product->GetThirdPartyDeinstaller(),  product->GetThirdPartyDeinsParameters(),
-                product->GetThirdPartyResponseName(), {}};
-    for (int i = 0; i < product->GetFilesCount(); ++i) {
-        saved.files.push_back(*product->GetFileObject(i));
-    }
+    const Saved saved = snapshot(*product);
     auto fail = [&](int code) {
         if (code != 0) {
             ui_->message(gant::catalogueMessage(code));
@@ -329,6 +392,7 @@ int CCorvanProp::ZipDirectory(const std::string& directory, int add)
     const gant::ArchiverResult result = ui_->archive(words);
     if (!result.ok()) {
         ui_->message(gant::archiverMessage(result));
+        ++zipFailures_;
         return result.code;
     }
     return 0;

@@ -13,11 +13,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
+
+#include <unistd.h>
 
 namespace gant {
 
@@ -25,8 +29,43 @@ namespace {
 
 std::atomic<bool> g_run_in_progress{false};
 std::atomic<bool> g_cancel{false};
+std::atomic<bool> g_interrupted{false};
+std::string g_hold;  // GUI thread
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the flags are set from a signal handler");
+
+// Waits until `release` exists or `cancel` is set (the test's hold).
+void hold(const std::string& release)
+{
+    while (!g_cancel.load() && ::access(release.c_str(), F_OK) != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 }  // namespace
+
+void interruptImport()
+{
+    g_interrupted.store(true);
+    if (g_run_in_progress.load()) {
+        g_cancel.store(true);
+    }
+}
+
+bool importInterrupted()
+{
+    return g_interrupted.load();
+}
+
+void clearImportInterrupt()
+{
+    g_interrupted.store(false);
+}
+
+void holdNextArchiverRun(const std::string& release)
+{
+    g_hold = release;
+}
 
 void cancelArchiver()
 {
@@ -53,7 +92,9 @@ ArchiverResult runArchiver(const std::vector<std::string>& words, QWidget* paren
             g_run_in_progress.store(false);
         }
     } running;
-    g_cancel.store(false);
+    g_cancel.store(importInterrupted());
+    const std::string held = std::exchange(g_hold, std::string());
+    bool holding = !held.empty();  // worker thread only, from here
 
     zeqtui::Dialog dialog(catalogue(), gant::dlg::kProgress, parent);
     auto* bar = dialog.itemAs<QProgressBar>(ctl::kProgressBar);
@@ -99,6 +140,10 @@ ArchiverResult runArchiver(const std::vector<std::string>& words, QWidget* paren
             result = archiverEntry(
                 words,
                 [&](int steps) {
+                    if (holding) {
+                        holding = false;
+                        hold(held);
+                    }
                     if (steps >= 1) {
                         advance(steps);
                     }

@@ -27,4 +27,18 @@ void cancelArchiver();
 // Whether a run is in progress.
 bool archiverRunning();
 
+// Asks the import in progress to stop as a failure stops it (the archiver
+// run cancelled, the import undone) and every box it would still show to
+// stay unshown. Safe in a signal handler: it only stores atomic flags.
+void interruptImport();
+// Whether interruptImport was called.
+bool importInterrupted();
+// Forgets an interruptImport (for the tests: a process interrupted ends).
+void clearImportInterrupt();
+
+// A test's hold: the next archiver run waits after the first file it has
+// read, its archive's temporary file open, until the file `release` exists
+// or the run is cancelled (an empty name: no hold). GUI thread only.
+void holdNextArchiverRun(const std::string& release);
+
 }  // namespace gant

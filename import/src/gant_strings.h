@@ -23,7 +23,7 @@ enum StringId : int {
     kStrImproperOs = 1010,
     kStrPrdPathDepth = 1011,
     kStrPrdPathMissing = 1012,
-    kStrProductExists = 1013,
+    kStrProductExists = 1013,  // %1: the product
     kStrCannotCreateProductDirectory = 1014,
     kStrInvalidProductName = 1015,
     kStrInvalidVersion = 1016,
@@ -52,6 +52,9 @@ enum StringId : int {
     kStrExecutablesFilter = 1110,
     kStrLinkedDirectoriesLeftOut = 1111,  // %1: the links, one a line
     kStrProductPathHoldsRelease = 1112,  // %1: the product path, %2: the release directory
+    kStrProductFilesMissing = 1113,  // %1: the product, %2: the file missing
+    kStrEditUndone = 1114,  // %1: the product's directory
+    kStrCannotKeepFile = 1115,  // %1: the file
 };
 
 enum class Icon { None, Stop, Exclamation, Information };

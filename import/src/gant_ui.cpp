@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <iostream>
+
 namespace gant {
 
 const zeqtui::Catalogue& catalogue()
@@ -92,6 +94,11 @@ QString chooseProgram(QWidget* parent, int titleId, const QString& start)
 
 void QtImportUi::message(const Message& message)
 {
+    // After a signal the process is ending: a box would wait for nobody.
+    if (importInterrupted()) {
+        std::cerr << "message: " << messageText(message).toStdString() << std::endl;
+        return;
+    }
     showMessage(parent_, message);
 }
 

@@ -247,6 +247,18 @@ TEST_F(ArchiverTest, HostileTrees)
          kArchiverSpecialFile,
          "sock",
          {}},
+        // An unzip would install these under other names: refused by name,
+        // the control characters written out.
+        {"a tab in a file's name",
+         [](const fs::path& root, const fs::path&) { writeFile(root / "sub" / "a\tb.txt", "t"); },
+         kArchiverControlName,
+         "sub/a\\tb.txt",
+         {}},
+        {"a line break and an escape in a directory's name",
+         [](const fs::path& root, const fs::path&) { writeFile(root / "x\ny\x1b" / "f", "f"); },
+         kArchiverControlName,
+         "x\\ny\\x1b",
+         {}},
         {"inner links: a file link is stored as its file, a directory link (even to the root) is skipped",
          [](const fs::path& root, const fs::path&) {
              fs::create_symlink("sub/inner.txt", root / "alias");

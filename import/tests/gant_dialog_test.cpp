@@ -10,7 +10,12 @@
 #include "gant_ui.h"
 #include "zeqtui_test.h"
 
+extern "C" int gantImportStandAlone(const char*, const char*, const char*, char*, std::size_t);
+
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -302,6 +307,43 @@ TEST_F(DialogTest, AnImportThroughTheDialogAndAFailedOneThatStaysOpen)
     EXPECT_EQ(product->GetThirdPartyInsParameters(), "-s -f1setup.iss");
     EXPECT_TRUE(fs::exists(release_ / "pkg" / "prod" / "prod.zip"));
     EXPECT_TRUE(fs::exists(release_ / "pkg" / "prod" / "prod.ins"));
+}
+
+// The stand-alone entry's refusal (here an operating system it does not
+// know) opens over its dialog, which is on the screen by then: a box over a
+// hidden owner lands in a corner of the screen.
+TEST_F(DialogTest, TheStandAloneRefusalBoxOpensOverItsDialog)
+{
+    QRect dialogFrame, boxFrame;
+    bool ownerShown = false;
+    QPixmap screen;
+    ModalScript script;
+    script.step(0, "the refusal")
+        .expectText(zeqtui::kMessageTextId, "Improper OS specified")
+        .call([&](QDialog& box) {
+            QWidget* owner = box.parentWidget() != nullptr ? box.parentWidget()->window() : nullptr;
+            ASSERT_NE(owner, nullptr);
+            ownerShown = owner->isVisible();
+            dialogFrame = owner->frameGeometry();
+            boxFrame = box.frameGeometry();
+            // What the screen shows: the dialog, the box over it.
+            screen = QPixmap(box.screen()->geometry().size());
+            screen.fill(Qt::darkCyan);
+            QPainter painter(&screen);
+            painter.drawPixmap(owner->geometry().topLeft(), owner->grab());
+            painter.drawPixmap(box.geometry().topLeft(), box.grab());
+        })
+        .click(zeqtui::AnswerOk);
+    char name[16] = {};
+    EXPECT_EQ(gantImportStandAlone((release_ / "pkg" / "pkg.prd").c_str(), "DOS", kit_.c_str(), name, sizeof name), 0);
+    EXPECT_TRUE(ownerShown);
+    EXPECT_TRUE(dialogFrame.contains(boxFrame.center())) << "box at " << boxFrame.x() << "," << boxFrame.y();
+    EXPECT_LT((boxFrame.center() - dialogFrame.center()).manhattanLength(), 8);
+    QLabel shot;
+    shot.setPixmap(screen);
+    shot.setFixedSize(screen.size());
+    zeqtui::test::grabArtefact(shot, QStringLiteral("gant_standalone_refusal_over_dialog"));
+    EXPECT_FALSE(fs::exists(release_ / "pkg"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "catlib_codes.h"
 #include "catlib_faults.h"
 #include "gant_importer.h"
+#include "gant_run.h"
 #include "gant_test_tree.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,25 @@ struct RecordingUi : ImportUi {
     std::vector<std::vector<std::string>> runs;
     std::size_t failRun = SIZE_MAX;
     ArchiverResult failWith;
+    // Called before each message is recorded and after each archiver run.
+    std::function<void(const Message&)> seen;
+    std::function<void()> archived;
 
-    void message(const Message& m) override { messages.push_back(m); }
+    void message(const Message& m) override
+    {
+        if (seen) {
+            seen(m);
+        }
+        messages.push_back(m);
+    }
     ArchiverResult archive(const std::vector<std::string>& words) override
     {
         runs.push_back(words);
-        if (runs.size() - 1 == failRun) {
-            return failWith;
+        ArchiverResult result = runs.size() - 1 == failRun ? failWith : archiverEntry(words, {}, nullptr);
+        if (archived) {
+            archived();
         }
-        return archiverEntry(words, {}, nullptr);
+        return result;
     }
     std::vector<int> ids() const
     {
@@ -275,7 +286,8 @@ TEST_F(ImporterTest, UnsafeOrTakenNamesAreRefusedBeforeAnythingExists)
     ASSERT_EQ(again->Initialize(), 1);
     ui_.messages.clear();
     EXPECT_EQ(again->Import(), 0);
-    EXPECT_EQ(ui_.ids(), std::vector<int>{kStrProductExists});
+    EXPECT_EQ(ui_.messages, (std::vector<Message>{{kStrProductExists, {"prod"}, Icon::None}}));
+    EXPECT_EQ(again->Outcome(), ImportOutcome::Failed);
 }
 
 // Every failure of an import: its messages, then nothing of the product left
@@ -305,9 +317,6 @@ TEST_F(ImporterTest, EveryFailureIsUndoneAndTheNextAttemptSucceeds)
          {text}},
         {"a file object",
          [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("AddFileObject", 60902, 5); },
-         {text}},
-        {"the package save of the registration",
-         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("Package::Save", 60903); },
          {text}},
         {"the response file copy",
          [](ImporterTest& t, CCorvanGANTImporter& i) {
@@ -344,7 +353,21 @@ TEST_F(ImporterTest, EveryFailureIsUndoneAndTheNextAttemptSucceeds)
          [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("Product::Save", 60905); },
          {text}},
         {"the final package save",
-         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("Package::Save", 60906, 2); },
+         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("Package::Save", 60906); },
+         {text}},
+        // A full disk at the last step: the package file stays as it was,
+        // and its text names the file.
+        {"the final package file's write",
+         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("write", catlib::kUnwritable, 4); },
+         {text},
+         CCorvanRelease::GetErrorString(catlib::kUnwritable) + ": " + "{prd}"},
+        // The same disk still full when the import is undone: nothing needs
+        // saving then, the package file never listed the product.
+        {"the sizes' save, and a save of the undo",
+         [](ImporterTest&, CCorvanGANTImporter&) {
+             catlib::injectFault("Product::Save", catlib::kUnwritable);
+             catlib::injectFault("Package::Save", catlib::kUnwritable, 1);
+         },
          {text}},
     };
     for (const Case& c : cases) {
@@ -360,8 +383,14 @@ TEST_F(ImporterTest, EveryFailureIsUndoneAndTheNextAttemptSucceeds)
         EXPECT_EQ(importer->Import(), 0);
         EXPECT_EQ(ui_.ids(), c.ids);
         if (!c.detail.empty() && !ui_.messages.empty()) {
-            EXPECT_EQ(ui_.messages.front().args, std::vector<std::string>{c.detail});
+            std::string detail = c.detail;
+            if (const auto at = detail.find("{prd}"); at != std::string::npos) {
+                detail.replace(at, 5, (release_ / "pkg" / "prd" / "pkg.prd").string());
+            }
+            EXPECT_EQ(ui_.messages.front().args, std::vector<std::string>{detail});
         }
+        EXPECT_EQ(importer->Outcome(),
+                  c.what == std::string("a cancel") ? ImportOutcome::Cancelled : ImportOutcome::Failed);
         EXPECT_EQ(importer->Package()->FindProduct("prod"), -1);
         EXPECT_EQ(savedPackage()->FindProduct("prod"), -1);
         EXPECT_FALSE(fs::exists(productDir()));
@@ -393,7 +422,116 @@ TEST_F(ImporterTest, CatalogueModeCallsTheCallerInsteadOfWritingTheKit)
     EXPECT_EQ(called, 1);
     EXPECT_FALSE(fs::exists(productDir() / "prod.ins"));
     EXPECT_TRUE(fs::exists(productDir() / "prod.zip"));
-    EXPECT_EQ(savedPackage()->FindProduct("prod"), 0);
+    // The product is in the package in memory; its file lists it once the
+    // kit is written (the catalogue manager's part).
+    EXPECT_EQ(package->FindProduct("prod"), 0);
+    EXPECT_EQ(savedPackage()->FindProduct("prod"), -1);
+    CCorvanGANTImporter kit(ui_, release, *package, kit_.string(), {});
+    ASSERT_EQ(kit.WriteKitOf("prod"), 1);
+    EXPECT_EQ(kit.Outcome(), ImportOutcome::Imported);
+    auto saved = savedPackage();
+    ASSERT_EQ(saved->FindProduct("prod"), 0);
+    EXPECT_NE(test::readFile(productDir() / "prod.map").find("\"product\": \"prod\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(productDir() / "prod.ins"));
+    EXPECT_EQ(saved->GetProduct("prod")->GetSize(), measureFiles(*saved->GetProduct("prod")));
+    EXPECT_NE(saved->GetProduct("prod")->GetSize(), 0u);
+}
+
+// The package file lists the product only once everything it names is in
+// place: not while the archive is written, nor while a box waits; and the
+// box that says a cancelled import was undone comes after the undo.
+TEST_F(ImporterTest, ThePackageFileListsTheProductOnlyOnceItsFilesAreThere)
+{
+    fs::create_directory_symlink(product_ / "lib", product_ / "linked");
+    auto importer = standAlone();
+    ASSERT_EQ(importer->Initialize(), 1);
+    std::vector<int> listedAt;
+    ui_.archived = [&] { listedAt.push_back(savedPackage()->FindProduct("prod")); };
+    ui_.seen = [&](const Message&) { listedAt.push_back(savedPackage()->FindProduct("prod")); };
+    ASSERT_EQ(importer->Import(), 1);
+    EXPECT_EQ(ui_.ids(), std::vector<int>{kStrLinkedDirectoriesLeftOut});
+    EXPECT_EQ(listedAt, (std::vector<int>{-1, -1}));
+    auto package = savedPackage();
+    CCorvanProduct* product = package->GetProduct("prod");
+    ASSERT_NE(product, nullptr);
+    for (int i = 0; i < product->GetFilesCount(); ++i) {
+        const std::string& name = product->GetFileObject(i)->GetFileName();
+        EXPECT_TRUE(name.empty() || fs::is_regular_file(productDir() / name)) << name;
+    }
+
+    fs::remove(product_ / "linked");
+    ui_ = RecordingUi{};
+    auto second = standAlone();
+    ASSERT_EQ(second->Initialize(), 1);
+    second->productName = "second";
+    ui_.failRun = 0;
+    ui_.failWith = ArchiverResult{kArchiverCancelled, "", 0};
+    std::vector<bool> directoryAt;
+    ui_.seen = [&](const Message&) { directoryAt.push_back(fs::exists(release_ / "pkg" / "second")); };
+    EXPECT_EQ(second->Import(), 0);
+    EXPECT_EQ(ui_.ids(), (std::vector<int>{kArchiverCancelled, kStrImportUndone}));
+    EXPECT_EQ(directoryAt, (std::vector<bool>{false, false}));
+}
+
+// A signal's interruptImport between the steps undoes the import as a
+// failure does, and no box is left to wait.
+TEST_F(ImporterTest, AnInterruptedImportIsUndone)
+{
+    auto importer = standAlone();
+    ASSERT_EQ(importer->Initialize(), 1);
+    ui_.archived = [] { interruptImport(); };
+    EXPECT_EQ(importer->Import(), 0);
+    clearImportInterrupt();
+    EXPECT_EQ(importer->Outcome(), ImportOutcome::Cancelled);
+    EXPECT_FALSE(fs::exists(productDir()));
+    EXPECT_EQ(importer->Package()->FindProduct("prod"), -1);
+    EXPECT_EQ(savedPackage()->FindProduct("prod"), -1);
+    EXPECT_EQ(ui_.ids(), std::vector<int>{kStrImportUndone});
+}
+
+// What an import a kill ended left behind is cleared by the next import of
+// the name: a directory of plain files the package does not list (with
+// libzip's temporary archive), or a listed product whose files are missing.
+// A directory that is not an import's remains stays.
+TEST_F(ImporterTest, TheRemainsOfAKilledImportGiveWayToTheNextImport)
+{
+    writeFile(productDir() / "prod.zip.Ab3xQ9", std::string(4000, 'z'));
+    writeFile(productDir() / "unzip.exe", "kit unzip.exe");
+    auto importer = standAlone();
+    ASSERT_EQ(importer->Initialize(), 1);
+    ASSERT_EQ(importer->Import(), 1) << ::testing::PrintToString(ui_.ids());
+    EXPECT_EQ(ui_.ids(), std::vector<int>{});
+    EXPECT_FALSE(fs::exists(productDir() / "prod.zip.Ab3xQ9"));
+    EXPECT_TRUE(fs::exists(productDir() / "prod.zip"));
+
+    // Listed, its archive gone: named, and replaced.
+    fs::remove(productDir() / "prod.zip");
+    auto again = standAlone();
+    ASSERT_EQ(again->Initialize(), 1);
+    again->version = "2.0";
+    ASSERT_EQ(again->Import(), 1);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0],
+              (Message{kStrProductFilesMissing, {"prod", (productDir() / "prod.zip").string()}, Icon::Information}));
+    auto package = savedPackage();
+    EXPECT_EQ(package->GetProductCount(), 1);
+    EXPECT_EQ(package->GetProduct("prod")->GetVersion(), "2.0");
+    EXPECT_TRUE(fs::exists(productDir() / "prod.zip"));
+
+    // Not an import's remains: a directory below it, or the package's own
+    // "prd" directory.
+    writeFile(release_ / "pkg" / "keep" / "sub" / "mine.txt", "mine");
+    for (const char* name : {"keep", "prd"}) {
+        SCOPED_TRACE(name);
+        ui_.messages.clear();
+        auto other = standAlone();
+        ASSERT_EQ(other->Initialize(), 1);
+        other->productName = name;
+        EXPECT_EQ(other->Import(), 0);
+        EXPECT_EQ(ui_.ids(), std::vector<int>{kStrCannotCreateProductDirectory});
+    }
+    EXPECT_EQ(test::readFile(release_ / "pkg" / "keep" / "sub" / "mine.txt"), "mine");
+    EXPECT_EQ(savedPackage()->GetProductCount(), 1);
 }
 
 TEST(ImporterMessages, ArchiverResultsBecomeTheirTexts)

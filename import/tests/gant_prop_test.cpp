@@ -7,10 +7,12 @@
 #include "gant_ids.h"
 #include "gant_importer.h"
 #include "gant_test_tree.h"
+#include "scriba.h"
 #include "zeqtui_modal.h"
 #include "zeqtui_test.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +230,70 @@ TEST_F(PropTest, RefusedChecksAndAFailingSetterLeaveProductAndArchiveAsTheyWere)
     EXPECT_EQ(product().GetThirdPartyResponseName(), "setup.iss");
     EXPECT_EQ(fileObjects(), files);
     EXPECT_EQ(test::zipNames((pdir_ / "prod.zip").string()), archive);
+}
+
+// After OK the kit follows the edit (the scripts and the map through the
+// same generator as an import), the sizes are those of the files now, and
+// the package file holds it all; an OK whose kit cannot be written puts the
+// product, its archive and its kit back byte for byte.
+TEST_F(PropTest, TheKitFollowsTheEditOrTheEditIsUndone)
+{
+    const auto bytes = [this] {
+        std::map<std::string, std::string> all;
+        for (const auto& entry : fs::directory_iterator(pdir_)) {
+            all[entry.path().filename().string()] = test::readFile(entry.path());
+        }
+        return all;
+    };
+    const auto before = bytes();
+    const std::string installer = (tools_ / "setup.sh").string();
+    {
+        CCorvanProp page(package_, "prod", "");
+        ModalScript script;
+        set(page, ctl::kInstallProgram, installer);
+        chooseRow(script, 0);
+        catlib::injectFault("GenerateScript", 60904);
+        expectBox(script, "Catalogue error 60904");
+        expectBox(script,
+                  "The change of the properties could not be completed and was undone: the product, its "
+                  "archive and its kit in " +
+                      QString::fromStdString(pdir_.string()) + " are as they were.");
+        page.onOk();
+        EXPECT_TRUE(page.failed());
+    }
+    EXPECT_EQ(product().GetThirdPartyInstaller(), (product_ / "setup.sh").string());
+    EXPECT_EQ(bytes(), before);
+
+    CCorvanProp page(package_, "prod", "");
+    ModalScript script;
+    set(page, ctl::kInstallProgram, installer);
+    set(page, ctl::kDeinstallProgram, "setup.sh");
+    set(page, ctl::kDeinstallParameters, "--all 'of it'");
+    chooseRow(script, 0);
+    page.onOk();
+    EXPECT_FALSE(page.failed());
+    EXPECT_TRUE(archived(tools_ / "setup.sh"));
+    const std::string ins = test::readFile(pdir_ / "prod.ins");
+    EXPECT_NE(ins.find(CCorvanScript::Quote(installer)), std::string::npos) << ins;
+    EXPECT_NE(test::readFile(pdir_ / "prod.map").find("\"'of\""), std::string::npos);
+    // The package file as saved: every size that of its file now.
+    CCorvanPackage saved(release_.string(), "pkg", "LINUX");
+    ASSERT_EQ(saved.Restore(), 0);
+    CCorvanProduct* stored = saved.GetProduct("prod");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetThirdPartyInstaller(), installer);
+    std::uint64_t total = 0;
+    for (int i = 0; i < stored->GetFilesCount(); ++i) {
+        const CCorvanFile* file = stored->GetFileObject(i);
+        if (!file->GetFileName().empty()) {
+            EXPECT_EQ(file->GetFileSize(), fs::file_size(pdir_ / file->GetFileName())) << file->GetFileName();
+            total += file->GetFileSize();
+        }
+    }
+    EXPECT_EQ(stored->GetSize(), total);
+    for (const auto& [name, content] : bytes()) {
+        EXPECT_EQ(name.find(".kept"), std::string::npos) << name;
+    }
 }
 
 }  // namespace

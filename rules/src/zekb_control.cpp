@@ -76,12 +76,13 @@ bool Is_empty(const zepr_tree* node)
     return node->opcode == ZEKB_OP_OMITTED;
 }
 
-// The selector V matches the label value C (compared by V's type).
+// The selector V matches the label value C (compared by V's type; a float
+// label beyond an int or uint selector's range by its value, as ==).
 bool Label_matches(ZEKB_Var_c* v, ZEKB_Var_c* c)
 {
     switch (v->Datatype()) {
-    case ZEKB_DT_INT: return c->Int() == v->Int();
-    case ZEKB_DT_UINT: return v->Uint() == c->Uint();
+    case ZEKB_DT_INT:
+    case ZEKB_DT_UINT: return v->Equ(c) == zekb::g_state.m_true;
     case ZEKB_DT_FLOAT: return c->Float() == v->Float();
     case ZEKB_DT_STRING: return v->String().View() == c->String().View();
     default: c->Invalid();
@@ -105,7 +106,7 @@ void ZEKB_Engine::While_loop(zepr_tree* node)
     zepr_tree* condition = node->Child(0);
     zepr_tree* body = node->Child(1);
     for (;;) {
-        zekb::Tick();
+        zekb::Loop_tick();
         if (Debug_watching())
             Check_line_break(node);
         if (!Boolean(condition))
@@ -128,7 +129,7 @@ void ZEKB_Engine::For_loop(zepr_tree* node)
     const bool endless = Is_empty(condition);
     const bool no_step = Is_empty(step);
     for (;;) {
-        zekb::Tick();
+        zekb::Loop_tick();
         if (endless) {
             if (no_step && Debug_watching())
                 Check_line_break(node);

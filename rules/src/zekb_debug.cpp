@@ -591,18 +591,98 @@ void Find_binary_rule(ZESB_Element_c& entry)
         search->found = entry.Name();
 }
 
+// The lines of a buffer's source at which the rules loaded from it can
+// stop (their statements' and loops' lines) and the line spans of those
+// rules' definitions.
+struct Stop_lines {
+    unsigned long hash;
+    std::vector<unsigned long> lines;
+    std::vector<std::pair<unsigned long, unsigned long>> spans;
+};
+
+void Collect_stop_lines(ZESB_Element_c& entry)
+{
+    auto* stops = static_cast<Stop_lines*>(entry.Data2());
+    const auto* r = static_cast<const rule*>(entry.Data());
+    if (!r || r->external || !r->definition)
+        return;
+    unsigned long first = ~0ul;
+    unsigned long last = 0;
+    std::vector<const zepr_tree*> pending{r->definition};
+    while (!pending.empty()) {
+        const zepr_tree* t = pending.back();
+        pending.pop_back();
+        if (!t || t->source_hash != stops->hash || t->line == 0)
+            continue;
+        first = std::min<unsigned long>(first, t->line);
+        last = std::max<unsigned long>(last, t->line);
+        // (The wrapper of a definition's closing brace is never checked.)
+        const bool closing =
+            t->opcode == ZEKB_OP_STATEMENT && t->count > 0 && t->Child(0)->opcode == ZEKB_OP_END_OF_DEFINITION;
+        if ((t->opcode == ZEKB_OP_STATEMENT && !closing) || t->opcode == ZEKB_OP_WHILE || t->opcode == ZEKB_OP_FOR)
+            stops->lines.push_back(t->line);
+        if (!t->IsLeaf())
+            for (unsigned i = 0; i < t->count; ++i)
+                pending.push_back(t->Child(i));
+    }
+    if (first <= last)
+        stops->spans.emplace_back(first, last);
+}
+
+// Whether line n of a buffer holds nothing but blanks or a comment.
+bool Blank_line(const ZEKB_Debug& buffer, unsigned long n)
+{
+    std::string_view text = Buffer_lines(buffer, n, n);
+    const std::size_t mark = text.find("]   ");
+    text = mark == std::string_view::npos ? std::string_view() : text.substr(mark + 4);
+    const std::size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos)
+        return true;
+    text = text.substr(begin, text.find_last_not_of(" \t\r\n") + 1 - begin);
+    return text.starts_with("//") || (text.starts_with("/*") && text.ends_with("*/"));
+}
+
+// The line a break asked for at line stops at: line itself when a
+// statement of a rule loaded from the buffer's source begins there, or a
+// line outside those rules holds something; else the next line where a
+// statement of those rules begins, or where something outside them is
+// written (0 when there is none).
+unsigned long Stopping_line(const ZEKB_Debug& buffer, unsigned long line)
+{
+    Stop_lines stops{buffer.Hash(), {}, {}};
+    if (zekb::g_state.m_rules)
+        zekb::g_state.m_rules->Traverse(Collect_stop_lines, &stops);
+    std::sort(stops.lines.begin(), stops.lines.end());
+    auto in_rule = [&stops](unsigned long n) {
+        return std::any_of(stops.spans.begin(), stops.spans.end(),
+                           [n](const auto& span) { return span.first <= n && n <= span.second; });
+    };
+    for (unsigned long n = line; n <= buffer.Line_count(); ++n) {
+        if (in_rule(n) ? std::binary_search(stops.lines.begin(), stops.lines.end(), n) : !Blank_line(buffer, n))
+            return n;
+    }
+    return 0;
+}
+
 }  // namespace
 
-// A line outside the buffer is refused (it could never stop); a break in
-// the source of a rule loaded from a binary rule file is set but says that
-// the rule does not stop there.
+// A line outside the buffer is refused (it could never stop); a line where
+// no statement begins (a blank or comment line, a rule's heading or braces)
+// moves the break to the next line where one does and says so, or is
+// refused when none follows; a break in the source of a rule loaded from a
+// binary rule file is set but says that the rule does not stop there.
 void ZEKB_Engine::Set_break(zepr_tree* statement)
 {
     Target t = Resolve(statement, statement->opcode == ZEKB_OP_SET_BREAK_BUFFER_LINE, true, "SET BREAK");
-    const unsigned long line = As_line(t.line);
-    if (line < 1 || line > t.buffer->Line_count())
+    const unsigned long asked = As_line(t.line);
+    if (asked < 1 || asked > t.buffer->Line_count())
         zekb::Fail(ZEKB_MSG_DEBUG_LINE_RANGE, t.buffer->Name(), ZEST_Arg(t.buffer->Line_count(), "%lu"), t.line);
+    const unsigned long line = Stopping_line(*t.buffer, asked);
+    if (line == 0)
+        zekb::Fail(ZEKB_MSG_DEBUG_NO_STATEMENT, t.buffer->Name(), ZEST_Arg(asked, "%lu"));
     t.buffer->Set_break(line);
+    if (line != asked)
+        zefl_printf(ZEKB_MSG_DEBUG_BREAK_MOVED, t.buffer->Name(), ZEST_Arg(asked, "%lu"), ZEST_Arg(line, "%lu"));
     if (!zekb::g_state.m_rules)
         return;
     Binary_rule_search search{t.buffer, line};

@@ -7,11 +7,15 @@
 //
 // Declarators before a failing one stay declared; the failing one leaves
 // nothing behind.
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "zekb_exec.h"
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
+#include "zekb_parser.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
 
@@ -78,6 +82,34 @@ const ZEST_String& Declarator_name(zepr_tree* declarator)
     return name;
 }
 
+// Whether name is a word of the language that can begin an expression or a
+// statement: the parser takes such a word as itself wherever it can begin
+// what follows, so a variable of that name could be declared but never read
+// or assigned.
+bool Is_reserved_word(const ZEST_String& name)
+{
+    const zepr_grammar& g = ZEKB_RuleParser::Tables();
+    std::string upper(name.View());
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    const int32_t word = zepr_keyword(g, upper.c_str(), static_cast<int32_t>(upper.size()));
+    if (word == 0)
+        return false;
+    // The words that begin an expression or a statement, once.
+    static const std::vector<bool> beginning = [&g] {
+        std::vector<bool> words(static_cast<std::size_t>(g.NT) + 1, false);
+        for (int32_t x = g.NT1; x <= g.NSY; ++x) {
+            if (std::strcmp(g.V[x], "expr") != 0 && std::strcmp(g.V[x], "exec-statements") != 0)
+                continue;
+            for (int32_t j = g.Terminal_heads_index[x - g.NT1]; j < g.Terminal_heads_index[x - g.NT1 + 1]; ++j)
+                words[g.Terminal_heads[j]] = true;
+        }
+        return words;
+    }();
+    return beginning[static_cast<std::size_t>(word)];
+}
+
 // A type entry (TYPEDEF) of the class of code.
 ZEKB_Var_c* New_type_entry(zekb_dt_e code, ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
                            long elements)
@@ -130,6 +162,12 @@ void ZEKB_Engine::Declare_variable(zepr_tree* node, ZEKB_Var_c* parent, zekb_sco
     for (unsigned d = 1; d < node->count; ++d) {
         zepr_tree* declarator = node->Child(d);
         const ZEST_String& name = Declarator_name(declarator);
+        if (!parent && Is_reserved_word(name)) {
+            ZEST_String procedure;
+            if (zekb::g_state.m_proc_name)
+                procedure = zekb::Procedure_name()->String();
+            zekb::Fail(ZEKB_MSG_RESERVED_NAME, name, procedure);
+        }
         long size = 1;
         bool size_written = false;
         Held initial;

@@ -28,14 +28,17 @@ ZEAR_Array* g_collect = nullptr;
 class Entry : public ZEEL_Element {
 public:
     explicit Entry(ZESB_Element_c& e) : m_name(e.Name()), m_data(e.Data()) { }
-    explicit Entry(const zekb_frame_arg_s& a) : m_name(a.dummy), m_data(a.variable) { }
+    Entry(const zekb_frame_arg_s& a, long frame) : m_name(a.dummy), m_data(a.variable), m_frame(frame) { }
     ZEEL_Element* Clone() const override { return new Entry(*this); }
     const ZEST_String* Name() const { return m_name; }
     void* Data() const { return m_data; }
+    // The call frame whose argument it is; -1 for a table entry.
+    long Frame() const { return m_frame; }
 
 private:
     const ZEST_String* m_name;
     void* m_data;
+    long m_frame = -1;
 };
 
 int Compare_names(const ZEEL_Element* a, const ZEEL_Element* b)
@@ -98,6 +101,11 @@ void Print_cache(long id, const ZEKB_Cache* cache)
     zefl_printf(id, ZEST_Arg(capacity - held, "%d"), ZEST_Arg(capacity, "%d"));
 }
 
+// One variable's line (and its fields' below it) under the name it is
+// listed by (null: its own); an argument of a call (argument_of: its frame,
+// else -1) is listed as that call's.
+void Dump_line(ZEKB_Var_c* var, long level, long argument_of, const ZEST_String* listed = nullptr);
+
 }  // namespace
 
 void ZEKB_Engine::Dump_variable_cb(ZESB_Element_c& entry)
@@ -151,7 +159,7 @@ void ZEKB_Engine::Dump_variables()
         const zekb_frame_s& f = zekb::g_state.m_call_frames[fp];
         for (short i = 0; i < f.arg_count; ++i) {
             if (f.arguments[i].bound == 2) {
-                Entry e(f.arguments[i]);
+                Entry e(f.arguments[i], fp);
                 entries.Insert(e, ZEAR_CLONE);
             }
         }
@@ -159,15 +167,22 @@ void ZEKB_Engine::Dump_variables()
     entries.Sort(Compare_names);
     for (int32_t i = 0; i < entries.Count(); ++i) {
         auto* e = static_cast<Entry*>(entries.Element(i));
-        Dump_variable(static_cast<ZEKB_Var_c*>(e->Data()), 1);
+        Dump_line(static_cast<ZEKB_Var_c*>(e->Data()), 1, e->Frame(), e->Name());
     }
     zefl_printf(ZEKB_MSG_LINE_END);
 }
 
 void ZEKB_Engine::Dump_variable(ZEKB_Var_c* var, long level)
 {
+    Dump_line(var, level, -1);
+}
+
+namespace {
+
+void Dump_line(ZEKB_Var_c* var, long level, long argument_of, const ZEST_String* listed)
+{
     ZEST_String line(std::string(static_cast<std::size_t>(2 * level), ' ').c_str());
-    line += var->Name();
+    line += listed ? *listed : var->Name();
     if (var->Array_elements() > 1)
         line += Message(ZEKB_MSG_SHOW_DIMENSION, ZEST_Arg(static_cast<unsigned long>(var->Array_elements()), "%u"));
     line += "  ";
@@ -176,29 +191,38 @@ void ZEKB_Engine::Dump_variable(ZEKB_Var_c* var, long level)
     line += Type_name(var->Datatype());
     if (!var->Parent()) {
         Pad(line, 60);
-        switch (var->Scope()) {
-        case ZEKB_SCOPE_GLOBAL:
-            line += Message(var->Is_permanent() ? ZEKB_MSG_SHOW_PERMANENT : ZEKB_MSG_SHOW_GLOBAL);
-            break;
-        case ZEKB_SCOPE_LOCAL:
-        case ZEKB_SCOPE_TEMP:
-            if (var->Fp() < 0) {
-                line += Message(ZEKB_MSG_SHOW_TOP_LEVEL);
-            } else {
-                ZEST_String rule_name;
-                Get_procedure(var->Fp(), rule_name);
-                line += Message(ZEKB_MSG_SHOW_LOCAL_TO, ZEST_Arg(rule_name));
+        // An argument is the call's whatever the value's own scope (a string
+        // or structure passed by reference is the caller's variable).
+        ZEST_String rule_name;
+        if (argument_of >= 0) {
+            ZEKB_Engine::Get_procedure(argument_of, rule_name);
+            line += Message(ZEKB_MSG_SHOW_ARGUMENT_OF, ZEST_Arg(rule_name));
+        } else {
+            switch (var->Scope()) {
+            case ZEKB_SCOPE_GLOBAL:
+                line += Message(var->Is_permanent() ? ZEKB_MSG_SHOW_PERMANENT : ZEKB_MSG_SHOW_GLOBAL);
+                break;
+            case ZEKB_SCOPE_LOCAL:
+            case ZEKB_SCOPE_TEMP:
+                if (var->Fp() < 0) {
+                    line += Message(ZEKB_MSG_SHOW_TOP_LEVEL);
+                } else {
+                    ZEKB_Engine::Get_procedure(var->Fp(), rule_name);
+                    line += Message(ZEKB_MSG_SHOW_LOCAL_TO, ZEST_Arg(rule_name));
+                }
+                break;
+            default: break;
             }
-            break;
-        default: break;
         }
     }
     zefl_printf(line);
     zefl_printf(ZEKB_MSG_LINE_END);
     if (var->Datatype() == ZEKB_DT_STRUCT)
         for (long i = 0; i < var->Field_count(); ++i)
-            Dump_variable(var->Fields(i), level + 1);
+            Dump_line(var->Fields(i), level + 1, -1);
 }
+
+}  // namespace
 
 void ZEKB_Engine::Dump_procs()
 {

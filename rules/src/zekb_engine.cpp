@@ -78,6 +78,7 @@ long At_least_zero(long n)
 }  // namespace
 
 bool zekb::g_budget_on = false;
+unsigned zekb::g_loop_rounds = 0;
 long zekb::g_debug_watch = 0;
 
 bool zekb::Still_watching()

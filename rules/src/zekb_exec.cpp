@@ -1392,8 +1392,7 @@ zepr_tree* ZEKB_Engine::Execute_node(zepr_tree* tree)
         if (ZEKB_Var_c* previous = frame.return_value)
             previous->Deallocate_tmp();
         frame.return_value = value;
-        if (frame.rule_record)
-            frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
+        zekb::Set_return_status(frame, value);
         return nullptr;
     }
     case ZEKB_OP_EXIT:

@@ -11,6 +11,7 @@
 #include "zekb_state.h"
 #include "zemm_message.h"
 #include "zest_string.h"
+#include "zeut_refresh_due.h"
 
 namespace zekb {
 
@@ -101,6 +102,17 @@ inline void Tick()
 {
     if (g_budget_on)
         Spend_budget();
+}
+// The rounds of every loop (WHILE, FOR, walked or compiled), counted: each
+// 256th round lets the host refresh and looks at the interrupt flag, as
+// every call does (zeut_refresh_if_due: 7011 on a cancel), so that a loop
+// that calls nothing still ends when the user cancels or a signal comes.
+extern unsigned g_loop_rounds __attribute__((visibility("hidden")));
+inline void Loop_tick()
+{
+    Tick();
+    if ((++g_loop_rounds & 255u) == 0) [[unlikely]]
+        zeut_refresh_if_due();
 }
 
 // The name every temporary carries: "<expression>".

@@ -7,9 +7,11 @@
 #include <cstdint>
 
 #include "zekb_engine.h"
+#include "zekb_exec.h"
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_rules_internal.h"
+#include "zemm_message.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
 #include "zeut_settings.h"
@@ -110,11 +112,57 @@ void zekb::Check_targets(const zepr_tree* tree)
 
 namespace {
 
+// The commands whose numeric literal is a line or step count.
+bool Takes_count(int32_t opcode)
+{
+    switch (opcode) {
+    case ZEKB_OP_STEP_OVER:
+    case ZEKB_OP_SET_BREAK_BUFFER_LINE:
+    case ZEKB_OP_SET_BREAK_LINE:
+    case ZEKB_OP_CANCEL_BREAK_BUFFER_LINE:
+    case ZEKB_OP_CANCEL_BREAK_LINE:
+    case ZEKB_OP_GOTO_BUFFER:
+    case ZEKB_OP_GOTO_LINE: return true;
+    default: return false;
+    }
+}
+
+bool Is_wide_literal(const zepr_tree* node)
+{
+    return node->IsLeaf() && node->count == ZEPR_LEAF_INT && node->int_value < 0;
+}
+
+}  // namespace
+
+void zekb::Widen_literals(zepr_tree* tree)
+{
+    if (!tree || tree->IsLeaf() || Takes_count(tree->opcode))
+        return;
+    for (unsigned i = 0; i < tree->count; ++i) {
+        zepr_tree* child = tree->Child(i);
+        if (!Is_wide_literal(child)) {
+            Widen_literals(child);
+            continue;
+        }
+        if (tree->opcode == ZEKB_OP_DECLARATOR && i > 0)
+            continue;
+        if (tree->opcode == ZEKB_OP_NEGATE && child->int_value == INT32_MIN)
+            continue;
+        const double value = static_cast<uint32_t>(child->int_value);
+        child->count = ZEPR_LEAF_FLOAT;
+        child->float_value = value;
+    }
+}
+
+namespace {
+
 // The optimize callback of every rule parser: a statement's tree is checked
-// before anything runs or keeps it, then optimized.
+// before anything runs or keeps it, its wide literals are made floats, then
+// it is optimized.
 zepr_tree* Checked_optimize(zepr_tree* tree)
 {
     zekb::Check_targets(tree);
+    zekb::Widen_literals(tree);
     return ZEKB_Engine::Optimize(tree);
 }
 
@@ -169,6 +217,28 @@ zepr_tree* New_leaf(const zepr_tree* origin, uint16_t type)
     return leaf;
 }
 
+// The value of + - * / of literals, computed as the interpreter computes
+// it; false (nothing signalled, nothing left on the stack) when an operand
+// does not convert ('n/a' * 2): the node then stays for run time, which
+// refuses it only if and when it runs, so that a compiled rule behaves as
+// its source.
+bool Folded_value(zepr_tree* tree, double& result)
+{
+    const long depth = ZEKB_Engine::Arg_count();
+    ZEMM_DiscardScope scope;
+    try {
+        ZEKB_Engine::Execute(tree);
+        zekb::Held value(ZEKB_Engine::Pop_arg());
+        result = value->Float();
+        return true;
+    } catch (const ZEEX_Exception&) {
+        // A failed operation has released what it left on the stack.
+        while (ZEKB_Engine::Arg_count() > depth)
+            ZEKB_Engine::Pop_arg();
+        return false;
+    }
+}
+
 }  // namespace
 
 long ZEKB_Engine::Check_nodes(zepr_tree* node)
@@ -213,18 +283,9 @@ zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
     case ZEKB_OP_SUBTRACT:
     case ZEKB_OP_MULTIPLY:
     case ZEKB_OP_DIVIDE: {
-        if (!Check_nodes(tree))
-            return tree;
-        Execute(tree);
-        ZEKB_Var_c* value = Pop_arg();
         double result = 0.0;
-        try {
-            result = value->Float();
-        } catch (...) {
-            value->Deallocate_tmp();
-            throw;
-        }
-        value->Deallocate_tmp();
+        if (!Check_nodes(tree) || !Folded_value(tree, result))
+            return tree;
         zepr_tree* leaf = New_leaf(tree, ZEPR_LEAF_FLOAT);
         leaf->float_value = result;
         ZEPR_TreeOps::Release_tree(tree);

@@ -1241,7 +1241,7 @@ void Run_step(Code& c)
         break;
     }
     if (frame.rule_record)
-        frame.rule_record->status = whole ? static_cast<int32_t>(d) : Truncated(d);
+        frame.rule_record->status = whole ? static_cast<int32_t>(d) : Status_of_number(d);
     g_result_number = d;
     g_result_whole = whole;
     frame.number_result = 2;
@@ -1309,14 +1309,14 @@ void Run_return_arithmetic(Code& c)
     zekb_frame_s& frame = g_state.m_call_frames[g_state.m_fp];
     if (frame.number_result) {
         if (frame.rule_record)
-            frame.rule_record->status = Truncated(d);
+            frame.rule_record->status = Status_of_number(d);
         g_result_number = d;
         g_result_whole = false;
         frame.number_result = 2;
     } else {
         Push(Quick_float(d));
         if (frame.rule_record)
-            frame.rule_record->status = Truncated(d);
+            frame.rule_record->status = Status_of_number(d);
     }
     g_transfer = Transfer::Return;
 }
@@ -1335,14 +1335,14 @@ void Run_return_argument(Code& c)
     const bool whole = a->unboxed == kUnboxedInt;
     if (frame.number_result) {
         if (frame.rule_record)
-            frame.rule_record->status = whole ? static_cast<int32_t>(d) : Truncated(d);
+            frame.rule_record->status = whole ? static_cast<int32_t>(d) : Status_of_number(d);
         g_result_number = d;
         g_result_whole = whole;
         frame.number_result = 2;
     } else {
         Push(whole ? Quick_int(static_cast<int32_t>(d)) : Quick_float(d));
         if (frame.rule_record)
-            frame.rule_record->status = whole ? static_cast<int32_t>(d) : Truncated(d);
+            frame.rule_record->status = whole ? static_cast<int32_t>(d) : Status_of_number(d);
     }
     g_transfer = Transfer::Return;
 }
@@ -1440,7 +1440,7 @@ void Run_while(Code& c)
     Code& condition = *c.a;
     Code& body = *c.b;
     for (;;) {
-        Tick();
+        Loop_tick();
         if (Line_watched())
             Access::Check_line_break(c.node);
         if (!condition.truth(condition))
@@ -1461,7 +1461,7 @@ void Run_for(Code& c)
     Loop_depth depth;
     ZEKB_Var_c** mark = g_state.m_arg_stack;
     for (;;) {
-        Tick();
+        Loop_tick();
         if (!condition) {
             if (!step && Line_watched())
                 Access::Check_line_break(c.node);
@@ -1490,7 +1490,7 @@ void Run_counting_for(Code& c)
     Loop_depth depth;
     ZEKB_Var_c** mark = g_state.m_arg_stack;
     for (;;) {
-        Tick();
+        Loop_tick();
         if (!kCondition(condition))
             return;
         if (Run_body(body, mark) == Body_end::Leave)
@@ -1515,7 +1515,7 @@ void Run_counting_for_same(Code& c)
         Run_one(*start);
     Loop_depth depth;
     ZEKB_Var_c** mark = g_state.m_arg_stack;
-    Tick();
+    Loop_tick();
     if (!Truth_compare<kOp, K, Kind::Lit>(condition))
         return;
     for (;;) {
@@ -1526,7 +1526,7 @@ void Run_counting_for_same(Code& c)
             // Run_step's wrapping step, then Truth_compare's int case.
             auto* value = reinterpret_cast<int32_t*>(v->Data());
             *value = static_cast<int32_t>(static_cast<uint32_t>(*value) + (up ? 1u : ~0u));
-            Tick();
+            Loop_tick();
             if (!Holds<int32_t>(*value, limit, kOp))
                 return;
             continue;
@@ -1535,7 +1535,7 @@ void Run_counting_for_same(Code& c)
             v->Inc();
         else
             v->Dec();
-        Tick();
+        Loop_tick();
         if (!Truth_compare<kOp, K, Kind::Lit>(condition))
             return;
     }
@@ -1549,7 +1549,7 @@ void Run_counting_while(Code& c)
     Code& condition = *c.a;
     Code& body = *c.b;
     for (;;) {
-        Tick();
+        Loop_tick();
         if (Line_watched())
             Access::Check_line_break(c.node);
         if (!kCondition(condition))

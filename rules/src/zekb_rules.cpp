@@ -453,8 +453,33 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
     }
 }
 
+namespace {
+
+// A statement of a file loaded or compiled as rules that would read another
+// file (#INCLUDE, @file, EXECUTE_FILE): loading takes only the definitions,
+// so the file is not read. One line says so, naming the file, the line and
+// what it includes.
+void Note_unread_include(const zepr_tree* tree)
+{
+    const zepr_tree* inner = tree;
+    while (inner->opcode == ZEKB_OP_STATEMENT && inner->count > 0)
+        inner = inner->Child(0);
+    if (inner->opcode != ZEKB_OP_EXECUTE_FILE || inner->count == 0)
+        return;
+    const zepr_tree* named = inner->Child(0);
+    if (!named->IsLeaf() || named->count != ZEPR_LEAF_STRING)
+        return;
+    const ZEFL_Hash* file = ZEFL_IO_Channel::Filename_by_hash(tree->source_hash);
+    zeut_wip_message(ZEKB_MSG_INCLUDE_NOT_READ, ZEST_Arg(file ? file->Filename() : ZEST_String("?")),
+                     ZEST_Arg(static_cast<unsigned long>(tree->line), "%lu"), ZEST_Arg(*named->string_value));
+}
+
+}  // namespace
+
 void ZEKB_Engine::Src_rule_callback(void* data, zepr_tree* tree)
 {
+    if (tree && tree->opcode != ZEKB_OP_DEFINITION)
+        Note_unread_include(tree);
     if (!tree || tree->opcode != ZEKB_OP_DEFINITION || tree->count == 0)
         return;
     zepr_tree* definition = tree->Child(0);
@@ -540,6 +565,8 @@ void ZEKB_Engine::Drop_rules(long all, const ZEST_String& pattern)
 
 void ZEKB_Engine::Rule_callback(void*, zepr_tree* tree)
 {
+    if (tree && tree->opcode != ZEKB_OP_DEFINITION)
+        Note_unread_include(tree);
     if (!tree || tree->opcode != ZEKB_OP_DEFINITION || tree->count == 0)
         return;
     zepr_tree* definition = tree->Child(0);

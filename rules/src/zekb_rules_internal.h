@@ -44,6 +44,14 @@ extern long g_statements_left_out;
 // variable reference where Is_target_child wants one.
 void Check_targets(const zepr_tree* tree);
 
+// Makes every numeric literal of 2147483648 or more that the scanner left
+// as an integer leaf (its unsigned 32 bits) a floating-point leaf of its
+// value, so that it evaluates, folds and compiles to the number written;
+// an integer leaf then always holds a signed int. Left as they are: the
+// 2147483648 of -2147483648 (that int), declared sizes and the line and
+// step counts of the debugger's commands, which read the unsigned value.
+void Widen_literals(zepr_tree* tree);
+
 // ---- The binary file in progress (zekb_binary.cpp), beside the engine's
 // own operations on it.
 // Takes over an open output stream for COMPILE.

@@ -189,9 +189,18 @@ inline bool Is_comparison(const zepr_tree* node)
     return node->opcode >= ZEKB_OP_EQUAL && node->opcode <= ZEKB_OP_LESS_EQUAL;
 }
 
+// The rule status a RETURN of the number d gives: d truncated, or 0 when no
+// int holds it (NaN too): such a number, a byte count of 3000000000, is the
+// rule's result and no status code, and returning it must not fail.
+inline int32_t Status_of_number(double d)
+{
+    if (d > -2147483649.0 && d < 2147483648.0)
+        return static_cast<int32_t>(d);
+    return 0;
+}
+
 // RETURN's value value sets the status of the frame's rule: an int's value,
-// a float truncated (7034 when it does not fit), another numeric value's
-// int, else 0.
+// a float truncated (Status_of_number), another numeric value's int, else 0.
 inline void Set_return_status(zekb_frame_s& frame, ZEKB_Var_c* value)
 {
     if (!frame.rule_record)
@@ -199,7 +208,7 @@ inline void Set_return_status(zekb_frame_s& frame, ZEKB_Var_c* value)
     long status = 0;
     switch (value->Datatype()) {
     case ZEKB_DT_INT: status = As_int(value); break;
-    case ZEKB_DT_FLOAT: status = Truncated(As_float(value)); break;
+    case ZEKB_DT_FLOAT: status = Status_of_number(As_float(value)); break;
     default: status = value->Is_numeric() ? value->Int() : 0; break;
     }
     frame.rule_record->status = static_cast<int32_t>(status);

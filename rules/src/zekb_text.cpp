@@ -164,15 +164,6 @@ void ZEKB_Engine::Printf_emul(zepr_tree* node)
     if (node->count > kMaxPrintfChildren)
         zekb::Fail(ZEKB_MSG_ARGUMENT_RANGE, "printf", 1L, static_cast<long>(kMaxPrintfChildren));
     const bool into = node->opcode == ZEKB_OP_SPRINTF;
-    // A message has the places %1 to %5: a sixth value would only take the
-    // fifth one's place, silently. Refused before anything is evaluated.
-    const unsigned before_values = into ? 2 : 1;
-    if (node->count > before_values + kPrintfArgs)
-        zekb::Fail(ZEKB_MSG_ARGUMENT_RANGE,
-                   node->opcode == ZEKB_OP_MESSAGE ? "MESSAGE"
-                       : into                      ? "SPRINTF"
-                                                   : "PRINTF",
-                   static_cast<long>(before_values), static_cast<long>(before_values + kPrintfArgs));
     ZEST_Arg args[kPrintfArgs];
     zekb::Held target;
     ZEST_String* target_text = nullptr;
@@ -185,7 +176,10 @@ void ZEKB_Engine::Printf_emul(zepr_tree* node)
     zekb::Held format(zekb::Eval(node->Child(first_value - 1)));
     for (unsigned k = first_value; k < node->count; ++k) {
         zekb::Held value(zekb::Eval(node->Child(k)));
-        Printf_argument(value.Get(), args[k - first_value]);
+        // A message has the places %1 to %5: each value after the fifth
+        // takes the fifth one's place.
+        const unsigned slot = k - first_value < kPrintfArgs ? k - first_value : kPrintfArgs - 1;
+        Printf_argument(value.Get(), args[slot]);
     }
     long id = 0;
     ZEST_String pattern;

@@ -3,6 +3,7 @@
 // comparisons and the arithmetic that works in place on the current element.
 #include <climits>
 #include <cstdint>
+#include <type_traits>
 
 #include "zekb_cache.h"
 #include "zekb_internal.h"
@@ -15,6 +16,28 @@ ZEKB_Var_c* Answer(bool holds)
 {
     return holds ? zekb::g_state.m_true : zekb::g_state.m_false;
 }
+
+// The comparisons of an int or a uint read the other operand with their own
+// getter. A float whose truncation that getter cannot take (a literal of
+// 2147483648 or more is such a float) is compared by its value instead of
+// failing with 7034; NaN still fails. above is the first whole number the
+// getter refuses.
+template <typename T, typename Holds>
+ZEKB_Var_c* Compared(T own, ZEKB_Var_c* other, double above, Holds holds)
+{
+    if (other->Datatype() == ZEKB_DT_FLOAT) {
+        const double value = other->Float();
+        if (value <= -2147483649.0 || value >= above)
+            return Answer(holds(static_cast<double>(own), value));
+    }
+    if constexpr (std::is_same_v<T, int32_t>)
+        return Answer(holds(own, static_cast<int32_t>(other->Int())));
+    else
+        return Answer(holds(own, static_cast<uint32_t>(other->Uint())));
+}
+
+constexpr double kIntAbove = 2147483648.0;
+constexpr double kUintAbove = 4294967296.0;
 
 int32_t Text_to_int(const ZEST_String& text)
 {
@@ -115,27 +138,27 @@ ZEST_String& ZEKB_Int_c::String(ZEST_String& buffer)
 
 ZEKB_Var_c* ZEKB_Int_c::Equ(ZEKB_Var_c* other)
 {
-    return Answer(Value() == other->Int());
+    return Compared(Value(), other, kIntAbove, [](auto a, auto b) { return a == b; });
 }
 ZEKB_Var_c* ZEKB_Int_c::Neq(ZEKB_Var_c* other)
 {
-    return Answer(Value() != other->Int());
+    return Compared(Value(), other, kIntAbove, [](auto a, auto b) { return a != b; });
 }
 ZEKB_Var_c* ZEKB_Int_c::Geq(ZEKB_Var_c* other)
 {
-    return Answer(Value() >= other->Int());
+    return Compared(Value(), other, kIntAbove, [](auto a, auto b) { return a >= b; });
 }
 ZEKB_Var_c* ZEKB_Int_c::Gtr(ZEKB_Var_c* other)
 {
-    return Answer(Value() > other->Int());
+    return Compared(Value(), other, kIntAbove, [](auto a, auto b) { return a > b; });
 }
 ZEKB_Var_c* ZEKB_Int_c::Lss(ZEKB_Var_c* other)
 {
-    return Answer(Value() < other->Int());
+    return Compared(Value(), other, kIntAbove, [](auto a, auto b) { return a < b; });
 }
 ZEKB_Var_c* ZEKB_Int_c::Leq(ZEKB_Var_c* other)
 {
-    return Answer(Value() <= other->Int());
+    return Compared(Value(), other, kIntAbove, [](auto a, auto b) { return a <= b; });
 }
 void ZEKB_Int_c::Inc()
 {
@@ -284,27 +307,27 @@ ZEST_String& ZEKB_Uint_c::String(ZEST_String& buffer)
 
 ZEKB_Var_c* ZEKB_Uint_c::Equ(ZEKB_Var_c* other)
 {
-    return Answer(Value() == other->Uint());
+    return Compared(Value(), other, kUintAbove, [](auto a, auto b) { return a == b; });
 }
 ZEKB_Var_c* ZEKB_Uint_c::Neq(ZEKB_Var_c* other)
 {
-    return Answer(Value() != other->Uint());
+    return Compared(Value(), other, kUintAbove, [](auto a, auto b) { return a != b; });
 }
 ZEKB_Var_c* ZEKB_Uint_c::Geq(ZEKB_Var_c* other)
 {
-    return Answer(Value() >= other->Uint());
+    return Compared(Value(), other, kUintAbove, [](auto a, auto b) { return a >= b; });
 }
 ZEKB_Var_c* ZEKB_Uint_c::Gtr(ZEKB_Var_c* other)
 {
-    return Answer(Value() > other->Uint());
+    return Compared(Value(), other, kUintAbove, [](auto a, auto b) { return a > b; });
 }
 ZEKB_Var_c* ZEKB_Uint_c::Lss(ZEKB_Var_c* other)
 {
-    return Answer(Value() < other->Uint());
+    return Compared(Value(), other, kUintAbove, [](auto a, auto b) { return a < b; });
 }
 ZEKB_Var_c* ZEKB_Uint_c::Leq(ZEKB_Var_c* other)
 {
-    return Answer(Value() <= other->Uint());
+    return Compared(Value(), other, kUintAbove, [](auto a, auto b) { return a <= b; });
 }
 void ZEKB_Uint_c::Inc()
 {

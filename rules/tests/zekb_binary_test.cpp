@@ -484,6 +484,38 @@ TEST_F(BinaryTest, TheDeepestRuleTheParserTakesCompilesLoadsAndRuns)
     EXPECT_EQ(zekb_exec_test::Int("y"), 1);
 }
 
+// A text that is no number in arithmetic fails only when it runs: the
+// binary file, the source run as it stands and the source defined under
+// SET OPTIMIZE all take it and fail alike where it runs; a wide literal
+// keeps its value in the file.
+TEST_F(BinaryTest, ArithmeticOnTextsThatAreNoNumbersFailsOnlyWhereItRuns)
+{
+    const std::string source = "RULE never() {\n x = 1;\n IF (0) x = 'n/a' * 2;\n IF (0) x = 'abc' + 'def';\n"
+                               " IF (0) x = '1,000' * 2;\n IF (0) x = '5%' + 0;\n x = x + 3000000000;\n}\n"
+                               "RULE taken() {\n x = 'n/a' * 2;\n}\n";
+    ASSERT_EQ(zekb_test::Status_of([&] { Compile(source); }), 0);
+    ZEMM_Message::Purge();
+    const std::function<void()> ways[] = {
+        [&] { Load_binary("kb.zkb"); },
+        [&] { zekb_test::Run(source.c_str()); },
+        [&] {
+            zekb::g_state.m_optimize_source = 1;
+            zekb_test::Run(source.c_str());
+            zekb::g_state.m_optimize_source = 0;
+        },
+    };
+    zekb_exec_test::Exec("ze_float_t x;\n");
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+        SCOPED_TRACE(i);
+        ZEKB_Engine::Drop_rules(0, ZEST_String("*::*"));
+        EXPECT_EQ(zekb_test::Status_of(ways[i]), 0);
+        EXPECT_EQ(zekb_exec_test::Status("never();\n"), 0);
+        EXPECT_EQ(zekb_exec_test::Float("x"), 3000000001.0);
+        EXPECT_EQ(zekb_exec_test::Status("taken();\n"), 7037);
+        ZEMM_Message::Purge();
+    }
+}
+
 TEST_F(BinaryTest, DuplicatesInABinaryFileKeepTheEarlierRules)
 {
     Compile("RULE a() { }\nRULE b() { x = 1; }\nRULE b() { x = 2; }\nRULE c() { }\n");

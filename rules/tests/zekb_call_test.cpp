@@ -111,17 +111,17 @@ TEST_F(CallTest, ResultsAndStatuses)
 
 TEST_F(CallTest, ProcedureNameAndHandlers)
 {
-    Exec("ze_char_t log = '';\n"
-         "PROCEDURE pkg::handled() { ON ENTRY STRCAT(log, 'e'); ON RETURN STRCAT(log, 'r'); "
-         "STRCAT(log, procedure_name); }\n"
+    Exec("ze_char_t trail = '';\n"
+         "PROCEDURE pkg::handled() { ON ENTRY STRCAT(trail, 'e'); ON RETURN STRCAT(trail, 'r'); "
+         "STRCAT(trail, procedure_name); }\n"
          "pkg::handled();\n");
-    EXPECT_EQ(Text("log"), "epkg::handledr");
+    EXPECT_EQ(Text("trail"), "epkg::handledr");
     // RETURN inside ON RETURN leaves no value behind.
     Exec("PROCEDURE back() { ON RETURN RETURN(3); RETURN(1); }\nze_int_t r = back();\n");
     EXPECT_EQ(Int("r"), 1);
     // "*name" calls the rule the variable names.
     Exec("ze_char_t who = 'pkg::handled';\n*who();\n");
-    EXPECT_EQ(Text("log"), "epkg::handledrepkg::handledr");
+    EXPECT_EQ(Text("trail"), "epkg::handledrepkg::handledr");
     Expect_clean();
 }
 
@@ -230,7 +230,7 @@ TEST_F(CallTest, SixtyFailingCallsLeaveTheEngineUsable)
 // it, and a failure on the light way unwinds like any other.
 TEST_F(CallTest, CallsFromProceduresKeepHandlersTraceAndUnwinding)
 {
-    Exec("ze_char_t log = '';\n"
+    Exec("ze_char_t trail = '';\n"
          "ze_int_t depth = 0;\n"
          "PROCEDURE leaf(x) { RETURN(x + 1); }\n"
          "PROCEDURE caller(x) { RETURN(leaf(x) + leaf(x + 1)); }\n"
@@ -243,10 +243,10 @@ TEST_F(CallTest, CallsFromProceduresKeepHandlersTraceAndUnwinding)
 
     // leaf, loaded again with handlers, runs them from the same call site.
     Exec("DEACTIVATE('leaf');\n"
-         "PROCEDURE leaf(x) { ON ENTRY STRCAT(log, 'e'); ON RETURN STRCAT(log, 'r'); RETURN(x + 10); }\n"
+         "PROCEDURE leaf(x) { ON ENTRY STRCAT(trail, 'e'); ON RETURN STRCAT(trail, 'r'); RETURN(x + 10); }\n"
          "r = caller(1);\nr = caller(1);\n");
     EXPECT_EQ(Int("r"), 23);
-    EXPECT_EQ(Text("log"), "erererer");
+    EXPECT_EQ(Text("trail"), "erererer");
 
     // The trace sees calls whose callee took the light way before.
     Exec("DEACTIVATE('leaf');\nPROCEDURE leaf(x) { RETURN(x + 1); }\nr = caller(1);\nSET TRACE\n");
@@ -303,7 +303,7 @@ TEST_F(CallTest, CallsFromProceduresKeepHandlersTraceAndUnwinding)
 // defined restricted still runs restricted, and a failure unwinds.
 TEST_F(CallTest, StatementCallsAndDependenciesKeepHandlersAndUnwinding)
 {
-    Exec("ze_char_t log = '';\n"
+    Exec("ze_char_t trail = '';\n"
          "ze_int_t hits = 0;\n"
          "PROCEDURE leaf(x) { RETURN(x + 1); }\n"
          "RULE dep() { RETURN(success); }\n"
@@ -315,11 +315,11 @@ TEST_F(CallTest, StatementCallsAndDependenciesKeepHandlersAndUnwinding)
     EXPECT_EQ(Record("top")->status, 2);
 
     Exec("DEACTIVATE('leaf');\nDEACTIVATE('dep');\n"
-         "PROCEDURE leaf(x) { ON ENTRY STRCAT(log, 'e'); ON RETURN STRCAT(log, 'r'); RETURN(x + 10); }\n"
-         "RULE dep() { ON ENTRY STRCAT(log, 'E'); ON RETURN STRCAT(log, 'R'); RETURN(error); }\n"
+         "PROCEDURE leaf(x) { ON ENTRY STRCAT(trail, 'e'); ON RETURN STRCAT(trail, 'r'); RETURN(x + 10); }\n"
+         "RULE dep() { ON ENTRY STRCAT(trail, 'E'); ON RETURN STRCAT(trail, 'R'); RETURN(error); }\n"
          "r = leaf(1);\nr = leaf(r);\ntop();\ntop();\n");
     EXPECT_EQ(Int("r"), 21);
-    EXPECT_EQ(Text("log"), "ererERER");
+    EXPECT_EQ(Text("trail"), "ererERER");
     EXPECT_EQ(Int("hits"), 2);  // error: no match
     EXPECT_EQ(Record("dep")->status, 8);
 
@@ -353,50 +353,51 @@ TEST_F(CallTest, StatementCallsAndDependenciesKeepHandlersAndUnwinding)
 // dependencies that have arguments or handlers of their own (the full way).
 TEST_F(CallTest, DependenciesCalledAgainMatchTheirFirstCall)
 {
-    Exec("ze_char_t log = '';\nze_int_t a = 4;\n");
+    Exec("ze_char_t trail = '';\nze_int_t a = 4;\n");
     struct Case {
         const char* head;
         const char* body;
-        const char* log;  // what the three rounds leave in log
+        const char* log;  // what the three rounds leave in trail
         const char* ruled_log;  // and with the rule's own ON MATCH instead
     };
     const Case cases[] = {
         {"RULE dep()", "RETURN(success);", "mtop.", "M:"},
         {"RULE dep()", "RETURN(error);", "n.", ""},  // no match
-        {"RULE dep()", "STRCAT(log, 'x');", "xn.", "x"},  // no RETURN: no_action
-        {"RULE dep()", "SET_RETURN(error); STRCAT(log, procedure_name);", "depn.", "dep"},
+        {"RULE dep()", "STRCAT(trail, 'x');", "xn.", "x"},  // no RETURN: no_action
+        {"RULE dep()", "SET_RETURN(error); STRCAT(trail, procedure_name);", "depn.", "dep"},
         {"RULE dep()", "ze_int_t k = 2; RETURN(k == 2);", "mtop.", "M:"},  // a local; 1 is success
-        {"RULE dep()", "DEPENDS ON RULE inner (SUCCESS) { ON MATCH STRCAT(log, procedure_name); } RETURN(success);",
+        {"RULE dep()", "DEPENDS ON RULE inner (SUCCESS) { ON MATCH STRCAT(trail, procedure_name); } RETURN(success);",
          "depmtop.", "depM:"},
         {"RULE dep()", "ze_int_t b[2]; b[5] = 1;", "", ""},  // fails: 8006
-        {"RULE dep()", "ON ENTRY STRCAT(log, 'e'); ON RETURN STRCAT(log, 'r'); RETURN(success);", "ermtop.", "erM:"},
-        {"PROCEDURE dep()", "STRCAT(log, procedure_name); RETURN(error);", "depn.", "dep"},
+        {"RULE dep()", "ON ENTRY STRCAT(trail, 'e'); ON RETURN STRCAT(trail, 'r'); RETURN(success);", "ermtop.",
+         "erM:"},
+        {"PROCEDURE dep()", "STRCAT(trail, procedure_name); RETURN(error);", "depn.", "dep"},
         // A dependency's actuals are its dummies as the caller reads them (the
         // text "a" here).
-        {"PROCEDURE dep(a)", "STRCAT(log, a); RETURN(success);", "amtop.", "aM:"},
+        {"PROCEDURE dep(a)", "STRCAT(trail, a); RETURN(success);", "amtop.", "aM:"},
     };
     Exec("RULE inner() { RETURN(success); }\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.head) + " " + c.body);
         Exec("DEACTIVATE('dep');\nDEACTIVATE('top');\nDEACTIVATE('ruled');\n" + std::string(c.head) + " { " + c.body +
-             " }\nRULE top() { DEPENDS ON RULE dep (SUCCESS) { ON MATCH { STRCAT(log, 'm'); STRCAT(log, "
+             " }\nRULE top() { DEPENDS ON RULE dep (SUCCESS) { ON MATCH { STRCAT(trail, 'm'); STRCAT(trail, "
              "procedure_name); } "
-             "ON NOMATCH STRCAT(log, 'n'); } STRCAT(log, '.'); }\n"
-             "RULE ruled() { ON MATCH STRCAT(log, 'M'); DEPENDS ON RULE dep (SUCCESS); STRCAT(log, ':'); }\n");
+             "ON NOMATCH STRCAT(trail, 'n'); } STRCAT(trail, '.'); }\n"
+             "RULE ruled() { ON MATCH STRCAT(trail, 'M'); DEPENDS ON RULE dep (SUCCESS); STRCAT(trail, ':'); }\n");
         std::string shown[3];
         std::string ruled[3];
         for (int round = 0; round < 3; ++round) {
-            Exec("log = '';\na = 4;\n");
+            Exec("trail = '';\na = 4;\n");
             std::string seen = Outcome("top();\n");
-            seen += " log " + Text("log") + " a " + zekb_exec_test::Value("a");
+            seen += " log " + Text("trail") + " a " + zekb_exec_test::Value("a");
             for (const char* name : {"dep", "top"})
                 seen += std::string(" ") + name + " " + std::to_string(Record(name)->status) + " " +
                     std::to_string(Record(name)->active_calls);
             shown[round] = seen;
             Expect_clean();
-            Exec("log = '';\n");
+            Exec("trail = '';\n");
             ruled[round] = Outcome("ruled();\n");
-            ruled[round] += " log " + Text("log") + " ruled " + std::to_string(Record("ruled")->status) + " dep " +
+            ruled[round] += " log " + Text("trail") + " ruled " + std::to_string(Record("ruled")->status) + " dep " +
                 std::to_string(Record("dep")->status);
             Expect_clean();
         }
@@ -409,7 +410,7 @@ TEST_F(CallTest, DependenciesCalledAgainMatchTheirFirstCall)
     }
 
     // The trace sees a dependency called straight before.
-    Exec("DEACTIVATE('dep');\nRULE dep() { RETURN(success); }\nlog = '';\ntop();\ntop();\nSET TRACE\n");
+    Exec("DEACTIVATE('dep');\nRULE dep() { RETURN(success); }\ntrail = '';\ntop();\ntop();\nSET TRACE\n");
     {
         zekb_exec_test::Output out;
         Exec("top();\n");
@@ -420,7 +421,7 @@ TEST_F(CallTest, DependenciesCalledAgainMatchTheirFirstCall)
                   "Leaving dep at level 1 with status success.\n"
                   "Leaving top at level 0 with status no_action.\n");
     }
-    EXPECT_EQ(Text("log"), "mtop.mtop.mtop.");
+    EXPECT_EQ(Text("trail"), "mtop.mtop.mtop.");
 }
 
 // Int and float arguments of a call from a compiled body are held as numbers
@@ -432,11 +433,11 @@ TEST_F(CallTest, DependenciesCalledAgainMatchTheirFirstCall)
 // the argument, deep recursion.
 TEST_F(CallTest, ArgumentsHeldAsNumbersLookLikeBoundArguments)
 {
-    Exec("ze_char_t log = '';\nze_int_t n = 6;\nze_float_t f = 1.5;\n"
+    Exec("ze_char_t trail = '';\nze_int_t n = 6;\nze_float_t f = 1.5;\n"
          "PROCEDURE inner(x) { SHOW VARIABLES; RETURN(x); }\n"
          "PROCEDURE listed(a, b) { SHOW VARIABLES; RETURN(inner(a * b) + b); }\n"
          "PROCEDURE known(a, b) { RETURN(EXISTS(a) + EXISTS(b) * 10); }\n"
-         "PROCEDURE retyped(a, b) { a = 2.75; b = b + 0.5; STRCAT(log, 'r'); PRINT a; RETURN(a + b); }\n"
+         "PROCEDURE retyped(a, b) { a = 2.75; b = b + 0.5; STRCAT(trail, 'r'); PRINT a; RETURN(a + b); }\n"
          "PROCEDURE smaller(a, b) { IF (a < b) RETURN(a); RETURN(b); }\n"
          "PROCEDURE product(a, b) { ze_int_t r; r = a * b; RETURN(r); }\n"
          "PROCEDURE element(a, b) { RETURN(a[b]); }\n"
@@ -469,7 +470,7 @@ TEST_F(CallTest, ArgumentsHeldAsNumbersLookLikeBoundArguments)
         for (const std::string& body : bodies) {
             Exec("DEACTIVATE('via');\nPROCEDURE via() { ze_float_t v; " + body + " RETURN(v); }\n");
             zekb_exec_test::Output out;
-            Exec("log = '';\n");
+            Exec("trail = '';\n");
             const std::string call = "via()";
             const std::string& caller = body;
             if (c.printed) {
@@ -482,7 +483,7 @@ TEST_F(CallTest, ArgumentsHeldAsNumbersLookLikeBoundArguments)
                 out.Clear();
                 Expect_failure(call + ";\n", c.id, c.args);
             }
-            shown[i++] = out.Text() + "log " + Text("log");
+            shown[i++] = out.Text() + "log " + Text("trail");
             Expect_clean();
         }
         EXPECT_EQ(shown[0], shown[1]);
@@ -519,7 +520,7 @@ TEST_F(CallTest, ResultsTakenAsNumbersLandAsTheirTemporariesWould)
         {"s = seven();", "s", "seven", "string '7'"},     {"s = half(n);", "s", "half", "string '2.50'"},
         {"u = seven();", "u", "seven", "uint 7"},         {"f = sum(same(3), half(3)) * 2;", "f", "half", "float 9"},
         {"i = sum(2147483647, 1);", "i", "sum", nullptr}, {"i = huge();", "i", "huge", nullptr},
-        {"f = huge() + 1;", "f", "huge", nullptr},        {"i = pass(n);", "i", "pass", "int 5"},
+        {"f = huge() + 1;", "f", "huge", "float 1e+12"},  {"i = pass(n);", "i", "pass", "int 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -828,6 +829,70 @@ TEST_F(CallTest, CallsRefreshAndCancelWheneverTheWorkbenchWould)
         }
     }
     zeut_set_environment(&saved);
+}
+
+// The host's refresh of the loop test below: once the loop has counted, it
+// cancels as the GUI's cancel does, or an interrupt comes as a signal would.
+bool g_refresh_raises = false;
+
+void Cancel_once_counting(void*)
+{
+    if (Int("i") == 0 || zeut_ctrl_c_pressed() != 0)
+        return;
+    if (g_refresh_raises)
+        std::raise(SIGINT);
+    else
+        zeut_set_ctrl_c();
+}
+
+// A loop that calls nothing looks at the interrupt as a call does, every
+// 256 rounds: a cancel or an interrupt in its middle ends it with 7011,
+// walked and compiled (each form the compiled loops take), long before it
+// would end by itself.
+TEST_F(CallTest, LoopsThatCallNothingEndOnACancel)
+{
+    zeut_install_interrupt_handler();
+    const wb_env_struct saved = *zeut_get_environment();
+    Exec("ze_int_t i = 0;\nze_int_t limit = 100000;\n"
+         "PROCEDURE by_while() { WHILE (i < limit) { i++; } }\n"
+         "PROCEDURE counting_while() { WHILE (i < 100000) i++; }\n"
+         "PROCEDURE by_for() { FOR (i = 0; i < limit; i++) { } }\n"
+         "PROCEDURE counting_for() { ze_int_t j; FOR (j = 0; i < 100000; j++) i++; }\n"
+         "PROCEDURE counting_for_same() { FOR (i = 0; i < 100000; i++) { } }\n"
+         "PROCEDURE endless() { FOR (;;) { i++; IF (i == limit) BREAK; } }\n");
+    const char* runs[] = {
+        "WHILE (i < limit) i++;\n",
+        "FOR (i = 0; i < 100000; i++) { }\n",
+        "by_while();\n",
+        "counting_while();\n",
+        "by_for();\n",
+        "counting_for();\n",
+        "counting_for_same();\n",
+        "endless();\n",
+    };
+    for (const bool raises : {false, true}) {
+        g_refresh_raises = raises;
+        for (const char* run : runs) {
+            Exec("i = 0;\n");
+            const long status = Status_between(
+                run,
+                [] {
+                    zeut_set_wip(Ignore_progress);
+                    zeut_set_refresh(Cancel_once_counting);
+                },
+                [&saved] {
+                    zeut_poll_ctrl_c();
+                    zeut_clear_ctrl_c();
+                    zeut_set_environment(&saved);
+                    zekb::g_state.m_ctrl_c_pressed = 0;
+                });
+            ZEMM_Message::Purge();
+            EXPECT_EQ(status, 7011) << run << (raises ? " (signal)" : " (cancel)");
+            EXPECT_GT(Int("i"), 0) << run;
+            EXPECT_LE(Int("i"), 256) << run;
+            Expect_clean();
+        }
+    }
 }
 
 TEST_F(CallTest, BreakAndContinueStayInsideTheirOwnRule)

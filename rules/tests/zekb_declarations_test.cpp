@@ -31,6 +31,35 @@ TEST_F(DeclarationTest, NamesUpToSeventyCharactersAreAccepted)
     Expect_failure("TYPEDEF ze_int_t " + seventy + "t;\n", 8017, {(seventy + "t").c_str()});
 }
 
+// A word of the language that can begin an expression or a statement
+// could name a variable that no statement can read or assign (`x = value;`
+// takes VALUE): such a declaration is refused by name, in any letter case,
+// at top level and in a rule, and leaves nothing. A field may have such a
+// name (only a name fits after the dot), and a word that begins neither
+// stays a name like any other.
+TEST_F(DeclarationTest, WordsThatWouldNotReadAsNamesCannotNameVariables)
+{
+    const struct {
+        const char* declaration;
+        const char* name;
+    } refused[] = {
+        {"ze_char_t value = '';\n", "value"},  {"ze_int_t VALUE;\n", "VALUE"}, {"ze_float_t Log = 1;\n", "Log"},
+        {"GLOBAL ze_int_t today;\n", "today"}, {"ze_int_t clear;\n", "clear"}, {"ze_int_t kept, print;\n", "print"},
+    };
+    for (const auto& c : refused) {
+        Expect_failure(c.declaration, 8151, {c.name, "interactive"});
+        EXPECT_FALSE(Exists(c.name)) << c.declaration;
+    }
+    EXPECT_TRUE(Exists("kept"));
+    Exec("PROCEDURE declares() { ze_int_t substr = 1; }\n");
+    Expect_failure("declares();\n", 8151, {"substr", "declares"});
+
+    Exec("STRUCT rec_t { ze_int_t value; } rec;\nrec.value = 3;\nze_int_t got = rec.value;\n"
+         "ze_int_t rules = 4;\nrules = rules + got;\n");
+    EXPECT_EQ(Int("got"), 3);
+    EXPECT_EQ(Int("rules"), 7);
+}
+
 TEST_F(DeclarationTest, SizesAndInitialValues)
 {
     Exec("ze_int_t zero[0];\nze_int_t most[65000];\n"

@@ -96,9 +96,12 @@ TEST_F(InterpreterTest, ExpressionsYieldTheirTypedValues)
         {"FORMAT(s, '<%s>')", "string '<abc>'"},
         {"IS_STRING('a')", "int 1"},
         {"IS_INT(1.5)", "int 0"},
-        // A whole literal up to 4294967295 is an integer, past it a float.
-        {"IS_INT(2147483648)", "int 1"},
-        {"IS_INT(4294967295)", "int 1"},
+        // A whole literal is an int up to 2147483647, past it a float of its
+        // value (no int holds it); -2147483648 is the int.
+        {"IS_INT(2147483647)", "int 1"},
+        {"IS_INT(2147483648)", "int 0"},
+        {"IS_FLOAT(4294967295)", "int 1"},
+        {"IS_INT(-2147483648)", "int 1"},
         {"IS_INT(4294967296)", "int 0"},
         {"IS_FLOAT(4294967296)", "int 1"},
         {"IS_FLOAT(1.5)", "int 1"},

@@ -2,6 +2,7 @@
 // statements, the listings (golden files) and the console driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -103,6 +104,38 @@ TEST_F(FrontTest, ListingsMatchTheirGoldenFiles)
     EXPECT_EQ(out.Text(), Golden("print_data.txt"));
 }
 
+// A call's arguments are listed under their dummy names as that call's,
+// once for each call of a recursion (a text argument passed by reference
+// too, whose variable keeps its own name and scope), its locals as local
+// to it.
+TEST_F(FrontTest, VariablesNameACallsArgumentsAsItsOwn)
+{
+    Exec("GLOBAL ze_char_t label = 'x';\nGLOBAL ze_float_t start = 3;\n"
+         "PROCEDURE fact(n, text)\n{\n  ze_int_t here = 1;\n"
+         "  IF (n <= 1) { EXECUTE('SHOW VARIABLES'); RETURN(1); }\n"
+         "  RETURN(n * fact(n - 1, text));\n}\n");
+    Output out;
+    Exec("ze_float_t f = fact(start, label);\n");
+    auto line = [](const std::string& name, const std::string& type, const std::string& scope) {
+        std::string text = "  " + name + "  ";
+        text.resize(std::max<std::size_t>(text.size(), 32), ' ');
+        text += "  " + type;
+        text.resize(std::max<std::size_t>(text.size(), 60), ' ');
+        return "\n" + text + scope + "\n";
+    };
+    auto count = [&out](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = out.Text().find(text); at != std::string::npos; at = out.Text().find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(line("n", "ze_float_t", "argument of fact")), 3u) << out.Text();
+    EXPECT_EQ(count(line("text", "ze_char_t", "argument of fact")), 3u) << out.Text();
+    EXPECT_EQ(count(line("here", "ze_int_t", "local to fact")), 3u) << out.Text();
+    EXPECT_EQ(count(line("label", "ze_char_t", "global")), 1u) << out.Text();
+    EXPECT_EQ(out.Text().find("top level"), std::string::npos) << out.Text();
+}
+
 TEST_F(FrontTest, DumpWritesStackOnlyOrEverything)
 {
     const std::string path = Program_scratch().Path("dump.txt");
@@ -118,7 +151,10 @@ TEST_F(FrontTest, DumpWritesStackOnlyOrEverything)
 
 TEST_F(FrontTest, BuffersBreakpointsAndHostCallbacks)
 {
-    const std::string file = Temp_file("dbg.krl", "ze_int_t a = 1;\na = 2;\na = 3;\n" + std::string(9, '\n'));
+    std::string statements = "ze_int_t a = 1;\n";
+    for (int i = 2; i <= 12; ++i)
+        statements += "a = " + std::to_string(i) + ";\n";
+    const std::string file = Temp_file("dbg.krl", statements);
     Exec("LOAD_BUFFER one '" + file + "';\n");
     ASSERT_NE(ZEKB_Engine::Find_buffer(ZEST_String("one")), nullptr);
     ZEKB_Debug* b = ZEKB_Engine::Find_buffer(ZEST_String("one"));
@@ -233,19 +269,21 @@ TEST_F(FrontTest, InferenceReadsTheLoadedDependencyEntry)
 // nested in an ON MATCH statement is the one the search finds first.
 TEST_F(FrontTest, InferenceRunsItsSubclausesOnEveryRun)
 {
-    Exec("ze_char_t log = '';\nRULE dep() { STRCAT(log, 'd'); RETURN (success); }\n"
+    Exec("ze_char_t trail = '';\nRULE dep() { STRCAT(trail, 'd'); RETURN (success); }\n"
          "RULE top() { DEPENDS ON RULE dep (SUCCESS) {"
-         " AFTER INFERENCE STRCAT(log, 'a'); BEFORE INFERENCE STRCAT(log, 'b'); } }\n"
+         " AFTER INFERENCE STRCAT(trail, 'a'); BEFORE INFERENCE STRCAT(trail, 'b'); } }\n"
          "RULE nested() { DEPENDS ON RULE dep (SUCCESS) {"
-         " ON MATCH { DEPENDS ON RULE dep (ERROR) { BEFORE INFERENCE STRCAT(log, 'n'); ON NOMATCH STRCAT(log, '-'); } "
+         " ON MATCH { DEPENDS ON RULE dep (ERROR) { BEFORE INFERENCE STRCAT(trail, 'n'); ON NOMATCH STRCAT(trail, "
+         "'-'); } "
          "} } }\n"
          "top();\ntop();\n");
-    EXPECT_EQ(zekb_exec_test::Text("log"), "bdabda");
-    Exec("log = '';\nDEPENDS ON RULE dep (SUCCESS) { BEFORE INFERENCE STRCAT(log, 'b'); AFTER INFERENCE STRCAT(log, "
+    EXPECT_EQ(zekb_exec_test::Text("trail"), "bdabda");
+    Exec("trail = '';\nDEPENDS ON RULE dep (SUCCESS) { BEFORE INFERENCE STRCAT(trail, 'b'); AFTER INFERENCE "
+         "STRCAT(trail, "
          "'a'); }\n");
-    EXPECT_EQ(zekb_exec_test::Text("log"), "bda");
-    Exec("log = '';\nnested();\n");
-    EXPECT_EQ(zekb_exec_test::Text("log"), "ndnd-");
+    EXPECT_EQ(zekb_exec_test::Text("trail"), "bda");
+    Exec("trail = '';\nnested();\n");
+    EXPECT_EQ(zekb_exec_test::Text("trail"), "ndnd-");
 }
 
 // A statement's BEFORE and AFTER INFERENCE are the first of each that a
@@ -254,14 +292,14 @@ TEST_F(FrontTest, InferenceRunsItsSubclausesOnEveryRun)
 // first, while the BEFORE INFERENCE is still the statement's own.
 TEST_F(FrontTest, InferenceTakesTheFirstSubclauseOfEachKind)
 {
-    Exec("ze_char_t log = '';\nRULE dep() { STRCAT(log, 'd'); RETURN (success); }\n"
+    Exec("ze_char_t trail = '';\nRULE dep() { STRCAT(trail, 'd'); RETURN (success); }\n"
          "RULE mixed() { DEPENDS ON RULE dep (SUCCESS) {"
-         " ON MATCH { DEPENDS ON RULE dep (SUCCESS) { AFTER INFERENCE STRCAT(log, 'x'); } }"
-         " BEFORE INFERENCE STRCAT(log, 'b'); AFTER INFERENCE STRCAT(log, 'a'); } }\n"
+         " ON MATCH { DEPENDS ON RULE dep (SUCCESS) { AFTER INFERENCE STRCAT(trail, 'x'); } }"
+         " BEFORE INFERENCE STRCAT(trail, 'b'); AFTER INFERENCE STRCAT(trail, 'a'); } }\n"
          "mixed();\n");
-    EXPECT_EQ(zekb_exec_test::Text("log"), "bdxdx");
-    Exec("log = '';\nmixed();\n");
-    EXPECT_EQ(zekb_exec_test::Text("log"), "bdxdx");
+    EXPECT_EQ(zekb_exec_test::Text("trail"), "bdxdx");
+    Exec("trail = '';\nmixed();\n");
+    EXPECT_EQ(zekb_exec_test::Text("trail"), "bdxdx");
 }
 
 TEST_F(FrontTest, TerminalGoesOnAfterAnErrorAndBufferEndsWithIt)
@@ -373,6 +411,21 @@ TEST(ConsoleProgram, RunsTheDemonstrationRuleFile)
     EXPECT_EQ(s.str(),
               "10 primes below 30:\n  1. 2\n  2. 3\n  3. 5\n  4. 7\n  5. 11\n  6. 13\n  7. 17\n"
               "  8. 19\n  9. 23\n  10. 29\nTheir mean is 12.90.\n");
+}
+
+// The help names the debug letters the reader knows.
+TEST(ConsoleProgram, HelpNamesTheDebugLetters)
+{
+    const std::string out = Program_scratch().Path("help.out");
+    const std::string command = std::string(ZE_LIB_DIR) + "/../bin/zekb --help > " + out + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_NE(s.str().find("debug letters: I reads the file each #INCLUDE names (when rules are loaded or compiled "
+                           "too), V echoes every line read"),
+              std::string::npos)
+        << s.str();
 }
 
 TEST_F(FrontTest, ARuleFileLineLongerThanAReadPieceIsOneLine)
@@ -495,6 +548,59 @@ TEST_F(FrontTest, BreaksTheRulesCannotReachAreRefusedOrNamed)
     Exec("brk();\n");
     EXPECT_EQ(engine.m_stops, (std::vector<long>{3, 4}));
     Exec("CANCEL BREAKS / ALL *\n");
+}
+
+// A break on a line where no statement begins (a blank or comment line, a
+// rule's heading or braces) is moved to the next line where one does, and
+// says so; after the last statement it is refused. The moved break stops.
+TEST_F(FrontTest, ABreakWithoutAStatementMovesToTheNextOrIsRefused)
+{
+    Stepping_engine engine;
+    struct Host {
+        ZEKB_Engine* const saved = zekb::g_state.m_engine;
+        ~Host() { zekb::g_state.m_engine = saved; }
+    } host;
+    zekb::g_state.m_engine = &engine;
+    const std::string source = Temp_file("moved.krl",
+                                         "// steps\n"  // 1
+                                         "PROCEDURE moved()\n"
+                                         "{\n"
+                                         "  ze_int_t v = 1;\n"
+                                         "\n"  // 5
+                                         "  // the second\n"
+                                         "  v = 2;\n"
+                                         "}\n"
+                                         "\n"
+                                         "/* done */\n");  // 10
+    Exec("ACTIVATE('*::*', '" + source + "');\nLOAD_BUFFER mv '" + source + "';\n");
+    ZEKB_Debug* b = ZEKB_Engine::Find_buffer(ZEST_String("mv"));
+    ASSERT_NE(b, nullptr);
+    const struct {
+        long asked;
+        long set;  // 0: refused
+    } cases[] = {{1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 7}, {6, 7}, {7, 7}, {8, 0}, {9, 0}, {10, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const std::string asked = std::to_string(c.asked);
+        Output out;
+        if (c.set == 0) {
+            zekb_exec_test::Expect_failure("SET BREAK mv " + asked + ";\n", 8153, {"mv", asked.c_str()});
+            EXPECT_EQ(b->Break_count(), 0);
+            continue;
+        }
+        Exec("SET BREAK mv " + asked + ";\n");
+        EXPECT_EQ(b->Break_count(), 1);
+        EXPECT_EQ(b->Break_line(0), static_cast<unsigned long>(c.set));
+        EXPECT_EQ(out.Text(),
+                  c.set == c.asked
+                      ? ""
+                      : "No statement begins at line " + asked + " of buffer mv: the breakpoint is set at line " +
+                          std::to_string(c.set) + ", where the next one begins.\n");
+        engine.m_stops.clear();
+        Exec("moved();\n");
+        EXPECT_EQ(engine.m_stops, (std::vector<long>{c.set}));
+        Exec("CANCEL BREAKS / ALL *\n");
+    }
 }
 
 // The statements of a compiled body skip the debugger's check while nobody

@@ -265,6 +265,16 @@ TEST_F(GrammarTest, OptimizerFoldsAndDropsWhatItMay)
         {"x = 2 * 3 / 4;", "100(89('x'),1.5f)"},
         {"x = (1 + 2) * y;", "100(89('x'),122(3f,89('y')))"},
         {"x = y + 1;", "100(89('x'),111(89('y'),1))"},
+        // Texts fold when they are numbers; any other stays for run time.
+        {"x = '5' * 2;", "100(89('x'),10f)"},
+        {"x = 'n/a' * 2;", "100(89('x'),122('n/a',2))"},
+        {"x = 'abc' + 'def';", "100(89('x'),111('abc','def'))"},
+        {"x = ('1,000' * 2) + 1;", "100(89('x'),111(122('1,000',2),1))"},
+        {"x = 1 / '5%';", "100(89('x'),123(1,'5%'))"},
+        // Whole literals beyond the int range fold with their value.
+        {"x = 0 - 2147483648;", "100(89('x'),-2.14748e+09f)"},
+        {"x = -3000000000;", "100(89('x'),-3e+09f)"},
+        {"x = -2147483648;", "100(89('x'),-2147483648)"},
         // Negation of a number folds into the leaf.
         {"x = -5;", "100(89('x'),-5)"},
         {"x = -2.5;", "100(89('x'),-2.5f)"},
@@ -293,6 +303,7 @@ TEST_F(GrammarTest, OptimizerFoldsAndDropsWhatItMay)
         SCOPED_TRACE(c.text);
         std::vector<std::string> shapes;
         EXPECT_EQ(zekb_test::Status_of([&] { shapes = Shapes(c.text, true); }), 0);
+        EXPECT_EQ(ZEMM_Message::Count(), 0);  // nothing folded leaves a message
         ZEMM_Message::Purge();
         ASSERT_EQ(shapes.size(), 1u);
         EXPECT_EQ(shapes[0], c.shape);

@@ -58,6 +58,14 @@ std::string Text_of(const char* name, long element = 0)
 
 class IntrinsicsTest : public EngineTest { };
 
+// What MESSAGE handed to the progress callback.
+std::string g_progress;
+
+void Progress(const ZEST_String& text)
+{
+    g_progress += text.Text();
+}
+
 // ---- Text intrinsics
 
 TEST_F(IntrinsicsTest, SubstringCountsCharacters)
@@ -162,39 +170,51 @@ TEST_F(IntrinsicsTest, PrintfFormatsItsValues)
         EXPECT_EQ(Run_intrinsic(Rules_access::Printf_emul, c.statement, 57), "");
         EXPECT_EQ(output.Text(), c.text) << c.statement;
     }
-    // A message has five places: a sixth value is refused before anything
-    // is evaluated (it would take the fifth one's place), and so are more
-    // than 20 children.
+    // Up to 20 children are taken: each value after the fifth takes the
+    // fifth place, for PRINTF, SPRINTF and MESSAGE alike.
+    g_progress.clear();
+    zeut_set_wip(Progress);
+    Global("s", ZEKB_DT_STRING)->Set(ZEST_String("kept"));
     const struct {
         const char* statement;
         int opcode;
-        const char* name;
-        const char* least;
-        const char* most;
-    } refused[] = {
-        {"PRINTF('%1%2%3%4%5', 1, 2, 3, 4, 5, undeclared);", 57, "PRINTF", "1", "6"},
-        {"PRINTF('%1', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, undeclared);", 57, "PRINTF", "1",
-         "6"},
-        {"SPRINTF(s, '%1', 1, 2, 3, 4, 5, undeclared);", 58, "SPRINTF", "2", "7"},
-        {"MESSAGE('%1', 1, 2, 3, 4, 5, undeclared);", 49, "MESSAGE", "1", "6"},
+        const char* expected;
+    } fifth[] = {
+        {"PRINTF('%5', 1, 2, 3, 4, 5, 6, 7);", 57, "7"},
+        {"PRINTF('%1%2%3%4%5', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19);", 57, "123419"},
+        {"SPRINTF(s, '%4/%5', 1, 2, 3, 4, 5, 6, 7);", 58, "4/7"},
+        {"SPRINTF(s, '%1%5', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18);", 58, "118"},
+        {"MESSAGE('%5', 1, 2, 3, 4, 5, 6, 'seventh');", 49, "seventh"},
+        {"MESSAGE('%2%5', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19);", 49, "219"},
     };
-    Global("s", ZEKB_DT_STRING)->Set(ZEST_String("kept"));
+    for (const auto& c : fifth) {
+        output.Clear();
+        g_progress.clear();
+        EXPECT_EQ(Run_intrinsic(Rules_access::Printf_emul, c.statement, c.opcode), "");
+        const std::string seen = c.opcode == 57 ? output.Text() : c.opcode == 58 ? Text_of("s") : g_progress;
+        EXPECT_EQ(seen, c.expected) << c.statement;
+    }
+    // 21 children are refused before anything is evaluated (an undeclared
+    // value would fail with 8007).
+    Var("s")->Set(ZEST_String("kept"));
+    const struct {
+        const char* statement;
+        int opcode;
+    } refused[] = {
+        {"PRINTF('%1', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, undeclared);", 57},
+        {"SPRINTF(s, '%1', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, undeclared);", 58},
+        {"MESSAGE('%1', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, undeclared);", 49},
+    };
     for (const auto& r : refused) {
         output.Clear();
+        g_progress.clear();
         Expect_error([&] { Run_intrinsic(Rules_access::Printf_emul, r.statement, r.opcode); }, 8047,
-                     {r.name, r.least, r.most});
+                     {"printf", "1", "20"});
         EXPECT_EQ(output.Text(), "") << r.statement;
+        EXPECT_EQ(g_progress, "") << r.statement;
     }
     EXPECT_EQ(Text_of("s"), "kept");
-    output.Clear();
-    Expect_error(
-        [] {
-            Run_intrinsic(
-                Rules_access::Printf_emul,
-                "PRINTF('%1', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, undeclared);", 57);
-        },
-        8047, {"printf", "1", "20"});
-    EXPECT_EQ(output.Text(), "");
+    zeut_set_wip(nullptr);
 }
 
 TEST_F(IntrinsicsTest, SprintfWritesIntoItsTarget)
@@ -213,13 +233,6 @@ TEST_F(IntrinsicsTest, SprintfWritesIntoItsTarget)
     Global("n", ZEKB_DT_INT);
     Expect_error([] { Run_intrinsic(Rules_access::Printf_emul, "SPRINTF(n, undeclared, 1);", 58); }, 8012,
                  {"n", "interactive"});
-}
-
-std::string g_progress;
-
-void Progress(const ZEST_String& text)
-{
-    g_progress += text.Text();
 }
 
 TEST_F(IntrinsicsTest, MessageGoesToTheProgressCallback)

@@ -9,6 +9,7 @@
 #include "zekb_state.h"
 #include "zekb_test_support.h"
 #include "zesb_symbol.h"
+#include "zeut_workbench.h"
 
 using zekb_test::EngineTest;
 using zekb_test::Rule_names;
@@ -119,6 +120,48 @@ TEST_F(RulesTest, SourceLoadingTakesDefinitionsOnly)
     EXPECT_EQ(ZEKB_Engine::Locate_variable(ZEST_String("x"), nullptr), nullptr);
     EXPECT_EQ(ZEKB_Engine::Locate_variable(ZEST_String("declared"), nullptr), nullptr);
     EXPECT_EQ(output.Text(), "");
+}
+
+// What the progress callback received, a line for each message.
+std::string g_progress;
+
+void Progress_line(const ZEST_String& text)
+{
+    g_progress += std::string(text.View()) + "\n";
+}
+
+// A statement that would read another file (#INCLUDE, @file) is not run
+// when rules are loaded or compiled: each says so in one line naming the
+// file, its line and what it names. With the debug letter I the reader
+// includes the #INCLUDE's file, whose definitions load, and that line goes.
+TEST_F(RulesTest, AnIncludeInALoadedFileSaysItIsNotRead)
+{
+    const std::string other = Write("RULE other() { }\n", "other.krl");
+    const std::string file = Write("#INCLUDE \"" + other + "\"\nRULE one() { }\n@" + other + "\n");
+    const std::string why = " is not read: loading rules takes only the definitions of a file and runs none of its "
+                            "statements. Load that file as well, or set the debug letter I (zekb -D I), with which "
+                            "#INCLUDE reads the definitions of the file it names.\n";
+    const std::string first = file + ", line 1: " + other + why;
+    const std::string third = file + ", line 3: " + other + why;
+    zeut_set_wip(Progress_line);
+    g_progress.clear();
+    Load(file, "*::*");
+    EXPECT_EQ(Rule_names(), (Names{"one"}));
+    EXPECT_NE(g_progress.find(first + third), std::string::npos) << g_progress;
+
+    g_progress.clear();
+    Rules_access::Compile(ZEST_String(file.c_str()), ZEST_String(m_scratch.Path("kb.zkb").c_str()));
+    EXPECT_NE(g_progress.find(first + third), std::string::npos) << g_progress;
+
+    ZEKB_Engine::Drop_rules(1, ZEST_String("*::*"));
+    zeut_set_debug_flags(ZEST_String("I"));
+    g_progress.clear();
+    Load(file, "*::*");
+    zeut_set_debug_flags(ZEST_String(""));
+    zeut_set_wip(nullptr);
+    EXPECT_EQ(Rule_names(), (Names{"one", "other"}));
+    EXPECT_EQ(g_progress.find(first), std::string::npos) << g_progress;
+    EXPECT_NE(g_progress.find(third), std::string::npos) << g_progress;
 }
 
 TEST_F(RulesTest, ADuplicateStopsTheLoadAndKeepsTheEarlierRules)

@@ -32,6 +32,7 @@
 #include "zeui_pages.h"
 #include "zeui_ts_sheet_view.h"
 #include "zeui_view.h"
+#include "zeqtui_answers.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -87,14 +88,6 @@ std::optional<int> OpenDemo(const std::string& dir, ZEUI_Options& options, ZEUI_
     return std::nullopt;
 }
 
-// Without a display the windows cannot be shown: said before Qt would
-// abort.
-bool HasDisplay()
-{
-    return !Setting("QT_QPA_PLATFORM", "").empty() || !Setting("DISPLAY", "").empty() ||
-        !Setting("WAYLAND_DISPLAY", "").empty();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -121,7 +114,9 @@ int main(int argc, char** argv)
         if (const std::optional<int> status = OpenDemo(dir, options, pages))
             return *status;
     }
-    if (!HasDisplay()) {
+    // Without a display it can connect to, the windows cannot be shown:
+    // said before Qt would abort.
+    if (!zeqtui::DisplayAvailable()) {
         zemm_signal(ZEUI_MSG_NO_DISPLAY);
         ZEMM_Message::DumpMessages(stderr);
         return ZEUI_EXIT_NO_DISPLAY;

@@ -124,6 +124,19 @@ TEST_F(Program, HelpAndWrongCallsNeedNoDisplay)
     EXPECT_EQ(out.find("zeui: zeui"), std::string::npos) << out;
 }
 
+// A display named but not reached is said by number, never by Qt's abort.
+TEST_F(Program, ADisplayThatCannotBeReachedIsSaidByNumber)
+{
+    const std::string unused = std::to_string(5000 + ::getpid() % 1000);
+    const std::vector<std::string> displays = {"DISPLAY=:" + unused, "DISPLAY=bogus", "QT_QPA_PLATFORM=xcb",
+                                               "WAYLAND_DISPLAY=wayland-" + unused};
+    for (const std::string& named : displays) {
+        std::string out;
+        EXPECT_EQ(Run({}, Environment({named}), out), ZEUI_EXIT_NO_DISPLAY) << named << ": " << out;
+        EXPECT_NE(out.find("ZE-23253"), std::string::npos) << named << ": " << out;
+    }
+}
+
 TEST_F(Program, ADirectoryWithoutADemoSettingIsRefused)
 {
     std::string out;

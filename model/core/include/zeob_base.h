@@ -198,7 +198,8 @@ public:
     // SelectById for many objects held elsewhere (the segments embedded in
     // tables and indexes, a key's index): the row of each object's Id read
     // into that object, in batches (SelectByIds through a copy of the first
-    // object, so each value is converted as for that object's class).
+    // object, so each value is converted as for that object's class; a
+    // number column the class keeps past 32 bits is read and taken whole).
     // Returns the ids that had a row; an object without one keeps its values
     // and nothing is signalled. Without dates each object keeps its dates
     // (they are not read).
@@ -364,6 +365,8 @@ private:
     // see zeob_repository.cpp).
     struct InsertLists;
     InsertLists& Lists();
+    // The cursor of SelectRowsById (zeob_repository.cpp).
+    class RowCursor;
 };
 
 // The intermediate commit of a long deletion (DeleteByParent every

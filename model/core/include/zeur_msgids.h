@@ -41,5 +41,6 @@ enum : long {
     ZEUR_MSG_AUDIT_CLOSED = 14817,  // No analysis audit is open; common::audit_open comes first (%1).
     ZEUR_MSG_AUDIT_OPEN = 14818,  // The analysis audit of session %1 is already open.
     ZEUR_MSG_BASE_RULE_IN_IMPORT = 14819,  // An imported user-rule script for an object may not create or ...
+    ZEUR_MSG_IMPORT_OUT_OF_BOUNDS = 14830,  // The imported value %2 of the user rule %1 lies outside its bounds...
     ZEUR_MSG_DEFAULTS_LOADED = 23040,  // The default user rules are loaded.
 };

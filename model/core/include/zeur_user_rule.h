@@ -213,6 +213,11 @@ public:
     // Takes the text into the value field and checks it against the bounds:
     // 7001 / 7002 as warnings.
     void Validate(const ZEST_String& text);
+    // The value an imported script gives, checked against this rule's own
+    // bounds as Validate checks an edited one: an int or float value below
+    // the minimum or above the maximum signals 7001 or 7002 and then fails
+    // with 14830 naming the rule. A missing value or bound passes.
+    void Check_imported_value() const;
     // Leaves the list as it is: rules have no stored value lists.
     void Load_value_list(ZELI_List& list);
     // Runs a user-rule script in the rule engine's restricted mode, where it

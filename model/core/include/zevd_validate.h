@@ -117,7 +117,8 @@ public:
     void UpdateStatus();
     // Inserts this record as a new row.
     void Insert();
-    // Deletes every row of TuneSession (none: no error), and with them the
+    // Deletes every finding of TuneSession (none: no error; the kept
+    // rejections stay, zevd_rejections.h), and with them the
     // objects those findings proposed: an index the analysis proposed to
     // create (type 408, status 0x8 alone) lives only as long as the finding
     // that names it, so that the index script holds exactly what the

@@ -21,6 +21,7 @@
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
 #include "zeur_user_rule.h"
+#include "zeva_number.h"
 
 namespace {
 
@@ -236,6 +237,37 @@ void ZEOB_Base::SelectChildColumnsOf(const std::vector<long>& parents, ze_type_t
     SelectByParentBatches(parents, type, sql, results, each);
 }
 
+// The cursor of SelectRowsById: a copy of the first object's row whose
+// number columns are read as that object's class reads them: a column the
+// class keeps past 32 bits (NumColumn) into a decimal of the cursor's own,
+// so a count of any size reads without overflow and is handed on whole.
+class ZEOB_Base::RowCursor : public ZEOB_Base {
+public:
+    explicit RowCursor(ZEOB_Base& first) : ZEOB_Base(first)
+    {
+        for (int n = 1; n <= ZEOB_NUM_ATTRS; ++n)
+            if (first.NumColumn(n) != first.AddrNumAttr(n))
+                m_wide[n - 1] = std::make_unique<ZEVANumber>();
+    }
+    // Gives object the decimals read for the columns it keeps past 32 bits.
+    void TakeWide(ZEOB_Base& object) const
+    {
+        for (int n = 1; n <= ZEOB_NUM_ATTRS; ++n)
+            if (m_wide[n - 1] != nullptr)
+                if (auto* wide = dynamic_cast<ZEVANumber*>(object.NumColumn(n)))
+                    *wide = *m_wide[n - 1];
+    }
+
+protected:
+    ZEVABaseType* NumColumn(int n) override
+    {
+        return m_wide[n - 1] != nullptr ? m_wide[n - 1].get() : ZEOB_Base::NumColumn(n);
+    }
+
+private:
+    std::unique_ptr<ZEVANumber> m_wide[ZEOB_NUM_ATTRS];
+};
+
 std::unordered_set<long> ZEOB_Base::SelectRowsById(const std::vector<ZEOB_Base*>& objects, bool dates)
 {
     std::unordered_set<long> found;
@@ -251,15 +283,17 @@ std::unordered_set<long> ZEOB_Base::SelectRowsById(const std::vector<ZEOB_Base*>
             ids.push_back(object->Id());
         same.push_back(object);
     }
-    ZEOB_Base cursor(*objects.front());
+    RowCursor cursor(*objects.front());
     cursor.SelectByIds(
         ids,
         [&] {
             auto each = by_id.find(cursor.Id());
             if (each == by_id.end() || !found.insert(cursor.Id()).second)
                 return;
-            for (ZEOB_Base* object : each->second)
+            for (ZEOB_Base* object : each->second) {
                 object->TakeRow(cursor, dates);
+                cursor.TakeWide(*object);
+            }
         },
         dates);
     return found;

@@ -7,6 +7,7 @@
 // them back unchanged: inside string literals quotes, backslashes and
 // control characters are escaped; in comment lines "*/" and line ends are
 // neutralised.
+#include <charconv>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,14 +82,24 @@ ZEST_String Symbol_name(long kind)
     return name;
 }
 
+// A float as the script writes it: with two decimals ("92.50") when that
+// text reads back as the same number, else the shortest text that does
+// ("0.125", "1e+20"), so that an import gets every value and bound exactly.
+ZEST_String Float_text(double value)
+{
+    char text[400];
+    std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    double back = 0;
+    if (r.ec != std::errc() || r.ptr - text > 20 || std::from_chars(text, r.ptr, back).ptr != r.ptr || back != value)
+        r = std::to_chars(text, text + sizeof text, value);
+    return ZEST_String(std::string(text, r.ptr).c_str());
+}
+
 ZEST_String Bound(double bound)
 {
-    ZEST_String text;
     if (bound == ZEUR_NO_BOUND)
-        text = "missing";
-    else
-        text.Format(ZEST_String("%1"), ZEST_Arg(bound, "%.2f"));
-    return text;
+        return ZEST_String("missing");
+    return Float_text(bound);
 }
 
 const char* Word(long flag)
@@ -117,7 +128,7 @@ ZEST_String Number_value(const ZEUR_User_rule& rule)
     case ZEUR_K_DT_INT:
     case ZEUR_K_DT_ED:
     case ZEUR_K_DT_TF: text.Format(ZEST_String("%1"), ZEST_Arg(rule.Int())); break;
-    case ZEUR_K_DT_FLOAT: text.Format(ZEST_String("%1"), ZEST_Arg(rule.Float(), "%.2f")); break;
+    case ZEUR_K_DT_FLOAT: text = Float_text(rule.Float()); break;
     default: break;
     }
     return text;
@@ -208,7 +219,7 @@ void ZEUR_User_rule::Open_export(const ZEST_String& file)
         if (hierarchy.count > 2 && hierarchy.ids[2] != 0)
             labels[2] = zeut_map_symbol(hierarchy.types[2]);
     }
-    auto writer = std::make_unique<ZEWR_Report_writer>(name, 0, 80, 0, ZEWR_FLAG_CONTINUOUS);
+    auto writer = std::make_unique<ZEWR_Report_writer>(name, 0, 80, 0, ZEWR_FLAG_CONTINUOUS | ZEWR_FLAG_BESIDE);
     writer->Set_c_header();
     writer->Standard_header(ZEUR_MSG_EXPORT_TITLE, 0, ZEST_String("**"), labels[0], Comment_text(hierarchy.names[0]),
                             labels[1], Comment_text(hierarchy.names[1]), labels[2], Comment_text(hierarchy.names[2]));

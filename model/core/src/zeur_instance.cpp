@@ -198,6 +198,40 @@ void ZEUR_User_rule::Validate(const ZEST_String& text)
     }
 }
 
+void ZEUR_User_rule::Check_imported_value() const
+{
+    double value = 0;
+    ZEST_Arg shown("");
+    if (Datatype() == ZEUR_K_DT_INT && !m_int.IsMissing()) {
+        value = static_cast<double>(Int());
+        shown = ZEST_Arg(Int());
+    } else if (Datatype() == ZEUR_K_DT_FLOAT && !m_float.IsMissing()) {
+        value = Float();
+        shown = ZEST_Arg(value, "%.15g");
+    } else {
+        return;
+    }
+    const double low = ValueMin();
+    const double high = ValueMax();
+    long refusal = 0;
+    double bound = 0;
+    if (low != ZEUR_NO_BOUND && value < low) {
+        refusal = ZEUR_MSG_BELOW_MIN;
+        bound = low;
+    } else if (high != ZEUR_NO_BOUND && value > high) {
+        refusal = ZEUR_MSG_ABOVE_MAX;
+        bound = high;
+    } else {
+        return;
+    }
+    // The edit's own message first, with the bound as the edit shows it.
+    if (Datatype() == ZEUR_K_DT_INT)
+        zemm_signal(refusal, static_cast<long>(bound));
+    else
+        zemm_signal(refusal, ZEST_Arg(bound, "%.15g"));
+    zeex_signal_throw(ZEUR_MSG_IMPORT_OUT_OF_BOUNDS, Rule_name(), shown);
+}
+
 void ZEUR_User_rule::Load_value_list(ZELI_List&) { }
 
 // ---------------------------------------------------------------------------

@@ -16,16 +16,22 @@ const ZEDB_Statement
     kInsert("INSERT INTO ZE_VALIDATE (ZE_ID, ZE_PARENT_CONTAINER,ZE_LEVEL,ZE_RECOMMENDATION, ZE_DETAILS_START, "
             "ZE_DETAILS_END,ZE_OBJECT_ID, ZE_OBJECT_TYPE, ZE_ATTRIBUTE_NAME, ZE_STATUS) VALUES "
             "(:1,:2,:3,:4,:5,:6,:7,:8,:9,:10)");
-const ZEDB_Statement kDelete("DELETE FROM ZE_VALIDATE WHERE ZE_ID = :1");
+// The findings of an analysis: the analyst's kept rejections stay
+// (zevd_rejections.h).
+const ZEDB_Statement kDelete("DELETE FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_TYPE <> 9002");
 // The proposed indexes the session's findings name: still a proposal to
 // create (status 0x8 alone), never a collected index.
 const ZEDB_Statement kProposals("SELECT DISTINCT O.ZE_ID FROM ZE_VALIDATE V, ZE_OBJECT O WHERE V.ZE_ID = :1 "
                                 "AND V.ZE_OBJECT_TYPE = 408 AND O.ZE_ID = V.ZE_OBJECT_ID AND O.ZE_TYPE = 408 "
                                 "AND O.ZE_STATUS = 8");
-// An index's rows, as the index's own deletion removes them.
+// An index's rows, as the index's own deletion removes them: the segment
+// row its placement made first (its id is on the index's row).
 const char* const kProposalRows[] = {
-    "DELETE FROM ZE_INDEX_COLUMN WHERE ZE_INDEX = :1", "DELETE FROM ZE_SQL_INDEX WHERE ZE_INDEX = :1",
-    "DELETE FROM ZE_INDEX WHERE ZE_INDEX = :1", "DELETE FROM ZE_JOURNAL WHERE ZE_ID = :1",
+    "DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 501 AND ZE_ID IN (SELECT ZE_NUM_06 FROM ZE_INDEX WHERE ZE_INDEX = :1)",
+    "DELETE FROM ZE_INDEX_COLUMN WHERE ZE_INDEX = :1",
+    "DELETE FROM ZE_SQL_INDEX WHERE ZE_INDEX = :1",
+    "DELETE FROM ZE_INDEX WHERE ZE_INDEX = :1",
+    "DELETE FROM ZE_JOURNAL WHERE ZE_ID = :1",
     "DELETE FROM ZE_OBJECT WHERE ZE_ID = :1"};
 const ZEDB_Statement
     kLoad("SELECT ZE_DETAILS_START, ZE_DETAILS_END, ZE_OBJECT_ID,ZE_OBJECT_TYPE, ZE_RECOMMENDATION, "
@@ -43,9 +49,8 @@ const ZEDB_Statement
                   "ZE_DETAILS_END = :4 AND ZE_ID = :5");
 const ZEDB_Statement kExistsForType("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_TYPE = :2");
 const ZEDB_Statement kExistsForId("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_ID = :2");
-const ZEDB_Statement
-    kList("SELECT ZE_OBJECT_TYPE,ZE_RECOMMENDATION,ZE_LEVEL FROM ZE_VALIDATE WHERE ZE_ID = :1 ORDER BY ZE_ID, "
-          "ZE_DETAILS_START");
+const ZEDB_Statement kList("SELECT ZE_OBJECT_TYPE,ZE_RECOMMENDATION,ZE_LEVEL FROM ZE_VALIDATE WHERE ZE_ID = :1 AND "
+                           "ZE_OBJECT_TYPE <> 9002 ORDER BY ZE_ID, ZE_DETAILS_START");
 
 long Count(const ZEDB_Statement& sql, ZELI_List* binds)
 {
@@ -209,7 +214,7 @@ ze_bool_t ZEVD_Validate::ExistsForId()
 long ZEVD_Validate::FindingCount(long session)
 {
     static const ZEDB_Statement findings("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_TYPE NOT IN "
-                                         "(9000, 9001)");
+                                         "(9000, 9001, 9002)");
     ZEVA_Int sessionValue(static_cast<int32_t>(session));
     return Count(findings, ZEDB_Values{&sessionValue});
 }

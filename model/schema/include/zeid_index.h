@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "zest_string.h"
 #include "zeva_float.h"
 #include "zeva_int.h"
+#include "zeva_number.h"
 
 class ZEDB_Values;
 class ZEWR_Report_writer;
@@ -58,6 +60,16 @@ enum zeid_type_t : long {
 
 // Modification bit of Update: keep the stored key-column rows.
 constexpr unsigned long ZEID_K_MOD_KEEP_COLUMNS = 0x400000;
+
+// Where ZEID_CvnIndex::Place put a proposed index: nowhere (no tablespace
+// had room), where its schema keeps its indexes, its owner's default
+// tablespace, another with room and the owner's quota.
+enum : long {
+    ZEID_PLACED_NONE = 0,
+    ZEID_PLACED_INDEXES = 1,
+    ZEID_PLACED_DEFAULT = 2,
+    ZEID_PLACED_ROOM = 3,
+};
 
 class ZEID_Index_column : public ZEEL_Element {
 public:
@@ -180,8 +192,11 @@ public:
     long Overhead(long v) { return NumAttr(11, v); }
     long Total_size() const { return NumAttr(12); }
     long Total_size(long v) { return NumAttr(12, v); }
-    unsigned long Cardinality() const { return static_cast<uint32_t>(NumAttr(13)); }
-    unsigned long Cardinality(unsigned long v) { return static_cast<uint32_t>(NumAttr(13, static_cast<int32_t>(v))); }
+    // DISTINCT_KEYS, a count a large index takes past 32 bits: kept whole in
+    // a decimal value of its own, stored in ZE_NUM_ATTR_13 and ZE_CARDINALITY
+    // (NumColumn); -999 when not known.
+    long Cardinality() const;
+    long Cardinality(long v);
     ZEOB_NUM_ATTRIBUTE(Original_id, 14, ZEOB_ANY, 0, 0);
     ZEOB_NUM_ATTRIBUTE(Database, 15, ZEOB_ANY, 0, 0);
     ZEOB_STR_ATTRIBUTE(Lschema_name, 1, 30, 0, 0);
@@ -227,7 +242,7 @@ public:
 
     ZEVA_Int* AddrIndex() { return AddrId(); }
     ZEVA_Int* AddrLschema() { return AddrParent(); }
-    ZEVA_Int* AddrCardinality() { return AddrNumAttr(13); }
+    ZEVANumber* AddrCardinality() { return &m_cardinality; }
     ZEVA_Int* AddrAnalysis_status() { return &m_analysisStatus; }
     ZEVA_Int* AddrRequest_count() { return &m_requestCount; }
     ZEVA_Int* AddrDirect_count() { return &m_directCount; }
@@ -380,6 +395,7 @@ private:
     void TakeSelectedValues(const ZEID_Index& other);
     void InsertRow();
     void UpdateRow();
+    ZEVABaseType* NumColumn(int n) override;
 
     ZEVA_Int m_analysisStatus{0};
     ZEVA_Int m_requestCount{0};
@@ -392,6 +408,8 @@ private:
     ZEVAFloat m_absImportance{0.0};
     ZEVA_Int m_num[15];
     ZEST_String m_str[3];
+    // DISTINCT_KEYS (ZE_NUM_ATTR_13, ZE_CARDINALITY).
+    ZEVANumber m_cardinality;
     ZELI_List m_columns{ZELI_REFERENCE};
     std::unordered_set<long> m_leftOut;
 };
@@ -424,6 +442,34 @@ public:
     const ZEST_String& Cluster_lschema_name(const ZEST_String& t) { return Str(2, t); }
     ZEOB_STR_ATTRIBUTE(Tablespace_name, 5, 30, ZESC_MSG_INDEX_LABEL_NOSORT + 4, ZEUI_K_READONLY);
     ZESG_CvnSegment& Segment() { return m_segment; }
+
+    // ---- Placement of a proposed index (zeid_place.cpp).
+    // Where Place put the index and what that rests on: the tablespace
+    // (empty when none had room), why (ZEID_PLACED_*), the tablespace's free
+    // kilobytes and the owner's quota left there (-1 unlimited), the INITIAL
+    // in bytes, the table's collected rows and the key's bytes (each
+    // column's collected width and its length byte).
+    struct Placement {
+        std::string tablespace;
+        long kind = ZEID_PLACED_NONE;
+        double free_kb = 0, quota_kb = 0, initial = 0, rows = 0;
+        long key_bytes = 0;
+    };
+    // Places the stored index (Select'ed: Id, Table, Database, Lschema_name,
+    // Name): an INITIAL of the table's rows times the key's bytes and 8 of
+    // each entry, a tenth of each block left free, in whole 2 KB blocks, at
+    // least 10 KB; the tablespace where its schema keeps its indexes (its
+    // owner's index segments and none of its tables'; the most indexes
+    // first), else its owner's default tablespace, else one where the owner
+    // keeps other segments, else any other (the freest first): the first
+    // of these (online, writable, permanent, not SYSTEM) whose free space
+    // (datafiles less segments, as collected) and the owner's quota left
+    // there (unlimited, or none known when the owner was not collected)
+    // hold the INITIAL. Stores the tablespace on the index and a segment
+    // row there with the INITIAL, which the index script writes. None has
+    // room: warning 25020 pending, nothing stored (the script names no
+    // tablespace: the owner's default one takes it).
+    Placement Place();
 
     // ZEID_Index::Select; then the segment of Segment_id. A missing segment
     // row is tolerated with Mod 0x40 (Segment_id becomes 0, its messages

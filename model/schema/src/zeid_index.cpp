@@ -15,6 +15,7 @@
 #include "zedb_values.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
+#include "zeob_instancestats.h"
 #include "zejm_journal.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
@@ -214,7 +215,7 @@ ZEID_Index::ZEID_Index(const ZEID_Index& other)
     : ZEOB_Base(other), ZEEL_Element(other), m_analysisStatus(other.m_analysisStatus),
       m_requestCount(other.m_requestCount), m_directCount(other.m_directCount), m_rangeCount(other.m_rangeCount),
       m_duplicates(other.m_duplicates), m_clusterGroup(other.m_clusterGroup), m_importance(other.m_importance),
-      m_maxImportance(other.m_maxImportance), m_absImportance(other.m_absImportance)
+      m_maxImportance(other.m_maxImportance), m_absImportance(other.m_absImportance), m_cardinality(other.m_cardinality)
 {
     for (int i = 0; i < 15; ++i)
         m_num[i] = other.m_num[i];
@@ -225,6 +226,21 @@ ZEID_Index::ZEID_Index(const ZEID_Index& other)
 ZEID_Index::~ZEID_Index()
 {
     Purge();
+}
+
+long ZEID_Index::Cardinality() const
+{
+    return zess_big(m_cardinality);
+}
+
+long ZEID_Index::Cardinality(long v)
+{
+    return zess_big(m_cardinality, v);
+}
+
+ZEVABaseType* ZEID_Index::NumColumn(int n)
+{
+    return n == 13 ? &m_cardinality : ZEOB_Base::NumColumn(n);
 }
 
 double ZEID_Index::Importance(double v)
@@ -268,7 +284,7 @@ void ZEID_Index::AddRowValuesAfterLschema(ZEDB_Values& values, ZEST_String (&tex
                                                                 AddrStrAttr(2), &m_analysisStatus})
         values.Add(v);
     for (int n = 2; n <= 13; ++n)
-        values.Add(AddrNumAttr(n));
+        values.Add(NumColumn(n));
     for (ZEEL_Element* v :
          std::initializer_list<ZEEL_Element*>{&m_importance, &m_maxImportance, &m_absImportance, &m_requestCount,
                                               &m_directCount, &m_rangeCount, &m_duplicates, &m_clusterGroup})

@@ -244,7 +244,7 @@ void ZEVL_Volume::Export(const ZEST_String& file)
     zeob_load_hierarchy(Lschema(), &hierarchy);
     zeut_wip_message(ZESC_MSG_VOLUME_WRITE, schema_name, full);
 
-    ZEWR_Report_writer writer(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS);
+    ZEWR_Report_writer writer(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS | ZEWR_FLAG_BESIDE);
     writer.Standard_header(ZESC_MSG_VOLUME_FILE_TITLE, 0, ZEST_String("--"), 7125, hierarchy.names[0], 7126,
                            hierarchy.names[1], ZESC_MSG_LABEL_SCHEMA, hierarchy.names[2]);
     writer.Open();

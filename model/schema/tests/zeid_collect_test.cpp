@@ -147,10 +147,10 @@ TEST_F(IndexCollectTest, DistinctKeysAreKeptWholeOrBoundedByName)
 {
     const struct {
         const char* keys;
-        unsigned long cardinality;
+        long cardinality;
         const char* named;  // the figure 7851 names, as the target gave it
     } cases[] = {
-        {"NULL", static_cast<uint32_t>(-999), nullptr},
+        {"NULL", -999, nullptr},
         {"0", 0, nullptr},
         {"2147483647", 2147483647UL, nullptr},
         {"2147483648", 2147483648UL, nullptr},
@@ -192,6 +192,72 @@ TEST_F(IndexCollectTest, DistinctKeysAreKeptWholeOrBoundedByName)
                                                "4294967295 is kept."});
         else
             EXPECT_TRUE(pending.empty()) << ::testing::PrintToString(pending);
+    }
+}
+
+// The figure the collection keeps is the one its rows hold: ZE_INDEX's
+// ZE_CARDINALITY and the object row's ZE_NUM_ATTR_13 as SQL reads them,
+// after the first collection (insert) and the next one (the stored index
+// read and written back), and read back by the repository's walks; never
+// a negative.
+TEST_F(IndexCollectTest, TheStoredRowsHoldDistinctKeysWhole)
+{
+    const struct {
+        const char* keys;
+        const char* stored;
+    } cases[] = {
+        {"2147483648", "2147483648"},
+        {"3000000000", "3000000000"},
+        {"4294967295", "4294967295"},
+        {"4294967296", "4294967295"},  // bounded, with 7851
+    };
+    ZECO_TargetSession target;
+    target.Open(ZEST_String(DemoConnect().c_str()));
+    const std::string row = "FROM ZE_INDEX WHERE ZE_NAME = 'CUSTOMERS_NAME_IX'";
+    const std::string object = "FROM ZE_OBJECT WHERE ZE_TYPE = 408 AND ZE_NAME = 'CUSTOMERS_NAME_IX'";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Sql("DELETE FROM ZE_INDEX_COLUMN");
+        Sql("DELETE FROM ZE_INDEX");
+        Sql("DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 408");
+        {
+            ZEDB_Connection demo;
+            demo.Open(nullptr, ZEST_String(DemoConnect().c_str()));
+            ReadWriteOn txn(demo);
+            txn.ExecuteSql(ZEST_String((std::string("UPDATE CVN_IND_STATS SET DISTINCT_KEYS = ") + c.keys +
+                                        " WHERE INDEX_NAME = (SELECT ENGINE_NAME FROM SYS.CVN_LIVE_SEGMENTS WHERE "
+                                        "OWNER = 'OE' AND SEGMENT_NAME = 'CUSTOMERS_NAME_IX')")
+                                           .c_str()),
+                           nullptr);
+            txn.Commit();
+        }
+        ZEID_CvnIndex fresh = Template("CUSTOMERS");
+        fresh.Name(ZEST_String("CUSTOMERS_NAME_IX"));
+        fresh.Collect();
+        ClearMessages();
+        EXPECT_EQ(Text("SELECT ZE_CARDINALITY " + row), c.stored);
+        EXPECT_EQ(Text("SELECT ZE_NUM_ATTR_13 " + object), c.stored);
+
+        ZEID_CvnIndex again = Template("CUSTOMERS");
+        again.Name(ZEST_String("CUSTOMERS_NAME_IX"));
+        again.Flags(0);
+        again.Collect();
+        EXPECT_EQ(again.Index(), fresh.Index());
+        EXPECT_EQ(std::to_string(again.Cardinality()), c.stored);
+        EXPECT_EQ(Text("SELECT ZE_CARDINALITY " + row), c.stored);
+        EXPECT_EQ(Text("SELECT ZE_NUM_ATTR_13 " + object), c.stored);
+
+        ZEID_CvnIndex probe;
+        probe.Lschema(m_rows.schema);
+        ZELI_List list;
+        probe.LoadRepositoryIndexes(list, 0);
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(std::to_string(static_cast<ZEID_CvnIndex*>(list.Head()->Element())->Cardinality()), c.stored);
+        ZEID_CvnIndex::Purge_list(list);
+        ZEID_CvnIndex many;
+        many.Index(fresh.Index());
+        EXPECT_EQ(ZEID_Index::SelectMany({&many}), std::vector<bool>{true});
+        EXPECT_EQ(std::to_string(many.Cardinality()), c.stored);
     }
 }
 

@@ -39,7 +39,7 @@ TEST_F(IndexTest, InsertWritesTheIndexRowAndNumbersTheKeyColumns)
     ZEID_CvnIndex index = Index("ORDERS_IX", {"CUSTOMER_ID", "ORDER_DATE", "STATUS"});
     index.Flags(0x802);
     index.Duplicates(1);
-    index.Cardinality(4000000000UL);
+    index.Cardinality(4000000000L);
     index.Importance(2.5);
     index.Initrans(4);
     index.Cluster_name(ZEST_String("C1"));
@@ -66,7 +66,7 @@ TEST_F(IndexTest, InsertWritesTheIndexRowAndNumbersTheKeyColumns)
     read.Mod(ZEOB_K_MOD_DEPENDENTS);
     read.Select();
     EXPECT_EQ(read.Name().View(), "ORDERS_IX");
-    EXPECT_EQ(read.Cardinality(), 4000000000UL);
+    EXPECT_EQ(read.Cardinality(), 4000000000L);
     EXPECT_EQ(read.Importance(), 2.5);
     EXPECT_EQ(read.Initrans(), 4);
     EXPECT_EQ(read.Maxtrans(), -999);

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zest_string.h"
@@ -87,6 +88,9 @@ using ZECO_RequestFailures = std::map<long, ZECO_RequestFailure>;
 struct ZECO_WorkloadOutcome {
     ZECO_RequestFailures left_out;
     ZECO_RequestFailures kept_invalid;
+    // The applications an append added beside a taken name: the file's
+    // name and the numbered one it was given, in the order of the file.
+    std::vector<std::pair<std::string, std::string>> numbered;
 };
 
 struct ZECO_Services {
@@ -105,8 +109,10 @@ struct ZECO_Services {
     // whose statements failed.
     void (*WorkloadImport)(const ZECO_WorkloadRequest& request, ZECO_WorkloadOutcome& outcome) = nullptr;
     // Rebuilds the analysis rows of the statements of the session's valid
-    // requests against its schemas as they stand now (a statement that no
-    // longer fits keeps what it had); a cancel is thrown on.
+    // requests that a collection left out of date (without rows, or naming
+    // a table or view that is no longer there) against its schemas as they
+    // stand now (a statement that no longer fits keeps what it had); a
+    // cancel is thrown on.
     void (*StatementsAnalyse)(long session) = nullptr;
 };
 

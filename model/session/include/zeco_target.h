@@ -84,6 +84,13 @@ public:
     // row keeps: the instance then counts as one of its own. The messages
     // pending before stay, the probes' do not.
     static std::string RunningIdentity();
+    // The seconds from the connected instance's start-up (V$INSTANCE's
+    // julian day and seconds past midnight) to the target's clock now
+    // (SYSDATE), at least 1 and at most 2147483647; -1 when the target
+    // shows no start-up (an older server without V$INSTANCE). A shared SQL
+    // area counts its executions over that time. The messages pending
+    // before stay, the probe's do not.
+    static long SecondsSinceStartup();
     // 1 when name is a plain identifier a link may have: letters, digits,
     // "_", "$", "#", parts joined by "." each beginning with a letter, at
     // most 30 characters; else 0.

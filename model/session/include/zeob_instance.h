@@ -140,13 +140,11 @@ public:
     // (Id), in a read-write transaction of its own.
     void RecordRunningIdentity();
 
-    // ---- Rejected recommendations. The finding names this instance
-    // (ObjectId), a parameter kind (ObjectType) and a parameter
-    // (AttributeName, at most 64 characters). Reject: the instance gets its
-    // own "override" rule of that kind holding the parameter's current
-    // value (a string rule its text; else its number, K, M or G honoured;
-    // another text: 12128), replacing an earlier one. Undo removes it.
-    void RejectRecom(ZEVD_Validate* finding) override;
+    // ---- Rejected recommendations. A rejection is kept for the session as
+    // any other (zevd_rejections.h). The finding names this instance
+    // (ObjectId) and a parameter kind (ObjectType): undoing a rejection
+    // also removes the instance's "override" rule of that kind that an
+    // earlier version kept the parameter's value with, if any.
     void UndoRejectRecom(ZEVD_Validate* finding) override;
 
     // ---- Property pages and navigator.

@@ -212,10 +212,11 @@ public:
     // 0x100 is cleared; the session's bit is cleared unless another schema
     // of the session still carries 0x100. A schema of another session: 7053.
     void PurgeIncomplete(long schema, long purge);
-    // In-memory count +1 / -1 (never below 0) / 0, then written.
+    // In-memory count +1 / -1 (never below 0) / 0 / count, then written.
     void IncrementRejectCount();
     void DecrementRejectCount();
     void ZeroRejectCount();
+    void SetRejectCount(long count);
 
     // ---- Property pages and navigator.
     void AttributesOnEdit(long adding) override;

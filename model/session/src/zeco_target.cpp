@@ -2,7 +2,9 @@
 // connection manager and the target's view names.
 #include "zeco_target.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -155,6 +157,35 @@ std::string ZECO_TargetSession::RunningIdentity()
         });
     txn.Commit();
     return identity.size() > kIdentityLimit ? std::string() : identity;
+}
+
+long ZECO_TargetSession::SecondsSinceStartup()
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    const std::string seconds = Probe([&] {
+        // The start-up's day and second with the target's clock read in
+        // one statement: both are the target's local time.
+        const std::string view = TargetView("V$INSTANCE");
+        ZEVAFloat day(0.0), second(0.0), today(0.0);
+        ZEST_String clock("");
+        day.SetMissing();
+        second.SetMissing();
+        txn.Select(
+            ZEST_String(("SELECT /*ZE*/ D.VALUE, S.VALUE, TO_CHAR(SYSDATE, 'J'), TO_CHAR(SYSDATE, 'HH24:MI:SS') FROM " +
+                         view + " D, " + view +
+                         " S WHERE D.KEY = 'STARTUP TIME - JULIAN' AND S.KEY = 'STARTUP TIME - SECONDS'")
+                            .c_str()),
+            nullptr, ZEDB_Values{&day, &second, &today, &clock});
+        int hours = 0, minutes = 0, secs = 0;
+        if (day.IsMissing() != 0 || second.IsMissing() != 0 ||
+            std::sscanf(std::string(clock.View()).c_str(), "%d:%d:%d", &hours, &minutes, &secs) != 3)
+            return std::string();
+        const double since = (static_cast<double>(today) - static_cast<double>(day)) * 86400.0 +
+            (hours * 3600.0 + minutes * 60.0 + secs) - static_cast<double>(second);
+        return std::to_string(static_cast<long>(std::clamp(since, 1.0, 2147483647.0)));
+    });
+    txn.Commit();
+    return seconds.empty() ? -1 : std::stol(seconds);
 }
 
 long ZECO_TargetSession::IsLinkName(const ZEST_String& name)

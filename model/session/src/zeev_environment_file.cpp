@@ -195,7 +195,7 @@ void ZEEV_Environment::Export(const ZEST_String& file)
     stored.Mod(ZEOB_K_MOD_DEPENDENTS);
     stored.Select();
     const ZEST_String full = zess_file_name(file, 1);
-    ZEWR_Report_writer writer(full, 0, 80, 0, 2);
+    ZEWR_Report_writer writer(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS | ZEWR_FLAG_BESIDE);
     zeut_wip_message(ZESS_MSG_ENV_EXPORT, full);
     const bool rules = Mod_is_set(ZEOB_K_MOD_EXPORT_RULES) != 0;
     if (rules) {

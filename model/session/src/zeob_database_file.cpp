@@ -124,7 +124,7 @@ void ZEOB_Database::Export(const ZEST_String& file)
     zeob_load_hierarchy(db.Id(), &hierarchy);
     const ZEST_String& session = hierarchy.names[0];
 
-    ZEWR_Report_writer writer(full, 0, 80, 0, 2);
+    ZEWR_Report_writer writer(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS | ZEWR_FLAG_BESIDE);
     zess_begin_file(writer, ZESS_MSG_DB_FILE_TITLE, session, &db.Name());
     writer.Write(0, ZEST_String(("DATABASE FOR TUNING_SESSION " + zess_quote(session)).c_str()), 1);
     writer.Blank_line();

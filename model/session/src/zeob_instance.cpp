@@ -302,38 +302,13 @@ void ZEOB_Instance::RecordRunningIdentity()
 // ---------------------------------------------------------------------------
 // Rejected recommendations
 
-namespace {
-ZEUR_User_rule OverrideRule(long owner, ze_type_t type)
-{
-    ZEUR_User_rule rule;
-    rule.Owner_id(owner);
-    rule.Rule_type(type);
-    rule.Rule_name(ZEST_String("override"));
-    return rule;
-}
-}  // namespace
-
-void ZEOB_Instance::RejectRecom(ZEVD_Validate* finding)
-{
-    finding->SelectById(finding);
-    ZEOB_InstanceParams param;
-    param.Instance(finding->ObjectId());
-    param.Name(finding->AttributeName());
-    param.SelectByName();
-    ZEUR_User_rule rule = OverrideRule(0, finding->ObjectType());
-    rule.Select();
-    rule.Owner_id(finding->ObjectId());
-    if (rule.Datatype() == ZEUR_K_DT_STRING)
-        rule.String(param.Value());
-    else
-        rule.Int(ZEOB_InstanceParams::ValueAsNumber(param.Value()));
-    rule.Instantiate();
-}
-
 void ZEOB_Instance::UndoRejectRecom(ZEVD_Validate* finding)
 {
     finding->SelectById(finding);
-    ZEUR_User_rule rule = OverrideRule(finding->ObjectId(), finding->ObjectType());
+    ZEUR_User_rule rule;
+    rule.Owner_id(finding->ObjectId());
+    rule.Rule_type(finding->ObjectType());
+    rule.Rule_name(ZEST_String("override"));
     rule.Uninstantiate();
 }
 

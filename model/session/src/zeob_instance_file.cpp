@@ -266,7 +266,7 @@ void ZEOB_Instance::Export(const ZEST_String& file)
     if (rules)
         zefl_copy_filespec(rules_file, full, ZEST_String(".kr"));
 
-    ZEWR_Report_writer writer(full, 0, 80, 0, 2);
+    ZEWR_Report_writer writer(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS | ZEWR_FLAG_BESIDE);
     zess_begin_file(writer, ZESS_MSG_INST_FILE_TITLE, hierarchy.names[0], &hierarchy.names[1]);
     writer.Write(0, ZEST_String(("INSTANCE FOR DATABASE " + zess_quote(hierarchy.names[1])).c_str()), 1);
     writer.Blank_line();

@@ -24,6 +24,7 @@
 #include "zess_msgids.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
+#include "zevd_rejections.h"
 
 namespace {
 
@@ -441,6 +442,7 @@ void ZEOB_Tunesession::Delete(long progress)
     ZEAU_Audit audit;
     audit.Id(Id());
     audit.Delete(progress);
+    ZEVD_Rejections::Forget_session(Id());
     ZEOB_Base::Delete(1);
     txn.Commit();
 }
@@ -591,6 +593,12 @@ void ZEOB_Tunesession::DecrementRejectCount()
 void ZEOB_Tunesession::ZeroRejectCount()
 {
     RejectedRecommendationCount(0);
+    UpdateRejectCount();
+}
+
+void ZEOB_Tunesession::SetRejectCount(long count)
+{
+    RejectedRecommendationCount(count);
     UpdateRejectCount();
 }
 

@@ -191,7 +191,7 @@ void ZEOB_Tunesession::Export(const ZEST_String& file)
     if (rules)
         zefl_copy_filespec(rules_file, full, ZEST_String(".kr"));
 
-    ZEWR_Report_writer writer(full, 0, 80, 0, 2);
+    ZEWR_Report_writer writer(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS | ZEWR_FLAG_BESIDE);
     zess_begin_file(writer, ZESS_MSG_TS_FILE_TITLE, hierarchy.names[0], &hierarchy.names[1]);
     auto line = [&](long indent, const std::string& text) { writer.Write(indent, ZEST_String(text.c_str()), 1); };
     line(0, Line("TUNING SESSION IS ", s.Name()));

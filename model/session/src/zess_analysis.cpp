@@ -7,6 +7,7 @@
 #include "zekb_engine.h"
 #include "zeob_tunesession.h"
 #include "zeut_workbench.h"
+#include "zevd_rejections.h"
 
 void zess_perform_analysis(long session)
 {
@@ -26,9 +27,11 @@ void zess_perform_analysis(long session)
     // of a new one.
     ZEDB_ReadWriteRepositoryTxn run;
     ZEOB_CommitHold hold;
-    // A new analysis replaces the findings and the audit text of the last,
-    // and with them their rejections: the count goes back to 0 in the run,
-    // so a failure or a cancel keeps it with the findings it counts.
+    // A new analysis replaces the findings and the audit text of the last;
+    // their rejections are kept for the proposals the new one makes again.
+    // The count goes back to 0 in the run, so a failure or a cancel keeps
+    // it with the findings it counts.
+    ZEVD_Rejections::KeepRejected(session);
     tunesession.ZeroRejectCount();
     ZEAU_Audit previous;
     previous.Id(session);
@@ -39,6 +42,8 @@ void zess_perform_analysis(long session)
         ZEKB_Engine::Id(0, session);
         ZEKB_Engine::Execute_rules();
     }
+    // A proposal made again whose rejection was kept comes back rejected.
+    tunesession.SetRejectCount(ZEVD_Rejections::Apply(session));
     // Only a run that went through to its end marks the session analysed.
     tunesession.SetAnalysisDate();
     tunesession.Analysis_status(ZEOBTS_COMPLETE);

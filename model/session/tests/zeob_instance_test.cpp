@@ -333,46 +333,39 @@ TEST_F(InstanceTest, PropertyPageRules)
     EXPECT_EQ(tail(linked, 1, 6), (std::vector<long>{12015, 12018, 12019, 12016, 12017, 12020}));
 }
 
-// Rejecting a recommendation keeps the parameter's current value in an
-// "override" rule of the instance; undoing removes it.
-TEST_F(InstanceTest, RejectAndUndoARecommendation)
+// Undoing the rejection of a parameter's recommendation removes the
+// "override" rule of its kind that an earlier version kept the value with
+// on the instance (the session keeps rejections itself now); the other
+// kind's rule stays.
+TEST_F(InstanceTest, UndoingARejectionRemovesAnEarlierOverrideRule)
 {
     BaseRule(ZE_K_OBJ_IP_DB_BLOCK_BUFFERS, "override", ZEUR_K_DT_INT, 0, "", "kept");
     BaseRule(ZE_K_OBJ_IP_COMPATIBLE, "override", ZEUR_K_DT_STRING, 0, "", "kept");
     ZEOB_Instance i = Make("I1");
     i.Insert();
-    const struct {
-        ze_type_t type;
-        const char* name;
-        const char* value;
-        long integer;
-        const char* text;
-    } cases[] = {{ZE_K_OBJ_IP_DB_BLOCK_BUFFERS, "db_block_buffers", "300", 300, nullptr},
-                 {ZE_K_OBJ_IP_DB_BLOCK_BUFFERS, "db_block_buffers", "2M", 2097152, nullptr},
-                 {ZE_K_OBJ_IP_COMPATIBLE, "compatible", "7.3.0", 0, "7.3.0"}};
-    for (const auto& c : cases) {
-        ZEOB_InstanceParams p;
-        p.Instance(i.Id());
-        p.Name(ZEST_String(c.name));
-        p.Value(ZEST_String(c.value));
-        p.Type(ZE_K_OBJ_INSTANCE_SGA);
-        p.Load_ip_into_repos();
-        ZEVD_Validate finding;
-        finding.TuneSession(m_session);
-        finding.ObjectId(i.Id());
-        finding.ObjectType(c.type);
-        finding.AttributeName(ZEST_String(c.name));
-        i.RejectRecom(&finding);
-        const std::string where = " FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(i.Id()) +
-            " AND ZE_RULE_NAME = 'override' AND ZE_RULE_TYPE = " + std::to_string(c.type);
-        EXPECT_EQ(Number("SELECT COUNT(*)" + where), 1) << c.value;
-        if (c.text != nullptr)
-            EXPECT_EQ(Text("SELECT ZE_STRING" + where), c.text);
-        else
-            EXPECT_EQ(Number("SELECT ZE_INT" + where), c.integer) << c.value;
-        i.UndoRejectRecom(&finding);
-        EXPECT_EQ(Number("SELECT COUNT(*)" + where), 0) << c.value;
+    for (const ze_type_t type : {ZE_K_OBJ_IP_DB_BLOCK_BUFFERS, ZE_K_OBJ_IP_COMPATIBLE}) {
+        ZEUR_User_rule rule;
+        rule.Rule_type(type);
+        rule.Rule_name(ZEST_String("override"));
+        rule.Select();
+        rule.Owner_id(i.Id());
+        rule.Instantiate();
     }
+    const auto rules = [&](ze_type_t type) {
+        return Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(i.Id()) +
+                      " AND ZE_RULE_NAME = 'override' AND ZE_RULE_TYPE = " + std::to_string(type));
+    };
+    ASSERT_EQ(rules(ZE_K_OBJ_IP_DB_BLOCK_BUFFERS), 1);
+    ZEVD_Validate finding;
+    finding.TuneSession(m_session);
+    finding.ObjectId(i.Id());
+    finding.ObjectType(ZE_K_OBJ_IP_DB_BLOCK_BUFFERS);
+    finding.AttributeName(ZEST_String("db_block_buffers"));
+    i.UndoRejectRecom(&finding);
+    EXPECT_EQ(rules(ZE_K_OBJ_IP_DB_BLOCK_BUFFERS), 0);
+    EXPECT_EQ(rules(ZE_K_OBJ_IP_COMPATIBLE), 1);
+    // Without a rule: nothing to remove, no error.
+    i.UndoRejectRecom(&finding);
 }
 
 // The navigator's session and instance nodes load their own classes.

@@ -45,7 +45,7 @@ struct zesm_node_s {
     int32_t rhs_column;
     int32_t rhs_context;
     int32_t predicate;
-    int32_t spare;  // always 0
+    int32_t spare;  // written by the analysis walk: the values of an IN list that compares the column leaf
     zepr_tree* tree;  // the parse-tree node the record was made from
     zesm_node_s* child[1];  // count + 1 slots, the last null
 };

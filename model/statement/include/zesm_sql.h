@@ -173,9 +173,14 @@ public:
     // it (ZEPR_TreeOps::Copy_tree). Tree is null before and after, unless the
     // callback copied a tree into it; the statement does not own that copy.
     // The file is checked first: a zero byte (7197, ZEEX_FileError) or bytes
-    // that are no UTF-8 (7064) hand nothing over. A syntax error ends the
+    // that are no UTF-8 (7064) hand nothing over; with an error callback a
+    // byte that is no UTF-8 fails only the statement that holds it (7064
+    // at that byte, to the callback), or alone on a line of no statement. A syntax error ends the
     // parse as Parse(goal) does, after the trees of the statements before it
-    // were handed over, unless the error callback answers ZEEX_SUCCESS.
+    // were handed over, unless the error callback answers ZEEX_SUCCESS:
+    // then the rest of the failed statement is skipped up to its ";" as the
+    // scanner reads it (outside literals, quoted names and comments) and
+    // the parse goes on after it.
     // From "goal" (a definition file) a quoted name that does not end on
     // its line ends the parse there: 7199 with the line, ZEEX_FileError.
     void Parse(const ZEST_String& goal, const ZEST_String& file);

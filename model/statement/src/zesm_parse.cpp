@@ -86,7 +86,12 @@ std::size_t Claimed_length(unsigned char lead)
 // by the next one.
 class Byte_check {
 public:
-    explicit Byte_check(std::size_t line_limit) : m_limit(line_limit) { }
+    // With utf8_by_statement a byte that is no UTF-8 passes (the parser
+    // refuses the statement that holds it); zero bytes and long lines do
+    // not.
+    explicit Byte_check(std::size_t line_limit, bool utf8_by_statement = false)
+        : m_limit(line_limit), m_utf8_by_statement(utf8_by_statement)
+    { }
 
     // Checks the next n bytes (last: nothing follows); false once the text
     // is bad.
@@ -124,7 +129,9 @@ private:
                 m_carry.assign(text + i, n - i);
                 return n;
             }
-            const std::size_t len = p[i] == 0 ? 0 : Utf8_length(p + i, n - i);
+            std::size_t len = p[i] == 0 ? 0 : Utf8_length(p + i, n - i);
+            if (len == 0 && p[i] != 0 && m_utf8_by_statement)
+                len = 1;
             if (len == 0) {
                 m_bad.found = true;
                 m_bad.byte = p[i];
@@ -149,6 +156,7 @@ private:
     }
 
     std::size_t m_limit;
+    bool m_utf8_by_statement;
     std::size_t m_lineBytes = 0;
     std::string m_carry;
     Bad_byte m_bad;
@@ -444,12 +452,15 @@ void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
     m_ownsTree = false;
 
     // The whole file is checked before any statement is handed over, so a
-    // file with a NUL byte, bytes that are no UTF-8 or a line over the line
+    // file with a NUL byte, bytes that are no UTF-8 (unless an error
+    // callback takes the statements that hold them) or a line over the line
     // limit changes nothing; it is checked as it is read, never held.
     // Opened as an input file: never a FIFO or a device, which would hang.
     {
         FILE* in = zefl_open_input(full);
-        Byte_check check(static_cast<std::size_t>(zefl_line_size_limit()));
+        // With an error callback, a byte that is no UTF-8 costs only the
+        // statement that holds it.
+        Byte_check check(static_cast<std::size_t>(zefl_line_size_limit()), m_errorCallback != nullptr);
         char buffer[8192];
         bool sound = true;
         for (std::size_t n; sound && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
@@ -470,6 +481,12 @@ void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
     File_parse parse{m_callback, m_data, &m_tree, &parser};
     parser.Interp_cb(File_statement);
     parser.Error_cb(m_errorCallback);
+    // A statement that fails goes on to its ";" as the scanner reads it: the
+    // lines of a literal it opened are never read as statements.
+    if (m_errorCallback != nullptr) {
+        parser.Set_resume_at(';');
+        parser.Set_utf8_by_statement();
+    }
     parser.Data(&parse);
     struct Running {
         const ZEPR_Parser* before;

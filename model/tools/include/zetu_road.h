@@ -80,7 +80,9 @@ public:
     // (ZEIM_Implement: per database its index, parameter, tablespace and
     // user files, each when the analysis recommended something of that
     // kind; an existing file is kept). Returns the planned file names in
-    // order. Nothing unless the analysis completed.
+    // the order an administrator runs them: tablespace scripts, user
+    // scripts, index scripts, then parameter files. Nothing unless the
+    // analysis completed.
     std::vector<std::string> Implement(const std::string& directory);
 
     // Imports the workload definition file into the session through the

@@ -13,9 +13,9 @@
 //    busiest session less than four times the cursors it had open (the
 //    peak is that of a few samples, and sessions open cursors in bursts):
 //    to four times the peak rounded up to a multiple of 50, at least 100;
-//    never lowered, and not where the analyst has kept the current value
-//    (an "override" rule of the instance, left by a rejected
-//    recommendation); the finding names the parameter's own kind. Instances
+//    never lowered (a rejected recommendation is kept by the session and
+//    marks the same finding of the next analysis rejected); the finding
+//    names the parameter's own kind. Instances
 //    that the collection found to reach one running instance (the same
 //    identity: database name and creation, start-up) are judged once, as
 //    the instance reached directly (else the first), on the samples of all
@@ -41,21 +41,39 @@
 //    OE.ORDERS (CUSTOMER_ID, ORDER_DATE) and OE.ORDER_ITEMS (PRODUCT_ID));
 //    a name that the schema holds already (an index this run proposed, one
 //    of the target, a table) gets a number before "_IX", the first free
-//    one. A session without a workload gets none.
+//    one. A session without a workload gets none. Each goes where
+//    schema::index_place puts it (ZEID_CvnIndex::Place): the tablespace
+//    where its schema keeps its indexes (OE_INDEX for OE), else its
+//    owner's default tablespace, else another, each only with room for it
+//    and the owner's quota there, with an INITIAL sized from the table's
+//    collected rows and the key's width; where none has room, the reason
+//    says so (and warning 25020 is pending).
 //
 // A comparison that an index on its column serves: "=" (or IN) of the
 // column against a value, in a WHERE or HAVING clause:
+//  - of the column itself: a side that is an expression on the column
+//    (ORDER_TOTAL + 0 = :1, CUST_EMAIL || '' = :1, the usual ways to
+//    switch an index off) or a function of it (UPPER(CUST_EMAIL) = :1)
+//    gives no lookup of that column;
+//  - on a table occurrence that no FULL or NO_INDEX hint of its statement
+//    part names (by its alias, else its table's name): the plan reads it
+//    whole, whatever indexes it has;
 //  - not against another column of the same row (MIN_PRICE = LIST_PRICE
 //    is no join: neither side has a value to look up); a join of two table
 //    occurrences counts for both of its columns;
-//  - on a selective column: 20 distinct values or more as collected (the
-//    column statistics; its table's rows when every value is distinct), so
-//    that one value selects at most 5 percent of the rows; a column of a
-//    few values (ORDER_MODE: 2 values) is read faster by a full scan, and
-//    a column without collected statistics gives no evidence;
+//  - on a selective column: its values select at most 5 percent of the
+//    rows, a value selecting rows / distinct values as collected (the
+//    column statistics; its table's rows when every value is distinct):
+//    one value wants 20 distinct values or more, an IN list of n values
+//    20 times n; a column of a few values (ORDER_MODE: 2 values) is read
+//    faster by a full scan, and a column without collected statistics
+//    gives no evidence;
 //  - under OR, only when every comparison that OR joins directly is served
-//    too: an OR returns the rows of all its branches, and one branch no
-//    index serves reads the whole table anyway. The same holds for a
+//    too, and the comparisons of its table occurrence there (an OR chain,
+//    IN lists) select at most 5 percent of the rows together (the sum of
+//    values times rows a value): an OR returns the rows of all its
+//    branches, and one branch no index serves, or branches that select
+//    most of the table, read the whole table anyway. The same holds for a
 //    comparison under AND beside such an OR in one statement part (the
 //    analysis records a comparison's connective, AND 4 or OR 5, not how
 //    the connectives nest: an AND beside an OR is taken as its branch);
@@ -73,19 +91,36 @@
 //    column, whatever COUNTRY_ID's few values). A weaker column gets an
 //    index only where it is the best of its own statements;
 //  - a join's column (compared with another table occurrence's, no value)
-//    only where its own table occurrence has no comparison with a value
-//    that an index serves: a table found by its own key (the lines of one
+//    only where its own table occurrence is not found: by a comparison with
+//    a value that an index serves, or by an equi-join on the first column
+//    of one of its table's indexes from an occurrence that is found itself
+//    (so on, transitively). A table found by its own key (the lines of one
 //    order, ORDER_ID = :1) reaches the joined table through that table's
-//    index, and an index on its join column would not be read. Otherwise
-//    the join's columns are judged each alone.
+//    index, and an index on its join column would not be read: in ORDERS O,
+//    ORDER_ITEMS I, PRODUCTS P WHERE O.ORDER_ID = :1 AND I.ORDER_ID =
+//    O.ORDER_ID AND P.PRODUCT_ID = I.PRODUCT_ID the order is read by its
+//    key, its lines through ORDER_ITEMS_PK and each product through
+//    PRODUCTS_PK, and ORDER_ITEMS (PRODUCT_ID) would serve nothing.
+//    Otherwise the join's columns are judged each alone.
+//  - not in a statement that reads a table of another database
+//    (table@link): no index of this database serves it, and the analysis
+//    leaves its request out by name.
 // Frequencies are brought to one period, a day, before they are added:
 // a request runs its frequency times per run of its transaction, the
 // transaction its frequency times per run of its program, the program its
 // frequency times per cycle, and a cycle is 1/24 day (HOUR), 1/3 day
 // (SHIFT: three shifts around the clock), a day, 7 days (WEEK), 365.25/12
 // days (MONTH), 365.25/4 days (QUARTER) or 365.25 days (YEAR). A program
-// without a cycle (NONE: the shared SQL area's executions since the
-// instance started, a file that names none) is taken as a day's.
+// of a file without a cycle (NONE) is taken as a day's. A shared SQL
+// area's executions add up since its instance started: they are spread
+// over the days from that start-up (V$INSTANCE) to the reading, at least
+// one day (118 executions in the 373 days since start-up: 0.3 a day); an
+// area whose instance showed no start-up counts as a day's. A statement
+// that both a workload file and a shared SQL area give (the same stored
+// statement) counts once, at the larger of its two figures a day: the
+// area measures the same runs the file describes. The reason gives the
+// area's executions, its days and its figure, and for such a statement
+// both figures and which one counted.
 // Each recommendation is a finding that the analyst may reject on the
 // Review Recommendations page (rejectable): the implementation files then
 // leave it out. Each finding's audit text repeats it and gives
@@ -182,19 +217,29 @@ RULE zetune_analysis ()
         'SELECT COUNT(*) FROM ZE_OBJECT T, ZE_OBJECT I WHERE T.ZE_ID = :1 '
         'AND I.ZE_PARENT = T.ZE_PARENT AND I.ZE_NAME = :2';
     // A where row W that an index on its column serves (see the top): "="
-    // against a value, not another column of the same table occurrence; 20
-    // distinct values or more. Under AND or OR (retrieval modes 4 and 5)
-    // only when no comparison of its statement part directly under OR is
-    // another kind. Among the comparisons of one table occurrence with a
-    // value joined by AND, only the one of the most distinct values (the
-    // lower column id among equals), and none when an index of the table
-    // that this run did not propose (ZEID_K_PROPOSED) starts with one of
-    // them, nor one whose column such an index holds after columns each
+    // of the column itself (the walk records a column inside a function or
+    // an expression as another operator) against a value, not another
+    // column of the same table occurrence, on an occurrence no FULL or
+    // NO_INDEX hint keeps from an index (flag 0x10); its values (one, or
+    // an IN list's, ZE_CARTESIAN) selecting at most 5 percent of the rows:
+    // 20 distinct values or more a value. Under AND or OR (retrieval
+    // modes 4 and 5) only when no comparison of its statement part
+    // directly under OR is another kind, and under OR only when the
+    // comparisons of its table occurrence there select at most 5 percent
+    // of the rows together. Among the comparisons of one table occurrence
+    // with a value joined by AND, only the one of the most distinct values
+    // (the lower column id among equals), and none when an index of the
+    // table that this run did not propose (ZEID_K_PROPOSED) starts with one
+    // of them, nor one whose column such an index holds after columns each
     // compared with "=" against a value beside it. A join's column only
-    // where its table occurrence has no such comparison with a value.
-    ze_char_t *qualifies_b =
-        'B.ZE_OPERATOR = 1 AND NOT (B.ZE_RHS_COLUMN <> 0 AND B.ZE_RHS_CONTEXT = B.ZE_CONTEXT) '
-        'AND B.ZE_CARDINALITY >= 20';
+    // where its table occurrence is not found: by such a comparison with a
+    // value, or through an index whose first column it is joined on from
+    // an occurrence that is found (found_from).
+    ze_char_t *qualifies = '%1.ZE_OPERATOR = 1 AND NOT (%1.ZE_RHS_COLUMN <> 0 AND %1.ZE_RHS_CONTEXT = %1.ZE_CONTEXT) '
+                           'AND (%1.ZE_FLAGS & 16) = 0 AND %1.ZE_CARDINALITY >= 20 * MAX(1, %1.ZE_CARTESIAN)';
+    ze_char_t *qualifies_b = '';
+    ze_char_t *qualifies_w = '';
+    ze_char_t *found_from = '';
     ze_char_t *serves = '';
     // How often a request R of transaction X of program P runs a day (see
     // the top).
@@ -210,6 +255,43 @@ RULE zetune_analysis ()
     ze_char_t *frequency = '';
     // The statement of those requests that runs most often a day.
     ze_char_t *most_frequent = '';
+    // How many days a shared SQL area's executions cover: the time from
+    // its instance's start-up to the reading, at least one day (its
+    // program's ZE_NUM_ATTR_04 holds the seconds, -1 where the instance
+    // showed no start-up, 0 for a program of a file); and how often a
+    // request of program P runs in that time.
+    ze_char_t *area_days = '(CASE WHEN P.ZE_NUM_ATTR_04 > 86400 THEN P.ZE_NUM_ATTR_04 / 86400.0 ELSE 1.0 END)';
+    ze_char_t *runs = '(R.ZE_ABS_FREQ * X.ZE_NUM_ATTR_02 * P.ZE_NUM_ATTR_02)';
+    // Per statement of those requests (its stored text, blanks and line
+    // breaks apart and in capitals: a file's statement is stored laid out,
+    // an area's as it ran; the empty text is written SUBSTR('x', 2), as the
+    // database's dialect reads '' as NULL), S its first stored id, F how
+    // often a day the workload files give it, A how often a day the shared
+    // SQL areas ran it. One statement counts once, at the larger of the two.
+    ze_char_t *statement_rates = '';
+    ze_char_t *same_text = "(SELECT UPPER(REPLACE(REPLACE(REPLACE(REPLACE(Z.ZE_STATEMENT, ' ', SUBSTR('x', 2)), "
+                           "char(10), SUBSTR('x', 2)), char(13), SUBSTR('x', 2)), char(9), SUBSTR('x', 2))) "
+                           "FROM ZE_SQL Z WHERE Z.ZE_SQL_ID = R.ZE_SQL_ID)";
+    // A figure a day as the reasons show it (the figure written in for
+    // %1): whole where it is whole to one decimal, else to one decimal,
+    // below 0.1 to three.
+    ze_char_t *shown = '(CASE WHEN %1 < 0.1 THEN CAST(ROUND(%1, 3) AS TEXT) WHEN ROUND(%1, 1) = ROUND(%1) '
+                       'THEN CAST(CAST(ROUND(%1) AS INTEGER) AS TEXT) ELSE CAST(ROUND(%1, 1) AS TEXT) END)';
+    ze_char_t *shown_f = '';
+    ze_char_t *shown_a = '';
+    ze_char_t *shown_rate = '';
+    // What the shared SQL areas count of the column's statements, per
+    // area, and the statements both a file and an area give.
+    ze_char_t *area_counts = '';
+    ze_char_t *both_given = '';
+    ze_char_t *counted = '';
+    // Where a proposed index goes (schema::index_place), and the figures
+    // its reason gives.
+    ze_int_t placed = 0;
+    ze_char_t *placed_in = '';
+    ze_char_t *initial = '';
+    ze_char_t *key_bytes = '';
+    ze_char_t *schema_name = '';
     // The first statement part of a statement (:1) whose comparison of the
     // column (:2) an index serves, and the column's distinct values there.
     ze_char_t *served_part = '';
@@ -239,8 +321,27 @@ RULE zetune_analysis ()
     SPRINTF (per_day, 'R.ZE_ABS_FREQ * X.ZE_NUM_ATTR_02 * P.ZE_NUM_ATTR_02 '
                       '* (CASE P.ZE_NUM_ATTR_03 WHEN %1 THEN 24.0 WHEN %2 THEN 3.0 ELSE 1.0 END) / %3',
              ZEWK_CYCLE_HOUR, ZEWK_CYCLE_SHIFT, per_day);
-    SPRINTF (serves, 'W.ZE_OPERATOR = 1 AND NOT (W.ZE_RHS_COLUMN <> 0 AND W.ZE_RHS_CONTEXT = W.ZE_CONTEXT) '
-                     'AND W.ZE_CARDINALITY >= 20 AND (W.ZE_RETR_MODE NOT IN (4, 5) OR NOT EXISTS (SELECT 1 '
+    SPRINTF (qualifies_b, qualifies, 'B');
+    SPRINTF (qualifies_w, qualifies, 'W');
+    // The table occurrences (contexts) of W's statement part that are
+    // found, from those with a comparison with a value an index serves, on
+    // through each equi-join (AND'ed or alone) whose column on the next
+    // occurrence leads an index of its table that this run did not propose.
+    SPRINTF (found_from, 'WITH RECURSIVE F(C) AS (SELECT B.ZE_CONTEXT FROM ZE_SQL_WHERE_COLUMN B '
+                         'WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION AND B.ZE_RETR_MODE = 4 '
+                         'AND B.ZE_RHS_COLUMN = 0 AND %1 UNION SELECT J.ZE_CONTEXT FROM F, ZE_SQL_WHERE_COLUMN J, '
+                         'ZE_OBJECT K, ZE_OBJECT T, ZE_INDEX X, ZE_INDEX_COLUMN A WHERE J.ZE_SQL_ID = W.ZE_SQL_ID '
+                         'AND J.ZE_EXPRESSION = W.ZE_EXPRESSION AND J.ZE_RHS_CONTEXT = F.C AND J.ZE_CONTEXT <> F.C '
+                         'AND J.ZE_OPERATOR = 1 AND J.ZE_RETR_MODE IN (2, 4) AND (J.ZE_FLAGS & 16) = 0 '
+                         'AND K.ZE_ID = J.ZE_COLUMN AND T.ZE_ID = K.ZE_PARENT AND X.ZE_LSCHEMA = T.ZE_PARENT '
+                         'AND X.ZE_TABLE_NAME = T.ZE_NAME AND (X.ZE_FLAGS & %2) = 0 AND A.ZE_INDEX = X.ZE_INDEX '
+                         'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME) SELECT 1 FROM F WHERE F.C = W.ZE_CONTEXT',
+             qualifies_b, ZEID_K_PROPOSED);
+    SPRINTF (serves, '%3 AND (W.ZE_RETR_MODE <> 5 OR W.ZE_RHS_COLUMN <> 0 OR (SELECT SUM(MAX(1, B.ZE_CARTESIAN) * 1.0 '
+                     '/ B.ZE_CARDINALITY) FROM ZE_SQL_WHERE_COLUMN B WHERE B.ZE_SQL_ID = W.ZE_SQL_ID '
+                     'AND B.ZE_EXPRESSION = W.ZE_EXPRESSION AND B.ZE_CONTEXT = W.ZE_CONTEXT AND B.ZE_RETR_MODE = 5 '
+                     'AND B.ZE_RHS_COLUMN = 0 AND B.ZE_CARDINALITY > 0) * 20 <= 1.000001) '
+                     'AND (W.ZE_RETR_MODE NOT IN (4, 5) OR NOT EXISTS (SELECT 1 '
                      'FROM ZE_SQL_WHERE_COLUMN B WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION '
                      'AND B.ZE_RETR_MODE = 5 AND B.ZE_COLUMN > 0 AND NOT (%1))) '
                      'AND (W.ZE_RETR_MODE <> 4 OR W.ZE_RHS_COLUMN <> 0 OR (NOT EXISTS (SELECT 1 '
@@ -261,19 +362,35 @@ RULE zetune_analysis ()
                      'AND B.ZE_EXPRESSION = W.ZE_EXPRESSION AND B.ZE_CONTEXT = W.ZE_CONTEXT AND B.ZE_RETR_MODE = 4 '
                      'AND B.ZE_RHS_COLUMN = 0 AND B.ZE_OPERATOR = 1 AND L.ZE_ID = B.ZE_COLUMN '
                      'AND L.ZE_NAME = E.ZE_COLUMN_NAME))))) '
-                     'AND (W.ZE_RHS_COLUMN = 0 OR NOT EXISTS (SELECT 1 FROM ZE_SQL_WHERE_COLUMN B '
-                     'WHERE B.ZE_SQL_ID = W.ZE_SQL_ID AND B.ZE_EXPRESSION = W.ZE_EXPRESSION '
-                     'AND B.ZE_CONTEXT = W.ZE_CONTEXT AND B.ZE_RETR_MODE = 4 AND B.ZE_RHS_COLUMN = 0 AND %1))',
-             qualifies_b, ZEID_K_PROPOSED);
+                     'AND (W.ZE_RHS_COLUMN = 0 OR NOT EXISTS (%4))',
+             qualifies_b, ZEID_K_PROPOSED, qualifies_w, found_from);
     SPRINTF (requests, 'FROM ZE_REQUEST R, ZE_OBJECT Q, ZE_OBJECT X, ZE_OBJECT P WHERE R.ZE_TUNE = :1 '
                        'AND Q.ZE_ID = R.ZE_REQUEST AND (Q.ZE_STATUS & %2) = 0 AND X.ZE_ID = Q.ZE_PARENT '
                        'AND P.ZE_ID = X.ZE_PARENT AND R.ZE_SQL_ID IN (SELECT W.ZE_SQL_ID FROM ZE_SQL_WHERE_COLUMN W '
                        'WHERE W.ZE_COLUMN = :2 AND %1)',
              serves, ZEOB_K_STATUS_INVALID);
-    SPRINTF (column_frequency, 'SELECT IFNULL(CAST(SUM(%1) AS INTEGER), 0) %2', per_day, requests);
-    SPRINTF (most_frequent, 'SELECT IFNULL(MIN(S), 0) FROM (SELECT R.ZE_SQL_ID S, SUM(%1) F %2 GROUP BY R.ZE_SQL_ID) G '
-                            'WHERE F = (SELECT MAX(F) FROM (SELECT SUM(%1) F %2 GROUP BY R.ZE_SQL_ID) H)',
-             per_day, requests);
+    SPRINTF (statement_rates, 'SELECT MIN(R.ZE_SQL_ID) S, SUM(CASE WHEN P.ZE_NUM_ATTR_04 = 0 THEN %1 ELSE 0 END) F, '
+                              'SUM(CASE WHEN P.ZE_NUM_ATTR_04 <> 0 THEN %2 / %3 ELSE 0 END) A %4 GROUP BY %5',
+             per_day, runs, area_days, requests, same_text);
+    SPRINTF (column_frequency, 'SELECT IFNULL(CAST(SUM(MAX(F, A)) AS INTEGER), 0) FROM (%1)', statement_rates);
+    SPRINTF (most_frequent, 'SELECT IFNULL(MIN(S), 0) FROM (%1) G WHERE MAX(F, A) = (SELECT MAX(MAX(F, A)) FROM (%1) H)',
+             statement_rates);
+    SPRINTF (shown_f, shown, 'F');
+    SPRINTF (shown_a, shown, 'A');
+    SPRINTF (text, '(SUM(%1) / %2)', runs, area_days);
+    SPRINTF (shown_rate, shown, text);
+    SPRINTF (area_counts, "SELECT IFNULL(GROUP_CONCAT(T, ' '), '') FROM (SELECT CASE WHEN P.ZE_NUM_ATTR_04 > 0 "
+                          "THEN 'The shared SQL area of ' || (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = P.ZE_PARENT) "
+                          "|| ' counts ' || CAST(SUM(%1) AS INTEGER) || ' executions in the ' || CASE WHEN %2 < 1.5 THEN 'day' "
+                          "ELSE CAST(ROUND(%2) AS INTEGER) || ' days' END || ' since start-up: ' || %3 || ' a day.' ELSE 'The shared SQL area of ' || "
+                          "(SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = P.ZE_PARENT) || ' counts ' || "
+                          "CAST(SUM(%1) AS INTEGER) || ' executions since a start-up its instance did not show: "
+                          "taken as one day''s.' END T %4 AND P.ZE_NUM_ATTR_04 <> 0 GROUP BY P.ZE_ID ORDER BY P.ZE_ID)",
+             runs, area_days, shown_rate, requests);
+    SPRINTF (both_given, "SELECT IFNULL(GROUP_CONCAT(T, '; '), '') FROM (SELECT CASE WHEN F >= A THEN 'the file''s ' "
+                         "|| %1 || ' (the area''s ' || %2 || ')' ELSE 'the area''s ' || %2 || ' (the file''s ' || %1 "
+                         "|| ')' END T FROM (%3) WHERE F > 0 AND A > 0 ORDER BY S)",
+             shown_f, shown_a, statement_rates);
     SPRINTF (served_part, 'SELECT IFNULL(MIN(W.ZE_EXPRESSION), 0) FROM ZE_SQL_WHERE_COLUMN W WHERE W.ZE_SQL_ID = :1 '
                           'AND W.ZE_COLUMN = :2 AND %1',
              serves);
@@ -300,7 +417,7 @@ RULE zetune_analysis ()
     // The instances: open_cursors raised where a statistics sample measured
     // the cursors open per session (without a measurement there is nothing
     // to rest the change on), the collected setting is a number below four
-    // times the peak, and no rejected recommendation kept the current value.
+    // times the peak.
     // An instance object that reaches the running instance of one judged
     // before it is left to that one.
     instance = db::integer (next_instance, ZE_K_OBJ_INSTANCE, database, 0);
@@ -323,10 +440,6 @@ RULE zetune_analysis ()
             IF (samples > 0)
                 IF (allowed >= 0)
                     IF (allowed < room) n = 1;
-            IF (n > 0)
-                n = 1 - db::integer ('SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_TYPE = :2 '
-                                     'AND ZE_RULE_NAME = :3',
-                                     instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'override');
             IF (n > 0) {
                 name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', instance);
                 raised = db::text ('SELECT MAX(100, CAST((4 * :1 + 49) / 50 AS INTEGER) * 50)', peak);
@@ -386,10 +499,27 @@ RULE zetune_analysis ()
             SPRINTF (text, 'The tablespace USERS holds %1 segments with %2 extents collected; %3 of them have grown past '
                            'their first extent, the largest to %4 extents. ',
                      segments, extents, grown, most);
-            SPRINTF (text, '%1It gives new segments MINEXTENTS %2 and PCTINCREASE %3: two extents at creation '
-                           'and extents growing by 10 percent keep the number of extents small without wasting '
-                           'space.',
-                     text, minextents, pctincrease);
+            // What the present values do, then what the proposed ones do.
+            IF (minextents == 1) {
+                setting = 'one extent';
+            } ELSE {
+                SPRINTF (setting, '%1 extents', minextents);
+            }
+            IF (pctincrease == 0) {
+                SPRINTF (text, '%1USERS now gives new segments MINEXTENTS %2 and PCTINCREASE 0: %3 at creation, '
+                               'and every further extent as large as the one before, however much the segment '
+                               'grows. ',
+                         text, minextents, setting);
+            } ELSE {
+                SPRINTF (text, '%1USERS now gives new segments MINEXTENTS %2 and PCTINCREASE %3: %4 at creation, '
+                               'and every further extent %3 percent larger than the one before, so that a growing '
+                               'segment takes ever larger extents. ',
+                         text, minextents, pctincrease, setting);
+            }
+            SPRINTF (text, '%1MINEXTENTS 2 and PCTINCREASE 10 give two extents at creation and every further extent '
+                           '10 percent larger than the one before: the number of extents stays small without '
+                           'wasting space.',
+                     text);
             common::audit_write (ZEAU_K_PARAGRAPH, text);
             common::audit_blank ();
             common::finding_end ();
@@ -502,6 +632,7 @@ RULE zetune_analysis ()
                 SPRINTF (text, 'Create the index %1 on %2 (%3)', index_name, owner, name);
             }
             IF (index > 0) {
+                placed = schema::index_place (index);
                 common::finding_start (index, ZE_K_OBJ_INDEX, 'columns', text, true);
                 common::audit_write (ZEAU_K_BULLET, text);
                 SPRINTF (text, 'The workload compares %1 of %2 with "=" in statements that run %3 times a day, '
@@ -512,6 +643,42 @@ RULE zetune_analysis ()
                 IF (order)
                     SPRINTF (text, '%1 The most frequent of those statements orders the rows by %2: the index '
                                    'returns them in that order.', text, order);
+                counted = db::text (area_counts, session, column);
+                IF (counted)
+                    SPRINTF (text, '%1 %2', text, counted);
+                counted = db::text (both_given, session, column);
+                IF (counted)
+                    SPRINTF (text, '%1 A statement that both a workload file and a shared SQL area give counts once, '
+                                   'at the larger of its two figures a day: %2.', text, counted);
+                // Where it goes, and how large it starts.
+                schema_name = db::text ('SELECT S.ZE_NAME FROM ZE_OBJECT T, ZE_OBJECT S WHERE T.ZE_ID = :1 '
+                                        'AND S.ZE_ID = T.ZE_PARENT', table);
+                placed_in = db::text ('SELECT ZE_STR_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = :1', index);
+                initial = db::text ('SELECT IFNULL(CAST(S.ZE_NUM_ATTR_06 / 1024 AS INTEGER), 0) FROM ZE_INDEX X, '
+                                    'ZE_OBJECT S WHERE X.ZE_INDEX = :1 AND S.ZE_ID = X.ZE_NUM_06', index);
+                key_bytes = db::text ('SELECT IFNULL(SUM(MAX(K.ZE_NUM_ATTR_04, 1) + 1), 0) FROM ZE_INDEX_COLUMN C, '
+                                      'ZE_OBJECT K WHERE C.ZE_INDEX = :1 AND K.ZE_PARENT = :2 AND K.ZE_TYPE = :3 '
+                                      'AND K.ZE_NAME = C.ZE_COLUMN_NAME',
+                                      index, table, ZE_K_OBJ_COLUMN);
+                IF (placed == ZEID_PLACED_INDEXES)
+                    SPRINTF (text, '%1 It goes into the tablespace %2, where %3 keeps its indexes and which has room '
+                                   'for it and a quota of %3 to hold it', text, placed_in, schema_name);
+                IF (placed == ZEID_PLACED_DEFAULT)
+                    SPRINTF (text, '%1 It goes into the tablespace %2, the default tablespace of %3 (which keeps no '
+                                   'tablespace with room for indexes apart), which has room for it and a quota of %3 '
+                                   'to hold it', text, placed_in, schema_name);
+                IF (placed == ZEID_PLACED_ROOM)
+                    SPRINTF (text, '%1 It goes into the tablespace %2, which has room for it and a quota of %3 to '
+                                   'hold it (where %3 keeps its indexes and its default tablespace have not)',
+                             text, placed_in, schema_name);
+                IF (placed == ZEID_PLACED_NONE) {
+                    SPRINTF (text, '%1 No tablespace where %2 may create it has room for it (the free space and '
+                                   'the quotas of %2 as collected): the script creates it in the default tablespace '
+                                   'of %2; make room there before running it.', text, schema_name);
+                } ELSE {
+                    SPRINTF (text, '%1, with INITIAL %2K for the %3 rows of %4 with a key of %5 bytes each.', text,
+                             initial, rows, owner, key_bytes);
+                }
                 common::audit_write (ZEAU_K_PARAGRAPH, text);
                 common::audit_blank ();
                 common::finding_end ();

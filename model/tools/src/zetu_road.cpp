@@ -246,9 +246,22 @@ std::vector<std::string> ZETU_Road::Implement(const std::string& directory)
     generator.OutputDirectory(directory);
     generator.LoadFileHeaders();
     generator.GenerateFiles();
+    // In the order an administrator runs them, each meeting what the one
+    // before changed: the tablespaces, the users (their quotas), the
+    // indexes (into those tablespaces, on those quotas), then the
+    // parameter files; the generator's order within each kind.
+    const auto rank = [](ze_type_t type) {
+        return type == ZE_K_OBJ_TABLESPACE ? 0 : type == ZE_K_OBJ_DB_USER ? 1 : type == ZE_K_OBJ_INDEX ? 2 : 3;
+    };
+    std::vector<std::pair<int, std::string>> files;
+    for (const ZELI_ListEntry* e = generator.Headers()->Head(); e != nullptr; e = e->Next()) {
+        const auto* header = static_cast<const ZEIM_ImplFileHeader*>(e->Element());
+        files.emplace_back(rank(header->Type()), std::string(header->Location().View()));
+    }
+    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> names;
-    for (const ZELI_ListEntry* e = generator.Headers()->Head(); e != nullptr; e = e->Next())
-        names.emplace_back(static_cast<const ZEIM_ImplFileHeader*>(e->Element())->Location().View());
+    for (const auto& file : files)
+        names.push_back(file.second);
     return names;
 }
 

@@ -55,6 +55,7 @@
 #include "zeid_index.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
+#include "zefl_channel.h"
 #include "zemm_message.h"
 #include "zels_lschema.h"
 #include "zevl_volume.h"
@@ -70,6 +71,7 @@
 #include "zeut_msgids.h"
 #include "zeut_workbench.h"
 #include "zeva_int.h"
+#include "zevd_validate.h"
 
 namespace {
 
@@ -168,6 +170,45 @@ void Progress(const ZEST_String& text)
 {
     g_progress.Show(text);
 }
+
+// What the analysis rules write themselves (PRINTF, PRINT, the SHOW
+// listings) while they run: no other channel takes output then, so without
+// this one it would be lost. Each line goes to the standard error stream on
+// a line of its own after the progress line, its control characters made
+// visible; a line not ended yet waits for its end or the end of the rules.
+class Rule_output : public ZEFL_IO_Channel {
+public:
+    Rule_output() : ZEFL_IO_Channel(nullptr) { }
+    Rule_output(const Rule_output&) = delete;
+    Rule_output& operator=(const Rule_output&) = delete;
+    ~Rule_output() override
+    {
+        if (!m_pending.empty())
+            Line(m_pending);
+    }
+    ZEEL_Element* Clone() const override { return new Rule_output(); }
+    long Allow_output() const override { return 1; }
+
+protected:
+    void Write_text(const ZEST_String& text) override { Add(text.View()); }
+    void Write_error(const ZEST_String& text) override { Add(text.View()); }
+
+private:
+    void Add(std::string_view text)
+    {
+        m_pending.append(text);
+        for (std::size_t end; (end = m_pending.find('\n')) != std::string::npos; m_pending.erase(0, end + 1))
+            Line(m_pending.substr(0, end));
+    }
+    static void Line(const std::string& line)
+    {
+        g_progress.End();
+        std::fprintf(stderr, "%s\n", zest_visible(line).c_str());
+        std::fflush(stderr);
+    }
+
+    std::string m_pending;
+};
 
 std::string Setting(const char* name, const char* fallback)
 {
@@ -586,6 +627,7 @@ void Run(const std::string& argument)
         road.ImportSharedSql();
         {
             ZETU_AnalysisRules rules(zetu_program_directory());
+            Rule_output rule_output;
             road.Analyse();
         }
         WriteReports(road, output, name, report);
@@ -594,7 +636,7 @@ void Run(const std::string& argument)
         lines = Summary(road, dir, name, instances);
         // A converged analysis says so beside the report that says what it
         // compared.
-        if (Count("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1", road.Session()) == 0)
+        if (ZEVD_Validate::FindingCount(road.Session()) == 0)
             lines.push_back(Text(ZETU_MSG_NO_RECOMMENDATIONS));
         output.CheckStagedFree();
         // The last point at which an interrupt ends the run.

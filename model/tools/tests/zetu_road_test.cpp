@@ -14,7 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <chrono>
+#include <cmath>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -627,7 +631,8 @@ TEST_F(RoadTest, ASecondImportOfTheSameFileLeavesTheRowsOfOne)
     // each statement with its line: a syntax error, requests that do not
     // fit the collected schemas (a column not there; a table two schemas
     // hold, named without its owner: 7273 names both), a name taken, a
-    // figure out of range.
+    // value out of range. A request's frequency past its bound is kept at
+    // the bound.
     const std::string wrong = m_dir + "/wrong.kwf";
     std::ofstream(wrong) << "APPLICATION 'WRONG' IMPORTANCE 5;\nBUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1;\n"
                             "TRANSACTION 'LOOKUP' FREQUENCY 20;\n"
@@ -635,9 +640,12 @@ TEST_F(RoadTest, ASecondImportOfTheSameFileLeavesTheRowsOfOne)
                             "REQUEST 'BY_EMAIL' SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n"
                             "REQUEST 'MISSPELT' FREQENCY 2 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n"
                             "REQUEST 'NO_SUCH' SELECT NOPE FROM OE.CUSTOMERS;\n"
-                            "REQUEST 'TOO_OFTEN' FREQUENCY 3000000000 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n"
-                            "REQUEST 'UNQUALIFIED' SELECT REGION_NAME FROM REGIONS;\n";
+                            "REQUEST 'UNIMPORTANT' IMPORTANCE 10000 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n"
+                            "REQUEST 'UNQUALIFIED' SELECT REGION_NAME FROM REGIONS;\n"
+                            "REQUEST 'TOO_OFTEN' FREQUENCY 3000000000 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n";
     import(wrong);
+    EXPECT_EQ(Text("SELECT ZE_NUM_ATTR_02 FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'TOO_OFTEN'"), "2000000000");
+    ClearMessages();
     const ZEWK_Workload::Drops& dropped = m_road.CountWorkload().dropped;
     EXPECT_EQ(std::vector<long>(std::begin(dropped.count), std::end(dropped.count)), (std::vector<long>{1, 2, 1, 1}));
     ASSERT_EQ(dropped.messages.size(), 5u);
@@ -708,15 +716,15 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
     EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " +
                      std::to_string(road->Session())),
               2);
-    ASSERT_EQ(files, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
+    ASSERT_EQ(files, (std::vector<std::string>{"DEMO_ts.sql", "DEMO_usr.sql", "DEMO_idx.sql", "init_DEMO.ora"}));
 
     // The workload's indexes, each column in order; none on the
     // dictionary's own tables.
     const std::string indexes = ReadFile(out + "/DEMO_idx.sql");
     for (const char* index : {"\nCREATE INDEX OE.ORDERS_CUSTOMER_ID_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n"
-                              "         ORDER_DATE);\n",
+                              "         ORDER_DATE)\n    TABLESPACE OE_INDEX\n",
                               "\nCREATE INDEX OE.ORDER_ITEMS_PRODUCT_ID_IX\n     ON OE.ORDER_ITEMS\n        "
-                              "(PRODUCT_ID);\n"})
+                              "(PRODUCT_ID)\n    TABLESPACE OE_INDEX\n"})
         EXPECT_NE(indexes.find(index), std::string::npos) << index << "\n" << indexes;
     EXPECT_EQ(indexes.find(" ON SYS."), std::string::npos) << indexes;
     EXPECT_EQ(indexes.find(" ON SYSTEM."), std::string::npos) << indexes;
@@ -848,8 +856,10 @@ TEST_F(RoadTest, AReanalysisReplacesTheProposedIndexesOfTheLast)
 // The example rules propose an index only where it finds few rows often:
 // not for a comparison of two columns of one row (MIN_PRICE = LIST_PRICE),
 // not on a column of few distinct values (ORDER_MODE has 2 in OE.ORDERS),
-// under OR only when every branch has such an index (CITY or
-// ACCOUNT_MGR_ID, not ORDER_MODE or SALES_REP_ID), and only for statements
+// under OR only when every branch has such an index (CITY or CUST_EMAIL,
+// not ORDER_MODE or SALES_REP_ID) and the branches together select at most
+// 5 percent of the rows (not CITY's 211 values or ACCOUNT_MGR_ID's 20:
+// 5.5 percent), and only for statements
 // that run at least 10 times a day once each program's frequency is
 // brought to a day by its cycle: once an hour is 24 times a day, twice in
 // each of two runs a shift 12, while 3000 times a year or 6 times a week
@@ -869,6 +879,8 @@ TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
                           "SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_MODE = 'direct' OR SALES_REP_ID = :1;\n"
                           "REQUEST 'BY_EMAIL' FREQUENCY 20 IMPORTANCE 5\n"
                           "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUST_EMAIL = :1;\n"
+                          "REQUEST 'CITY_OR_EMAIL' FREQUENCY 20 IMPORTANCE 5\n"
+                          "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CITY = :1 OR CUST_EMAIL = :2;\n"
                           "REQUEST 'CITY_OR_MANAGER' FREQUENCY 20 IMPORTANCE 5\n"
                           "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CITY = :1 OR ACCOUNT_MGR_ID = :2;\n"
                           "REQUEST 'HIRED_ON' FREQUENCY 5 IMPORTANCE 5\n"
@@ -894,15 +906,16 @@ TEST_F(RoadTest, IndexesAreProposedForSelectiveComparisonsRunTenTimesADay)
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     const std::string reasons = AnalysedReport(*road, m_dir + "/dba.lis");
     EXPECT_EQ(ProposedIndexColumns(road->Database()),
-              "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CITY_IX:CITY,CUSTOMERS_CREATED_IX:CREATED,"
-              "CUSTOMERS_CREDIT_LIMIT_IX:CREDIT_LIMIT,CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL");
+              "CUSTOMERS_CITY_IX:CITY,CUSTOMERS_CREATED_IX:CREATED,CUSTOMERS_CREDIT_LIMIT_IX:CREDIT_LIMIT,"
+              "CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL");
     // The reasons give the frequency a day and the distinct values.
     for (const char* expected :
          {"The workload compares CREDIT_LIMIT of OE.CUSTOMERS with \"=\" in statements that run 24 times a day",
           "CREDIT_LIMIT holds 40 distinct values in 5000 rows",
           "CREATED of OE.CUSTOMERS with \"=\" in statements that run 12 times a day",
-          "ACCOUNT_MGR_ID of OE.CUSTOMERS with \"=\" in statements that run 20 times a day",
-          "ACCOUNT_MGR_ID holds 20 distinct values in 5000 rows"})
+          "CITY of OE.CUSTOMERS with \"=\" in statements that run 20 times a day",
+          "CUST_EMAIL of OE.CUSTOMERS with \"=\" in statements that run 40 times a day",
+          "CITY holds 211 distinct values in 5000 rows"})
         EXPECT_NE(reasons.find(expected), std::string::npos) << expected << "\n" << reasons;
 }
 
@@ -993,6 +1006,19 @@ TEST_F(RoadTest, EveryReasonGivesItsFiguresUnderItsRecommendation)
         EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
     EXPECT_NE(first.find("other schemas (OE"), std::string::npos) << first;
     EXPECT_EQ(first.find("No recommendations"), std::string::npos);
+    // USERS' reason tells what its present default storage does, then what
+    // the proposed one does.
+    EXPECT_EQ(Text("SELECT ZE_NUM_ATTR_05 || ' ' || ZE_NUM_ATTR_07 FROM ZE_OBJECT WHERE ZE_ID = " + users), "1 50");
+    EXPECT_NE(first.find("the largest to " +
+                         std::to_string(Number("SELECT MAX(ZE_NUM_ATTR_04) FROM ZE_OBJECT WHERE "
+                                               "ZE_TYPE = 501 AND ZE_PARENT = " +
+                                               users)) +
+                         " extents. USERS now gives new segments MINEXTENTS 1 and PCTINCREASE 50: one extent at "
+                         "creation, and every further extent 50 percent larger than the one before, so that a "
+                         "growing segment takes ever larger extents. MINEXTENTS 2 and PCTINCREASE 10 give two "
+                         "extents at creation and every further extent 10 percent larger than the one before"),
+              std::string::npos)
+        << first;
 
     // Without statistics samples, grown segments, other schemas beside HR or
     // a workload the same rules find nothing to rest a change on.
@@ -1047,9 +1073,9 @@ TEST_F(RoadTest, ProposalNamesCutAlikeAreMadeUniqueInTheRun)
         "CUSTOMER_ORDER_HISTORY_ARCH_IX:CUSTOMER_ID_PRIMARY,CUSTOMER_ORDER_HISTORY_AR_2_IX:CUSTOMER_ID_SECONDARY");
 }
 
-// What an expert takes from a workload: per statement the index that finds
-// its rows, not one on every column it compares. Each request runs 50 times
-// a day unless it says otherwise:
+// What a workload judged statement by statement asks for: per statement
+// the index that finds its rows, not one on every column it compares. Each
+// request runs 50 times a day unless it says otherwise:
 //  - last and first name beside the index on (CUST_LAST_NAME,
 //    CUST_FIRST_NAME): the statement has its index, nothing;
 //  - ACCOUNT_MGR_ID (20 values) AND CUST_EMAIL (5,000): CUST_EMAIL alone;
@@ -1063,8 +1089,8 @@ TEST_F(RoadTest, ProposalNamesCutAlikeAreMadeUniqueInTheRun)
 TEST_F(RoadTest, EachStatementGetsTheOneIndexThatFindsItsRows)
 {
     ZEDB_ConnectionMgr::DisconnectRepository();
-    const std::string kwf = m_dir + "/expert.kwf";
-    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'EXPERT';\nAPPLICATION 'SHOP' IMPORTANCE 5;\n"
+    const std::string kwf = m_dir + "/judged.kwf";
+    std::ofstream(kwf) << "WORKLOAD FOR TUNING_SESSION 'JUDGED';\nAPPLICATION 'SHOP' IMPORTANCE 5;\n"
                           "BUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1 IMPORTANCE 5;\n"
                           "TRANSACTION 'LOOKUP' FREQUENCY 1 IMPORTANCE 5;\n"
                           "REQUEST 'BY_NAME' FREQUENCY 50 IMPORTANCE 5\n"
@@ -1085,9 +1111,9 @@ TEST_F(RoadTest, EachStatementGetsTheOneIndexThatFindsItsRows)
                           "REQUEST 'CUSTOMER_ORDERS' FREQUENCY 30 IMPORTANCE 5\n"
                           "SELECT ORDER_ID FROM OE.ORDERS WHERE CUSTOMER_ID = :1;\n";
     std::unique_ptr<ZETU_Road> road;
-    const Thrown collected = CollectWithWorkload(road, "EXPERT", "demo", {kwf});
+    const Thrown collected = CollectWithWorkload(road, "JUDGED", "demo", {kwf});
     ASSERT_EQ(collected.status, 0) << PendingText(0);
-    const std::string reasons = AnalysedReport(*road, m_dir + "/expert.lis");
+    const std::string reasons = AnalysedReport(*road, m_dir + "/judged.lis");
     EXPECT_EQ(ProposedIndexColumns(road->Database()),
               "CUSTOMERS_ACCOUNT_MGR_ID_IX:ACCOUNT_MGR_ID,CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL,"
               "ORDERS_CUSTOMER_ID_IX:CUSTOMER_ID");
@@ -1225,7 +1251,7 @@ TEST_F(RoadTest, AnInstanceReachedTwoWaysGetsOneParameterRecommendation)
     std::vector<std::string> files;
     const Thrown implemented = Catch([&] { files = m_road.Implement(out); });
     ASSERT_EQ(implemented.status, 0) << PendingText(0);
-    EXPECT_EQ(files, (std::vector<std::string>{"init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"DEMO_ts.sql", "DEMO_usr.sql", "init_DEMO.ora"}));
 
     ASSERT_FALSE(CopyDemo("restarted").empty());
     TargetSql("UPDATE SYS.V$INSTANCE SET VALUE = VALUE + 1 WHERE KEY = 'STARTUP TIME - SECONDS'", "restarted");
@@ -1248,7 +1274,7 @@ TEST_F(RoadTest, AnInstanceReachedTwoWaysGetsOneParameterRecommendation)
     const Thrown written = Catch([&] { files = two.Implement(apart_out); });
     ASSERT_EQ(written.status, 0) << PendingText(0);
     EXPECT_EQ(files,
-              (std::vector<std::string>{"init_DEMO.ora", "init_DEMO_restarted.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
+              (std::vector<std::string>{"DEMO_ts.sql", "DEMO_usr.sql", "init_DEMO.ora", "init_DEMO_restarted.ora"}));
 }
 
 // Three workloads as administrators write them (tests/data: the order desk's
@@ -1331,7 +1357,7 @@ TEST_F(RoadTest, HandWrittenWorkloadsGetWhatTheCriteriaGiveAndNothingOnceApplied
         const std::string out = m_dir + "/" + name;
         const std::vector<std::string> files = AnalysedFiles(*road, out);
         EXPECT_EQ(recommended(*road), common + "|" + c.indexes);
-        ASSERT_EQ(files, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
+        ASSERT_EQ(files, (std::vector<std::string>{"DEMO_ts.sql", "DEMO_usr.sql", "DEMO_idx.sql", "init_DEMO.ora"}));
         ApplyFiles(work, out, files);
         std::unique_ptr<ZETU_Road> again;
         ZEDB_ConnectionMgr::DisconnectRepository();
@@ -1818,6 +1844,10 @@ TEST_F(RoadTest, AnUnquotedNameBeyondAsciiIsTheTableTheTargetFolds)
           "INSERT INTO HR.\"GRÖßE\" SELECT N, N, 'x' FROM SYS.CVN_N WHERE N <= 1000",
           "ANALYZE TABLE HR.größe COMPUTE STATISTICS", "ANALYZE TABLE HR.\"GRÖßE\" COMPUTE STATISTICS"})
         TargetSql(sql, "work");
+    // The instance started today: the area's 30 lookups are a day's.
+    TargetSql("UPDATE SYS.V$INSTANCE SET VALUE = TO_NUMBER(TO_CHAR(SYSDATE, 'J')) WHERE KEY = 'STARTUP TIME - JULIAN'",
+              "work");
+    TargetSql("UPDATE SYS.V$INSTANCE SET VALUE = 0 WHERE KEY = 'STARTUP TIME - SECONDS'", "work");
     std::string error;
     ASSERT_EQ(CVN_ClearSqlArea(work, &error), CVN_OK) << error;
     {
@@ -1917,4 +1947,303 @@ TEST_F(RoadTest, FrequenciesMultiplyAlongTheWorkloadTree)
     for (const char* expected : {"CUST_FIRST_NAME of OE.CUSTOMERS with \"=\" in statements that run 500 times a day",
                                  "CITY of OE.CUSTOMERS with \"=\" in statements that run 12 times a day"})
         EXPECT_NE(reasons.find(expected), std::string::npos) << expected << "\n" << reasons;
+}
+
+namespace {
+
+// Runs each statement of runs (a text and how often) on the target of the
+// service, its one bind value a number.
+void RunOnTarget(const std::string& service, const std::vector<std::pair<std::string, int>>& runs)
+{
+    ZEDB_Connection target;
+    target.Open(nullptr, ZEST_String(("system/manager@" + service).c_str()));
+    ReadOnlyOn txn(target);
+    for (const auto& [sql, times] : runs) {
+        for (int i = 0; i < times; ++i) {
+            ZEVA_Int value(i + 1);
+            ZEST_String out("");
+            txn.Select(ZEST_String(sql.c_str()), ZEDB_Values{&value}, ZEDB_Values{&out});
+        }
+    }
+    txn.Commit();
+}
+
+// Whether the report holds the text, whatever blanks and line breaks
+// either holds (the report's lines break after a dot, too).
+bool Holds(const std::string& report, const std::string& text)
+{
+    const auto squeezed = [](std::string s) {
+        s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; }), s.end());
+        return s;
+    };
+    return squeezed(report).find(squeezed(text)) != std::string::npos;
+}
+
+// A workload file of one application whose program runs daily, its one
+// transaction once: each request (name, frequency a day, statement).
+std::string DailyWorkload(const std::string& path, const std::vector<std::array<std::string, 3>>& requests)
+{
+    std::ofstream file(path);
+    file << "APPLICATION 'DESK';\nBUSINESS_UNIT 'DAILY' CYCLE DAY FREQUENCY 1;\nTRANSACTION 'WORK' FREQUENCY 1;\n";
+    for (const auto& [name, frequency, statement] : requests)
+        file << "REQUEST '" << name << "' FREQUENCY " << frequency << "\n" << statement << ";\n";
+    return path;
+}
+
+}  // namespace
+
+// The shared SQL area counts executions since its instance started: they
+// are spread over the days from that start-up (30 days before the
+// collection here) to the reading. 40 lookups by e-mail in those 30 days
+// ask for no index (they did as 40 a day); 360 by city are 12 a day. The
+// customer's orders, 12 a day in the file and 7 times in the area, count
+// once, at the file's 12 (they were added), beside the 10 a day of another
+// statement the area alone ran 300 times: 22 a day; the reasons give the
+// area's executions, its days and its figure, and which figure counted.
+TEST_F(RoadTest, TheSharedSqlAreaCountsOverTheDaysSinceStartUpAndAStatementGivenTwiceOnce)
+{
+    const std::string work = CopyDemo("area");
+    ASSERT_FALSE(work.empty());
+    TargetSql("UPDATE SYS.V$INSTANCE SET VALUE = TO_NUMBER(TO_CHAR(SYSDATE, 'J')) - 30 "
+              "WHERE KEY = 'STARTUP TIME - JULIAN'",
+              "area");
+    // Two minutes after this moment's clock, 30 days ago: just under 30 days.
+    TargetSql("UPDATE SYS.V$INSTANCE SET VALUE = TO_NUMBER(TO_CHAR(SYSDATE, 'HH24')) * 3600 + "
+              "TO_NUMBER(TO_CHAR(SYSDATE, 'MI')) * 60 + TO_NUMBER(TO_CHAR(SYSDATE, 'SS')) + 120 "
+              "WHERE KEY = 'STARTUP TIME - SECONDS'",
+              "area");
+    std::string error;
+    ASSERT_EQ(CVN_ClearSqlArea(work, &error), CVN_OK) << error;
+    const std::string orders = "SELECT ORDER_ID FROM OE.ORDERS WHERE CUSTOMER_ID = :1";
+    RunOnTarget("area",
+                {{"SELECT CUST_LAST_NAME FROM OE.CUSTOMERS WHERE CUST_EMAIL = TO_CHAR(:1)", 40},
+                 {"SELECT CUST_LAST_NAME FROM OE.CUSTOMERS WHERE CITY = TO_CHAR(:1)", 360},
+                 {orders, 7},
+                 {"SELECT ORDER_DATE FROM OE.ORDERS WHERE CUSTOMER_ID = :1", 300}});
+    const std::string kwf = DailyWorkload(m_dir + "/both.kwf", {{"ORDERS_OF", "12", orders}});
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = CollectWithWorkload(road, "AREA", "area", {kwf});
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const Thrown area = Catch([&] {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road->ImportSharedSql();
+        txn.Commit();
+    });
+    ASSERT_EQ(area.status, 0) << PendingText(0);
+    // The area's program keeps the seconds since start-up it was read at.
+    const long seconds =
+        Number("SELECT P.ZE_NUM_ATTR_04 FROM ZE_OBJECT P, ZE_OBJECT A WHERE P.ZE_TYPE = 702 AND P.ZE_PARENT = A.ZE_ID "
+               "AND A.ZE_TYPE = 701 AND A.ZE_NAME = 'direct' AND A.ZE_PARENT = " +
+               std::to_string(road->Session()));
+    EXPECT_GT(seconds, 30 * 86400 - 600);
+    EXPECT_LT(seconds, 30 * 86400);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT P, ZE_OBJECT A WHERE P.ZE_TYPE = 702 AND P.ZE_PARENT = A.ZE_ID "
+                     "AND A.ZE_NAME = 'DESK' AND P.ZE_NUM_ATTR_04 = 0 AND A.ZE_PARENT = " +
+                     std::to_string(road->Session())),
+              1);
+    const std::string reasons = AnalysedReport(*road, m_dir + "/area.lis");
+    EXPECT_EQ(ProposedIndexColumns(road->Database()), "CUSTOMERS_CITY_IX:CITY,ORDERS_CUSTOMER_ID_IX:CUSTOMER_ID");
+    for (const char* expected :
+         {"CITY of OE.CUSTOMERS with \"=\" in statements that run 12 times a day",
+          "The shared SQL area of direct counts 360 executions in the 30 days since start-up: 12 a day.",
+          "CUSTOMER_ID of OE.ORDERS with \"=\" in statements that run 22 times a day",
+          "The shared SQL area of direct counts 307 executions in the 30 days since start-up: 10.2 a day.",
+          "A statement that both a workload file and a shared SQL area give counts once, at the larger of its two "
+          "figures a day: the file's 12 (the area's 0.2)."})
+        EXPECT_TRUE(Holds(reasons, expected)) << expected << "\n" << reasons;
+}
+
+// Comparisons no index serves give no index, each 100 a day: a side that
+// is an expression on the column (the usual ways to switch an index off),
+// a table occurrence a FULL or NO_INDEX hint names by its alias, an OR
+// chain and an IN list over every one of SALES_REP_ID's 30 values (they
+// select the whole table). An IN list of two customers selects few rows:
+// ORDERS (CUSTOMER_ID).
+TEST_F(RoadTest, ComparisonsNoIndexServesGiveNoIndex)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::string chain = "SELECT ORDER_ID FROM OE.ORDERS WHERE SALES_REP_ID = 1";
+    std::string list = "SELECT ORDER_ID FROM OE.ORDERS WHERE SALES_REP_ID IN (1";
+    for (int i = 2; i <= 30; ++i) {
+        chain += " OR SALES_REP_ID = " + std::to_string(i);
+        list += ", " + std::to_string(i);
+    }
+    const std::string kwf = DailyWorkload(
+        m_dir + "/unserved.kwf",
+        {{"PLUS_ZERO", "100", "SELECT ORDER_ID FROM OE.ORDERS WHERE ORDER_TOTAL + 0 = :1"},
+         {"EMPTY_TEXT", "100", "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUST_EMAIL || '' = :1"},
+         {"FULL_HINT", "100", "SELECT /*+ FULL(O) */ ORDER_ID FROM OE.ORDERS O WHERE O.SALES_REP_ID = :1"},
+         {"NO_INDEX_HINT", "100",
+          "SELECT /*+ NO_INDEX(C) */ CUSTOMER_ID FROM OE.CUSTOMERS C WHERE C.CREDIT_LIMIT = :1"},
+         {"EVERY_REP", "100", chain},
+         {"EVERY_REP_LISTED", "100", list + ")"},
+         {"TWO_CUSTOMERS", "100", "SELECT ORDER_ID FROM OE.ORDERS WHERE CUSTOMER_ID IN (:1, :2)"}});
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = CollectWithWorkload(road, "UNSERVED", "demo", {kwf});
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string reasons = AnalysedReport(*road, m_dir + "/unserved.lis");
+    EXPECT_EQ(ProposedIndexColumns(road->Database()), "ORDERS_CUSTOMER_ID_IX:CUSTOMER_ID") << reasons;
+    // The stored rows: the expression's column is no "=" of it, the hinted
+    // occurrence is marked, the IN list keeps its values.
+    const auto where = [&](const std::string& request, const std::string& column) {
+        return Text("SELECT GROUP_CONCAT(W.ZE_OPERATOR || ':' || W.ZE_FLAGS || ':' || W.ZE_CARTESIAN, ' ') "
+                    "FROM ZE_SQL_WHERE_COLUMN W, ZE_REQUEST R, ZE_OBJECT Q, ZE_OBJECT K WHERE Q.ZE_NAME = '" +
+                    request + "' AND R.ZE_REQUEST = Q.ZE_ID AND R.ZE_TUNE = " + std::to_string(road->Session()) +
+                    " AND W.ZE_SQL_ID = R.ZE_SQL_ID AND K.ZE_ID = W.ZE_COLUMN AND K.ZE_NAME = '" + column + "'");
+    };
+    EXPECT_EQ(where("PLUS_ZERO", "ORDER_TOTAL"), "8:4:0");
+    EXPECT_EQ(where("EMPTY_TEXT", "CUST_EMAIL"), "8:4:0");
+    EXPECT_EQ(where("FULL_HINT", "SALES_REP_ID"), "1:16:0");
+    EXPECT_EQ(where("NO_INDEX_HINT", "CREDIT_LIMIT"), "1:16:0");
+    EXPECT_EQ(where("EVERY_REP_LISTED", "SALES_REP_ID"), "1:0:30");
+    EXPECT_EQ(where("TWO_CUSTOMERS", "CUSTOMER_ID"), "1:0:2");
+}
+
+// A table occurrence reached by an equi-join on the first column of one of
+// its indexes from an occurrence that is found counts as found, on and on:
+// the order by its key, its lines through ORDER_ITEMS_PK, each product
+// through PRODUCTS_PK ask for no index on the lines' PRODUCT_ID. The orders
+// of a customer found by e-mail are joined on ORDERS' CUSTOMER_ID, which
+// no index leads: CUST_EMAIL and ORDERS (CUSTOMER_ID).
+TEST_F(RoadTest, ATableReachedThroughAnIndexFromAFoundOneIsFound)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string kwf =
+        DailyWorkload(m_dir + "/joined.kwf",
+                      {{"ORDER_LINES", "100",
+                        "SELECT P.PRODUCT_NAME, I.QUANTITY FROM OE.ORDERS O, OE.ORDER_ITEMS I, OE.PRODUCTS P "
+                        "WHERE O.ORDER_ID = :1 AND I.ORDER_ID = O.ORDER_ID AND P.PRODUCT_ID = I.PRODUCT_ID"},
+                       {"ORDERS_BY_EMAIL", "100",
+                        "SELECT O.ORDER_ID FROM OE.CUSTOMERS C, OE.ORDERS O WHERE C.CUST_EMAIL = :1 "
+                        "AND O.CUSTOMER_ID = C.CUSTOMER_ID"}});
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = CollectWithWorkload(road, "JOINED", "demo", {kwf});
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string reasons = AnalysedReport(*road, m_dir + "/joined.lis");
+    EXPECT_EQ(ProposedIndexColumns(road->Database()),
+              "CUSTOMERS_CUST_EMAIL_IX:CUST_EMAIL,ORDERS_CUSTOMER_ID_IX:CUSTOMER_ID")
+        << reasons;
+}
+
+// A statement on a table of another database (table@link, the link with a
+// domain or without) is no lookup of the local table of that name: it gets
+// no WHERE rows, its request is left out of the analysis by name (9281) in
+// the report, and no index is proposed on the local table.
+TEST_F(RoadTest, AStatementOnAnotherDatabasesTableIsLeftOutByName)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string kwf =
+        DailyWorkload(m_dir + "/remote.kwf",
+                      {{"REMOTE_TOTAL", "100", "SELECT ORDER_ID FROM OE.ORDERS@HQ.WORLD WHERE ORDER_TOTAL = :1"},
+                       {"REMOTE_REP", "100", "SELECT ORDER_ID FROM OE.ORDERS@HQ O WHERE O.SALES_REP_ID = :1"}});
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = CollectWithWorkload(road, "REMOTE", "demo", {kwf});
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    ClearMessages();
+    const std::string report = AnalysedReport(*road, m_dir + "/remote.lis");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX WHERE (ZE_FLAGS & 16) <> 0 AND ZE_DATABASE = " +
+                     std::to_string(road->Database())),
+              0);
+    for (const char* expected :
+         {"The analysis leaves out request REMOTE_TOTAL: its statement reads OE.ORDERS through the database link "
+          "HQ.WORLD, a table of another database",
+          "The analysis leaves out request REMOTE_REP: its statement reads OE.ORDERS through the database link HQ,"})
+        EXPECT_TRUE(Holds(report, expected)) << expected << "\n" << report;
+    EXPECT_EQ(PendingIds(), (std::vector<long>{9281, 9281}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL_WHERE_COLUMN W, ZE_REQUEST R WHERE W.ZE_SQL_ID = R.ZE_SQL_ID AND "
+                     "R.ZE_TUNE = " +
+                     std::to_string(road->Session())),
+              0);
+}
+
+// A new index goes where its schema keeps its indexes (OE_INDEX, beside
+// ORDERS_PK and ORDERS_DATE_IX), with an INITIAL of the table's collected
+// rows times its key's bytes (the column's width and length byte, 8 bytes
+// of the entry, a tenth of each block free, whole 2 KB blocks), which the
+// index script writes; OE_INDEX full, into OE's default tablespace USERS;
+// every tablespace full, nowhere: no TABLESPACE, warning 25020, and the
+// reason says so.
+TEST_F(RoadTest, ANewIndexGoesWhereItsSchemaKeepsItsIndexesWithAnInitialOfItsRows)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string kwf = DailyWorkload(
+        m_dir + "/placed.kwf", {{"ORDERS_OF", "100", "SELECT ORDER_ID FROM OE.ORDERS WHERE CUSTOMER_ID = :1"}});
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = CollectWithWorkload(road, "PLACED", "demo", {kwf});
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string database = std::to_string(road->Database());
+    const std::string tablespace =
+        "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 500 AND ZE_PARENT = " + database + " AND ZE_NAME = '";
+    const long width = Number("SELECT K.ZE_NUM_ATTR_04 FROM ZE_OBJECT K, ZE_OBJECT T WHERE K.ZE_TYPE = 402 AND "
+                              "K.ZE_NAME = 'CUSTOMER_ID' AND K.ZE_PARENT = T.ZE_ID AND T.ZE_TYPE = 401 AND "
+                              "T.ZE_NAME = 'ORDERS' AND T.ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = "
+                              "400 AND ZE_NAME = 'OE' AND ZE_PARENT = " +
+                              database + ")");
+    ASSERT_GT(width, 0);
+    const long rows = Number("SELECT CAST(Z.ZE_CARD AS INTEGER) FROM ZE_TABLE Z, ZE_OBJECT T WHERE Z.ZE_TABLE = "
+                             "T.ZE_ID AND T.ZE_TYPE = 401 AND T.ZE_NAME = 'ORDERS' AND T.ZE_PARENT IN (SELECT ZE_ID "
+                             "FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE' AND ZE_PARENT = " +
+                             database + ")");
+    ASSERT_GE(rows, 20000);
+    const double bytes = static_cast<double>(rows) * static_cast<double>(width + 1 + 8) * 10.0 / 9.0;
+    const long initial = std::max(10240L, static_cast<long>(std::ceil(bytes / 2048.0)) * 2048L);
+    // The placed index: its tablespace, its segment's INITIAL, the script.
+    const auto analysed = [&](const std::string& name) {
+        ClearMessages();
+        const std::string out = m_dir + "/" + name;
+        const std::vector<std::string> files = AnalysedFiles(*road, out);
+        const std::string script = std::find(files.begin(), files.end(), "DEMO_idx.sql") != files.end()
+            ? ReadFile(out + "/DEMO_idx.sql")
+            : std::string();
+        const std::string index = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 408 AND ZE_NAME = "
+                                  "'ORDERS_CUSTOMER_ID_IX' AND ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE "
+                                  "ZE_TYPE = 400 AND ZE_PARENT = " +
+            database + "))";
+        const std::string placed = Text("SELECT IFNULL(ZE_STR_ATTR_05, '') FROM ZE_OBJECT WHERE ZE_ID = " + index);
+        const long stored = Number("SELECT IFNULL(MAX(S.ZE_NUM_ATTR_06), 0) FROM ZE_INDEX X, ZE_OBJECT S WHERE "
+                                   "X.ZE_INDEX = " +
+                                   index + " AND S.ZE_ID = X.ZE_NUM_06");
+        const std::vector<long> pending = PendingIds();
+        const std::string report = m_dir + "/" + name + ".lis";
+        const Thrown written = Catch([&] {
+            ZEAU_Audit audit;
+            audit.Id(road->Session());
+            audit.Report(ZEST_String(report.c_str()));
+        });
+        EXPECT_EQ(written.status, 0) << PendingText(0);
+        const std::string reasons = std::regex_replace(ReadFile(report), std::regex("\\s+"), " ");
+        return std::make_tuple(placed, stored, script, reasons, pending);
+    };
+    {
+        const auto [placed, stored, script, reasons, pending] = analysed("indexes");
+        EXPECT_EQ(placed, "OE_INDEX");
+        EXPECT_EQ(stored, initial);
+        EXPECT_NE(script.find("(CUSTOMER_ID)\n    TABLESPACE OE_INDEX\n    STORAGE (\n        INITIAL " +
+                              std::to_string(initial) + ");"),
+                  std::string::npos)
+            << script;
+        EXPECT_TRUE(Holds(reasons, "It goes into the tablespace OE_INDEX, where OE keeps its indexes")) << reasons;
+        EXPECT_TRUE(Holds(reasons,
+                          "with INITIAL " + std::to_string(initial / 1024) + "K for the " + std::to_string(rows) +
+                              " rows of OE.ORDERS with a key of " + std::to_string(width + 1) + " bytes each."))
+            << reasons;
+    }
+    // OE_INDEX as good as full: OE's default tablespace, USERS.
+    Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = 1 WHERE ZE_TYPE = 503 AND ZE_PARENT = " + tablespace + "OE_INDEX')");
+    {
+        const auto [placed, stored, script, reasons, pending] = analysed("default");
+        EXPECT_EQ(placed, "USERS");
+        EXPECT_TRUE(Holds(reasons, "It goes into the tablespace USERS, the default tablespace of OE")) << reasons;
+    }
+    // Every tablespace full: no tablespace, 25020 pending, the reason says so.
+    Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = 1 WHERE ZE_TYPE = 503");
+    {
+        const auto [placed, stored, script, reasons, pending] = analysed("none");
+        EXPECT_TRUE(placed.empty() || placed == "-999") << placed;  // no text: NULL
+        EXPECT_EQ(stored, 0);
+        EXPECT_NE(script.find("(CUSTOMER_ID);\n"), std::string::npos) << script;
+        EXPECT_NE(std::find(pending.begin(), pending.end(), 25020L), pending.end());
+        EXPECT_TRUE(Holds(reasons, "No tablespace where OE may create it has room for it")) << reasons;
+    }
 }

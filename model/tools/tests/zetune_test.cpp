@@ -493,7 +493,8 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
              "- Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)",
              "The instance direct allows " + current + " open cursors per session (open_cursors as collected);",
              "The instance linked reaches the same running instance as direct",
-             "It gives new segments MINEXTENTS 1 and PCTINCREASE 50:", "no index of OE.ORDERS starts with CUSTOMER_ID"})
+             "USERS now gives new segments MINEXTENTS 1 and PCTINCREASE 50:",
+             "no index of OE.ORDERS starts with CUSTOMER_ID"})
         EXPECT_NE(why.find(text), std::string::npos) << text << "\n" << why;
     std::vector<std::string> applications;  // the parameter files' commands
     EXPECT_EQ(why.find("- Change open_cursors to 100 on the instance linked"), std::string::npos) << why;
@@ -512,16 +513,22 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         const char* name;
         const char* statement;
     } scripts[] = {
-        {"DEMO_idx.sql",
-         "\nCREATE INDEX OE.ORDERS_CUSTOMER_ID_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n         ORDER_DATE);\n"},
         {"DEMO_ts.sql",
          "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        MINEXTENTS 2\n        PCTINCREASE 10);\n"},
         {"DEMO_usr.sql", "\nALTER USER HR\n    DEFAULT TABLESPACE TOOLS\n    QUOTA 10240K ON TOOLS;\n"},
+        {"DEMO_idx.sql",
+         "\nCREATE INDEX OE.ORDERS_CUSTOMER_ID_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n         ORDER_DATE)\n"
+         "    TABLESPACE OE_INDEX\n"},
     };
+    // The scripts in the order the summary prints them, each meeting what
+    // the one before changed: the tablespace, the users, the indexes.
     std::vector<std::string> commands;  // the scripts', then the parameter files'
+    std::size_t printed = 0;
     for (const auto& script : scripts) {
         const std::string file = m_dir + "/ROAD_1_" + script.name;
         EXPECT_NE(r.out.find("Script: " + file + " ("), std::string::npos) << r.out;
+        EXPECT_GT(r.out.find("Script: " + file + " ("), printed) << r.out;
+        printed = r.out.find("Script: " + file + " (");
         commands.push_back(command(file));
         EXPECT_NE(commands.back().find(" run "), std::string::npos) << r.out;
         EXPECT_NE(ReadTextFile(file).find(script.statement), std::string::npos) << ReadTextFile(file);
@@ -845,32 +852,52 @@ TEST_F(ZetuneTest, ARunKilledWhilePublishingHasItsFilesPublishedByTheNext)
     EXPECT_EQ(Entries(m_dir, ".zetune-"), std::vector<std::string>{});
 }
 
-// SIGINT and SIGTERM in the middle of the collection end the run with a
-// numbered message naming the signal: nothing new in the repository or
-// the directory, its scratch removed.
+// SIGINT and SIGTERM in the middle of the collection, or in the middle of
+// an analysis rule's loop that calls nothing, end the run with a numbered
+// message naming the signal: nothing new in the repository or the
+// directory, its scratch removed.
 TEST_F(ZetuneTest, AnInterruptedRunSaysSoAndRemovesItsScratch)
 {
     ASSERT_EQ(RunOn(m_dir).status, 0);
+    const std::string spin = m_tmp + "/spin.krl";
+    // The progress line of the rules' loading is written once the next
+    // one, the rule's own, begins: then the loop runs.
+    std::ofstream(spin) << "RULE spin ()\n{\n  ze_int_t i = 0;\n  MESSAGE ('spinning');\n  WHILE (1) { i++; }\n}\n";
+    const std::string spinning =
+        "kb_rule_bootstrap_file=" + Quoted(spin) + " kb_rule_bootstrap_command='spin ();' kb_activate_style=source";
     const struct {
         int signal;
         const char* name;
-    } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+        std::string env;
+        const char* begun;  // in the standard error stream once the signal may come
+    } cases[] = {
+        {SIGINT, "SIGINT", "", "Collecting"},
+        {SIGTERM, "SIGTERM", "", "Collecting"},
+        {SIGINT, "SIGINT", spinning, "Loading rules"},
+        {SIGTERM, "SIGTERM", spinning, "Loading rules"},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.begun);
         const auto before = Contents(m_dir);
         const std::string pid_file = m_tmp + "/pid";
         fs::remove(pid_file);
-        const Started started = Start(Quoted(m_dir), "", pid_file);
-        // The signal comes once the collection has begun.
-        for (int i = 0; i < 3000 && ReadTextFile(started.err).find("Collecting") == std::string::npos; ++i)
+        const Started started = Start(Quoted(m_dir), c.env, pid_file);
+        for (int i = 0; i < 3000 && ReadTextFile(started.err).find(c.begun) == std::string::npos; ++i)
             usleep(10000);
         const pid_t pid = std::stoi(ReadTextFile(pid_file));
         ASSERT_EQ(kill(pid, c.signal), 0);
+        // A run that does not end on the signal is killed, and fails here.
+        bool ended = false;
+        for (int i = 0; i < 3000 && !(ended = ReadTextFile(started.err).find("ZE-12197") != std::string::npos); ++i)
+            usleep(10000);
+        if (!ended)
+            kill(pid, SIGKILL);
         const Result r = Finish(started);
-        EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+        EXPECT_TRUE(ended) << r.err;
+        EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find("ZE-12211: zetune was interrupted by " + std::string(c.name)), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("ZE-12197"), std::string::npos) << r.err;
-        EXPECT_EQ(Contents(m_dir), before) << c.name;
-        EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"})) << c.name;
+        EXPECT_EQ(Contents(m_dir), before);
+        EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
     }
 }
 
@@ -970,7 +997,9 @@ TEST_F(ZetuneTest, ObjectsTooBigForTheRepositoryAreLeftOutAndTheSessionIsKept)
 // 2,000,000,000 and 200,000,000 times, both comparing OE.ORDERS.CUSTOMER_ID,
 // and an index of 3,000,000,000 distinct keys. The road ends 0 (it ended
 // with 7034 and 12197, keeping nothing), the reason of the proposed index
-// counts both statements' runs, and the index keeps its distinct keys.
+// counts both statements' runs (over the days since the instance started,
+// which the area's program keeps in seconds), and the index keeps its
+// distinct keys.
 TEST_F(ZetuneTest, ABusyTargetsFiguresPast2To31AreKeptAndShown)
 {
     const Result first = RunOn(m_dir);
@@ -1031,7 +1060,15 @@ TEST_F(ZetuneTest, ABusyTargetsFiguresPast2To31AreKeptAndShown)
     EXPECT_EQ(r.err.find("ZE-07042"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ZE-07043"), std::string::npos) << r.err;
     EXPECT_EQ(Sessions(dir), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
-    EXPECT_EQ(runs_a_day(dir + "/ROAD_2_analysis.lis"), before + 2200000000.0);
+    const std::vector<std::string> seconds =
+        Rows("analyst/" + std::string(kAnalystPassword) + "@repo",
+             "SELECT P.ZE_NUM_ATTR_04, 0 FROM ZE_OBJECT P, ZE_OBJECT A WHERE P.ZE_TYPE = 702 AND P.ZE_PARENT = A.ZE_ID "
+             "AND A.ZE_NAME = 'direct' AND A.ZE_PARENT = (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_NAME = "
+             "'ROAD_2')",
+             nullptr, dir);
+    ASSERT_EQ(seconds.size(), 1u);
+    const double days = std::max(1.0, std::stod(seconds.front()) / 86400.0);
+    EXPECT_NEAR(runs_a_day(dir + "/ROAD_2_analysis.lis"), before + 2200000000.0 / days, 1.5) << days;
     // The index's cardinality attribute keeps the unsigned count's 32 bits.
     EXPECT_EQ(Rows("analyst/" + std::string(kAnalystPassword) + "@repo",
                    "SELECT X.ZE_NUM_ATTR_13 & 4294967295, 0 FROM ZE_OBJECT X, ZE_OBJECT S WHERE X.ZE_TYPE = 408 AND "
@@ -1205,11 +1242,15 @@ TEST_F(ZetuneTest, OwnAnalysisRulesRunWithTheReadmesSettings)
     const std::string rules = m_tmp + "/own rules";
     fs::create_directory(rules);
     const std::string file = rules + "/mine.krl";
-    std::ofstream(file) << "RULE mine ()\n{\n  MESSAGE ('own analysis ran');\n}\n";
+    // What the rules print shows on the standard error stream, each line
+    // of its own (one not ended by the rules ends with them).
+    std::ofstream(file) << "RULE mine ()\n{\n  MESSAGE ('own analysis ran');\n  PRINTF ('traced %1', 42);\n"
+                           "  PRINTF (' and %1%n', 'more');\n  PRINTF ('last');\n}\n";
     const std::string named = "kb_rule_bootstrap_file=" + Quoted(file) + " kb_rule_bootstrap_command='mine ();'";
     const Result own = RunOn(m_dir, named + " kb_activate_style=source");
     ASSERT_EQ(own.status, 0) << own.err;
-    EXPECT_NE(own.err.find("zetune: own analysis ran"), std::string::npos) << own.err;
+    EXPECT_NE(own.err.find("zetune: own analysis ran\ntraced 42 and more\nlast\n"), std::string::npos) << own.err;
+    EXPECT_EQ(own.out.find("traced"), std::string::npos) << own.out;
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
 
     const Result binary = RunOn(m_dir, named);

@@ -46,8 +46,12 @@ struct zesm_update_t {
 };
 
 // A column of a WHERE or HAVING clause: its cardinality, position from 1,
-// comparison operator and retrieval mode, the occurrences of the same
-// column in the clause, and for a join the other column and its flags.
+// comparison operator and retrieval mode, the number of values of an IN
+// list that compares it (cartesian, ZE_CARTESIAN; 0 for any other
+// comparison), the occurrences of the same column in the clause, and for a
+// join the other column and its flags. Flags: 0x1 in a function, 0x2
+// descending, 0x4 in an expression, 0x8 the left column of a join, 0x10 its
+// table occurrence kept from an index by a FULL or NO_INDEX hint.
 struct zesm_where_t {
     ZEVA_Int sql_id{0}, expression{0}, context{0}, table{0}, column{0};
     ZEVAFloat cardinality{0.0};

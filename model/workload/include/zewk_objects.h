@@ -307,6 +307,10 @@ public:
     // 0x8000), under the id of first (the failure's first message; null:
     // the reason id alone), a copy of first kept for the first one.
     static void Note_request_failure(bool kept, long reason, const ZEMM_Message* first);
+    // An application of the file added as numbered beside a taken name:
+    // kept in the outcome that Import was given, which tells it to the
+    // user; none: warning 9261 naming both.
+    static void Note_numbered(const ZEST_String& name, const ZEST_String& numbered);
 
 private:
     // Parses file (completed) from kwf_goal and applies its statements to
@@ -332,7 +336,10 @@ private:
 };
 
 // An application: kind 701, names of at most 30 characters; Importance
-// (attribute 01, 5) and Facility_code (02, 0).
+// (attribute 01, 5) and Facility_code (02, 0). An application a shared SQL
+// area import made records the instance it read: Area_instance (03, the
+// instance object's id; 0 for any other application) and Area_identity
+// (text 07, the running instance's identity when the target told it).
 class ZEWK_Application : public ZEOB_Base {
 public:
     ZEWK_Application();
@@ -343,6 +350,8 @@ public:
 
     ZEOB_NUM_ATTRIBUTE_AT(Importance, Addr_imp, 1, zeob_range(1, 9999), ZEWK_LABEL_PROGRAM_IMPORTANCE, ZEUI_K_TYPED);
     ZEOB_NUM_ATTRIBUTE_AT(Facility_code, Addr_facility_code, 2, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE_AT(Area_instance, Addr_area_instance, 3, ZEOB_ANY, 0, 0);
+    ZEOB_STR_ATTRIBUTE_AT(Area_identity, Addr_area_identity, 7, 257, 0, 0);
 
     // ---- Storage (zewk_workload.cpp).
     void Select() { SelectById(); }
@@ -399,7 +408,8 @@ private:
 [[noreturn]] void zewk_log_exists();
 
 // A program (KWF BUSINESS_UNIT): kind 702, names of at most 30 characters;
-// Importance (01, 5), Frequency (02, 1), Cycle_type (03, NONE).
+// Importance (01, 5), Frequency (02, 1), Cycle_type (03, NONE),
+// Area_seconds (04, 0).
 class ZEWK_Program : public ZEOB_Base {
 public:
     ZEWK_Program();
@@ -411,6 +421,12 @@ public:
     ZEOB_NUM_ATTRIBUTE_AT(Frequency, Addr_freq, 2, zeob_range(0, 2000000000), ZEWK_LABEL_PROGRAM_FREQUENCY,
                           ZEUI_K_TYPED);
     ZEOB_NUM_ATTRIBUTE_AT(Cycle_type, Addr_cycle_type, 3, ZEOB_ANY, ZEWK_LABEL_PROGRAM_CYCLE, ZEUI_K_LIST);
+    // The program of a shared SQL area's import: the seconds from its
+    // instance's start-up to the reading (ZECO_TargetSession::
+    // SecondsSinceStartup), over which the area counted its requests'
+    // executions; -1 where the instance showed no start-up. 0 for every
+    // other program. No KWF clause carries it.
+    ZEOB_NUM_ATTRIBUTE(Area_seconds, 4, ZEOB_ANY, 0, 0);
 
     // ---- Storage and collapse (zewk_transaction.cpp).
     // Loads the program Id (7053 when missing).

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "zecn_column.h"
@@ -65,6 +67,13 @@ struct zesm_walk {
     int predicate = 0;
     std::array<uint8_t, ZESM_WALK_SLOTS> negations{};
     int scope = 0;
+    // The table occurrences a FULL or NO_INDEX hint keeps from an index:
+    // the names the hints give (an alias or a table name, edited) with
+    // their statement part, the alias of the FROM item being walked, and
+    // the contexts of the occurrences those names matched.
+    std::vector<std::pair<int32_t, std::string>> hinted_names;
+    std::string alias;
+    std::vector<int32_t> hinted_contexts;
 };
 
 struct ZESM_AnalysisAccess {

@@ -31,7 +31,7 @@ const ZEDB_Statement kOrderByColumn("INSERT INTO ZE_SQL_ORDER_BY_COLUMN (ZE_SQL_
 const ZEDB_Statement kWhereColumn("INSERT INTO ZE_SQL_WHERE_COLUMN (ZE_SQL_ID, ZE_EXPRESSION,ZE_CONTEXT,ZE_TABLE,"
                                   "ZE_COLUMN, ZE_CARDINALITY,ZE_POSITION,ZE_OPERATOR,ZE_RETR_MODE,ZE_CARTESIAN,"
                                   "ZE_DUPLICATE_COUNT,ZE_RHS_CONTEXT,ZE_RHS_TABLE,ZE_RHS_COLUMN,ZE_FLAGS,"
-                                  "ZE_RHS_FLAGS)VALUES (:1,:2,:3,:4,:5,:6,:7,:8,:9,0,:10,:11,:12,:13,:14,:15)");
+                                  "ZE_RHS_FLAGS)VALUES (:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15,:16)");
 const ZEDB_Statement kHint("INSERT INTO ZE_SQL_HINT (ZE_SQL_ID, ZE_EXPRESSION,ZE_TYPE,ZE_PARAM1,ZE_PARAM2,ZE_SCHEMA1, "
                            "ZE_NAME1, ZE_SCHEMA2, ZE_NAME2, ZE_SCHEMA3, ZE_NAME3, ZE_SCHEMA4, ZE_NAME4, ZE_SCHEMA5, "
                            "ZE_NAME5, ZE_SCHEMA6, ZE_NAME6, ZE_SCHEMA7, ZE_NAME7, ZE_SCHEMA8, ZE_NAME8, ZE_SCHEMA9, "
@@ -132,9 +132,9 @@ void ZESM_Sql::Insert_where_column(zesm_where_t& r)
     // A column of -1 distinct values has as many as its table has rows.
     if (r.column.Int() > 0)
         r.cardinality.Set(zesm_lookup::Where_cardinality(r.column.Int()));
-    ZEDB_Values binds{&r.sql_id,      &r.expression, &r.context,    &r.table,     &r.column,
-                      &r.cardinality, &r.position,   &r.operator_,  &r.retr_mode, &r.duplicate_count,
-                      &r.rhs_context, &r.rhs_table,  &r.rhs_column, &r.flags,     &r.rhs_flags};
+    ZEDB_Values binds{&r.sql_id,    &r.expression, &r.context,   &r.table,     &r.column,          &r.cardinality,
+                      &r.position,  &r.operator_,  &r.retr_mode, &r.cartesian, &r.duplicate_count, &r.rhs_context,
+                      &r.rhs_table, &r.rhs_column, &r.flags,     &r.rhs_flags};
     Store(&kWhereCount, kWhereColumn, binds);
 }
 

@@ -5,6 +5,8 @@
 // scope; each clause handler stores a row per occurrence its sub-tree
 // pushed (zesm_records.cpp), the hint list a row per hint. The walk's
 // state belongs to the call (zesm_walk).
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "zedb_txn.h"
@@ -14,6 +16,8 @@
 #include "zesm_grammar_tables.h"
 #include "zesm_lookup_cache.h"
 #include "zesm_msgids.h"
+#include "zesm_names.h"
+#include "zewk_msgids.h"
 #include "zesm_parser.h"
 #include "zesm_records.h"
 
@@ -26,6 +30,9 @@ constexpr int32_t kInFunction = 0x1;
 constexpr int32_t kDescending = 0x2;
 constexpr int32_t kArithmetic = 0x4;
 constexpr int32_t kJoinLeft = 0x8;
+// The occurrence's table occurrence is kept from an index by a FULL or
+// NO_INDEX hint of its statement part.
+constexpr int32_t kHintedOut = 0x10;
 
 // Operator codes and retrieval modes.
 enum : int32_t {
@@ -158,11 +165,89 @@ void Mark_above(zesm_walk& w, int top, int32_t bit)
         w.stack[i]->flags |= bit;
 }
 
+// The text of a parse-tree leaf that holds one ("" for another leaf),
+// edited as names are (unquoted: upper-case).
+std::string Leaf_name(const zepr_tree* leaf)
+{
+    if (leaf == nullptr || !leaf->IsLeaf() || leaf->count != ZEPR_LEAF_STRING)
+        return std::string();
+    ZEST_String text;
+    ZEPR_TreeOps::Get_leaf(leaf, text);
+    return std::string(zesm_edit(text).View());
+}
+
+// The names a table name node gives: its owner (empty when not given), its
+// name and its database link ("" for a local table: the link's words
+// joined by ".").
+struct Table_words {
+    std::string owner, name, link;
+};
+
+Table_words Table_name_words(const zepr_tree* table_name)
+{
+    Table_words words;
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < table_name->count; ++i) {
+        const zepr_tree* child = table_name->Child(i);
+        if (child->IsLeaf()) {
+            names.push_back(Leaf_name(child));
+            continue;
+        }
+        if (child->opcode != ZESM_OP_DBLINK)
+            continue;
+        // The link: its database name, then its domain's words, below it
+        // at any depth (a connection qualifier apart).
+        std::vector<const zepr_tree*> stack{child};
+        std::vector<std::string> parts;
+        while (!stack.empty()) {
+            const zepr_tree* n = stack.back();
+            stack.pop_back();
+            if (n->IsLeaf()) {
+                if (const std::string part = Leaf_name(n); !part.empty())
+                    parts.push_back(part);
+                continue;
+            }
+            if (n->opcode == ZESM_OP_AT_CONNECTION)
+                continue;
+            for (unsigned j = n->count; j > 0; --j)
+                stack.push_back(n->Child(j - 1));
+        }
+        for (const std::string& part : parts)
+            words.link += (words.link.empty() ? "" : ".") + part;
+        if (words.link.empty())
+            words.link = "?";
+    }
+    if (!names.empty())
+        words.name = names.back();
+    if (names.size() >= 2)
+        words.owner = names[names.size() - 2];
+    return words;
+}
+
+// A table of another database (table@link) is none of this database's: its
+// WHERE clause is no lookup of a local table, and no index of this
+// database serves it. The statement is left out of the analysis with 9280
+// naming the table and the link.
+void Refuse_remote(const Table_words& words)
+{
+    const std::string table = words.owner.empty() ? words.name : words.owner + "." + words.name;
+    zeex_signal_throw<ZESM_Error>(ZEWK_MSG_REMOTE_TABLE, ZEST_String(table.c_str()), ZEST_String(words.link.c_str()));
+}
+
 // A table name: a context row for each table (never a view) its leaves
-// named.
+// named. A table of another database stops the walk (Refuse_remote); one
+// that a FULL or NO_INDEX hint of its statement part names (by its alias,
+// else by its name) has its context kept as hinted out.
 void Context(ZESM_Sql& sql, zesm_node_s* node)
 {
     zesm_walk& w = Access::Walk(sql);
+    const Table_words words = Table_name_words(node->tree);
+    if (!words.link.empty())
+        Refuse_remote(words);
+    const std::string& named = w.alias.empty() ? words.name : w.alias;
+    for (const auto& [expression, name] : w.hinted_names)
+        if (expression == node->expression && name == named)
+            w.hinted_contexts.push_back(node->context);
     const int top = w.top;
     zesm_context_t record;
     record.sql_id.Set(static_cast<int32_t>(sql.Id()));
@@ -225,6 +310,24 @@ void Compare(ZESM_Sql& sql, zesm_node_s* node, const Comparison& c)
     Children(sql, node);
     if (c.join && w.top - top == 2)
         w.stack[top + 1]->flags |= kJoinLeft;
+    // An IN list of values looks its column up once per value: the column
+    // (its one occurrence before the list) keeps their number. The values
+    // in parentheses are one value expression holding their list; a list
+    // with a query in it gives none, as does NOT IN (no lookup).
+    if (node->opcode == ZESM_OP_IN && !negated && node->count == 2 && w.top - top >= 1) {
+        const zesm_node_s* list = zesm_child(node, 1);
+        if (list->opcode == ZESM_OP_VALUE_LIST && list->count == 1 &&
+            zesm_child(list, 0)->opcode == ZESM_OP_VALUE_EXPRESSION && zesm_child(list, 0)->count == 1 &&
+            zesm_child(zesm_child(list, 0), 0)->opcode == ZESM_OP_VALUE_LIST)
+            list = zesm_child(zesm_child(list, 0), 0);
+        int32_t values = list->opcode == ZESM_OP_VALUE_LIST ? list->count : 0;
+        for (int32_t i = 0; i < list->count && values > 0; ++i)
+            if (zesm_child(list, i)->opcode != ZESM_OP_VALUE_EXPRESSION)
+                values = 0;
+        zesm_node_s* column = w.stack[top + 1];
+        if (column->tree != nullptr && column->object_id > 0 && column->column > 0)
+            column->spare = values;
+    }
 }
 
 // A WHERE or HAVING clause: a row per occurrence of its sub-tree, in the
@@ -260,7 +363,10 @@ void Where(ZESM_Sql& sql, zesm_node_s* node)
     zesm_where_t record;
     record.sql_id.Set(static_cast<int32_t>(sql.Id()));
     for (int i = top + 1; i <= w.top; ++i) {
-        const zesm_node_s* occurrence = w.stack[i];
+        zesm_node_s* occurrence = w.stack[i];
+        if (std::find(w.hinted_contexts.begin(), w.hinted_contexts.end(), occurrence->context) !=
+            w.hinted_contexts.end())
+            occurrence->flags |= kHintedOut;
         const zesm_predicate& entry = w.predicates[occurrence->predicate];
         int32_t duplicates = 0;
         for (int j = top + 1; j <= w.top; ++j)
@@ -269,7 +375,12 @@ void Where(ZESM_Sql& sql, zesm_node_s* node)
         record.flags.Set(occurrence->flags);
         record.position.Set(i - top);
         record.duplicate_count.Set(duplicates);
-        record.operator_.Set(!rowid && (occurrence->flags & kInFunction) != 0 ? kNotEqual : entry.op);
+        // A column inside a function or an expression (ORDER_TOTAL + 0,
+        // CUST_EMAIL || '') is no comparison of the column itself: no index
+        // on it serves the statement.
+        record.operator_.Set(!rowid && (occurrence->flags & (kInFunction | kArithmetic)) != 0 ? kNotEqual : entry.op);
+        // An IN list's values: how many lookups the comparison makes.
+        record.cartesian.Set(occurrence->spare);
         record.retr_mode.Set(entry.mode);
         record.expression.Set(occurrence->expression);
         record.context.Set(occurrence->context);
@@ -420,6 +531,10 @@ void Hints(ZESM_Sql& sql, zesm_node_s* node)
         record.type.Set(Hint_type(op));
         if (Hint_has_names(op)) {
             zesm_collect_hint_names(record, element);
+            if (op == ZESM_OP_HINT_FULL && record.name_count.Int() > 0) {
+                ZEST_String name(record.name[0]);
+                Access::Walk(sql).hinted_names.emplace_back(node->expression, std::string(zesm_edit(name).View()));
+            }
         } else if (op == ZESM_OP_HINT_PARALLEL && element->count > 0) {
             zepr_tree* parallel = zesm_child(element, 0);
             if (parallel->count > 0)
@@ -428,6 +543,23 @@ void Hints(ZESM_Sql& sql, zesm_node_s* node)
             record.param2.Set(Parallel_parameter(parallel, 2));
         }
         Access::Insert(sql, record);
+        // NO_INDEX(name ...) is no hint the grammar knows: its words are
+        // stray words of the comment, the table's name the first after it.
+        if (element->IsLeaf() && Leaf_name(element) == "NO_INDEX") {
+            for (unsigned j = i + 1; j < list->count; ++j) {
+                const zepr_tree* next = zesm_child(list, j);
+                std::string name = Leaf_name(next);
+                if (!next->IsLeaf())
+                    break;
+                if (name.empty() || name == "(")
+                    continue;
+                // owner.name: the name after the dot.
+                if (j + 2 < list->count && Leaf_name(zesm_child(list, j + 1)) == ".")
+                    name = Leaf_name(zesm_child(list, j + 2));
+                Access::Walk(sql).hinted_names.emplace_back(node->expression, name);
+                break;
+            }
+        }
     }
 }
 
@@ -478,6 +610,19 @@ void ZESM_Sql::Interpret(zesm_node_s* node)
         return;
     }
     case ZESM_OP_TABLE_NAME: Context(*this, node); return;
+    case ZESM_OP_TABLE_REFERENCE: {
+        // A FROM item: its alias (when it has one) names its table
+        // occurrence for the hints.
+        std::string alias;
+        for (int32_t i = 0; i < node->count; ++i)
+            if (zesm_child(node, i)->opcode == ZESM_OP_ALIAS && zesm_child(node, i)->count > 0)
+                alias = Leaf_name(zesm_child(node, i)->tree->Child(0));
+        const std::string outer = std::move(w.alias);
+        w.alias = alias;
+        Children(*this, node);
+        w.alias = outer;
+        return;
+    }
     case ZESM_OP_DISTINCT_ARGUMENT_LIST:
     case ZESM_OP_ARGUMENT_LIST:
     case ZESM_OP_AVG:
@@ -494,7 +639,8 @@ void ZESM_Sql::Interpret(zesm_node_s* node)
     case ZESM_OP_ADDITION:
     case ZESM_OP_SUBTRACTION:
     case ZESM_OP_DIVISION:
-    case ZESM_OP_MULTIPLICATION: {
+    case ZESM_OP_MULTIPLICATION:
+    case ZESM_OP_CONCATENATION: {
         const int top = w.top;
         Children(*this, node);
         Mark_above(w, top, kArithmetic);
@@ -584,9 +730,10 @@ void ZESM_Sql::Analyze()
             ZESM_AnalysisAccess::Run_walk(*this, tree.root);
         } catch (const ZESM_Error& failure) {
             // The statement is left without rows rather than with the part
-            // stored before the table filled; the caller's transaction may
-            // go on with the next statement.
-            if (failure.Status() == ZESM_MSG_TOO_MANY_PREDICATES)
+            // stored before the table filled (or before the walk met a table
+            // of another database); the caller's transaction may go on with
+            // the next statement.
+            if (failure.Status() == ZESM_MSG_TOO_MANY_PREDICATES || failure.Status() == ZEWK_MSG_REMOTE_TABLE)
                 Delete_all_parsed();
             throw;
         }

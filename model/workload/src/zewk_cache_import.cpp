@@ -317,10 +317,13 @@ long Characters(const std::string& text)
 // the making.
 class Cache_instance {
 public:
-    Cache_instance(ZEWK_Workload& workload, ZEWR_Report_writer* writer, const ZEST_String& name)
-        : m_workload(workload), m_writer(writer), m_file_only(workload.Mod_is_set(kFileOnly) != 0)
+    // The import of the area of the connected target, read through the
+    // instance object instance.
+    Cache_instance(ZEWK_Workload& workload, ZEWR_Report_writer* writer, long instance)
+        : m_workload(workload), m_writer(writer), m_file_only(workload.Mod_is_set(kFileOnly) != 0),
+          m_instance(instance), m_identity(ZECO_TargetSession::RunningIdentity())
     {
-        m_count.instance = name;
+        m_count.instance = Instance_name(instance);
         m_step = zeob_progress_interval();
     }
 
@@ -357,6 +360,8 @@ private:
     ZEWK_Workload& m_workload;
     ZEWR_Report_writer* m_writer;
     bool m_file_only;
+    long m_instance;  // the instance object read through
+    std::string m_identity;  // the running instance's identity (empty: not told)
     long m_step = 1;
     bool m_failed = false;
     bool m_pending = false;
@@ -375,30 +380,25 @@ private:
     bool m_zero_byte = false;  // a row of the pending text held a zero byte
 };
 
-// Whether name is base or a numbered "<base>_<n>" (n in hexadecimal), the
-// names an application of base's is given beside one of that name.
-bool Named_after(std::string_view name, std::string_view base)
-{
-    if (name.substr(0, base.size()) != base)
-        return false;
-    const std::string_view rest = name.substr(base.size());
-    return rest.empty() ||
-        (rest.size() > 1 && rest[0] == '_' && rest.find_first_not_of("0123456789abcdef", 1) == std::string_view::npos);
-}
-
 // Deletes every earlier import of this instance's area from the session:
-// an application named after the instance (numbered or not) whose one
-// program is the area's. The area's executions add up since the instance
-// started, so an earlier import holds what this one reads again; appending
-// both would count each execution twice. Workloads of other kinds (files,
-// traces) stay.
+// an application that records this instance object, or the running
+// instance it reached, as the one it read, and whose one program is the
+// area's. The area's executions add up since the instance started, so an
+// earlier import holds what this one reads again; appending both would
+// count each execution twice. A name never tells an import: another
+// instance may be named as the numbered name an application of this one
+// gets ("demo" and "demo_1"). Workloads of other kinds (files, traces)
+// record no instance and stay.
 void Cache_instance::Replace_earlier(const ZEST_String& program_name)
 {
     for (const long id : zewk_child_ids(m_workload.Id(), ZE_K_OBJ_APPLICATION, &kChildren)) {
         ZEWK_Application earlier;
         earlier.Id(id);
         earlier.SelectById();
-        if (!Named_after(earlier.Name().View(), m_count.instance.View()))
+        const ZEST_String identity = zeob_stored_text(earlier.Area_identity());
+        const bool same_instance = earlier.Area_instance() == m_instance ||
+            (!m_identity.empty() && identity.View() == std::string_view(m_identity));
+        if (!same_instance)
             continue;
         const std::vector<long> programs = zewk_child_ids(id, ZE_K_OBJ_PROGRAM, &kChildren);
         if (programs.size() != 1)
@@ -424,6 +424,8 @@ void Cache_instance::Write_tree()
     m_application.Parent(m_workload.Id());
     m_application.Name(m_count.instance);
     m_application.Importance(5);
+    m_application.Area_instance(m_instance);
+    m_application.Area_identity(ZEST_String(m_identity.c_str()));
     if (m_writer != nullptr)
         zeutwk_write_appl(*m_writer, m_application, 0);
     if (!m_file_only) {
@@ -433,6 +435,9 @@ void Cache_instance::Write_tree()
     m_program.Name(name);
     m_program.Importance(5);
     m_program.Frequency(1);
+    // The executions add up since the instance started: the analysis brings
+    // them to a day over that time.
+    m_program.Area_seconds(ZECO_TargetSession::SecondsSinceStartup());
     m_program.Parent(m_application.Id());
     m_program.Mod(m_workload.Mod());
     if (!m_file_only)
@@ -756,7 +761,7 @@ std::unique_ptr<ZEWR_Report_writer> ZEWK_Workload::Open_cache_file(const ZEST_St
     zeut_getenv(ZEST_String("default_kwf"), spec);
     ZEST_String full;
     zefl_construct_filename(full, file, spec, 1);
-    auto writer = std::make_unique<ZEWR_Report_writer>(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS);
+    auto writer = std::make_unique<ZEWR_Report_writer>(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS | ZEWR_FLAG_BESIDE);
     if (Mod_is_set(kFileOnly))
         zeut_wip_message(ZEWK_MSG_CACHE_FILE, full);
     zeob_hier_t hierarchy;
@@ -773,7 +778,7 @@ void ZEWK_Workload::Import_cache(ZEWR_Report_writer* writer, long instance, long
 {
     // The requests' checks look the session's schemas up once per name.
     const ZESM_LookupScope lookups;
-    Cache_instance import(*this, writer, Instance_name(instance));
+    Cache_instance import(*this, writer, instance);
     try {
         import.Run();
     } catch (...) {

@@ -201,7 +201,7 @@ void ZEWK_Workload::Export(const ZEST_String& file)
     Wip(zeob_progress_interval());
     ZEST_String full;
     zewk_kwf_file_name(full, file, 1);
-    ZEWR_Report_writer writer(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS);
+    ZEWR_Report_writer writer(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS | ZEWR_FLAG_BESIDE);
     zeut_wip_message(ZEWK_MSG_EXPORTING, full);
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(Id(), &hierarchy);

@@ -8,7 +8,9 @@
 // application before it, and so on. A statement that fails (its syntax, a
 // value out of range, a missing parent, a taken name) is counted and the
 // next one goes on; with modification bit 0x8000 it is dropped, a progress
-// line naming its line and why (9254).
+// line naming its line and why (9254). After a syntax error the parser
+// skips the rest of the statement up to its ";" as the scanner reads it, so
+// the lines of a literal the statement opened never run as statements.
 // A file that ends inside a statement is refused whole (7066).
 // The import runs in one transaction and one lookup scope; the reader's
 // state lives in one object per import (one import at a time: the parser's
@@ -150,8 +152,10 @@ public:
     }
 
     void Apply(zepr_tree* node);
-    // A statement of the file was read whole.
-    void Statement_read() { m_broken = false; }
+    // A statement was applied or its failure told: the messages pending
+    // now (its warnings, those before the import) are no part of a later
+    // statement's refusal.
+    void Statement_done() { m_first_message = ZEMM_Message::Count(); }
     // The error callback's answer for a statement that failed; line is the
     // line of the file the parser met it on.
     long Error(long status, const ZEST_String& line);
@@ -224,11 +228,9 @@ private:
     zepr_tree* m_request_statement = nullptr;
     bool m_stats_seen = false;
     bool m_collapse_pending = false;
-    // A syntax error was met in a statement that goes on after the line of
-    // the error: the parser takes its next lines up one by one, each one
-    // more syntax error of that statement.
-    bool m_broken = false;
     long m_found = 0;
+    // The first pending message that belongs to the statement being read.
+    long m_first_message = ZEMM_Message::Count();
     // The application whose failures Error has told of, and which.
     long m_told_of = 0;
     bool m_told_request = false;
@@ -244,7 +246,11 @@ Kwf_reader* g_reader = nullptr;
 
 long Error_callback(long status, const ZEST_String& line)
 {
-    return g_reader != nullptr ? g_reader->Error(status, line) : status;
+    if (g_reader == nullptr)
+        return status;
+    const long answer = g_reader->Error(status, line);
+    g_reader->Statement_done();
+    return answer;
 }
 
 void Interpret(void* data, zepr_tree* tree)
@@ -252,8 +258,8 @@ void Interpret(void* data, zepr_tree* tree)
     if (tree == nullptr)
         return;
     auto* reader = static_cast<Kwf_reader*>(data);
-    reader->Statement_read();
     reader->Apply(tree);
+    reader->Statement_done();
 }
 
 ZEOB_Base& Kwf_reader::Object(long kind)
@@ -403,6 +409,15 @@ void Kwf_reader::Importance(zepr_tree* clause, long message)
 void Kwf_reader::Frequency(zepr_tree* clause, long message)
 {
     Walk(clause);
+    // A request's frequency past what it holds is kept at the bound with a
+    // warning naming the request, as the shared SQL area keeps a count;
+    // a program's or a transaction's is refused.
+    if (message == ZEWK_MSG_REQUEST_FREQUENCY && m_last_number > kMaxFrequency) {
+        zemm_signal(ZEWK_MSG_FIGURE_OUT_OF_RANGE, m_request.Name(), ZEST_String("FREQUENCY"), m_last_text,
+                    ZEST_Arg(static_cast<long>(kMaxFrequency), "%ld"));
+        m_request.Frequency(static_cast<long>(kMaxFrequency));
+        return;
+    }
     if (m_last_number < 0 || m_last_number > kMaxFrequency)
         Value_error(message, static_cast<long>(clause->line));
     const long value = static_cast<long>(std::trunc(m_last_number));
@@ -587,8 +602,13 @@ bool Kwf_reader::Unique_name(ZEOB_Base& probe, bool create)
             zeex_signal_throw<ZEEX_Error>(ZEOB_MSG_DUPLICATE, phrase);
         }
         probe.Name(candidate);
-        if (probe.Exists(0) == 0)
+        if (probe.Exists(0) == 0) {
+            // Never without a word: the same file read again counts each of
+            // its requests twice.
+            if (probe.Type() == ZE_K_OBJ_APPLICATION)
+                ZEWK_Workload::Note_numbered(base, candidate);
             return false;
+        }
     }
 }
 
@@ -705,7 +725,7 @@ void Kwf_reader::Delete(long kind, zepr_tree* statement)
     object.Id(0);
 }
 
-long Kwf_reader::Error(long status, const ZEST_String& line)
+long Kwf_reader::Error(long status, const ZEST_String& /*line*/)
 {
     // A file that ends inside a statement was cut off (a copy or transfer
     // that stopped short): the import stops and rolls back, so that what
@@ -717,25 +737,18 @@ long Kwf_reader::Error(long status, const ZEST_String& line)
         // Dropped from the import, but never without a word: a progress
         // line names the line and why (the refusal's own messages), and the
         // drop is counted by its cause.
-        // A statement with a syntax error is one statement dropped, however
-        // many of its lines the parser meets as errors after it: those go
-        // without a word of their own.
+        // The parser skips the rest of a statement with a syntax error (up
+        // to its ";" as the scanner reads it): it is one statement dropped.
         const bool syntax = status == ZEUT_MSG_SYNTAX_ERROR || status == ZEUT_MSG_AMBIGUOUS_ABBREVIATION;
-        if (syntax) {
-            const bool continued = m_broken;
-            m_broken = !line.View().ends_with(';');
-            if (continued) {
-                ZEMM_Message::Purge();
-                return ZEEX_SUCCESS;
-            }
-        }
         ZEWK_Workload::Drop_cause cause = ZEWK_Workload::DROP_OTHER;
         if (status == ZEOB_MSG_DUPLICATE)
             cause = ZEWK_Workload::DROP_DUPLICATE;
         else if (status == ZEWK_MSG_INVALID_REQUEST)
             cause = ZEWK_Workload::DROP_MISFIT;
+        // The refusal's own messages: the warnings of statements kept
+        // before it stay pending, each told on its own.
         std::string why;
-        for (long i = 0; i < ZEMM_Message::Count(); ++i) {
+        for (long i = m_first_message; i < ZEMM_Message::Count(); ++i) {
             ZEMM_Message* message = ZEMM_Message::Pending(i);
             if (message->Id() == ZEUT_MSG_SYNTAX_ERROR || message->Id() == ZEUT_MSG_AMBIGUOUS_ABBREVIATION)
                 cause = ZEWK_Workload::DROP_SYNTAX;
@@ -743,7 +756,8 @@ long Kwf_reader::Error(long status, const ZEST_String& line)
         }
         if (syntax)
             cause = ZEWK_Workload::DROP_SYNTAX;
-        ZEMM_Message::Purge();
+        while (ZEMM_Message::Count() > m_first_message)
+            ZEMM_Message::DeleteLast();
         ZEST_String told;
         told.Format(ZEWK_MSG_STATEMENT_DROPPED, ZESM_Sql::File_line(), ZEST_String(why.c_str()));
         ZEWK_Workload::Note_drop(cause, told);

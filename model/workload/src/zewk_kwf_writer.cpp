@@ -282,30 +282,32 @@ void zeutwk_write_trans(ZEWR_Report_writer& w, ZEWK_Transaction& t, long update)
 
 namespace {
 
-// Whether text, followed by what the writer puts after it, reads back from
-// the file as one request statement and nothing else: no line of it is
-// read apart, and it parses as one statement from kwf_req_goal (a text
-// laid out from such a parse is not parsed again). The parse's messages
-// are dropped; those pending before stay.
-bool Reads_back_as_one_request(const std::string& written, zewk_req_text_t text)
+// How text, followed by what the writer puts after it, reads back from the
+// file: the number (from 1) of a line of it the reader takes apart (a REMARK
+// or EXIT line, a directive); else -1 when it does not parse as one
+// statement from kwf_req_goal (a text laid out from such a parse is not
+// parsed again); else 0: as one request statement and nothing else. The
+// parse's messages are dropped; those pending before stay.
+long Read_back_fault(const std::string& written, zewk_req_text_t text)
 {
-    for (std::size_t start = 0; start <= written.size();) {
+    long line = 1;
+    for (std::size_t start = 0; start <= written.size(); ++line) {
         const std::size_t end = std::min(written.find('\n', start), written.size());
         if (zepr_line_read_apart(std::string_view(written).substr(start, end - start)))
-            return false;
+            return line;
         start = end + 1;
     }
     if (text == zewk_req_text_t::laid_out)
-        return true;
+        return 0;
     ZEMM_DiscardScope scope;
     try {
         ZESM_Sql sql;
         sql.Statement(ZEST_String(written.c_str()));
         sql.Parse(ZEST_String("kwf_req_goal"));
     } catch (const ZEEX_Exception&) {
-        return false;
+        return -1;
     }
-    return true;
+    return 0;
 }
 
 // What follows a request's text: what closes a comment, quoted text or
@@ -336,14 +338,21 @@ void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update, zewk_
     // The text goes into the file as it is only when the reader takes it
     // back as this request's statement and nothing more: a text that does
     // not parse, or holds more than one statement, would let the reader
-    // resume inside it and take what follows as statements of the file.
-    // Such a request is left out, named in a warning.
+    // resume inside it and take what follows as statements of the file;
+    // a line the reader takes apart (REMARK, EXIT) would not be read as
+    // part of it. Such a request is left out, named in a warning that says
+    // which.
     Text_end text_end;
     if (r.SQL_stmt_len() != 0) {
         text_end = End_of_text(r.SQL_stmt().View(), text);
         const std::string written = std::string(r.SQL_stmt().View()) + text_end.closing + text_end.terminator;
-        if (!Reads_back_as_one_request(written, text)) {
+        const long fault = Read_back_fault(written, text);
+        if (fault < 0) {
             zemm_signal(ZEWK_MSG_TEXT_LEFT_OUT, r.Name());
+            return;
+        }
+        if (fault > 0) {
+            zemm_signal(ZEWK_MSG_TEXT_LINE_READ_APART, r.Name(), ZEST_Arg(fault, "%ld"));
             return;
         }
     }

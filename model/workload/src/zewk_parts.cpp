@@ -45,10 +45,15 @@ void Import_workload(const ZECO_WorkloadRequest& request, ZECO_WorkloadOutcome& 
     workload.Import(request.Import_type == ZEWK_IMPORT_KWF ? request.KwfFile : request.OutputFile, connect, &outcome);
 }
 
-// The statements of the session's valid requests analysed again against
-// the schemas as they stand, one by one; one that no longer fits them (its
-// table gone) keeps what it had, and the next goes on: the analysis says
-// what to do about it when it runs.
+// The statements of the session's valid requests whose analysis the
+// collection left out of date, analysed again against the schemas as they
+// stand, one by one: those without analysis rows (new, or that did not fit
+// the schemas before) and those whose rows name a table or view that is no
+// longer there (the collection replaced it). The others keep their rows:
+// they name the objects of the repository already, and the session's
+// analysis rebuilds every statement's rows anyway. One that no longer fits
+// the schemas (its table gone) keeps what it had, and the next goes on: the
+// analysis says what to do about it when it runs.
 void Analyse_statements(long session)
 {
     ZEVA_Int tune(static_cast<int32_t>(session));
@@ -58,10 +63,14 @@ void Analyse_statements(long session)
         ZEDB_Values binds{&tune};
         ZEDB_Values results{&id};
         ZEDB_ReadOnlyRepositoryTxn txn;
-        txn.OpenStream(ZEST_String("SELECT DISTINCT R.ZE_SQL_ID FROM ZE_REQUEST R, ZE_OBJECT O WHERE R.ZE_TUNE = :1 "
-                                   "AND R.ZE_SQL_ID > 0 AND O.ZE_ID = R.ZE_REQUEST AND (O.ZE_STATUS & 1) = 0 "
-                                   "ORDER BY R.ZE_SQL_ID"),
-                       binds, results);
+        txn.OpenStream(
+            ZEST_String("SELECT DISTINCT R.ZE_SQL_ID FROM ZE_REQUEST R, ZE_OBJECT O WHERE R.ZE_TUNE = :1 "
+                        "AND R.ZE_SQL_ID > 0 AND O.ZE_ID = R.ZE_REQUEST AND (O.ZE_STATUS & 1) = 0 "
+                        "AND (NOT EXISTS (SELECT 1 FROM ZE_SQL_EXPRESSION E WHERE E.ZE_SQL_ID = R.ZE_SQL_ID) "
+                        "OR EXISTS (SELECT 1 FROM ZE_SQL_CONTEXT C WHERE C.ZE_SQL_ID = R.ZE_SQL_ID "
+                        "AND C.ZE_TABLE > 0 AND NOT EXISTS (SELECT 1 FROM ZE_OBJECT T "
+                        "WHERE T.ZE_ID = C.ZE_TABLE))) ORDER BY R.ZE_SQL_ID"),
+            binds, results);
         while (txn.Select() == ZEDB_K_ROW)
             statements.push_back(id.Int());
         txn.CloseStream();

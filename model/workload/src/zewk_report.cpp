@@ -136,8 +136,12 @@ void ZEWK_Workload::Workload_Report(ZEWR_Report_writer& writer)
 void ZEWK_Workload::Workload_detail(ZEWR_Report_writer& w)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
+    // The importance (at most 9999) takes the width of its heading; the
+    // frequency, whole, takes every digit of the largest figure the
+    // repository holds (Whole: 19), printed as text: a numeric field of the
+    // writer keeps 32 bits. A table's name has at most 30 characters.
     const Field_place places[] = {{1, -1, 1, 31},  {2, -2, 1, 31},  {3, -1, 33, 30}, {4, -2, 33, 30},
-                                  {5, -2, 64, 14}, {6, -2, 79, 14}, {7, -2, 94, 6},  {8, -2, 101, 31}};
+                                  {5, -2, 64, 10}, {6, -2, 75, 19}, {7, -2, 95, 6},  {8, -2, 102, 30}};
     w.Define_style(kHeadings, ZEWR_DEFAULT_COL_HEADER);
     w.Define_style(kRows, ZEWR_DATA);
     const long heading_flags[] = {0, 1, 0, 1, 1, 1, 1, 1};
@@ -145,7 +149,7 @@ void ZEWK_Workload::Workload_detail(ZEWR_Report_writer& w)
     const long row_just[] = {1, 1, 1, 1, 3, 3, 3, 1};
     for (int i = 0; i < 8; ++i) {
         Define(w, kHeadings, places[i], ZEWR_FT_STRING, heading_just[i], heading_flags[i]);
-        Define(w, kRows, places[i], i == 4 || i == 5 ? ZEWR_FT_INT : ZEWR_FT_STRING, row_just[i], 0);
+        Define(w, kRows, places[i], ZEWR_FT_STRING, row_just[i], 0);
         w.Set(kHeadings, places[i].field, Text(ZEWK_MSG_COL_APPLICATION + i));
     }
     w.Write(kHeadings);
@@ -188,7 +192,10 @@ void ZEWK_Workload::Workload_detail(ZEWR_Report_writer& w)
 void ZEWK_Workload::Workload_summary(ZEWR_Report_writer& w)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    const Field_place places[] = {{1, -1, 1, 31}, {2, -1, 34, 14}, {3, -1, 51, 14}, {4, -1, 68, 14}, {5, -1, 85, 31}};
+    // The sums take every digit they may have, with two decimals: the
+    // importance that of 9999 for each of a billion requests, the frequency
+    // the largest figure the repository holds (Whole: 19).
+    const Field_place places[] = {{1, -1, 1, 31}, {2, -1, 34, 14}, {3, -1, 50, 17}, {4, -1, 68, 22}, {5, -1, 92, 31}};
     const long headings[] = {ZEWK_MSG_COL_APPLICATION + 7, ZEWK_MSG_COL_APPLICATION + 8, ZEWK_MSG_COL_APPLICATION + 4,
                              ZEWK_MSG_COL_APPLICATION + 5, ZEWK_MSG_COL_APPLICATION + 9};
     const long row_just[] = {1, 2, 3, 3, 1};

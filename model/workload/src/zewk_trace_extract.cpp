@@ -416,7 +416,7 @@ void ZEWK_TraceExtractor::Check_statistics_columns(ZEWR_Report_writer& log)
 
 void ZEWK_TraceExtractor::Extract_workload(long connect)
 {
-    ZEWR_Report_writer kwf(context->output_file, 60, 80, 0, 2);
+    ZEWR_Report_writer kwf(context->output_file, 60, 80, 0, ZEWR_FLAG_CONTINUOUS | ZEWR_FLAG_BESIDE);
     ZEWR_Report_writer log(context->log_file, 60, 80, 0, 2);
     if (context->options & ZEWK_TRC_EXTRACT_STATISTICS)
         start_time = std::time(nullptr);

@@ -115,6 +115,14 @@ void ZEWK_Workload::Note_request_failure(bool kept, long reason, const ZEMM_Mess
         failure.first.reset(static_cast<ZEMM_Message*>(first->Clone()));
 }
 
+void ZEWK_Workload::Note_numbered(const ZEST_String& name, const ZEST_String& numbered)
+{
+    if (s_outcome != nullptr)
+        s_outcome->numbered.emplace_back(name.View(), numbered.View());
+    else
+        zemm_signal(ZEWK_MSG_APPLICATION_NUMBERED, name, numbered);
+}
+
 ZEWK_Workload::Drops& ZEWK_Workload::Drop_state()
 {
     static Drops drops;

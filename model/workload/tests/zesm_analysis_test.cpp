@@ -178,6 +178,9 @@ TEST_F(AnalysisTest, RowsByCase)
          "E 1:1:1\nC 1:11:T:1:1:0:0:0\nS 1:11:T:T.A:0\nW 1:11:T:T.A:10:1:8:3:0:1:0:0:0:0:0"},
         {"SELECT A FROM T WHERE A NOT IN (1, 2)",
          "E 1:1:1\nC 1:11:T:1:1:0:0:0\nS 1:11:T:T.A:0\nW 1:11:T:T.A:10:1:8:3:0:1:0:0:0:0:0"},
+        // An IN list keeps its number of values (ZE_CARTESIAN).
+        {"SELECT A FROM T WHERE A IN (1, 2, 3)",
+         "E 1:1:1\nC 1:11:T:1:1:0:0:0\nS 1:11:T:T.A:0\nW 1:11:T:T.A:10:1:1:2:3:1:0:0:0:0:0"},
         {"SELECT A FROM T WHERE NOT (A <> 1)",
          "E 1:1:1\nC 1:11:T:1:1:0:0:0\nS 1:11:T:T.A:0\nW 1:11:T:T.A:10:1:1:2:0:1:0:0:0:0:0"},
         {"SELECT A FROM T WHERE A IS NOT NULL",
@@ -185,9 +188,11 @@ TEST_F(AnalysisTest, RowsByCase)
         // A function's argument: flag 1 and operator 8; arithmetic flag 4.
         {"SELECT A FROM T WHERE UPPER(A) = 'X'",
          "E 1:1:1\nC 1:11:T:1:1:0:0:0\nS 1:11:T:T.A:0\nW 1:11:T:T.A:10:1:8:2:0:1:0:0:0:1:0"},
+        // A column inside an expression is no comparison of it (operator
+        // 8, as inside a function); the other side of the join still is.
         {"SELECT A FROM T WHERE A + 1 = B",
          "E 1:1:1\nC 1:11:T:2:1:0:0:0\nS 1:11:T:T.A:0\n"
-         "W 1:11:T:T.A:10:1:1:2:0:1:11:T:T.B:12:0; 1:11:T:T.B:1000:2:1:2:0:1:11:T:T.A:0:12"},
+         "W 1:11:T:T.A:10:1:8:2:0:1:11:T:T.B:12:0; 1:11:T:T.B:1000:2:1:2:0:1:11:T:T.A:0:12"},
         // Aggregates: MAX marks the column, COUNT does not.
         {"SELECT A, MAX(A) FROM T", "E 1:1:1\nC 1:16:T:0:1:0:0:0\nS 1:16:T:T.A:1"},
         {"SELECT COUNT(A) FROM T", "E 1:1:1\nC 1:13:T:0:1:0:0:0\nS 1:13:T:T.A:0"},

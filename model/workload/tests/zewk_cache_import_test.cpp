@@ -570,6 +570,54 @@ TEST_F(CacheImportTest, ReadingAnInstancesAreaAgainReplacesItsEarlierImport)
     EXPECT_EQ(requests_of("demo"), 1);
 }
 
+// An earlier import is told by the instance it read, never by its name:
+// an instance named as the numbered name another's application gets
+// ("demo_1" beside "demo") keeps its import whichever instance was added
+// first, when every area is read and when one is read alone (was: read
+// with "demo", "demo_1"'s application was deleted without a word).
+TEST_F(CacheImportTest, AnEarlierImportIsToldByItsInstanceNeverByItsName)
+{
+    const std::string copy = CopyDemo("t_other");
+    Script(copy, "UPDATE SYS.V$INSTANCE SET VALUE = VALUE + 1 WHERE KEY = 'STARTUP TIME - SECONDS';\n");
+    Fill_area(m_dir + "/demo.db", "demo");
+    Fill_area(copy, "t_other");
+    const char* const lookup_executions =
+        "SELECT SUM(R.ZE_NUM_ATTR_02) FROM ZE_OBJECT R, ZE_SQL S WHERE R.ZE_TYPE = 704 AND R.ZE_PARENT IN "
+        "(SELECT T.ZE_ID FROM ZE_OBJECT T, ZE_OBJECT P, ZE_OBJECT A WHERE T.ZE_PARENT = P.ZE_ID AND "
+        "P.ZE_PARENT = A.ZE_ID AND A.ZE_PARENT = :session) AND R.ZE_NUM_ATTR_04 = S.ZE_SQL_ID AND S.ZE_STATEMENT = '";
+    for (const bool numbered_first : {false, true}) {
+        SCOPED_TRACE(numbered_first ? "demo_1 added first" : "demo added first");
+        New_session(numbered_first ? "S2" : "S3");
+        const auto add = [&](const char* name) {
+            return Instance(name, name == std::string("demo") ? "demo" : "t_other");
+        };
+        const long first = add(numbered_first ? "demo_1" : "demo");
+        const long second = add(numbered_first ? "demo" : "demo_1");
+        const auto readings = [&] {
+            std::vector<std::string> applications;
+            Requests(m_schema.session, &applications);
+            std::sort(applications.begin(), applications.end());
+            std::string sql = std::string(lookup_executions) + kLookup + "'";
+            sql.replace(sql.find(":session"), 8, std::to_string(m_schema.session));
+            return ::testing::PrintToString(applications) + " lookups " + std::to_string(Number(sql));
+        };
+        const std::string both = ::testing::PrintToString(std::vector<std::string>{"demo", "demo_1"}) + " lookups 10";
+        EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+        EXPECT_EQ(readings(), both) << "every area read";
+        for (const long one : {first, second, first}) {
+            ZEWK_Workload workload;
+            workload.Id(m_schema.session);
+            workload.Parent(m_schema.session);
+            workload.Mod(ZEWK_MOD_APPEND);
+            EXPECT_THROW(workload.Work_import_cache(one, ZEST_String("")), ZEEX_Warning);
+            EXPECT_EQ(readings(), both) << "one area read";
+        }
+        EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+        EXPECT_EQ(readings(), both) << "every area read again";
+        ClearMessages();
+    }
+}
+
 // A text of the area that does not parse would, written into the file as
 // it is, end its request at the ";" inside it and have the rest read as
 // statements: the file leaves that request out by name (9246), and read

@@ -443,34 +443,37 @@ TEST_F(KwfWriterTest, StatisticsOfEveryWidthReadBack)
 
 // A request's text goes into the file only when the reader takes it back
 // as that request's statement and nothing more. A text that does not
-// parse, holds two statements, or has a line the reader takes apart (EXIT
-// ends the input, REMARK is skipped) is left out with 9246 naming the
-// request: read back, the file holds every other request and no statement
-// from inside a text. A text that ends in its own ";" gets no second one.
+// parse or holds two statements is left out with 9246 naming the request;
+// one with a line the reader takes apart (EXIT ends the input, REMARK is
+// skipped, "@" includes a file) with 9260 naming the request and that line
+// (was: 9246, which said the text did not parse): read back, the file
+// holds every other request and no statement from inside a text. A text
+// that ends in its own ";" gets no second one.
 TEST_F(KwfWriterTest, ATextIsWrittenOnlyWhenItReadsBackAsItsOneRequest)
 {
     struct Case {
         const char* name;
         const char* text;
-        bool written;
+        long left_out;  // the warning, or 0: written
+        const char* line = "";  // the line 9260 names
     };
     const Case cases[] = {
-        {"OPEN", "SELECT 1 FROM DUAL WHERE (;\nDELETE APPLICATION 'HR'", false},
-        {"TWO", "SELECT A FROM T;\nAPPLICATION 'INJECTED' IMPORTANCE 9", false},
-        {"TWO_SQL", "SELECT A FROM T;\nDELETE FROM T", false},
-        {"CLOSED", "SELECT A FROM T WHERE B =\n)\nDELETE APPLICATION 'HR'", false},
-        {"EXIT", "SELECT A\nFROM T WHERE B =\nEXIT", false},
+        {"OPEN", "SELECT 1 FROM DUAL WHERE (;\nDELETE APPLICATION 'HR'", ZEWK_MSG_TEXT_LEFT_OUT},
+        {"TWO", "SELECT A FROM T;\nAPPLICATION 'INJECTED' IMPORTANCE 9", ZEWK_MSG_TEXT_LEFT_OUT},
+        {"TWO_SQL", "SELECT A FROM T;\nDELETE FROM T", ZEWK_MSG_TEXT_LEFT_OUT},
+        {"CLOSED", "SELECT A FROM T WHERE B =\n)\nDELETE APPLICATION 'HR'", ZEWK_MSG_TEXT_LEFT_OUT},
+        {"EXIT", "SELECT A\nFROM T WHERE B =\nEXIT", ZEWK_MSG_TEXT_LINE_READ_APART, "3"},
         // "REMARK;" is no REMARK line for the reader: the text reads back.
-        {"REMARK", "SELECT A\nFROM T WHERE B =\nREMARK", true},
-        {"REMARK_LITERAL", "SELECT A FROM T WHERE B = '\nREMARK x\n'", false},
+        {"REMARK", "SELECT A\nFROM T WHERE B =\nREMARK", 0},
+        {"REMARK_LITERAL", "SELECT A FROM T WHERE B = '\nREMARK x\n'", ZEWK_MSG_TEXT_LINE_READ_APART, "2"},
         // Behind any blank the reader trims: a vertical tab, a form feed.
-        {"EXIT_VT", "SELECT A FROM T WHERE B = '\n\vEXIT\n'", false},
-        {"REMARK_FF", "SELECT A FROM T WHERE B = '\n\f REMARK x\n'", false},
-        {"INCLUDE", "SELECT A FROM T WHERE B = '\n@evil.kwf\n'", false},
-        {"LITERAL", "SELECT A FROM T WHERE B = 'x;\nDELETE APPLICATION ''HR'';'", true},
-        {"OWN_END", "SELECT A FROM T;", true},
-        {"COMMENT", "SELECT A FROM T -- ;\nAPPLICATION 'INJECTED'", false},
-        {"LAST", "SELECT A FROM T", true},
+        {"EXIT_VT", "SELECT A FROM T WHERE B = '\n\vEXIT\n'", ZEWK_MSG_TEXT_LINE_READ_APART, "2"},
+        {"REMARK_FF", "SELECT A FROM T WHERE B = '\n\f REMARK x\n'", ZEWK_MSG_TEXT_LINE_READ_APART, "2"},
+        {"INCLUDE", "SELECT A FROM T WHERE B = '\n@evil.kwf\n'", ZEWK_MSG_TEXT_LINE_READ_APART, "2"},
+        {"LITERAL", "SELECT A FROM T WHERE B = 'x;\nDELETE APPLICATION ''HR'';'", 0},
+        {"OWN_END", "SELECT A FROM T;", 0},
+        {"COMMENT", "SELECT A FROM T -- ;\nAPPLICATION 'INJECTED'", ZEWK_MSG_TEXT_LEFT_OUT},
+        {"LAST", "SELECT A FROM T", 0},
     };
     std::vector<ZEWK_Request> requests(std::size(cases));
     for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -483,13 +486,19 @@ TEST_F(KwfWriterTest, ATextIsWrittenOnlyWhenItReadsBackAsItsOneRequest)
     });
     std::vector<std::string> left_out;
     for (long i = 0; i < ZEMM_Message::Count(); ++i) {
-        EXPECT_EQ(ZEMM_Message::Pending(i)->Id(), ZEWK_MSG_TEXT_LEFT_OUT);
-        left_out.emplace_back(ZEMM_Message::Pending(i)->Arg(0).View());
+        const ZEMM_Message* m = ZEMM_Message::Pending(i);
+        left_out.push_back(std::to_string(m->Id()) + " " + std::string(m->Arg(0).View()) +
+                           (m->Id() == ZEWK_MSG_TEXT_LINE_READ_APART ? " " + std::string(m->Arg(1).View()) : ""));
     }
     ClearMessages();
     std::vector<std::string> expected_out, expected_in;
-    for (const Case& c : cases)
-        (c.written ? expected_in : expected_out).emplace_back(c.name);
+    for (const Case& c : cases) {
+        if (c.left_out == 0)
+            expected_in.emplace_back(c.name);
+        else
+            expected_out.push_back(std::to_string(c.left_out) + " " + c.name +
+                                   (c.left_out == ZEWK_MSG_TEXT_LINE_READ_APART ? " " + std::string(c.line) : ""));
+    }
     EXPECT_EQ(left_out, expected_out);
     EXPECT_NE(text.find("SELECT A FROM T;\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("SELECT A FROM T;;"), std::string::npos) << text;

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ze_file_size_limit.h"
 #include "zeco_services.h"
 #include "zeob_msgids.h"
 #include "zeob_tunesession.h"
@@ -56,6 +58,49 @@ protected:
             return e.Status();
         }
         return 0;
+    }
+
+    // The workload report of the fixture's session as the session data report
+    // writes it (a section field, a header; buffered), or the error it ended
+    // with.
+    static std::string WorkloadReportText(long session)
+    {
+        ZEWK_Workload w;
+        w.Parent(session);
+        ZEWR_Report_writer writer(ZEST_String("unused"), 0, 132, 0, 0);
+        writer.Define_style(7, ZEWR_DATA);
+        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_SILENT);
+        writer.Standard_header(ZEWK_MSG_REPORT_WORKLOAD, 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""), 0,
+                               ZEST_String(""));
+        writer.WriteBuffer(1);
+        writer.Open();
+        try {
+            w.Workload_Report(writer);
+        } catch (const ZEEX_Exception& e) {
+            return "error " + std::to_string(e.Status()) + " " + (ZEMM_Message::Count() ? PendingText(0) : "");
+        }
+        ZEST_String text;
+        writer.ReportBuffer(text);
+        return std::string(text.View());
+    }
+
+    // Analyses the statement of every request of the transaction, as the
+    // session's analysis does.
+    static void AnalyseRequests(long session)
+    {
+        const long transaction = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 703");
+        for (const long id : zewk_child_ids(transaction, ZE_K_OBJ_REQUEST)) {
+            ZEWK_Request request;
+            request.Id(id);
+            request.Select(0);
+            if (request.SQL_stmt_id() == 0)
+                continue;
+            ZESM_Sql sql;
+            sql.Id(request.SQL_stmt_id());
+            sql.Select();
+            sql.Tune(session);
+            sql.Analyze();
+        }
     }
 
     // Validates the whole workload as the Validate command does (nothing
@@ -470,10 +515,136 @@ TEST_F(WorkloadTest, AStrictImportNamesEachStatementItDropsWithItsLine)
               "   R R4 imp=5 freq=1 [SELECT A FROM APP.T]\n   R R6 imp=5 freq=1 [SELECT A FROM APP.U]\n");
 }
 
+// A request's FREQUENCY past 2,000,000,000 is kept at that bound with
+// warning 9247 naming the request, as the shared SQL area keeps a count
+// (was: the request refused whole). A strict import keeps each warning of
+// a statement it keeps pending on its own, never as the reason another
+// statement was left out (was: taken into the next refusal and gone).
+TEST_F(WorkloadTest, AFrequencyPastItsBoundIsKeptAtItAndEachWarningToldOnItsOwn)
+{
+    static std::vector<std::string> shown;
+    zeut_set_wip([](const ZEST_String& t) {
+        if (t.View().starts_with("Line "))
+            shown.emplace_back(t.View());
+    });
+    const std::string text = "APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"
+                             "REQUEST R1 FREQUENCY 3000000000 SELECT A FROM APP.T;\n"
+                             "REQUEST R2 CURSOR_NUMBER 3000000000 SELECT B FROM APP.T;\n"
+                             "REQUEST R3 FREQENCY 2 SELECT A FROM APP.T;\n";
+    for (const unsigned long mod : {ZEOB_K_MOD_REPLACE, ZEOB_K_MOD_REPLACE | ZEWK_MOD_STRICT}) {
+        SCOPED_TRACE(mod);
+        shown.clear();
+        EXPECT_EQ(Import(text, mod), mod == ZEOB_K_MOD_REPLACE ? long{ZEWK_MSG_INVALID_REQUEST} : 0L);
+        std::vector<std::string> bounds;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            if (ZEMM_Message::Pending(i)->Id() == ZEWK_MSG_FIGURE_OUT_OF_RANGE)
+                bounds.emplace_back(ZEMM_Message::Pending(i)->Message().View());
+        ClearMessages();
+        EXPECT_EQ(bounds,
+                  (std::vector<std::string>{
+                      "FREQUENCY of R1 is 3000000000, more than a figure holds: 2000000000 is kept.",
+                      "CURSOR_NUMBER of R2 is 3000000000, more than a figure holds: 2147483647 is kept."}));
+        EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_02 FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'R1'"), 2000000000);
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704"), 2);
+        if (mod != ZEOB_K_MOD_REPLACE) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].rfind("Line 6 of the workload file", 0), 0u) << shown[0];
+            EXPECT_EQ(shown[0].find("more than a figure holds"), std::string::npos) << shown[0];
+        }
+    }
+    zeut_set_wip(nullptr);
+}
+
+// After a syntax error the reader goes on after the statement's ";" as the
+// scanner reads it: the lines of a literal (or comment) the statement
+// opened never run as statements, and the statement is one error named
+// with its line, in either mode (was: the literal's lines were read one by
+// one, deleting request Y and importing INJECTED; two errors for one
+// statement). A statement that fails at its ";" costs itself alone.
+TEST_F(WorkloadTest, AStatementWithASyntaxErrorEndsAtItsSemicolonAsTheScannerReadsIt)
+{
+    const std::string head = "APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"
+                             "REQUEST 'Y' FREQUENCY 1 IMPORTANCE 5\nSELECT A FROM APP.T WHERE B = :1;\n";
+    const std::string tail = "REQUEST Z SELECT A FROM APP.T;\n";
+    const std::string kept = " P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
+                             "   R Y imp=5 freq=1 [SELECT A FROM APP.T WHERE B = :1]\n"
+                             "   R Z imp=5 freq=1 [SELECT A FROM APP.T]\n";
+    const struct {
+        std::string bad;  // from line 6
+        const char* line;  // of the one error
+        const char* token;
+    } cases[] = {
+        {"REQUEST 'X' FREQUENCY 1 IMPORTANCE 5\nSELECT A FROM APP.T WHERE WHERE B = 'note;\nDELETE REQUEST Y;\n"
+         "REQUEST INJECTED FREQUENCY 999 IMPORTANCE 9 SELECT A FROM APP.T WHERE B = :9;\nend';\n",
+         "7", "B"},
+        {"REQUEST X FREQENCY 2 SELECT A FROM APP.T WHERE B = 'a;\nb';\n", "6", "FREQENCY"},
+        {"REQUEST X FREQENCY 2 SELECT A /* DELETE REQUEST Y;\nREQUEST INJECTED SELECT B FROM APP.T; */ FROM APP.T;\n",
+         "6", "FREQENCY"},
+        {"REQUEST X FREQENCY 2 SELECT \"A;\nDELETE REQUEST Y;\" FROM APP.T;\n", "6", "FREQENCY"},
+        {"REQUEST X FREQUENCY ;\n", "6", ";"},
+    };
+    static std::vector<std::string> shown;
+    zeut_set_wip([](const ZEST_String& t) {
+        if (t.View().starts_with("Line "))
+            shown.emplace_back(t.View());
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        for (const unsigned long mod : {ZEOB_K_MOD_REPLACE, ZEOB_K_MOD_REPLACE | ZEWK_MOD_STRICT}) {
+            shown.clear();
+            EXPECT_EQ(Import(head + c.bad + tail, mod),
+                      mod == ZEOB_K_MOD_REPLACE ? long{ZEWK_MSG_INVALID_REQUEST} : 0L);
+            std::vector<std::string> errors;
+            for (long i = 0; i < ZEMM_Message::Count(); ++i)
+                if (ZEMM_Message::Pending(i)->Id() == ZEUT_MSG_SYNTAX_ERROR)
+                    errors.emplace_back(ZEMM_Message::Pending(i)->Message().View());
+            ClearMessages();
+            if (mod == ZEOB_K_MOD_REPLACE) {
+                EXPECT_EQ(ZEWK_Workload::Syntax_error_count(), 1);
+                ASSERT_EQ(errors.size(), 1u);
+                EXPECT_EQ(errors[0].rfind(
+                              std::string("Syntax error at \"") + c.token + "\" on line " + c.line + " of file", 0),
+                          0u)
+                    << errors[0];
+            } else {
+                EXPECT_EQ(ZEWK_Workload::Dropped_count(), 1);
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown[0].rfind(std::string("Line ") + c.line + " of the workload file", 0), 0u) << shown[0];
+            }
+            EXPECT_EQ(Tree(m_schema.session),
+                      (mod == ZEOB_K_MOD_REPLACE ? "A A imp=5 invalid\n" : "A A imp=5\n") + kept);
+        }
+    }
+    zeut_set_wip(nullptr);
+    // Appended to a session: nothing of it runs, nothing earlier is deleted.
+    ASSERT_EQ(Import(kSample), 0);
+    const std::string before = Tree(m_schema.session);
+    EXPECT_EQ(Import("APPLICATION B;\nPROGRAM P;\nTRANSACTION T;\nREQUEST X SELECT A FROM APP.T WHERE WHERE B = 'x;\n"
+                     "DELETE APPLICATION PAY;\nDELETE REQUEST R1;\n';\n",
+                     ZEWK_MOD_APPEND),
+              ZEWK_MSG_INVALID_REQUEST);
+    ClearMessages();
+    EXPECT_EQ(Tree(m_schema.session), before + "A B imp=5 invalid\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n");
+}
+
+// An application numbered beside a taken name is told by both names, with
+// what it means for a file read again (was: numbered without a word, the
+// requests of a file read twice counted twice).
 TEST_F(WorkloadTest, ReaderNumbersAppendedNamesAndRefusesThoseTooLong)
 {
     ASSERT_EQ(Import("APPLICATION PAY;\nAPPLICATION PAY_1;"), 0);
     ASSERT_EQ(Import("APPLICATION PAY;\nAPPLICATION PAY;\nAPPLICATION PAY;", ZEWK_MOD_APPEND), 0);
+    std::vector<std::string> told;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        if (ZEMM_Message::Pending(i)->Id() == ZEWK_MSG_APPLICATION_NUMBERED)
+            told.emplace_back(ZEMM_Message::Pending(i)->Message().View());
+    ClearMessages();
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[0],
+              "The session holds an application PAY already: the file's application PAY is added as PAY_2. If "
+              "the file was read before, each of its requests now counts twice (Overwrite Existing keeps one "
+              "copy).");
+    EXPECT_NE(told[2].find("added as PAY_4."), std::string::npos) << told[2];
     std::string names;
     for (const long a : zewk_child_ids(m_schema.session, ZE_K_OBJ_APPLICATION)) {
         ZEOB_Base o;
@@ -530,6 +701,53 @@ TEST_F(WorkloadTest, ASyntaxErrorNamesWhatWasExpectedAndAVisibleToken)
                       "/in.kwf. Expected:\n" + c.expected);
         ClearMessages();
     }
+}
+
+// A byte that is no UTF-8 costs only the statement that holds it, left out
+// with its line as any other bad statement, in either mode; one on a line
+// of no statement (a comment) fails alone (was: the whole file refused,
+// and with it the road's workload step).
+TEST_F(WorkloadTest, AByteThatIsNoUtf8LeavesOutOnlyItsStatement)
+{
+    static std::vector<std::string> shown;
+    zeut_set_wip([](const ZEST_String& t) {
+        if (t.View().starts_with("Line "))
+            shown.emplace_back(t.View());
+    });
+    const std::string text = "-- caf\xE9\nAPPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"
+                             "REQUEST R1 SELECT A FROM APP.T\n  WHERE B = 'caf\xE9';\n"
+                             "REQUEST R2 SELECT A FROM APP.T;\nREQUEST R\xFF SELECT B FROM APP.T;\n-- \xC3";
+    for (const unsigned long mod : {ZEOB_K_MOD_REPLACE, ZEOB_K_MOD_REPLACE | ZEWK_MOD_STRICT}) {
+        SCOPED_TRACE(mod);
+        shown.clear();
+        EXPECT_EQ(Import(text, mod), mod == ZEOB_K_MOD_REPLACE ? long{ZEWK_MSG_INVALID_REQUEST} : 0L);
+        std::vector<std::string> errors;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            if (ZEMM_Message::Pending(i)->Id() == ZEUT_MSG_SYNTAX_ERROR)
+                errors.emplace_back(ZEMM_Message::Pending(i)->Message().View());
+        ClearMessages();
+        const std::vector<std::pair<std::string, std::string>> told = {
+            {"\\xE9", "1"}, {"\\xE9", "6"}, {"\\xFF", "8"}, {"\\xC3", "9"}};
+        if (mod == ZEOB_K_MOD_REPLACE) {
+            ASSERT_EQ(errors.size(), told.size()) << ::testing::PrintToString(errors);
+            for (std::size_t i = 0; i < told.size(); ++i)
+                EXPECT_EQ(errors[i],
+                          "Syntax error at \"" + told[i].first + "\" on line " + told[i].second + " of file " + m_dir +
+                              "/in.kwf. Expected:\nUTF-8 text");
+        } else {
+            ASSERT_EQ(shown.size(), told.size()) << ::testing::PrintToString(shown);
+            for (std::size_t i = 0; i < told.size(); ++i) {
+                EXPECT_EQ(shown[i].rfind("Line " + told[i].second + " of the workload file", 0), 0u) << shown[i];
+                EXPECT_NE(shown[i].find(told[i].first), std::string::npos) << shown[i];
+            }
+            EXPECT_EQ(ZEWK_Workload::Dropped().count[ZEWK_Workload::DROP_SYNTAX], 4);
+        }
+        EXPECT_EQ(Tree(m_schema.session),
+                  std::string(mod == ZEOB_K_MOD_REPLACE ? "A A imp=5 invalid\n" : "A A imp=5\n") +
+                      " P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
+                      "   R R2 imp=5 freq=1 [SELECT A FROM APP.T]\n");
+    }
+    zeut_set_wip(nullptr);
 }
 
 TEST_F(WorkloadTest, AFailedImportChangesNothing)
@@ -1275,6 +1493,37 @@ TEST_F(WorkloadTest, ExportWithRulesWritesTheRuleFileBesideIt)
     EXPECT_FALSE(std::ifstream(m_dir + "/plain.kr").good());
 }
 
+// An export that fails (here: the disk fills up) leaves the files it was
+// to replace as they were, the KWF file and its rules file, and nothing
+// beside them (was: both cut, and a KWF file cut after a ";" read back as
+// a shorter workload).
+TEST_F(WorkloadTest, AFailedExportLeavesTheOldFilesAsTheyWere)
+{
+    ASSERT_EQ(Import(kSample), 0);
+    std::ofstream(m_dir + "/kept.kwf") << "old kwf\n";
+    std::ofstream(m_dir + "/kept.kr") << "old rules\n";
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+            if (entry.path().filename().string().starts_with("."))
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    for (const unsigned long mod : {0UL, static_cast<unsigned long>(ZEWK_MOD_EXPORT_RULES)}) {
+        SCOPED_TRACE(mod);
+        {
+            const ZeFileSizeLimit full(16);
+            EXPECT_THROW(Export(m_schema.session, "kept.kwf", mod), ZEEX_FileError);
+        }
+        ClearMessages();
+        EXPECT_EQ(Slurp(m_dir + "/kept.kwf"), "old kwf\n");
+        EXPECT_EQ(Slurp(m_dir + "/kept.kr"), "old rules\n");
+        EXPECT_EQ(files(), std::vector<std::string>{});
+    }
+    EXPECT_NE(Slurp(Export(m_schema.session, "kept.kwf", ZEWK_MOD_EXPORT_RULES)).find("REQUEST 'R2'"),
+              std::string::npos);
+}
+
 // ---- Dispatch, seams.
 
 TEST_F(WorkloadTest, ImportDispatchesByKindAndTheCollectorServiceImports)
@@ -1322,29 +1571,49 @@ TEST_F(WorkloadTest, DeletingTheSessionLeavesNoRowOfItsWorkload)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE BETWEEN 701 AND 704"), 0);
 }
 
+// After a collection the driver analyses again only the statements whose
+// analysis it left out of date: a new one, and one whose rows name a table
+// that is no longer there (replaced); another keeps its rows.
+TEST_F(WorkloadTest, AfterACollectionOnlyNewStatementsAndThoseOfReplacedTablesAreAnalysed)
+{
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"
+                     "REQUEST KEPT SELECT A FROM APP.T WHERE B = 1;\n"
+                     "REQUEST REPLACED SELECT A FROM APP.U WHERE B = 2;\n"),
+              0);
+    AnalyseRequests(m_schema.session);
+    ASSERT_EQ(Import("APPLICATION A2;\nPROGRAM P;\nTRANSACTION T;\nREQUEST ADDED SELECT A FROM APP.T WHERE C = 3;\n",
+                     ZEWK_MOD_APPEND),
+              0);
+    const auto statement = [](const char* request) {
+        return "(SELECT R.ZE_SQL_ID FROM ZE_REQUEST R, ZE_OBJECT O WHERE O.ZE_ID = R.ZE_REQUEST AND O.ZE_NAME = '" +
+            std::string(request) + "')";
+    };
+    // A mark on the rows the analysis made; the table of REPLACED gone.
+    Sql("UPDATE ZE_SQL_WHERE_COLUMN SET ZE_CARDINALITY = 777");
+    Sql("UPDATE ZE_SQL_CONTEXT SET ZE_TABLE = 999999 WHERE ZE_SQL_ID = " + statement("REPLACED"));
+    ASSERT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL_WHERE_COLUMN WHERE ZE_SQL_ID = " + statement("ADDED")), 0);
+    ASSERT_NE(zeco_services().StatementsAnalyse, nullptr);
+    zeco_services().StatementsAnalyse(m_schema.session);
+    const auto marked = [&](const char* request) {
+        return Number("SELECT COUNT(*) FROM ZE_SQL_WHERE_COLUMN WHERE ZE_CARDINALITY = 777 AND ZE_SQL_ID = " +
+                      statement(request));
+    };
+    EXPECT_EQ(marked("KEPT"), 1);
+    EXPECT_EQ(marked("REPLACED"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL_CONTEXT WHERE ZE_SQL_ID = " + statement("REPLACED") +
+                     " AND ZE_TABLE = " + std::to_string(m_schema.Table("APP.U"))),
+              1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL_WHERE_COLUMN WHERE ZE_SQL_ID = " + statement("ADDED") +
+                     " AND ZE_COLUMN = " + std::to_string(m_schema.Column("APP.T.C"))),
+              1);
+}
+
 // ---- The report.
 
 TEST_F(WorkloadTest, ReportListsTheRequestsAndTheWhereColumns)
 {
-    ZEWK_Workload w;
-    w.Parent(m_schema.session);
-    auto report = [&w] {
-        ZEWR_Report_writer writer(ZEST_String("unused"), 0, 132, 0, 0);
-        writer.Define_style(7, ZEWR_DATA);
-        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_SILENT);
-        writer.Standard_header(ZEWK_MSG_REPORT_WORKLOAD, 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""), 0,
-                               ZEST_String(""));
-        writer.WriteBuffer(1);
-        writer.Open();
-        try {
-            w.Workload_Report(writer);
-        } catch (const ZEEX_Exception& e) {
-            return "error " + std::to_string(e.Status()) + " " + (ZEMM_Message::Count() ? PendingText(0) : "");
-        }
-        ZEST_String text;
-        writer.ReportBuffer(text);
-        return std::string(text.View());
-    };
+    const long session = m_schema.session;
+    auto report = [session] { return WorkloadReportText(session); };
     static std::vector<std::string> shown;
     shown.clear();
     zeut_set_wip([](const ZEST_String& t) { shown.emplace_back(t.View()); });
@@ -1358,19 +1627,7 @@ TEST_F(WorkloadTest, ReportListsTheRequestsAndTheWhereColumns)
                      "REQUEST R3 FREQUENCY 4 UPDATE APP.U SET A = 1 WHERE B = 2;\n"
                      "REQUEST NONE IMPORTANCE 2;\n"),
               0);
-    const long transaction = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 703");
-    for (const long id : zewk_child_ids(transaction, ZE_K_OBJ_REQUEST)) {
-        ZEWK_Request request;
-        request.Id(id);
-        request.Select(0);
-        if (request.SQL_stmt_id() == 0)
-            continue;
-        ZESM_Sql sql;
-        sql.Id(request.SQL_stmt_id());
-        sql.Select();
-        sql.Tune(m_schema.session);
-        sql.Analyze();
-    }
+    AnalyseRequests(session);
     std::string text;
     try {
         text = report();
@@ -1380,31 +1637,62 @@ TEST_F(WorkloadTest, ReportListsTheRequestsAndTheWhereColumns)
     // By importance; a table named once for the rows that follow one
     // another; a request without analysis rows with neither kind nor
     // table. The WHERE columns by table, a blank line between tables.
-    const std::string detail = "A                               T\n"
-                               "P                               R1                                          9"
-                               "              3 SELECT T\n\n"
-                               "A                               T\n"
-                               "P                               R2                                          5"
-                               "              2 SELECT\n\n"
-                               "A                               T\n"
-                               "P                               R2                                          5"
-                               "              2 SELECT U\n\n"
-                               "A                               T\n"
-                               "P                               R3                                          5"
-                               "              4 UPDATE\n\n"
-                               "A                               T\n"
-                               "P                               NONE                                        2"
-                               "              1\n\n";
+    const std::string detail =
+        "A                               T\n"
+        "P                               R1                                      9                   3 SELECT T\n\n"
+        "A                               T\n"
+        "P                               R2                                      5                   2 SELECT\n\n"
+        "A                               T\n"
+        "P                               R2                                      5                   2 SELECT U\n\n"
+        "A                               T\n"
+        "P                               R3                                      5                   4 UPDATE\n\n"
+        "A                               T\n"
+        "P                               NONE                                    2                   1\n\n";
     const std::string summary =
-        "T                                    DIRECT                 5.00             2.00   A\n"
-        "                                                            9.00             3.00   B\n"
-        "                                                            9.00             3.00   C\n"
+        "T                                    DIRECT                   5.00                   2.00  A\n"
+        "                                                              9.00                   3.00  B\n"
+        "                                                              9.00                   3.00  C\n"
         "\n"
-        "U                                    DIRECT                 5.00             2.00   A\n"
-        "                                     DIRECT                 5.00             4.00   B\n";
+        "U                                    DIRECT                   5.00                   2.00  A\n"
+        "                                     DIRECT                   5.00                   4.00  B\n";
     const std::size_t second_heading = empty.find("             Table");
     ASSERT_NE(second_heading, std::string::npos);
     EXPECT_EQ(text, empty.substr(0, second_heading) + detail + empty.substr(second_heading) + summary);
+}
+
+// A busy server's counts pass 32 bits: the request list prints each
+// request's frequency whole, and the WHERE columns their sums whole.
+TEST_F(WorkloadTest, ReportPrintsFrequenciesPast32BitsWhole)
+{
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"
+                     "REQUEST R1 IMPORTANCE 9 SELECT A FROM APP.T WHERE B = 1;\n"
+                     "REQUEST R2 IMPORTANCE 8 SELECT A FROM APP.T WHERE B = 2;\n"
+                     "REQUEST R3 IMPORTANCE 7 SELECT A FROM APP.U WHERE B = 3;\n"),
+              0);
+    AnalyseRequests(m_schema.session);
+    const auto frequency = [](const char* request, const char* figure) {
+        Sql(std::string("UPDATE ZE_REQUEST SET ZE_ABS_FREQ = ") + figure +
+            " WHERE ZE_REQUEST = (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = '" + request + "')");
+    };
+    frequency("R1", "3000000000");
+    frequency("R2", "99999999999999");
+    frequency("R3", "9007199254740992");
+    const std::string text = WorkloadReportText(m_schema.session);
+    // The request's row: its name, its importance, its frequency and kind
+    // (by importance: the second row of APP.T does not name it again).
+    const auto row = [](const std::string& request, const std::string& figure) {
+        std::string line = "P" + std::string(31, ' ') + request;
+        line.resize(72, ' ');
+        line += std::to_string(10 - (request[1] - '0'));
+        line.resize(93 - figure.size(), ' ');
+        return line + figure + " SELECT";
+    };
+    EXPECT_NE(text.find(row("R1", "3000000000") + " T\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(row("R2", "99999999999999") + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(row("R3", "9007199254740992") + " U\n"), std::string::npos) << text;
+    // APP.T's B: both requests' frequencies summed; APP.U's B alone.
+    EXPECT_NE(text.find(" 17.00" + std::string(23 - 18, ' ') + "100002999999999.00  B\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 7.00" + std::string(23 - 19, ' ') + "9007199254740992.00  B\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -64,22 +64,38 @@ void Init(ZEKB_Link& link)
     // The container entries of the findings, the styles of audit rows, the
     // cycles of a program (ZE_NUM_ATTR_03 of its row) and the bits of stored
     // words that the rules' statements test: an invalid object's status, a
-    // proposed index's flags (ZE_INDEX.ZE_FLAGS).
+    // proposed index's flags (ZE_INDEX.ZE_FLAGS); where schema::index_place
+    // put an index.
     const struct {
         const char* name;
         long value;
-    } names[] = {{"ZE_K_OBJ_CONTAINER", ZE_K_OBJ_CONTAINER}, {"ZEAU_K_BLANK", ZEAU_K_BLANK},
-                 {"ZEAU_K_PARAGRAPH", ZEAU_K_PARAGRAPH},     {"ZEAU_K_LINE", ZEAU_K_LINE},
-                 {"ZEAU_K_BULLET", ZEAU_K_BULLET},           {"ZEAU_K_SUBTITLE", ZEAU_K_SUBTITLE},
-                 {"ZEAU_K_PAGE_BREAK", ZEAU_K_PAGE_BREAK},   {"ZEAU_K_HEADING0", ZEAU_K_HEADING0},
-                 {"ZEAU_K_HEADING1", ZEAU_K_HEADING0 + 1},   {"ZEAU_K_HEADING2", ZEAU_K_HEADING0 + 2},
-                 {"ZEAU_K_HEADING3", ZEAU_K_HEADING0 + 3},   {"ZEAU_K_HEADING4", ZEAU_K_HEADING4},
-                 {"ZEAU_K_LINE_SPACE", ZEAU_K_LINE_SPACE},   {"ZEWK_CYCLE_NONE", ZEWK_CYCLE_NONE},
-                 {"ZEWK_CYCLE_HOUR", ZEWK_CYCLE_HOUR},       {"ZEWK_CYCLE_DAY", ZEWK_CYCLE_DAY},
-                 {"ZEWK_CYCLE_WEEK", ZEWK_CYCLE_WEEK},       {"ZEWK_CYCLE_MONTH", ZEWK_CYCLE_MONTH},
-                 {"ZEWK_CYCLE_QUARTER", ZEWK_CYCLE_QUARTER}, {"ZEWK_CYCLE_YEAR", ZEWK_CYCLE_YEAR},
-                 {"ZEWK_CYCLE_SHIFT", ZEWK_CYCLE_SHIFT},     {"ZEOB_K_STATUS_INVALID", ZEOB_K_STATUS_INVALID},
-                 {"ZEID_K_PROPOSED", ZEID_K_PROPOSED}};
+    } names[] = {{"ZE_K_OBJ_CONTAINER", ZE_K_OBJ_CONTAINER},
+                 {"ZEAU_K_BLANK", ZEAU_K_BLANK},
+                 {"ZEAU_K_PARAGRAPH", ZEAU_K_PARAGRAPH},
+                 {"ZEAU_K_LINE", ZEAU_K_LINE},
+                 {"ZEAU_K_BULLET", ZEAU_K_BULLET},
+                 {"ZEAU_K_SUBTITLE", ZEAU_K_SUBTITLE},
+                 {"ZEAU_K_PAGE_BREAK", ZEAU_K_PAGE_BREAK},
+                 {"ZEAU_K_HEADING0", ZEAU_K_HEADING0},
+                 {"ZEAU_K_HEADING1", ZEAU_K_HEADING0 + 1},
+                 {"ZEAU_K_HEADING2", ZEAU_K_HEADING0 + 2},
+                 {"ZEAU_K_HEADING3", ZEAU_K_HEADING0 + 3},
+                 {"ZEAU_K_HEADING4", ZEAU_K_HEADING4},
+                 {"ZEAU_K_LINE_SPACE", ZEAU_K_LINE_SPACE},
+                 {"ZEWK_CYCLE_NONE", ZEWK_CYCLE_NONE},
+                 {"ZEWK_CYCLE_HOUR", ZEWK_CYCLE_HOUR},
+                 {"ZEWK_CYCLE_DAY", ZEWK_CYCLE_DAY},
+                 {"ZEWK_CYCLE_WEEK", ZEWK_CYCLE_WEEK},
+                 {"ZEWK_CYCLE_MONTH", ZEWK_CYCLE_MONTH},
+                 {"ZEWK_CYCLE_QUARTER", ZEWK_CYCLE_QUARTER},
+                 {"ZEWK_CYCLE_YEAR", ZEWK_CYCLE_YEAR},
+                 {"ZEWK_CYCLE_SHIFT", ZEWK_CYCLE_SHIFT},
+                 {"ZEOB_K_STATUS_INVALID", ZEOB_K_STATUS_INVALID},
+                 {"ZEID_K_PROPOSED", ZEID_K_PROPOSED},
+                 {"ZEID_PLACED_NONE", ZEID_PLACED_NONE},
+                 {"ZEID_PLACED_INDEXES", ZEID_PLACED_INDEXES},
+                 {"ZEID_PLACED_DEFAULT", ZEID_PLACED_DEFAULT},
+                 {"ZEID_PLACED_ROOM", ZEID_PLACED_ROOM}};
     for (const auto& n : names)
         ZEKB_Engine::Declare(ZEST_String(n.name), n.value, ZEKB_SCOPE_GLOBAL);
     zeglue::Succeed(link);

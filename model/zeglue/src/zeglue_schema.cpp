@@ -15,6 +15,12 @@
 //                                       16); returns its id, or 0 when
 //                                       the schema has an index of that
 //                                       name (7840 pending, nothing stored)
+//   schema::index_place(index)          the proposed index placed
+//                                       (ZEID_CvnIndex::Place): its
+//                                       tablespace and INITIAL stored;
+//                                       returns where it went
+//                                       (ZEID_PLACED_*; NONE with 25020
+//                                       pending)
 //   schema::commit_indexes(database, accept, keep)
 //                                       the index design of the database
 //                                       committed: dropped and unaccepted
@@ -119,6 +125,17 @@ void Index_propose(ZEKB_Link& link)
     link.Set_return(ZEKB_Engine::Alloc_tmp_int(index.Index()));
 }
 
+void Index_place(ZEKB_Link& link)
+{
+    zeglue::Trusted_only(link);
+    link.Check_args(1, 1);
+    ZEID_CvnIndex index;
+    index.Id(zeglue::Integer(link, 0));
+    index.Mod(ZEOB_K_MOD_DEPENDENTS);
+    index.Select();
+    link.Set_return(ZEKB_Engine::Alloc_tmp_int(index.Place().kind));
+}
+
 void Commit_indexes(ZEKB_Link& link)
 {
     zeglue::Trusted_only(link);
@@ -150,6 +167,7 @@ extern "C" void schema()
     zeglue::Define("schema", "setup_indexes", Setup_indexes);
     zeglue::Define("schema", "index_setup", Index_setup);
     zeglue::Define("schema", "index_propose", Index_propose);
+    zeglue::Define("schema", "index_place", Index_place);
     zeglue::Define("schema", "commit_indexes", Commit_indexes);
     zeglue::Define("schema", "commit_wip", Commit_wip);
 }

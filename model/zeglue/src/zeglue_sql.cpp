@@ -16,7 +16,9 @@
 // runs it, naming the request, what is missing and what to do. A statement
 // with more predicates than its analysis holds (an ORM's chain of OR'ed
 // comparisons) is left out without rows, with warning 7165 naming its
-// request, and the rule goes on with the next. Either message is also
+// request, and the rule goes on with the next; so is one that reads a
+// table of another database (table@link: no index of this database serves
+// it), with warning 9281 naming its request, the table and the link. Either message is also
 // written into the audit the analysis has open, so that its report tells
 // which requests it left out and why. A statement that is missing
 // or does not parse ends the rule with the statement model's message.
@@ -116,6 +118,26 @@ bool Analyze_or_leave_out(ZESM_Sql& sql)
         sql.Analyze();
         return true;
     } catch (const ZESM_Error& e) {
+        if (e.Status() == ZEWK_MSG_REMOTE_TABLE) {
+            // The 9280 the walk signalled names the table and the link.
+            ZEST_String table, link;
+            for (long i = ZEMM_Message::Count() - 1; i >= 0; --i) {
+                ZEMM_Message* message = ZEMM_Message::Pending(i);
+                if (message->Id() == ZEWK_MSG_REMOTE_TABLE) {
+                    table = message->Arg(0);
+                    link = message->Arg(1);
+                    break;
+                }
+            }
+            scope.DropFailure(e);
+            ZEMM_Message* message = ZEMM_Message::NewMessage(ZEWK_MSG_REMOTE_LEFT_OUT);
+            message->AddArg(Request_name(sql.Id(), sql.Tune()));
+            message->AddArg(table);
+            message->AddArg(link);
+            zeglue::Audit_note(message->Message());
+            message->Signal();
+            return false;
+        }
         if (e.Status() == ZESM_MSG_TOO_MANY_PREDICATES) {
             scope.DropFailure(e);
             ZEMM_Message* message = ZEMM_Message::NewMessage(ZESM_MSG_REQUEST_LEFT_OUT);

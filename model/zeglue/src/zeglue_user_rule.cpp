@@ -12,7 +12,8 @@
 //
 // An imported script (the engine in restricted mode) gives instances only
 // to the object the import fills and the objects below it, and creates or
-// replaces base rules only when it fills the base rules (owner 0).
+// replaces base rules only when it fills the base rules (owner 0); a value
+// outside the rule's bounds fails it (7001 / 7002, then 14830).
 #include "zeglue.h"
 #include "zeob_hierarchy.h"
 #include "zeur_user_rule.h"
@@ -30,6 +31,14 @@ void Take_value(ZEUR_User_rule& rule, ZEKB_Link& link, long i)
     case ZEUR_K_DT_TF: rule.Int(zeglue::Integer(link, i)); break;
     default: break;
     }
+}
+
+// Whether an imported script runs: its values are outside input, checked
+// against the rule's bounds as an edited value is (the default rules and
+// the analysis rules are the installation's own).
+bool Importing()
+{
+    return ZEUR_User_rule::Import_owner() != -1;
 }
 
 void Create(ZEKB_Link& link)
@@ -50,6 +59,8 @@ void Create(ZEKB_Link& link)
     rule.ValueMin(zeglue::Real(link, 9));
     rule.ValueMax(zeglue::Real(link, 10));
     rule.Edit_flags(zeglue::Integer(link, 11));
+    if (Importing())
+        rule.Check_imported_value();
     rule.Insert();
     zeglue::Succeed(link);
 }
@@ -70,6 +81,11 @@ void Instantiate(ZEKB_Link& link)
     rule.Rule_name(base.Rule_name());
     rule.Datatype(base.Datatype());
     Take_value(rule, link, 3);
+    if (Importing()) {
+        rule.ValueMin(base.ValueMin());
+        rule.ValueMax(base.ValueMax());
+        rule.Check_imported_value();
+    }
     rule.Instantiate();
     zeglue::Succeed(link);
 }

@@ -59,4 +59,5 @@ enum : long {
     OM_MSG_TASK_GONE = 278,  // The saved task (statement %1) no longer exists: a new task is started.
     OM_MSG_SEAL_FAILED = 290,  // A password cannot be sealed for the repository: %1
     OM_MSG_UNSEAL_FAILED = 291,  // A password kept in the repository cannot be opened: %1
+    OM_MSG_RESPONSE_FILE_TOO_LARGE = 292,  // The response file %1 holds %2 bytes, more than the setting ... (%3 bytes).
 };

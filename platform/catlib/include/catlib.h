@@ -213,6 +213,9 @@ public:
 
     // The text of a code of the catalogue or the script generator.
     static std::string GetErrorString(int code);
+    // The same text naming the file, for a code about a catalogue file or
+    // script that the last failed read or write of this thread concerned.
+    static std::string GetErrorText(int code);
     // 0 for one of "WIN", "OS2", "WIN_NT", "WIN_95", "NETWARE", "MAC",
     // "POWERMAC", "LINUX" (exact), else kBadOs.
     static int ValidOsName(const std::string& os);

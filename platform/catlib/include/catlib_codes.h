@@ -26,6 +26,7 @@ enum Code : int {
     kScriptUnwritable = 60017,  // SCRIBA: a script file cannot be written
     kNotThirdParty = 60018,  // SCRIBA: third-party scripts asked for a product that is not one
     kNoPackage = 60019,  // DeletePackage: the release has no such package
+    kReleaseBusy = 60020,  // ReleaseLock: another run holds the release
 };
 
 }  // namespace catlib

@@ -48,6 +48,13 @@ T field(const json& object, const char* name)
     return object.at(name).get<T>();
 }
 
+// kMalformed, noting the file that is.
+int malformed(const std::string& path)
+{
+    catlib::noteFailedFile(path);
+    return catlib::kMalformed;
+}
+
 }  // namespace
 
 // ---- CCorvanProduct ----
@@ -383,7 +390,7 @@ int CCorvanPackage::Restore()
         const json document = json::parse(text);
         if (field<std::string>(document, "format") != kPackageFormat ||
             field<std::string>(document, "package") != name_) {
-            return catlib::kMalformed;
+            return malformed(FormPRDName());
         }
         for (const json& p : document.at("products")) {
             auto product = std::make_unique<CCorvanProduct>(*this, field<std::string>(p, "name"));
@@ -414,7 +421,7 @@ int CCorvanPackage::Restore()
             products.push_back(std::move(product));
         }
     } catch (const json::exception&) {
-        return catlib::kMalformed;
+        return malformed(FormPRDName());
     }
     products_ = std::move(products);
     return catlib::kOk;
@@ -470,17 +477,17 @@ int CCorvanRelease::Restore()
     try {
         const json document = json::parse(text);
         if (field<std::string>(document, "format") != kReleaseFormat) {
-            return catlib::kMalformed;
+            return malformed(path_);
         }
         for (const json& p : document.at("packages")) {
             const auto name = field<std::string>(p, "name");
             if (CCorvanPackage::ValidPackageName(name) != catlib::kOk) {
-                return catlib::kMalformed;
+                return malformed(path_);
             }
             packages.push_back(std::make_unique<CCorvanPackage>(ReleaseDirectory(), name, field<std::string>(p, "os")));
         }
     } catch (const json::exception&) {
-        return catlib::kMalformed;
+        return malformed(path_);
     }
     packages_ = std::move(packages);
     return catlib::kOk;
@@ -566,9 +573,20 @@ std::string CCorvanRelease::GetErrorString(int code)
         {catlib::kScriptUnwritable, "An install script cannot be written"},
         {catlib::kNotThirdParty, "The product is not a third-party product"},
         {catlib::kNoPackage, "The release has no such package"},
+        {catlib::kReleaseBusy, "The release is in use by another import or properties edit"},
     };
     auto it = texts.find(code);
     return it != texts.end() ? it->second : "Catalogue error " + std::to_string(code);
+}
+
+std::string CCorvanRelease::GetErrorText(int code)
+{
+    const bool aboutAFile = code == catlib::kUnreadable || code == catlib::kUnwritable || code == catlib::kMalformed ||
+        code == catlib::kScriptUnwritable;
+    if (aboutAFile && !catlib::failedFile().empty()) {
+        return GetErrorString(code) + ": " + catlib::failedFile();
+    }
+    return GetErrorString(code);
 }
 
 namespace catlib {

@@ -71,17 +71,41 @@ int takeFault(const std::string& operation)
     return code;
 }
 
+namespace {
+
+std::string& lastFailed()
+{
+    thread_local std::string path;
+    return path;
+}
+
+}  // namespace
+
+const std::string& failedFile()
+{
+    return lastFailed();
+}
+
+void noteFailedFile(const std::string& path)
+{
+    lastFailed() = path;
+}
+
 bool readWhole(const std::string& path, std::string& text, bool& missing)
 {
     missing = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         missing = errno == ENOENT;
+        if (!missing) {
+            noteFailedFile(path);
+        }
         return false;
     }
     struct stat st { };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        noteFailedFile(path);
         return false;
     }
     text.clear();
@@ -93,6 +117,7 @@ bool readWhole(const std::string& path, std::string& text, bool& missing)
         }
         if (n < 0) {
             ::close(fd);
+            noteFailedFile(path);
             return false;
         }
         if (n == 0) {
@@ -111,6 +136,7 @@ int writeWhole(const std::string& path, const std::string& text, unsigned mode)
     std::string temporary = path + ".tmpXXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
+        noteFailedFile(path);
         return kUnwritable;
     }
     bool ok;
@@ -125,6 +151,7 @@ int writeWhole(const std::string& path, const std::string& text, unsigned mode)
         return kOk;
     }
     ::unlink(temporary.c_str());
+    noteFailedFile(path);
     return kUnwritable;
 }
 

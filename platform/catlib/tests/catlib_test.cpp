@@ -3,10 +3,12 @@
 #include "catlib.h"
 #include "catlib_faults.h"
 #include "catlib_io.h"
+#include "catlib_lock.h"
 #include "ze_scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -276,4 +278,45 @@ TEST_F(CatlibTest, APackageNotKeptIsUndoneWithWhatItsAddMade)
     ASSERT_EQ(again.Restore(), 0);
     EXPECT_EQ(again.FindPackage("kept"), 1);
     EXPECT_TRUE(fs::is_directory(dir_ / "kept"));
+}
+
+// A release is held by one run at a time: a second lock (its own open of
+// the directory, as another process makes) is refused and names the
+// holder; the directories a lock made go again with it when empty.
+TEST_F(CatlibTest, AReleaseLockIsHeldByOneRunAndLeavesNoDirectoryItMade)
+{
+    const fs::path release = dir_ / "new" / "release";
+    {
+        catlib::ReleaseLock first;
+        ASSERT_EQ(first.Take(release.string(), true), 0);
+        EXPECT_TRUE(fs::is_directory(release));
+        catlib::ReleaseLock second;
+        EXPECT_EQ(second.Take(release.string(), false), catlib::kReleaseBusy);
+        EXPECT_EQ(second.Holder(), static_cast<long>(getpid()));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "new"));
+    {
+        catlib::ReleaseLock first;
+        ASSERT_EQ(first.Take(release.string(), true), 0);
+        CCorvanRelease kept((release / "gant.rel").string());
+        ASSERT_EQ(kept.AddPackage("pkg", "LINUX"), 0);
+    }
+    EXPECT_TRUE(fs::exists(release / "gant.rel"));  // not empty: it stays
+    catlib::ReleaseLock again;
+    EXPECT_EQ(again.Take(release.string(), false), 0);
+    catlib::ReleaseLock missing;
+    EXPECT_EQ(missing.Take((dir_ / "none").string(), false), catlib::kUnreadable);
+    EXPECT_EQ(CCorvanRelease::GetErrorText(catlib::kUnreadable),
+              "A catalogue file cannot be read: " + (dir_ / "none").string());
+}
+
+// The text of a code about a file names the file that failed.
+TEST_F(CatlibTest, TheTextOfAFileFailureNamesTheFile)
+{
+    fs::create_directories(dir_ / "pkg" / "prd" / "pkg.prd");  // a directory where the file goes
+    CCorvanPackage package(dir_.string(), "pkg", "LINUX");
+    ASSERT_EQ(package.Save(), catlib::kUnwritable);
+    EXPECT_EQ(CCorvanRelease::GetErrorText(catlib::kUnwritable),
+              "A catalogue file cannot be written: " + package.FormPRDName());
+    EXPECT_EQ(CCorvanRelease::GetErrorText(catlib::kProductExists), "The package already has this product");
 }

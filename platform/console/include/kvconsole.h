@@ -106,6 +106,10 @@ struct TaskResult {
     std::vector<std::string> errors;  // the control's messages when refused
     std::string script;  // GenerateTcl's script
     zeconsole::AgentRun agent;  // the agent's run (Ran, AgentFailed)
+    // The console interpreter's tally of the agent's reports (with "zask
+    // on"): how many it took up (evaluated or refused), how many it refused.
+    long reports = 0;
+    long refusedReports = 0;
 };
 
 // The text of a failed start of the object model: the log-on and the
@@ -118,10 +122,12 @@ std::string StartFailure(const RepositoryLogon& logon, const std::vector<std::st
 // Runs one task as described above. Throws Error: 1 no log-on, 2 a relative
 // or unloadable module, 3 the module refused registration or its start,
 // 4 the ProgID makes no control, 5 the work directory or its pipes cannot
-// be made, 6 the reports were not taken up within the timeout ("zask on" not
-// set, no console start file); std::runtime_error of the agent's runner
-// (its timeout). The object model is stopped and the registration revoked
-// whatever happens.
+// be made, or another run holds the work directory (named by its process),
+// 6 the reports were not taken up or evaluated within the timeout ("zask
+// on" not set, no console start file, or the time ran out), 9 the host
+// description cannot be read (before the page); std::runtime_error of the
+// agent's runner (its timeout). The object model is stopped and the
+// registration revoked whatever happens.
 TaskResult RunTask(const TaskRun& run);
 
 // A task state as the text a console saves (its one element), and back.
@@ -142,8 +148,10 @@ struct Arguments {
 };
 
 // Exit statuses of the program.
-inline constexpr int kExitDone = 0;  // the task was generated or ran
-inline constexpr int kExitFailed = 1;  // refused, cancelled by the script's problems, or failed (KVC-1..6)
+inline constexpr int kExitDone = 0;  // the task was generated, or ran with every agent report taken
+// Refused, cancelled, unanswered or failed (KVC-1..6, 9), or agent reports
+// refused by the console.
+inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;  // a wrong call (KVC-7)
 inline constexpr int kExitNoDisplay = 3;  // no display to show the windows on (KVC-8)
 

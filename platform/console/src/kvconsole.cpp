@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -46,6 +50,7 @@ using StartFunction = long (*)(const char*, VolumeFunction, void*, StopFunction*
 
 constexpr char kObjectManagerKey[] = "SOFTWARE\\Corvan\\Kitvane\\Object Manager";
 constexpr char kEndFile[] = "kvconsole.end";
+constexpr char kLockFile[] = "kvconsole.lock";
 // The page: the area the control is sited in.
 constexpr int kPageWidth = 600;
 constexpr int kPageHeight = 400;
@@ -207,13 +212,73 @@ void checkAgentRecord(const fs::path& work)
         throw Error(5, record.string() + " is there and is not the record of an agent the console ran: refused");
 }
 
+// Refuses a host description that cannot be read (Error 9), before the
+// page: the agent would fail only after the user answered it.
+void checkHostDescription(const fs::path& path)
+{
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw Error(9, systemError("the host description " + path.string() + " cannot be read"));
+    struct stat st { };
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw Error(9, "the host description " + path.string() + " is not a regular file");
+}
+
+// A duration as the console's texts give it: whole seconds, else
+// milliseconds.
+std::string durationText(std::chrono::milliseconds duration)
+{
+    return duration.count() % 1000 == 0 ? std::to_string(duration.count() / 1000) + " s"
+                                        : std::to_string(duration.count()) + " ms";
+}
+
+// The work directory's lock, held for the whole run, so that two runs never
+// share the report pipe, the job script or the agent's record: a write lock
+// (fcntl) on "kvconsole.lock", whose holder a second run names. The file is
+// the console's (an empty regular file) and is kept: were it removed, a
+// later run could lock a new file of that name while an earlier one still
+// holds the old.
+class WorkLock {
+public:
+    explicit WorkLock(const fs::path& work)
+    {
+        const fs::path path = work / kLockFile;
+        fd_ = std::make_unique<Descriptor>(
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+        if (fd_->get() < 0)
+            throw Error(5, systemError("cannot open the work directory's lock " + path.string()));
+        struct stat st { };
+        if (::fstat(fd_->get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)
+            throw Error(5, path.string() + " is there and is not the console's lock: refused");
+        struct flock lock { };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd_->get(), F_SETLK, &lock) == 0)
+            return;
+        struct flock holder { };
+        holder.l_type = F_WRLCK;
+        holder.l_whence = SEEK_SET;
+        const std::string who = ::fcntl(fd_->get(), F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK
+            ? "process " + std::to_string(holder.l_pid)
+            : "another process";
+        throw Error(
+            5, "the work directory " + work.string() + " is in use by another kvconsole run (" + who + "): refused");
+    }
+
+private:
+    std::unique_ptr<Descriptor> fd_;
+};
+
 // The channel of the agent's reports to the console interpreter. The
 // console holds the pipe open for reading and writing from before the object
 // model starts, so the usage thread's open never waits and its reading
 // ends only when the console closes it. finish() sends the end command,
-// which appends to the output directory's "kvconsole.end", and waits until
-// that file is closed (every report before the command has been evaluated
-// then), then closes the pipe: the usage thread reads its end and returns.
+// which writes the interpreter's tally of the reports into the output
+// directory's "kvconsole.end" and closes it, and waits until that file is
+// closed (every report before the command has been evaluated then), then
+// closes the pipe: the usage thread reads its end and returns. Every wait
+// on the pipe (a write the interpreter does not take up, the end) ends
+// with the timeout, counted from the first report sent.
 class ReportPipe {
 public:
     ReportPipe(const fs::path& workDirectory, std::chrono::milliseconds timeout)
@@ -234,7 +299,8 @@ public:
             madeEnd_ = true;
         }
         makePipe(reports_);
-        fd_ = std::make_unique<Descriptor>(::open(reports_.c_str(), O_RDWR | O_CLOEXEC));
+        // Written without blocking: a write waits (bounded) in poll.
+        fd_ = std::make_unique<Descriptor>(::open(reports_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
         if (fd_->get() < 0)
             throw Error(5, systemError("cannot open the pipe " + reports_.string()));
         ::setenv("KITVANE_AGENT_REPORTS", reports_.c_str(), 1);
@@ -261,9 +327,16 @@ public:
             ::unlink(end.c_str());
     }
 
-    void send(const std::string& reports) { writeAll(fd_->get(), reports); }
+    // Throws Error 6 when the interpreter does not take the reports up
+    // within the timeout.
+    void send(const std::string& reports) { write(reports); }
     // The object model started: from now on the end waits for the reports.
     void started() { started_ = true; }
+
+    // The interpreter's tally once finish() returned: the reports taken
+    // (evaluated or refused) before the end command, and those refused.
+    long taken() const { return taken_; }
+    long refused() const { return refused_; }
 
     // Throws Error 6 when the end is not evaluated within the timeout.
     void finish()
@@ -278,26 +351,70 @@ public:
         Descriptor watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
         if (watch.get() < 0 || ::inotify_add_watch(watch.get(), output_.c_str(), IN_CLOSE_WRITE) < 0)
             throw Error(5, systemError("cannot watch the output directory " + output_.string()));
-        // A newline first ends a last report the agent left without one.
-        writeAll(fd_->get(), std::string("\nclose [open ") + kEndFile + " a]\n");
-        const auto deadline = std::chrono::steady_clock::now() + timeout_;
+        // A newline first ends a last report the agent left without one; the
+        // end command is one report (one line).
+        write(std::string("\nset kvconsole_end [open ") + kEndFile +
+              " a]; puts $kvconsole_end [zask_reportTally]; close $kvconsole_end\n");
         while (!ended(watch.get())) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd p{watch.get(), POLLIN, 0};
-            const int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+            const int n = ::poll(&p, 1, left());
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                throw Error(6,
-                            "the console interpreter took up no reports within " +
-                                std::to_string(timeout_.count() / 1000) +
-                                " s (is \"zask on\" set, and the console's start file in the console "
-                                "directory?)");
+                timedOut();
         }
+        readTally();
     }
 
 private:
+    // Writes all of `text`, waiting for room in the pipe until the deadline.
+    void write(const std::string& text)
+    {
+        if (!deadline_)
+            deadline_ = std::chrono::steady_clock::now() + timeout_;
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd_->get(), text.data() + done, text.size() - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                written_ += n;
+                continue;
+            }
+            if (n < 0 && errno != EINTR && errno != EAGAIN)
+                throw Error(5, systemError("cannot write the agent's reports"));
+            if (n < 0 && errno == EINTR)
+                continue;
+            pollfd p{fd_->get(), POLLOUT, 0};
+            if (::poll(&p, 1, left()) == 0)
+                timedOut();
+        }
+    }
+
+    // Milliseconds left until the deadline (0 when it has passed).
+    int left() const
+    {
+        const auto rest =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
+        return static_cast<int>(std::clamp<long long>(rest.count(), 0, INT32_MAX));
+    }
+
+    // Error 6: the time ran out. When less waits in the pipe than was
+    // written, the interpreter was taking the reports up and only the time
+    // was too short; when nothing was taken, the reports have no reader.
+    [[noreturn]] void timedOut() const
+    {
+        int waiting = 0;
+        const bool taken = ::ioctl(fd_->get(), FIONREAD, &waiting) == 0 && waiting < written_;
+        if (taken)
+            throw Error(6,
+                        "the time ran out: the console interpreter was taking up the agent's reports but had not "
+                        "evaluated them all after " +
+                            durationText(timeout_) + " (--timeout)");
+        throw Error(6,
+                    "the console interpreter took up no reports within " + durationText(timeout_) +
+                        " (is \"zask on\" set, and the console's start file in the console directory?)");
+    }
+
     // True once the watch reports the end file closed after writing.
     static bool ended(int watch)
     {
@@ -315,10 +432,30 @@ private:
         }
     }
 
+    // Reads the tally ("taken refused") the end command wrote and empties
+    // the end file again, as the console keeps it.
+    void readTally()
+    {
+        const fs::path end = output_ / kEndFile;
+        Descriptor fd(::open(end.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st { };
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        char text[256] = {};
+        const ssize_t n = ::read(fd.get(), text, sizeof text - 1);
+        if (n > 0)
+            std::sscanf(text, "%ld %ld", &taken_, &refused_);
+        [[maybe_unused]] const int emptied = ::ftruncate(fd.get(), 0);
+    }
+
     fs::path reports_;
     fs::path output_;
     std::chrono::milliseconds timeout_;
     std::unique_ptr<Descriptor> fd_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    long long written_ = 0;
+    long taken_ = 0;
+    long refused_ = 0;
     bool started_ = false;
     bool madeEnd_ = false;
 };
@@ -505,6 +642,9 @@ TaskResult RunTask(const TaskRun& run)
     if (!fs::is_directory(run.workDirectory))
         throw Error(5, "the work directory " + run.workDirectory.string() + " does not exist");
     const fs::path work = fs::absolute(run.workDirectory);
+    const WorkLock lock(work);
+    if (!run.hostDescription.empty())
+        checkHostDescription(run.hostDescription);
     // Ended in reverse order: the reports' end, the object model's stop and
     // the registration, the console's objects.
     zeconsole::ManagementConsole console;
@@ -605,8 +745,11 @@ TaskResult RunTask(const TaskRun& run)
         if (reports)
             reports->send(result.agent.output);
     }
-    if (reports)
+    if (reports) {
         reports->finish();
+        result.reports = reports->taken();
+        result.refusedReports = reports->refused();
+    }
     return result;
 }
 
@@ -618,6 +761,65 @@ std::string readText(const fs::path& path)
     std::string text;
     std::getline(in, text);
     return text;
+}
+
+// The file a task state is written to: `path` with its links followed, so
+// that a link to the state keeps naming the new one.
+fs::path stateTarget(const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(fs::absolute(path), ec);
+    return ec ? fs::absolute(path) : target;
+}
+
+// Refuses (Error 5, naming the file) a task state file that could not be
+// written after the page: its directory missing, a directory or other
+// non-regular file of its name, a file that cannot be written (read-only to
+// its user, immutable, append-only), a directory where no file beside it
+// can be made.
+void checkStateFile(const fs::path& path)
+{
+    const fs::path target = stateTarget(path);
+    const std::string cannot = "the task state cannot be written to " + path.string();
+    std::error_code ec;
+    if (!fs::is_directory(target.parent_path(), ec))
+        throw Error(5, cannot + ": its directory " + target.parent_path().string() + " does not exist");
+    struct stat st { };
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            throw Error(5, cannot + ": it is not a regular file");
+        // Opened for writing without changing it.
+        if (Descriptor(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)).get() < 0)
+            throw Error(5, systemError(cannot));
+    }
+    std::string beside = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const Descriptor made(::mkstemp(beside.data()));
+    if (made.get() < 0)
+        throw Error(5, systemError(cannot + " (no file can be made beside it)"));
+    ::unlink(beside.c_str());
+}
+
+// Writes the task state `text` as the file `path`: a new file beside it,
+// renamed over it once complete, so a failure or a kill leaves the old
+// state whole. Throws Error 5 naming the file.
+void writeStateFile(const fs::path& path, const std::string& text)
+{
+    const fs::path target = stateTarget(path);
+    const std::string cannot = "the task state cannot be written to " + path.string();
+    std::string beside = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const Descriptor fd(::mkstemp(beside.data()));
+    if (fd.get() < 0)
+        throw Error(5, systemError(cannot));
+    struct stat old { };
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
+    try {
+        writeAll(fd.get(), text + "\n", path.string());
+        if (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0 || ::rename(beside.c_str(), target.c_str()) != 0)
+            throw Error(5, systemError(cannot));
+    } catch (...) {
+        ::unlink(beside.c_str());
+        throw;
+    }
 }
 
 // The problems of a control's error text: each is followed by three blanks.
@@ -636,7 +838,7 @@ std::vector<std::string> problemsOf(const std::string& text)
     return problems;
 }
 
-const char* outcomeText(Outcome outcome)
+const char* outcomeWord(Outcome outcome)
 {
     switch (outcome) {
     case Outcome::Cancelled: return "cancelled";
@@ -646,6 +848,17 @@ const char* outcomeText(Outcome outcome)
     case Outcome::AgentFailed: return "agent failed";
     }
     return "?";
+}
+
+// The run's last line: the outcome, and the agent's reports the console
+// refused when there are any.
+std::string outcomeText(const TaskResult& result)
+{
+    std::string text = outcomeWord(result.outcome);
+    if (result.refusedReports > 0)
+        text += "; " + std::to_string(result.refusedReports) + " of " + std::to_string(result.reports) +
+            " agent reports refused";
+    return text;
 }
 
 }  // namespace
@@ -687,11 +900,14 @@ std::optional<int> ParseArguments(int argc, const char* const* argv, Arguments& 
                 "On a display and without --step, you answer the task page and every box; --timeout bounds\n"
                 "each of them. With --step (always with --headless) the script answers them in order, e.g.\n"
                 "  kvconsole --headless --step 0 --row 1108=0 --set 1155=h2 --click 1 DPK.DistPackCtrl.1\n"
-                "The work directory's names reports, output, job.tcl and agent.calls are the console's: a file\n"
-                "of such a name that the console did not make is refused (KVC-5), never replaced.\n"
-                "Exit status: 0 when the task was generated or ran, 1 when it was refused, cancelled or failed\n"
-                "(KVC-1 to KVC-6), 2 for a wrong call (KVC-7), 3 without a display (KVC-8: set DISPLAY or use\n"
-                "--headless).");
+                "The work directory's names reports, output, job.tcl, agent.calls and kvconsole.lock are the\n"
+                "console's: a file of such a name that the console did not make is refused (KVC-5), never\n"
+                "replaced. One run at a time uses a work directory; a second is refused (KVC-5).\n"
+                "--state is checked before the page and replaced whole, only when the task was generated.\n"
+                "Exit status: 0 when the task was generated, or ran with every agent report taken; 1 when it\n"
+                "was refused, cancelled or failed, or the console refused agent reports (the last line says\n"
+                "how many; KVC-1 to KVC-6, KVC-9), 2 for a wrong call (KVC-7), 3 without a display (KVC-8: set\n"
+                "DISPLAY to one that runs or use --headless).");
     if (const auto status = line.Parse(argc, argv))
         return status;
     arguments.work = work;
@@ -762,24 +978,35 @@ int Main(const Arguments& arguments)
             temporary.path = work;
         }
         run.workDirectory = work;
-        if (!stateFile.empty())
+        if (!stateFile.empty()) {
+            checkStateFile(stateFile);
             run.taskState = StateFromText(readText(stateFile));
+        }
         const TaskResult result = RunTask(run);
-        std::cout << "kvconsole: " << outcomeText(result.outcome) << '\n';
+        if (!result.agent.errors.empty())
+            std::cerr << result.agent.errors << std::flush;
+        // The saved task changes only with a task that was generated: a
+        // refused or cancelled one leaves it as it was.
+        const bool generated = result.outcome == Outcome::Generated || result.outcome == Outcome::Ran ||
+            result.outcome == Outcome::AgentFailed;
+        if (!stateFile.empty() && generated && !result.taskState.IsEmpty())
+            writeStateFile(stateFile, StateText(result.taskState));
+        std::cout << "kvconsole: " << outcomeText(result) << std::endl;
         // The control's problems, one a line on the error stream (each of
         // its texts holds them followed by three blanks).
         for (const std::string& error : result.errors)
             for (const std::string& problem : problemsOf(error))
                 std::cerr << problem << '\n';
-        if (!stateFile.empty() && !result.taskState.IsEmpty())
-            std::ofstream(stateFile, std::ios::trunc) << StateText(result.taskState) << '\n';
         if (result.outcome == Outcome::Generated)
-            std::cout << result.script;
-        if (!result.agent.errors.empty())
-            std::cerr << result.agent.errors;
+            std::cout << result.script << std::flush;
         if (unanswered())
             return kExitFailed;
-        return result.outcome == Outcome::Refused || result.outcome == Outcome::AgentFailed ? kExitFailed : kExitDone;
+        // Done only when the task was generated, or ran with every report
+        // of the agent taken: a cancelled or refused task, a failed agent
+        // or a refused report is a failure.
+        return result.outcome == Outcome::Generated || (result.outcome == Outcome::Ran && result.refusedReports == 0)
+            ? kExitDone
+            : kExitFailed;
     } catch (const std::exception& e) {
         unanswered();
         // The last line: what failed and why.

@@ -75,7 +75,8 @@ set host [dict merge {
 # the work directory: an existing regular file is removed first (a hard link
 # to another file loses only its name here), anything else (a link, a FIFO,
 # a directory) is refused, and the new file is made with EXCL, which refuses
-# whatever takes the name meanwhile.
+# whatever takes the name meanwhile. It is its owner's alone (0600): the
+# calls hold the response files' text, where silent installs keep passwords.
 if {![catch {file lstat agent.calls calls}]} {
     if {$calls(type) ne "file"} {
         puts stderr "agent.calls is a $calls(type), not a regular file: refused"
@@ -83,7 +84,7 @@ if {![catch {file lstat agent.calls calls}]} {
     }
     file delete agent.calls
 }
-set callsChannel [open agent.calls {WRONLY CREAT EXCL}]
+set callsChannel [open agent.calls {WRONLY CREAT EXCL} 0600]
 fconfigure $callsChannel -encoding utf-8 -translation lf
 
 # Records one agent command call.

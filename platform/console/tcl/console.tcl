@@ -17,7 +17,8 @@
 # reads are bounded by the same size, and Tcl's own limits end a report that
 # runs too long or too many commands.
 # A refused report is written to standard error with the line it began on,
-# and the next one is read.
+# and the next one is read; the reports taken and refused are counted
+# (zask_reportTally, which a report may call).
 
 # Commands a report may use: the agent-report and agent-job commands.
 set zask_reportCommands {
@@ -175,7 +176,7 @@ proc zask_reportInterpreter {} {
     global zask_reportCommands zask_report
     array unset zask_report
     array set zask_report [list limits [zask_reportLimits] partial "" line 0 skipping 0 \
-        continued 0 ended 0 read 0 channels {} held {} heldTotal 0]
+        continued 0 ended 0 read 0 channels {} held {} heldTotal 0 taken 0 refused 0]
     zask_resetReport
     set child [interp create -safe]
     foreach name [interp eval $child {info commands}] {
@@ -190,6 +191,7 @@ proc zask_reportInterpreter {} {
     interp alias $child open {} zask_openOutput $child
     interp alias $child set {} zask_setVariable $child
     interp alias $child zask_variableRead {} zask_variableRead $child
+    interp alias $child zask_reportTally {} zask_reportTally
     return $child
 }
 
@@ -450,9 +452,20 @@ proc zask_evaluateReport {child text} {
     return $result
 }
 
-# Writes the refusal of the report that began on line `line`.
+# Writes the refusal of the report that began on line `line`, and counts it.
 proc zask_refuseReport {line reason} {
+    global zask_report
+    incr zask_report(taken)
+    incr zask_report(refused)
     puts stderr "agent report at line $line refused: $reason"
+}
+
+# The tally of the reports before the one running: "taken refused", the
+# reports evaluated or refused, and those refused. A host's own last report
+# reads it to tell its user how many of the agent's reports were lost.
+proc zask_reportTally {} {
+    global zask_report
+    return "$zask_report(taken) $zask_report(refused)"
 }
 
 # The reader of the report channel: the text not yet ended by a newline
@@ -554,6 +567,9 @@ proc zask_runReport {child} {
     global zask_report
     if {[catch {zask_evaluateReport $child $zask_report(command)} message]} {
         zask_refuseReport $zask_report(first) $message
+    } elseif {[string trim $zask_report(command)] ne ""} {
+        # A blank line is no report.
+        incr zask_report(taken)
     }
     zask_resetReport
 }

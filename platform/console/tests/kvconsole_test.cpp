@@ -5,7 +5,9 @@
 // the stand-in agent, whose reports come back through zask_processTcl. After
 // the stop a log-on of our own reads the repository.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,11 +17,14 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "cvn_admin.h"
@@ -172,6 +177,24 @@ std::string Packages(QTreeWidget& list)
     return out;
 }
 
+// The reports in an agent's output: its lines that are not empty.
+long ReportLines(const std::string& output)
+{
+    long n = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        n += line.empty() ? 0 : 1;
+    return n;
+}
+
+// The last line of a program's output.
+std::string LastLine(std::string out)
+{
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out.substr(out.rfind('\n') + 1);
+}
+
 // The user's page: the first package clicked, then OK.
 void PickFirstPackage(zeqtui::test::ModalScript& user)
 {
@@ -205,12 +228,21 @@ TEST_F(ConsoleRoad, DistributePackageRunsThroughTheAgentIntoTheRepository)
     const kvconsole::TaskResult result = kvconsole::RunTask(Run("run1"));
     ASSERT_EQ(result.outcome, kvconsole::Outcome::Ran) << result.agent.errors;
     EXPECT_TRUE(result.errors.empty());
+    // Every report the agent sent (one a line) was taken, none refused.
+    EXPECT_EQ(result.reports, ReportLines(result.agent.output)) << result.agent.output;
+    EXPECT_EQ(result.refusedReports, 0);
     EXPECT_NE(result.script.find("distributePackage {Office [pwd] {x}} 12 10.0.0.2 ftp.h2"), std::string::npos)
         << result.script;
 
     // The agent distributed it once, the name as one word.
     const std::string calls = ReadFile(dir / "run1" / "agent.calls");
     EXPECT_EQ(calls, "distributePackage {Office [pwd] {x}} 12 10.0.0.2 ftp.h2\n");
+    // Its record is its owner's alone, as the job script is (a response
+    // file's text, passwords among it, may be in both).
+    for (const char* file : {"agent.calls", "job.tcl"})
+        EXPECT_EQ(fs::status(dir / "run1" / file).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none)
+            << file;
     // Its report reached the repository: h2 holds the package now, h1 still.
     EXPECT_EQ(Rows("select MOwnerID from KTMOwnerLinks where MOwneeID = 12 and Association_ID_ = 34 order by 1"),
               "101;102");
@@ -328,10 +360,8 @@ TEST_F(ConsoleRoad, FilesOfTheConsolesNamesThatItDidNotMakeAreRefusedAndKept)
         const char* file;  // in the work directory
         bool page;  // refused only after the page
     } cases[] = {
-        {"reports", false},
-        {"output/kvconsole.end", false},
-        {"job.tcl", true},
-        {"agent.calls", true},
+        {"reports", false}, {"output/kvconsole.end", false}, {"kvconsole.lock", false},
+        {"job.tcl", true},  {"agent.calls", true},
     };
     for (const auto& c : cases) {
         const fs::path work = dir / "mine";
@@ -454,6 +484,284 @@ TEST_F(ConsoleRoad, TheProgramRunsHeadlessFromItsScriptAndSaysWhenItHasNoDisplay
               std::string::npos)
         << out;
     EXPECT_NE(last.find("correct the password KITVANE_REPOSITORY_PASSWORD"), std::string::npos) << out;
+}
+
+// Reports the console refuses are counted: the agent of a host whose
+// conflict resolution is two words, not three, sends a report the console
+// refuses among those it takes. The run says how many of how many, and
+// fails.
+TEST_F(ConsoleRoad, RefusedAgentReportsAreCountedAndFailTheRun)
+{
+    std::ofstream(dir / "odd.host") << "name h1\nrpc 10.0.0.1\nsharedServer 1\nconfigurationVersion 7.3\n"
+                                    << "conflictResolution {only two}\n";
+    zeqtui::test::ModalScript user;
+    user.step(0, "the refresh page").click(1);
+    kvconsole::TaskRun run = Run("run1");
+    run.progId = "DPK.RefreshObjCtrl.1";
+    run.hostDescription = dir / "odd.host";
+    testing::internal::CaptureStderr();
+    const kvconsole::TaskResult result = kvconsole::RunTask(run);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(result.outcome, kvconsole::Outcome::Ran) << result.agent.errors;
+    long refused = 0;
+    for (std::size_t at = err.find("agent report at line"); at != std::string::npos;
+         at = err.find("agent report at line", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, 1) << err;
+    EXPECT_EQ(result.refusedReports, refused) << err;
+    EXPECT_EQ(result.reports, ReportLines(result.agent.output)) << result.agent.output;
+    EXPECT_GT(result.reports, refused) << result.agent.output;
+
+    const auto [status, out] = Program(
+        dir,
+        {"--headless", "--work", "run2", "--host", "odd.host", "--step", "0", "--click", "1", "DPK.RefreshObjCtrl.1"});
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(LastLine(out), "kvconsole: ran; 1 of " + std::to_string(result.reports) + " agent reports refused")
+        << out;
+}
+
+// One run at a time in a work directory: a second is refused, naming the
+// process of the first, which goes on undisturbed.
+TEST_F(ConsoleRoad, ASecondRunInTheWorkDirectoryIsRefusedNamingTheFirst)
+{
+    zeqtui::test::ModalScript user;
+    user.step(0, "the page, while a second run starts")
+        .call([this](QDialog& page) {
+            const auto [status, out] = Program(dir,
+                                               {"--headless", "--work", "run1", "--host", "h1.host", "--step", "0",
+                                                "--row", "1108=0", "--click", "1", "DPK.DistPackCtrl.1"});
+            EXPECT_EQ(status, 1) << out;
+            EXPECT_EQ(LastLine(out),
+                      "kvconsole: KVC-5: the work directory " + (dir / "run1").string() +
+                          " is in use by another kvconsole run (process " + std::to_string(::getpid()) + "): refused")
+                << out;
+            auto* list = PageItem<QTreeWidget>(page, 1108);
+            ASSERT_NE(list, nullptr);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(0)).center());
+        })
+        .click(1);
+    const kvconsole::TaskResult result = kvconsole::RunTask(Run("run1"));
+    EXPECT_EQ(result.outcome, kvconsole::Outcome::Ran) << result.agent.errors;
+    EXPECT_EQ(ReadFile(dir / "run1" / "agent.calls"), "distributePackage {Office [pwd] {x}} 12 10.0.0.1 ftp.h1\n");
+    EXPECT_EQ(result.refusedReports, 0);
+    // The lock is kept, empty, for the next run.
+    EXPECT_EQ(fs::file_size(dir / "run1" / "kvconsole.lock"), 0U);
+    zeqtui::test::ModalScript next;
+    PickFirstPackage(next);
+    EXPECT_EQ(kvconsole::RunTask(Run("run1")).outcome, kvconsole::Outcome::Ran);
+}
+
+// Reports that no interpreter takes up (no console start file) fill the
+// pipe: the run ends after its timeout instead of waiting in the write.
+TEST_F(ConsoleRoad, ReportsNobodyTakesUpEndTheRunAfterTheTimeout)
+{
+    fs::remove(dir / "console" / "console.tcl");
+    // One report larger than the pipe holds.
+    std::ofstream host(dir / "big.host");
+    host << "name h1\nrpc 10.0.0.1\ninstallations {{Linux 6 /opt/corvan us {";
+    for (int i = 0; i < 4000; ++i)
+        host << "{product" << i << " {Product " << i << "} 7.3." << i << " 1000} ";
+    host << "}}}\n";
+    host.close();
+    zeqtui::test::ModalScript user;
+    user.step(0, "the refresh page").click(1);
+    kvconsole::TaskRun run = Run("run1");
+    run.progId = "DPK.RefreshObjCtrl.1";
+    run.hostDescription = dir / "big.host";
+    run.timeout = std::chrono::seconds(2);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        kvconsole::RunTask(run);
+        ADD_FAILURE() << "no error";
+    } catch (const kvconsole::Error& e) {
+        EXPECT_EQ(e.number(), 6) << e.what();
+        EXPECT_NE(std::string(e.what()).find("took up no reports within 2 s"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+// The task state file: one that could not be written is refused before the
+// page; one that fails after it ends the run naming it; a written one is
+// complete, with nothing left beside it; a refused or cancelled task leaves
+// the saved one as it was.
+TEST_F(ConsoleRoad, TheTaskStateFileIsCheckedFirstAndReplacedWhole)
+{
+    fs::create_directories(dir / "states" / "a directory");
+    const std::vector<std::string> script = {"--headless", "--work", "run1",   "--host",  "h1.host", "--step",
+                                             "0",          "--row",  "1108=0", "--click", "1"};
+    auto with = [&script](std::vector<std::string> words) {
+        words.insert(words.begin(), script.begin(), script.end());
+        words.push_back("DPK.DistPackCtrl.1");
+        return words;
+    };
+    const struct {
+        const char* state;
+        const char* why;
+    } refused[] = {
+        {"missing/task", "its directory "},
+        {"states/a directory", "it is not a regular file"},
+    };
+    for (const auto& c : refused) {
+        const auto [status, out] = Program(dir, with({"--state", c.state}));
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_NE(LastLine(out).find(std::string("kvconsole: KVC-5: the task state cannot be written to ") + c.state +
+                                     ": " + c.why),
+                  std::string::npos)
+            << out;
+        EXPECT_FALSE(fs::exists(dir / "run1" / "agent.calls")) << c.state;  // the page was not answered
+    }
+
+    // Written whole: the state of the new statement, nothing beside it.
+    auto [status, out] = Program(dir, with({"--state", "states/task"}));
+    EXPECT_EQ(status, 0) << out;
+    const std::string saved = ReadFile(dir / "states" / "task");
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "states"), fs::directory_iterator()), 2);
+
+    // Cancelled: status 1, the saved state as it was.
+    std::tie(status, out) = Program(dir,
+                                    {"--headless", "--work", "run1", "--state", "states/task", "--step", "0", "--click",
+                                     "2", "DPK.DistPackCtrl.1"});
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(LastLine(out), "kvconsole: cancelled") << out;
+    EXPECT_EQ(ReadFile(dir / "states" / "task"), saved);
+
+    // The directory goes while the page is shown: the run fails naming the
+    // file, after the agent ran.
+    kvconsole::Arguments arguments;
+    const std::string work = (dir / "run2").string(), host = (dir / "h1.host").string(),
+                      state = (dir / "gone" / "task").string();
+    fs::create_directories(dir / "gone");
+    const char* argv[] = {"kvconsole",  "--headless", "--work",      work.c_str(), "--host",
+                          host.c_str(), "--state",    state.c_str(), "--step",     "0",
+                          "--row",      "1108=0",     "--click",     "1",          "DPK.DistPackCtrl.1"};
+    ASSERT_FALSE(kvconsole::ParseArguments(static_cast<int>(std::size(argv)), argv, arguments));
+    zeqtui::ModalWatch removed([this](QDialog&) { fs::remove_all(dir / "gone"); });
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kvconsole::Main(arguments), kvconsole::kExitFailed);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(LastLine(err).find("kvconsole: KVC-5: the task state cannot be written to " + state), std::string::npos)
+        << err;
+    EXPECT_TRUE(fs::exists(dir / "run2" / "agent.calls"));
+}
+
+// A saved distribute task whose package was deleted since: refused naming
+// the package, and the saved task keeps it.
+TEST_F(ConsoleRoad, ASavedTaskWhosePackageIsGoneIsRefusedNamingItAndKept)
+{
+    const std::vector<std::string> words = {"--headless", "--work", "run1", "--state", "task", "--step", "0"};
+    auto run = [&](std::vector<std::string> page) {
+        std::vector<std::string> all = words;
+        all.insert(all.end(), page.begin(), page.end());
+        all.insert(all.end(), {"--click", "1", "DPK.DistPackCtrl.1"});
+        return Program(dir, all);
+    };
+    auto [status, out] = run({"--row", "1108=0", "--set", "1155=h2"});
+    ASSERT_EQ(status, 0) << out;
+    const std::string saved = ReadFile(dir / "task");
+    const std::string parameters = "select StringParameter_value_ from KTActualParameter_s order by 1";
+    EXPECT_EQ(Rows(parameters), std::string(kPackage) + ";h2");
+    Execute({"delete from KTBreakableLinks where LhsID = 12", "delete from KTMOwnerLinks where MOwneeID = 12",
+             "delete from KTPackage_s where NamedObject_ID_sequenceID_ = 12"});
+
+    std::tie(status, out) = run({});
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find(std::string("The package ") + kPackage + " does not exist."), std::string::npos) << out;
+    EXPECT_EQ(out.find("OM-95"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(dir / "task"), saved);
+    EXPECT_EQ(Rows(parameters), std::string(kPackage) + ";h2");
+}
+
+// A host description that cannot be read is refused by number before the
+// page is shown.
+TEST_F(ConsoleRoad, AMissingHostDescriptionIsRefusedBeforeThePage)
+{
+    for (const char* host : {"missing.host", "run2"}) {
+        const auto [status, out] = Program(dir, {"--headless", "--work", "run1", "--host", host, "DPK.DistPackCtrl.1"});
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_NE(LastLine(out).find(std::string("kvconsole: KVC-9: the host description ") + host), std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("unscripted modal run"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Tcl"), std::string::npos) << out;
+    }
+}
+
+// An X server that refuses every client, as one that wants a cookie the
+// client does not have: it listens on the abstract socket of display
+// ":number" and answers each connection's setup with a failure.
+class RefusingXServer {
+public:
+    explicit RefusingXServer(int number)
+    {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        std::memcpy(address.sun_path + 1, path.data(), path.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 8) != 0)
+            ADD_FAILURE() << "cannot listen as display :" << number;
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int client = ::accept(listener_, nullptr, nullptr);
+                if (client < 0)
+                    return;
+                char setup[4096];
+                [[maybe_unused]] const ssize_t got = ::read(client, setup, sizeof setup);
+                // Failed, the reason's length, protocol 11.0, the reason in
+                // 4-byte units, the reason.
+                const std::string reason = "No protocol specified\n\n\n";
+                std::string answer{'\0', static_cast<char>(reason.size()),     11, 0, 0,
+                                   0,    static_cast<char>(reason.size() / 4), 0};
+                answer += reason;
+                [[maybe_unused]] const ssize_t sent = ::write(client, answer.data(), answer.size());
+                ::close(client);
+            }
+        });
+    }
+    ~RefusingXServer()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+
+private:
+    int listener_ = -1;
+    std::thread thread_;
+};
+
+// A display named but not reached is said by number before Qt could end
+// the process: nothing answers, a server refuses the client, a name Qt
+// cannot read, a platform without its display.
+TEST_F(ConsoleRoad, ADisplayThatCannotBeReachedIsSaidByNumber)
+{
+    const int refusing = 4000 + ::getpid() % 1000;
+    RefusingXServer server(refusing);
+    const std::string unused = std::to_string(refusing + 1);
+    const std::vector<std::vector<std::string>> environments = {
+        {"DISPLAY=localhost:" + unused + ".0"},  // an ssh session's forwarding that is gone
+        {"DISPLAY=:" + std::to_string(refusing)},  // a server that wants a cookie
+        {"DISPLAY=unix:" + unused},
+        {"DISPLAY=:" + unused},
+        {"DISPLAY=bogus"},
+        {"WAYLAND_DISPLAY=wayland-" + unused},
+        {"QT_QPA_PLATFORM=xcb"},
+        {"QT_QPA_PLATFORM=xcb", "DISPLAY=:" + std::to_string(refusing)},
+    };
+    for (const auto& environment : environments) {
+        std::vector<std::string> words = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+        words.insert(words.end(), environment.begin(), environment.end());
+        words.insert(words.end(), {"--work", "run1", "DPK.DistPackCtrl.1"});
+        const auto [status, out] = Program(dir, words);
+        EXPECT_EQ(status, kvconsole::kExitNoDisplay) << environment.front() << ": " << out;
+        EXPECT_NE(out.find("kvconsole: KVC-8: kvconsole needs a display"), std::string::npos)
+            << environment.front() << ": " << out;
+        EXPECT_TRUE(fs::is_empty(dir / "run1")) << environment.front();
+    }
 }
 
 // A new repository with the sample data script takes each task control

@@ -80,9 +80,11 @@ private:
 bool parseScriptWord(const std::string& option, const std::string& value, std::deque<ScriptStep>& steps,
                      std::string& error);
 
-// Whether windows can be shown: a platform is named (QT_QPA_PLATFORM), or a
-// display is (DISPLAY, WAYLAND_DISPLAY). Checked before the application is
-// made, since Qt ends the process when it finds no display.
+// Whether windows can be shown: the platform named by QT_QPA_PLATFORM needs
+// no display (offscreen, minimal), or the application can be made, tried in
+// a child process (bounded in time) with the display the environment names.
+// Called before the program makes its application, single-threaded, since
+// Qt ends the process (abort) when it cannot connect to its display.
 bool DisplayAvailable();
 
 }  // namespace zeqtui

@@ -1,16 +1,23 @@
 // The answers of a host program's modal windows: its script, or a person.
 #include "zeqtui_answers.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -73,33 +80,58 @@ std::string named(QDialog& dialog)
     return messageText(dialog).isEmpty() ? "an untitled window" : "the message box";
 }
 
-// Whether the X server of a local display (":N" or ":N.S") answers on its
-// socket; any other display is taken as it is named.
-bool localDisplayAnswers(const std::string& display)
+// How long the display's trial may take: a display reached over a network
+// (an ssh session's forwarding) answers well within it; one that never
+// answers would hold the program as long.
+constexpr auto kDisplayTrial = std::chrono::seconds(15);
+
+// Whether the platform Qt is to use needs no display at all.
+bool displayless(const char* platform)
 {
-    if (display.size() < 2 || display[0] != ':')
-        return true;
-    const std::string screen =
-        display.substr(1, display.find('.') == std::string::npos ? std::string::npos : display.find('.') - 1);
-    int n = 0;
-    if (!number(screen, n))
-        return true;
-    const std::string path = "/tmp/.X11-unix/X" + screen;
-    for (const bool abstract : {true, false}) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return true;
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::size_t offset = abstract ? 1 : 0;
-        std::memcpy(address.sun_path + offset, path.data(), path.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
-        const bool reached = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
-        ::close(fd);
-        if (reached)
-            return true;
+    return platform != nullptr && (std::strcmp(platform, "offscreen") == 0 || std::strcmp(platform, "minimal") == 0);
+}
+
+// Makes the application in a child process, as the program is about to, and
+// answers whether that child lived: Qt ends a process (abort, status 134)
+// whose platform finds no display it can connect to, whatever the reason (no
+// server, a server that wants another cookie, a forwarding that is gone, a
+// display name Qt cannot read, a platform without its display). The child
+// writes nothing and leaves no core.
+bool applicationCanBeMade()
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return true;  // untried: Qt tells
+    if (child == 0) {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        int argc = 1;
+        char name[] = "display-trial";
+        char* argv[] = {name, nullptr};
+        QGuiApplication application(argc, argv);
+        ::_exit(0);
     }
-    return false;
+    const auto deadline = std::chrono::steady_clock::now() + kDisplayTrial;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0 && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 }  // namespace
@@ -124,6 +156,13 @@ bool Answers::act(QDialog& dialog, const ScriptAction& action)
     QWidget* w = control(dialog, action.id);
     if (action.kind == ScriptAction::Set) {
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            // A person cannot type past the field's limit, and a text cut
+            // silently would go on as another value: the step is refused.
+            if (action.text.size() > edit->maxLength()) {
+                failures_.push_back("the text for control " + std::to_string(action.id) + " in \"" + title(dialog) +
+                                    "\" is longer than its " + std::to_string(edit->maxLength()) + " characters");
+                return false;
+            }
             edit->setText(action.text);
             return true;
         }
@@ -264,13 +303,9 @@ bool parseScriptWord(const std::string& option, const std::string& value, std::d
 
 bool DisplayAvailable()
 {
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    if (set("QT_QPA_PLATFORM") || set("WAYLAND_DISPLAY"))
+    if (displayless(std::getenv("QT_QPA_PLATFORM")))
         return true;
-    return set("DISPLAY") && localDisplayAnswers(std::getenv("DISPLAY"));
+    return applicationCanBeMade();
 }
 
 }  // namespace zeqtui

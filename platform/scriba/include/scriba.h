@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class CCorvanPackage;
+
 class CCorvanScript {
 public:
     // For the product whose map file is `mapPath` (`<dir>/<product>.map`) in
@@ -23,6 +25,10 @@ public:
     // through a temporary file; a catalogue code (catlib_codes.h), whose text
     // CCorvanRelease::GetErrorString gives.
     int GenerateScript();
+    // The same from the product as `package` holds it in memory, its file
+    // not read: the kit of a product that its package's file does not list
+    // yet (an import records the product only once its kit is in place).
+    int GenerateScript(CCorvanPackage& package);
 
     // One word single-quoted for sh.
     static std::string Quote(const std::string& word);
@@ -30,6 +36,8 @@ public:
     static std::vector<std::string> SplitParameters(const std::string& parameters);
 
 private:
+    int writeFiles(CCorvanPackage& package);
+
     std::string prdPath_;
     std::string mapPath_;
     std::string os_;

@@ -126,6 +126,19 @@ int CCorvanScript::GenerateScript()
     if (int code = package.Restore()) {
         return code;
     }
+    return writeFiles(package);
+}
+
+int CCorvanScript::GenerateScript(CCorvanPackage& package)
+{
+    if (int fault = catlib::takeFault("GenerateScript")) {
+        return fault;
+    }
+    return writeFiles(package);
+}
+
+int CCorvanScript::writeFiles(CCorvanPackage& package)
+{
     std::string productName = lastComponent(mapPath_);
     if (productName.size() > 4 && productName.compare(productName.size() - 4, 4, ".map") == 0) {
         productName.resize(productName.size() - 4);

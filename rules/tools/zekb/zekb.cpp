@@ -99,7 +99,10 @@ int main(int argc, char** argv)
             },
             "statements to run (wins over -K)")
         .Option("-K,-k", &file, "a rule file to run", "FILE")
-        .Option("-D,-d", &debug, "debug flags", "LETTERS")
+        .Option("-D,-d", &debug,
+                "debug letters: I reads the file each #INCLUDE names (when rules are loaded or compiled "
+                "too), V echoes every line read",
+                "LETTERS")
         .Option("-I,-i", &init, "the initialisation file", "FILE")
         .Flag("-L,-l", &ignoring, "the words that follow are ignored")
         .Rest("WORDS", &ignored, "words after -L")

@@ -25,7 +25,6 @@ inline constexpr int kOk = 1;
 inline constexpr int kPackagePlaceholder = 1105;
 inline constexpr int kPackageList = 1108;
 // 28503 Install Package
-inline constexpr int kKeepLog = 1160;
 inline constexpr int kOverwriteInstalled = 1161;
 inline constexpr int kUseResponseFile = 1198;
 inline constexpr int kResponseFile = 1197;

@@ -42,6 +42,8 @@ class CLV_Wnd;
 class OCListView : public QTreeWidget {
 public:
     explicit OCListView(CLV_Wnd& owner);
+    // The width the first column's cells (icon and text) need.
+    int namesWidth() const { return sizeHintForColumn(0); }
 
 protected:
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
@@ -90,6 +92,12 @@ public:
     void deleteRow(std::size_t index) override;
     void sortBy(std::size_t column) override;
 
+    // With `on`, the first column shown (the objects' names) is as wide as
+    // its widest name or its heading, at most its table width, so that the
+    // columns after it stay in view in a narrow list; otherwise every column
+    // has its table width.
+    void setNameColumnFitted(bool on) { fitNames_ = on; }
+
     // A command of the window (menu, keys).
     virtual void command(long id);
     // Whether a payload of this format may be dropped here, and the drop.
@@ -109,6 +117,13 @@ private:
     friend class OCListView;
     QTreeWidgetItem* makeItem(const ListRow& row) const;
     short columnType(std::size_t column) const;
+    // The width of table column `column`'s heading with the header's
+    // margins and sort mark; the column's width: the table's characters,
+    // at least its heading.
+    int headingWidth(std::size_t column) const;
+    int columnWidth(std::size_t column) const;
+    // Fits the name column when asked to (setNameColumnFitted).
+    void fitNameColumn();
 
     OCListView* list_;
     CCtlObj* owner_ = nullptr;
@@ -116,6 +131,8 @@ private:
     std::vector<ListRow> rows_;  // in list order, one per item
     std::vector<long> context_;
     std::size_t firstColumn_ = 0;
+    bool filling_ = false;
+    bool fitNames_ = false;
     QList<QPixmap> images_;
 };
 
@@ -144,10 +161,11 @@ private:
 };
 
 // A list of an add/delete pair: selection changes and double clicks go to
-// the pair.
+// the pair. Two such lists stand side by side, so the name column is fitted
+// to the names.
 class CAddDelListWnd : public DMListWnd {
 public:
-    using DMListWnd::DMListWnd;
+    explicit CAddDelListWnd(QWidget* parent = nullptr) : DMListWnd(parent) { setNameColumnFitted(true); }
     void setPair(CAddDelPair* pair) { pair_ = pair; }
 
 protected:

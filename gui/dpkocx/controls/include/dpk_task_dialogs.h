@@ -40,6 +40,9 @@ private:
 
     QString hostName_;
     std::string packageName_;
+    // The saved task's package is in the list no longer (deleted since):
+    // it stays the task's until the user chooses another.
+    bool packageMissing_ = false;
     PackageCtlObj packages_;
     DMListWnd* packageList_ = nullptr;
     bool loading_ = false;
@@ -62,7 +65,6 @@ protected:
 private:
     void enablePath();
 
-    int keepLog_ = 0;
     QString responseFile_;
     int optionFlag_ = 0;
     int useResponseFile_ = 0;

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QVBoxLayout>
@@ -187,12 +188,36 @@ void CLV_Wnd::fill(std::unique_ptr<ListTable> table, CCtlObj* owner, std::vector
         titles << QString::fromStdString(table_->columns[c].title);
     list_->setHeaderLabels(titles);
     for (std::size_t c = firstColumn_; c < table_->columns.size(); ++c)
-        list_->setColumnWidth(static_cast<int>(c - firstColumn_),
-                              std::max(static_cast<int>(table_->columns[c].width) * 8, 40));
+        list_->setColumnWidth(static_cast<int>(c - firstColumn_), columnWidth(c));
+    filling_ = true;
     for (const ListRow& row : table_->rows)
         insertRow(row, false);
+    filling_ = false;
+    fitNameColumn();
     if (owner_ && table_->rows.size() > 1 && !(owner_->listFlags() & kListNoAutoSort))
         sortBy(1);
+}
+
+int CLV_Wnd::headingWidth(std::size_t column) const
+{
+    const QHeaderView* header = list_->header();
+    const QStyle* style = header->style();
+    const int chrome = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+        style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    return header->fontMetrics().horizontalAdvance(QString::fromStdString(table_->columns[column].title)) + chrome;
+}
+
+int CLV_Wnd::columnWidth(std::size_t column) const
+{
+    return std::max({static_cast<int>(table_->columns[column].width) * 8, 40, headingWidth(column)});
+}
+
+void CLV_Wnd::fitNameColumn()
+{
+    if (!fitNames_ || !table_ || table_->columns.size() <= firstColumn_)
+        return;
+    const int names = list_->namesWidth();
+    list_->setColumnWidth(0, std::min(std::max(headingWidth(firstColumn_), names), columnWidth(firstColumn_)));
 }
 
 std::size_t CLV_Wnd::count() const
@@ -237,6 +262,8 @@ std::size_t CLV_Wnd::insertRow(const ListRow& row, bool unique)
     }
     rows_.push_back(row);
     list_->addTopLevelItem(makeItem(row));
+    if (!filling_)
+        fitNameColumn();
     return rows_.size() - 1;
 }
 

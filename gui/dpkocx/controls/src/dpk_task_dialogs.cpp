@@ -120,7 +120,13 @@ bool DistPackDlg::exchange(bool toMembers)
         return false;
     TaskLock lock;
     if (toMembers) {
-        packageName_ = selectedPackageName(*packageList_);
+        // A saved package that no longer exists stays until another is
+        // chosen: the task is then refused naming it, and the saved task
+        // keeps it, instead of losing it without a word.
+        const std::string chosen = selectedPackageName(*packageList_);
+        if (!chosen.empty() || !packageMissing_)
+            packageName_ = chosen;
+        packageMissing_ = packageMissing_ && chosen.empty();
         return true;
     }
     auto* combo = page()->itemAs<QComboBox>(ctl::kHost);
@@ -130,7 +136,7 @@ bool DistPackDlg::exchange(bool toMembers)
         combo->setEditText(hostName_);  // a host that is no item stays as text
     // Selecting the stored package must not refill the hosts.
     loading_ = true;
-    selectByName(*packageList_, packageName_);
+    packageMissing_ = !selectByName(*packageList_, packageName_) && !packageName_.empty();
     loading_ = false;
     return true;
 }
@@ -160,7 +166,6 @@ InstallDlg::InstallDlg() : DPKDialog(dlg::kInstall, 28, 5) { }
 
 void InstallDlg::doDataExchange(zeqtui::DataExchange& dx)
 {
-    dx.check(ctl::kKeepLog, keepLog_);
     dx.text(ctl::kResponseFile, responseFile_);
     dx.check(ctl::kOverwriteInstalled, optionFlag_);
     dx.check(ctl::kUseResponseFile, useResponseFile_);
@@ -173,7 +178,7 @@ bool InstallDlg::onInitDialog()
         packageList_->setSelectionNotifier([this] { setModified(true); });
         page()->on(ctl::kBrowseResponseFile, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { onBrowse(); });
         page()->on(ctl::kResponseFile, zeqtui::Notify::Change, [this](const zeqtui::Event&) { onOptionChanged(); });
-        for (int id : {ctl::kKeepLog, ctl::kOverwriteInstalled, ctl::kUseResponseFile})
+        for (int id : {ctl::kOverwriteInstalled, ctl::kUseResponseFile})
             page()->on(id, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { onOptionChanged(); });
         enablePath();
         return true;
@@ -335,8 +340,10 @@ bool DeinstallDlg::exchange(bool toMembers)
         return false;
     TaskLock lock;
     if (toMembers) {
+        // Every row of "Products to deinstall" is deinstalled, whatever is
+        // selected there: the list is what the user chose.
         products_.clear();
-        for (const CObjData& d : right_->selectedObjects())
+        for (const CObjData& d : right_->allObjects())
             products_.push_back(Product(d.sequenceNumber));
         return true;
     }

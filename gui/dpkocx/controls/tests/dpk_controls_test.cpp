@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -16,8 +17,11 @@
 #include <QPlainTextEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 
@@ -529,6 +533,11 @@ TEST_F(Controls, InstallParameters)
     auto& dialog = Dialog<InstallDlg>(d);
     zeqtui::Page& page = *dialog.page();
     EXPECT_FALSE(page.item(ctl::kResponseFile)->isEnabled());
+    // Every option the page shows is stored: no box that does nothing.
+    QStringList boxes;
+    for (const QCheckBox* box : page.findChildren<QCheckBox*>())
+        boxes << box->text();
+    EXPECT_EQ(boxes.join('|').toStdString(), "&Overwrite products already installed|Use a &response file");
     zeole::Variant state;
     ASSERT_TRUE(State(d, state));  // 200 is stored even without a package
     EXPECT_EQ(Parameters(state), nlsString(200) + "=" + nlsString(202) + ";");
@@ -589,6 +598,41 @@ TEST_F(Controls, DeinstallPerProduct)
     EXPECT_EQ(Selected(*Dialog<DeinstallDlg>(again).right()), "");
     ASSERT_TRUE(State(again, state));
     EXPECT_EQ(Parameters(state), "");
+
+    // Two products added one after the other are both deinstalled, though
+    // the second add leaves only the second selected.
+    auto& both = Dialog<DeinstallDlg>(again);
+    for (long row : {1L, 0L}) {
+        both.left()->deselectAll();
+        both.left()->select(row, true);
+        zeqtui::test::clickButton(both.page()->itemAs<QAbstractButton>(ctl::kAddProducts));
+    }
+    EXPECT_EQ(Selected(*both.left()), "");
+    ASSERT_TRUE(State(again, state));
+    {
+        OMTransactionScope lock;
+        ActualParameterList list;
+        ParallelStatement(state).actualParameters(list);
+        std::vector<long> products;
+        for (const ActualParameter& parameter : list)
+            products.push_back(ObjectParameter(parameter).object().objectID().sequenceID_);
+        std::sort(products.begin(), products.end());
+        EXPECT_EQ(products, (std::vector<long>{1, 2}));
+    }
+    // Every heading of both lists fits its column, margins included, and
+    // the product's name and operating system are in view side by side.
+    both.page()->show();
+    for (CAddDelListWnd* list : {both.left(), both.right()}) {
+        auto* tree = list->findChild<QTreeWidget*>();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_LE(tree->columnWidth(0) + tree->columnWidth(1), tree->viewport()->width());
+        const int margins = 2 * tree->header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, tree->header());
+        for (int c = 0; c < tree->columnCount(); ++c) {
+            const QString heading = tree->headerItem()->text(c);
+            EXPECT_GE(tree->columnWidth(c), tree->header()->fontMetrics().horizontalAdvance(heading) + margins)
+                << heading.toStdString();
+        }
+    }
     zeqtui::test::grabArtefact(*Dialog<DeinstallDlg>(again).page(), "dpk_deinstall");
 }
 

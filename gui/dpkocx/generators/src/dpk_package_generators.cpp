@@ -47,26 +47,38 @@ std::string stringValue(const ActualParameterMap& parameters, long nameID)
     return StringParameter(parameters.value(nlsString(nameID))).value();
 }
 
-// The text of the response file `name`, or false after message 242 when it
-// is missing, no regular file, larger than the setting "response file
-// limit" (bytes) or unreadable.
-bool readResponseFile(const std::string& name, std::string& text)
+// The text of the response file `name`, or false after adding its message
+// about `statement`: 292 when it is larger than the setting "response file
+// limit" (bytes), else 242 when it is missing, no regular file or
+// unreadable.
+bool readResponseFile(const ParallelStatement& statement, const std::string& name, std::string& text,
+                      ObjectMessageList& messages)
 {
     std::error_code error;
     std::filesystem::path path(name);
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!std::filesystem::is_regular_file(path, error)) {
+        addMessage(messages, statement, OM_MSG_FILE_UNREADABLE, name);
         return false;
-    std::uintmax_t size = std::filesystem::file_size(path, error);
-    long limit = numberSetting("response file limit", kResponseFileLimit);
-    if (error || size > static_cast<std::uintmax_t>(limit < 0 ? 0 : limit))
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        addMessage(messages, statement, OM_MSG_FILE_UNREADABLE, name);
         return false;
+    }
+    const long limit = numberSetting("response file limit", kResponseFileLimit);
+    if (size > static_cast<std::uintmax_t>(limit < 0 ? 0 : limit)) {
+        addMessage(messages, statement, OM_MSG_RESPONSE_FILE_TOO_LARGE, name, std::to_string(size),
+                   std::to_string(limit < 0 ? 0 : limit));
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
     std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
+    if (in)
+        content << in.rdbuf();
+    if (!in || in.bad()) {
+        addMessage(messages, statement, OM_MSG_FILE_UNREADABLE, name);
         return false;
+    }
     text = content.str();
     return true;
 }
@@ -181,10 +193,8 @@ std::string generateInstallPackageTcl(const ParallelStatement& statement, const 
     const ActualParameterList& responseFiles = parameters.find(nlsString(222));
     if (!responseFiles.empty()) {
         std::string file = StringParameter(responseFiles.front()).value();
-        if (!readResponseFile(file, responses)) {
-            addMessage(messages, statement, OM_MSG_FILE_UNREADABLE, file);
+        if (!readResponseFile(statement, file, responses, messages))
             return "";
-        }
     }
     return tclSetLine("responses", responses) + tclSetLine("packageName", package.name()) +
         "installPackageOperation $packageName {} " + std::to_string(flag) + " $responses\n";

@@ -211,14 +211,24 @@ TEST_F(ModelGenerators, InstallEmbedsARegularResponseFileWithinTheCap)
     EXPECT_EQ(Generate(5, {{29, "Office"}, {200, yes}, {222, rsp}}),
               tclSetLine("responses", "[setup]\nPATH=C:\\corvan\n{x\n") + tail + "1 $responses\n");
 
-    // Missing, a directory, one byte over the cap: 242 naming the file.
+    // Missing or a directory: 242 naming the file; one byte over the cap:
+    // 292 naming the file, its size and the limit.
     std::string big = TempFile("big.rsp", std::string(kResponseFileLimit + 1, 'x'));
     std::string atCap = TempFile("cap.rsp", std::string(kResponseFileLimit, 'x'));
     std::vector<long> ids;
-    for (const std::string& file : {dir + "/missing.rsp", dir, big}) {
+    for (const std::string& file : {dir + "/missing.rsp", dir}) {
         EXPECT_EQ(Generate(5, {{29, "Office"}, {200, yes}, {222, file}}, &ids), "") << file;
         EXPECT_EQ(ids, std::vector<long>{242});
     }
+    ParallelStatement over = Statement(5, {{29, "Office"}, {200, yes}, {222, big}});
+    ObjectMessageList tooLarge;
+    EXPECT_EQ(RunGenerator(5, over, tooLarge), "");
+    ASSERT_EQ(tooLarge.size(), 1u);
+    EXPECT_EQ(tooLarge[0].message().id(), 292);
+    const std::string said = "OM-292: The response file " + big + " holds " + std::to_string(kResponseFileLimit + 1) +
+        " bytes, more than the setting \"response file limit\" allows (" + std::to_string(kResponseFileLimit) +
+        " bytes).";
+    EXPECT_NE(tooLarge[0].message().text().find(said), std::string::npos) << tooLarge[0].message().text();
     EXPECT_NE(Generate(5, {{29, "Office"}, {200, yes}, {222, atCap}}), "");
 
     // A package not saved: the text and 104 about the package-name parameter.

@@ -34,6 +34,9 @@ inline constexpr long ZEUI_MSG_WKLD_KEPT_INVALID = 23344;
 inline constexpr long ZEUI_MSG_WKLD_LEFT_OUT = 23345;
 inline constexpr long ZEUI_MSG_WKLD_NO_SCHEMA = 23346;
 inline constexpr long ZEUI_MSG_WKLD_REASON_COUNT = 23347;
+// An append gave %1 applications numbered names (%2: each file name with
+// the name it was given): a file read again counts its requests twice.
+inline constexpr long ZEUI_MSG_WKLD_NUMBERED = 23370;
 // Ready, with the shared SQL area chosen: reading an instance's area again
 // replaces its earlier import.
 inline constexpr long ZEUI_MSG_WKLD_AREA_REPLACES = 23348;

@@ -45,6 +45,10 @@ public:
     bool RefreshIfStale();
     // Generate Files is enabled: at least one file is listed.
     bool GenerateEnabled() const;
+    // What the page says above the list when the session's analysis plans
+    // no files: 23376 when the session changed after its last analysis,
+    // 23377 without a complete one; empty after a complete analysis.
+    std::string NoticeText() const;
     // The header a row shows.
     const ZEIM_ImplFileHeader& Header(int row) const;
     // The end of an edit of row's location: a name the files can take is

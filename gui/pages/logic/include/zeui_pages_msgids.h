@@ -28,6 +28,12 @@ inline constexpr long ZEUI_MSG_LEGEND_FIXED = 23386;
 inline constexpr long ZEUI_MSG_LEGEND_TOGGLE = 23387;
 inline constexpr long ZEUI_MSG_NO_RECOMMENDATIONS = 23388;
 inline constexpr long ZEUI_MSG_NOT_ANALYSED = 23389;
+// The Review and Implement pages after the session changed since its last
+// analysis (or without a complete one).
+inline constexpr long ZEUI_MSG_REVIEW_EARLIER_ANALYSIS = 23375;
+inline constexpr long ZEUI_MSG_IMPLEMENT_ANALYSE_AGAIN = 23376;
+inline constexpr long ZEUI_MSG_IMPLEMENT_NOT_ANALYSED = 23377;
+inline constexpr long ZEUI_MSG_FROM_EARLIER_ANALYSIS = 23378;
 // The Analyze page's status: what the last complete analysis found.
 inline constexpr long ZEUI_MSG_ANALYSIS_FOUND = 23390;
 inline constexpr long ZEUI_MSG_ANALYSIS_FOUND_NONE = 23391;

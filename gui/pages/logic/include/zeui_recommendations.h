@@ -4,10 +4,11 @@
 // entry, the entry selected and whether View Detail applies to it, accept
 // and reject, and View Detail's questions.
 //
-// Accept and reject change three places in one repository transaction: the
+// Accept and reject change four places in one repository transaction: the
 // entry's rejected bit (ZE_VALIDATE), the session's rejected-recommendation
-// count and what the recommended object's RejectRecom / UndoRejectRecom
-// stores. The entry's status and the count in memory change only when the
+// count, what the recommended object's RejectRecom / UndoRejectRecom
+// stores, and the session's kept rejection of the proposal, which the next
+// analyses apply to the same proposal (zevd_rejections.h). The entry's status and the count in memory change only when the
 // transaction committed; after a failure both are as before (so are the
 // image and the rows), and a retry starts from there.
 //
@@ -82,6 +83,11 @@ public:
     // analysis's audit text, which says what it compared (23388 when it
     // wrote none).
     std::string EmptyText();
+    // Whether the session changed after the analysis whose recommendations
+    // the page shows (a collection or an edit made it invalid), and what the
+    // page then says above them (23375; empty otherwise).
+    bool FromEarlierAnalysis() const;
+    std::string EarlierAnalysisText() const;
     // View Detail's questions for the session: 23120 for an incomplete or
     // invalid analysis, 23121 when recommendations were rejected; false
     // when the user cancelled one. The dialog is the caller's.

@@ -222,6 +222,22 @@ void ZEUI_CollectLogic::ReportWorkloadOutcome()
         kept += failure.count;
     for (const auto& [reason, failure] : leftOut)
         left += failure.count;
+    // Applications an append had to number are told by name: the same file
+    // read again counts each of their requests twice.
+    std::string numbered;
+    for (const auto& [name, given] : outcome.numbered)
+        numbered += (numbered.empty() ? "" : ", ") + name + " as " + given;
+    if (!numbered.empty()) {
+        const std::string told = std::string(
+            zeui_message_text(ZEUI_MSG_WKLD_NUMBERED, ZEST_String(std::to_string(outcome.numbered.size()).c_str()),
+                              ZEST_String(numbered.c_str()))
+                .View());
+        if (kept == 0 && left == 0) {
+            ZEUI_MessageBox(ZEST_String(told.c_str()), ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
+            return;
+        }
+        numbered = told;
+    }
     if (kept == 0 && left == 0)
         return;
     // The details are a summary: per reason the count and the first
@@ -246,8 +262,10 @@ void ZEUI_CollectLogic::ReportWorkloadOutcome()
     const ZEST_String& schemas = m_document.Session().SchemaCollDate();
     if (schemas.IsMissing() || schemas.View() == ZEDT_Date::MissingDateText().View())
         text += " " + CollectText(ZEUI_MSG_WKLD_NO_SCHEMA);
+    if (!numbered.empty())
+        text += " " + numbered;
     ZEUI_MessageBox(ZEST_String(std::string_view(text)),
-                    ZEUI_MB_OK | (left != 0 ? ZEUI_MB_EXCLAMATION : ZEUI_MB_INFORMATION));
+                    ZEUI_MB_OK | (left != 0 || !numbered.empty() ? ZEUI_MB_EXCLAMATION : ZEUI_MB_INFORMATION));
 }
 
 bool ZEUI_CollectLogic::Run()

@@ -52,6 +52,15 @@ ZEUI_ImplementLogic::ZEUI_ImplementLogic(ZEUI_Document& document, ZEUI_EditList&
 
 ZEUI_ImplementLogic::~ZEUI_ImplementLogic() = default;
 
+std::string ZEUI_ImplementLogic::NoticeText() const
+{
+    switch (m_document.Session().Analysis_status()) {
+    case ZEOBTS_COMPLETE: return {};
+    case ZEOBTS_INVALID: return std::string(zeui_message_text(ZEUI_MSG_IMPLEMENT_ANALYSE_AGAIN).View());
+    default: return std::string(zeui_message_text(ZEUI_MSG_IMPLEMENT_NOT_ANALYSED).View());
+    }
+}
+
 std::string ZEUI_ImplementLogic::OutputDirectory() const
 {
     ZEST_String dir;

@@ -13,6 +13,7 @@
 #include "zeui_pages_msgids.h"
 #include "zeui_process.h"
 #include "zeut_workbench.h"
+#include "zevd_rejections.h"
 
 namespace {
 
@@ -155,8 +156,10 @@ bool ZEUI_RecommendationLogic::SetRejected(ZEVD_Validate& entry, bool reject)
             if (reject) {
                 session.IncrementRejectCount();
                 object->RejectRecom(&entry);
+                ZEVD_Rejections::Keep(entry);
             } else {
                 object->UndoRejectRecom(&entry);
+                ZEVD_Rejections::Forget(entry);
                 session.DecrementRejectCount();
             }
             entry.Status(reject ? (before.Status() | ZEVD_K_REJECTED) : (before.Status() & ~ZEVD_K_REJECTED));
@@ -211,6 +214,18 @@ std::string ZEUI_RecommendationLogic::EmptyText()
     if (joined.empty())
         return std::string(zeui_message_text(ZEUI_MSG_NO_RECOMMENDATIONS).View());
     return joined;
+}
+
+bool ZEUI_RecommendationLogic::FromEarlierAnalysis() const
+{
+    return m_document.Session().Analysis_status() == ZEOBTS_INVALID;
+}
+
+std::string ZEUI_RecommendationLogic::EarlierAnalysisText() const
+{
+    if (!FromEarlierAnalysis())
+        return {};
+    return std::string(zeui_message_text(ZEUI_MSG_REVIEW_EARLIER_ANALYSIS).View());
 }
 
 bool ZEUI_RecommendationLogic::ConfirmDetail()

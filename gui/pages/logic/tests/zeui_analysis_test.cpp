@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -219,6 +220,34 @@ TEST_F(Analysis, ACancelLeavesTheSessionIncompleteAndSaysSo)
     EXPECT_TRUE(page.ButtonsEnabled());
     EXPECT_TRUE(m_document.Stale(zeres::dlg::kRecommendationPage));
     EXPECT_EQ(ZEUI_RunningProcess::Depth(), 0u);
+}
+
+// Cancel Process while an analysis rule loops without calling anything:
+// the loop lets the window pump and looks at the cancel as a call does, so
+// the run ends as any cancelled one does, long before the loop would end.
+TEST_F(Analysis, ACancelEndsARuleLoopThatCallsNothing)
+{
+    const std::string rules = m_scratch.Path("spin.krl");
+    std::ofstream(rules) << "RULE spin ()\n{\n  ze_int_t i = 0;\n  MESSAGE ('spinning');\n"
+                            "  WHILE (i < 100000000) { i++; }\n  MESSAGE ('looped');\n}\n";
+    setenv("kb_rule_bootstrap_file", rules.c_str(), 1);
+    setenv("kb_rule_bootstrap_command", "spin ();", 1);
+    ZEUI_AnalysisLogic page(m_document);
+    page.Init();
+    // The first pump under the rule's message is its own; the next ones
+    // come from the loop.
+    int spinning = 0;
+    m_frontend.onPump = [&] {
+        if (m_frontend.status == "spinning" && ++spinning == 2)
+            zeut_set_ctrl_c();
+    };
+    page.PerformAnalysis();
+    ExampleRules();
+    EXPECT_EQ(spinning, 2);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "Analysing the session was cancelled.");
+    EXPECT_EQ(AnalysisState(m_road), "1 0 0");
+    EXPECT_EQ(page.DateText(), "Never (incomplete)");
 }
 
 // A failed run offers Retry, which runs the whole analysis again; the

@@ -1102,3 +1102,45 @@ TEST_F(CollectWorkload, ImportOutcomesSayWhatWasKeptInvalidOrLeftOut)
         m_document.Close();
     }
 }
+
+// The same KWF file imported again with the default Append To Existing:
+// the applications it had to number are named in the outcome, with what
+// it means (was: numbered without a word, every request counted twice).
+TEST_F(CollectWorkload, AnAppendThatNumbersApplicationsSaysSoByName)
+{
+    const std::string file = std::string(ZEPAGES_RULES_DIR) + "/zetune_workload.kwf";
+    const long gui = GuiSession("GUI_TWICE", false);
+    ASSERT_NE(gui, ZEVA_MISSING);
+    ASSERT_TRUE(m_document.Open(gui, "GUI_TWICE"));
+    for (int reading = 0; reading < 2; ++reading) {
+        SCOPED_TRACE(reading);
+        m_frontend.shown.clear();
+        ZEUI_CollectLogic tab(m_document);
+        tab.Init();
+        for (const int i : {0, 1, 2, 3})
+            tab.SetClassChecked(i, false);
+        tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
+            ZEUI_CollectOptionsPage& page = sheet.Page(0);
+            page.Shown();
+            page.Clicked(zeres::ctl::kSourceFiles);
+            page.Edited(zeres::ctl::kKwfFile, file, ZEUI_EditNotice::None);
+            page.SetCheck(zeres::ctl::kSaveInvalidRequests, true);
+            page.Clicked(zeres::ctl::kSaveInvalidRequests);
+            return sheet.Ok() == -1;
+        });
+        ASSERT_EQ(m_frontend.shown.size(), 1u);
+        const FakeFrontend::Shown& shown = m_frontend.shown[0];
+        const std::size_t told = shown.text.find(" applications of the file were added beside applications");
+        if (reading == 0) {
+            EXPECT_EQ(told, std::string::npos) << shown.text;
+            continue;
+        }
+        EXPECT_NE(shown.text.find("2 applications of the file were added beside applications of the same name, "
+                                  "under numbered names: ORDER_ENTRY as ORDER_ENTRY_1, HR as HR_1. If the file was "
+                                  "read before, their requests now count twice"),
+                  std::string::npos)
+            << shown.text;
+        EXPECT_EQ(shown.style, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
+    }
+    m_document.Close();
+}

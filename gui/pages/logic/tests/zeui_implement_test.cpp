@@ -16,6 +16,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -35,6 +36,8 @@
 #include "zeui_recommendations.h"
 #include "zeui_startup.h"
 #include "zeut_workbench.h"
+#include "zeob_types.h"
+#include "zeur_user_rule.h"
 #include "zevd_validate.h"
 
 namespace {
@@ -167,38 +170,73 @@ TEST_F(Implement, RejectedRecommendationsAskFirst)
     EXPECT_FALSE(Written().empty());
 }
 
-// A parameter recommendation rejected on the Review page: the instance
-// keeps its current value in an "override" rule of the parameter's kind, and
-// the parameter file leaves the recommended value commented out; the other
-// instance's file keeps it. Accepted back, the rule goes and the value is
-// written again; rejected once more, the next analysis leaves it alone.
-// The instance linked is taken for a running instance of its own here (its
-// identity not recorded, as in a repository collected before identities
-// were), so that both instances have a parameter recommendation.
-TEST_F(Implement, ARejectedParameterIsLeftOutOfTheFiles)
+// One rule for every kind of recommendation: a rejection made on the
+// Review page is kept by the session and outlives the next analysis for
+// the same proposal. Here the open_cursors change of one instance and the
+// index on a table's columns (a new proposal object each analysis): the
+// files leave them out (the parameter commented out, the index not
+// created), the next analysis makes both again, rejected, and counts them;
+// the other instance's change stays accepted. Accepted again, nothing is
+// kept and the analysis after accepts them. The instance linked is taken
+// for a running instance of its own here (its identity not recorded, as in
+// a repository collected before identities were), so that both instances
+// have a parameter recommendation.
+TEST_F(Implement, ARejectionOfEitherKindOutlivesTheNextAnalysis)
 {
     Raw("UPDATE ZE_OBJECT SET ZE_STR_ATTR_07 = NULL WHERE ZE_TYPE = 200 AND ZE_NAME = 'linked'");
     ExampleRules();
-    {
+    const auto analyse = [&] {
         ZEUI_AnalysisLogic analysis(m_document);
         analysis.Init();
         m_frontend.Answer({ZEUI_ID_YES});
         analysis.PerformAnalysis();
         m_frontend.shown.clear();
         m_frontend.ClearAnswers();
-    }
-    ASSERT_EQ(Rows("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ATTRIBUTE_NAME = 'open_cursors' AND ZE_ID = " +
-                   std::to_string(m_road)),
-              std::vector<std::string>{"2"});
+    };
+    analyse();
+    const std::string session = std::to_string(m_road);
+    // The findings' rejected bits: the parameter's by instance, the index's
+    // by its table and columns.
+    const auto rejected = [&] {
+        return Rows("SELECT O.ZE_NAME, V.ZE_STATUS & 1 FROM ZE_VALIDATE V, ZE_OBJECT O WHERE V.ZE_ID = " + session +
+                    " AND V.ZE_ATTRIBUTE_NAME = 'open_cursors' AND O.ZE_ID = V.ZE_OBJECT_ID "
+                    "UNION ALL SELECT I.ZE_TABLE_NAME || '(' || (SELECT GROUP_CONCAT(ZE_COLUMN_NAME) FROM "
+                    "ZE_INDEX_COLUMN C WHERE C.ZE_INDEX = I.ZE_INDEX) || ')', V.ZE_STATUS & 1 FROM ZE_VALIDATE V, "
+                    "ZE_INDEX I WHERE V.ZE_ID = " +
+                    session +
+                    " AND V.ZE_OBJECT_TYPE = 408 AND I.ZE_INDEX = V.ZE_OBJECT_ID AND I.ZE_TABLE_NAME = 'ORDERS' "
+                    "ORDER BY 1");
+    };
+    const std::vector<std::string> none = {"ORDERS(CUSTOMER_ID,ORDER_DATE)|0", "direct|0", "linked|0"};
+    const std::vector<std::string> both = {"ORDERS(CUSTOMER_ID,ORDER_DATE)|1", "direct|1", "linked|0"};
+    ASSERT_EQ(rejected(), none);
+    const std::string kept =
+        "SELECT ZE_RECOMMENDATION FROM ZE_VALIDATE WHERE ZE_OBJECT_TYPE = 9002 AND ZE_ID = " + session + " ORDER BY 1";
     ZEUI_RecommendationLogic review(m_document);
-    review.Fill();
-    ZEVD_Validate& finding = *review.TopLevel()[0];  // open_cursors of the instance direct
-    const std::string overrides =
-        "SELECT ZE_RULE_TYPE, ZE_INT FROM ZE_USER_RULE WHERE ZE_RULE_NAME = 'override' AND ZE_OWNER_ID = " +
-        std::to_string(finding.ObjectId());
-    ASSERT_TRUE(review.Toggle(finding));
-    ASSERT_TRUE(m_frontend.shown.empty()) << m_frontend.shown[0].text << "\n" << m_frontend.shown[0].details;
-    EXPECT_EQ(Rows(overrides), std::vector<std::string>{"219|50"});
+    const auto toggle = [&] {
+        review.Fill();
+        long toggled = 0;
+        for (ZEVD_Validate* finding : review.TopLevel()) {
+            const bool parameter = finding->AttributeName().View() == "open_cursors" &&
+                finding->Recommendation().View().ends_with("instance direct");
+            const bool index = finding->ObjectType() == ZE_K_OBJ_INDEX &&
+                finding->Recommendation().View().find("(CUSTOMER_ID, ORDER_DATE)") != std::string_view::npos;
+            if (parameter || index) {
+                EXPECT_TRUE(review.Toggle(*finding)) << finding->Recommendation().View();
+                ++toggled;
+            }
+        }
+        EXPECT_EQ(toggled, 2);
+        ASSERT_TRUE(m_frontend.shown.empty()) << m_frontend.shown[0].text << "\n" << m_frontend.shown[0].details;
+    };
+    toggle();
+    EXPECT_EQ(rejected(), both);
+    const std::vector<std::string> keys = Rows(kept);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].rfind("219 ", 0), 0u) << keys[0];
+    EXPECT_NE(keys[1].find(" OE.ORDERS (CUSTOMER_ID, ORDER_DATE)"), std::string::npos) << keys[1];
+    // No "override" rule keeps the parameter's value any more.
+    EXPECT_TRUE(Rows("SELECT * FROM ZE_USER_RULE WHERE ZE_RULE_NAME = 'override'").empty());
 
     const auto generate = [&] {
         for (const auto& f : std::filesystem::directory_iterator(m_out))
@@ -209,41 +247,80 @@ TEST_F(Implement, ARejectedParameterIsLeftOutOfTheFiles)
         EXPECT_TRUE(page.GenerateFiles());
         m_frontend.shown.clear();
         m_frontend.ClearAnswers();
-        return std::make_pair(FileText(m_out + "/init_DEMO.ora"), FileText(m_out + "/init_DEMO_linked.ora"));
+        return std::make_tuple(FileText(m_out + "/init_DEMO.ora"), FileText(m_out + "/init_DEMO_linked.ora"),
+                               FileText(m_out + "/DEMO_idx.sql"));
     };
-    const std::string kept = "\n#rejected: open_cursors = 100           #current value: 50\n";
+    const std::string left_out = "\n#rejected: open_cursors = 100           #current value: 50\n";
     const std::string changed = "\nopen_cursors = 100                      #current value: 50\n";
-    auto [direct, linked] = generate();
-    EXPECT_NE(direct.find(kept), std::string::npos) << direct;
-    EXPECT_EQ(direct.find(changed), std::string::npos) << direct;
-    EXPECT_NE(linked.find(changed), std::string::npos) << linked;
+    const auto expect_left_out = [&] {
+        auto [direct, linked, indexes] = generate();
+        EXPECT_NE(direct.find(left_out), std::string::npos) << direct;
+        EXPECT_EQ(direct.find(changed), std::string::npos) << direct;
+        EXPECT_NE(linked.find(changed), std::string::npos) << linked;
+        EXPECT_EQ(indexes.find("(CUSTOMER_ID"), std::string::npos) << indexes;
+    };
+    expect_left_out();
 
-    ASSERT_TRUE(review.Toggle(finding));
-    EXPECT_TRUE(Rows(overrides).empty());
-    std::tie(direct, linked) = generate();
+    // The next analysis: the same proposals, rejected again and counted;
+    // the files leave them out as before.
+    analyse();
+    EXPECT_EQ(rejected(), both);
+    EXPECT_EQ(Rows(kept), keys);
+    EXPECT_EQ(AnalysisState(m_road), "2 1 2");
+    review.Fill();
+    long shown_rejected = 0;
+    for (ZEVD_Validate* finding : review.TopLevel())
+        shown_rejected += zeui_recommendation_image(*finding) == ZEUI_IMAGE_REJECTED ? 1 : 0;
+    EXPECT_EQ(shown_rejected, 2);
+    expect_left_out();
+
+    // Accepted again on the page: nothing kept, and the analysis after it
+    // accepts both; the files carry them.
+    toggle();
+    EXPECT_EQ(rejected(), none);
+    EXPECT_TRUE(Rows(kept).empty());
+    analyse();
+    EXPECT_EQ(rejected(), none);
+    EXPECT_EQ(AnalysisState(m_road), "2 1 0");
+    auto [direct, linked, indexes] = generate();
     EXPECT_NE(direct.find(changed), std::string::npos) << direct;
-    EXPECT_EQ(Undated(direct), Undated(FileText(m_demo + "/ROAD_1_init_DEMO.ora")));
-
-    // Rejected again, the next analysis keeps the instance's value: only the
-    // other instance is still told to change it.
-    ASSERT_TRUE(review.Toggle(finding));
-    ExampleRules();
-    ZEUI_AnalysisLogic analysis(m_document);
-    analysis.Init();
-    m_frontend.Answer({ZEUI_ID_YES});
-    analysis.PerformAnalysis();
-    const std::vector<std::string> findings =
-        Rows("SELECT ZE_RECOMMENDATION FROM ZE_VALIDATE WHERE ZE_ATTRIBUTE_NAME = 'open_cursors' AND ZE_ID = " +
-             std::to_string(m_road));
-    EXPECT_EQ(findings, std::vector<std::string>{"Change open_cursors to 100 on the instance linked"});
-    EXPECT_EQ(Rows(overrides), std::vector<std::string>{"219|50"});
+    EXPECT_NE(indexes.find("(CUSTOMER_ID"), std::string::npos) << indexes;
     // The other instance's file keeps its own name: it never takes the
     // name of the first instance's file, which it would replace.
     ZEUI_ImplementLogic page(m_document, m_list);
     page.Init();
     const std::vector<std::string> names = Locations();
     EXPECT_NE(std::find(names.begin(), names.end(), "init_DEMO_linked.ora"), names.end());
-    EXPECT_EQ(std::find(names.begin(), names.end(), "init_DEMO.ora"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "init_DEMO.ora"), names.end());
+}
+
+// A rejection made before rejections were kept: the finding's rejected bit
+// alone, or for a parameter the "override" rule an earlier version left on
+// the instance. The next analysis keeps both as rejections of their
+// proposals and removes the rule.
+TEST_F(Implement, EarlierRejectionsAreKeptByTheNextAnalysis)
+{
+    Raw("UPDATE ZE_OBJECT SET ZE_STR_ATTR_07 = NULL WHERE ZE_TYPE = 200 AND ZE_NAME = 'linked'");
+    ExampleRules();
+    const std::string session = std::to_string(m_road);
+    Raw("UPDATE ZE_VALIDATE SET ZE_STATUS = ZE_STATUS | 1 WHERE ZE_OBJECT_TYPE = 408 AND ZE_ID = " + session);
+    Raw("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID, ZE_RULE_TYPE, ZE_RULE_NAME, ZE_INT, ZE_DATATYPE, ZE_RULE_ID) "
+        "SELECT ZE_ID, 219, 'override', 50, 1, " +
+        std::to_string(zeur_rule_id(ZE_K_OBJ_IP_OPEN_CURSORS, ZEST_String("override"))) +
+        " FROM ZE_OBJECT WHERE ZE_TYPE = 200 AND ZE_NAME = 'linked'");
+    ZEUI_AnalysisLogic analysis(m_document);
+    analysis.Init();
+    m_frontend.Answer({ZEUI_ID_YES});
+    analysis.PerformAnalysis();
+    const std::vector<std::string> indexes =
+        Rows("SELECT ZE_STATUS & 1 FROM ZE_VALIDATE WHERE ZE_OBJECT_TYPE = 408 AND ZE_ID = " + session);
+    ASSERT_FALSE(indexes.empty());
+    EXPECT_EQ(indexes, std::vector<std::string>(indexes.size(), "1"));
+    EXPECT_EQ(Rows("SELECT O.ZE_NAME || ':' || (V.ZE_STATUS & 1) FROM ZE_VALIDATE V, ZE_OBJECT O WHERE V.ZE_ID = " +
+                   session + " AND V.ZE_OBJECT_TYPE = 219 AND O.ZE_ID = V.ZE_OBJECT_ID ORDER BY 1"),
+              (std::vector<std::string>{"direct:0", "linked:1"}));
+    EXPECT_TRUE(Rows("SELECT * FROM ZE_USER_RULE WHERE ZE_RULE_NAME = 'override'").empty());
+    EXPECT_EQ(AnalysisState(m_road), "2 1 " + std::to_string(indexes.size() + 1));
 }
 
 // The end of a location edit: names that could leave the directory are

@@ -32,14 +32,18 @@ protected:
         m_frontend.shown.clear();
     }
 
-    // The findings' status words in order, and the session's count.
+    // The findings' status words in order, the session's count and how many
+    // rejections it keeps.
     std::string Stored() const
     {
         std::string out;
         for (const std::string& row : Rows("SELECT ZE_STATUS FROM ZE_VALIDATE WHERE ZE_ID = " + std::to_string(m_road) +
-                                           " ORDER BY ZE_DETAILS_START"))
+                                           " AND ZE_OBJECT_TYPE <> 9002 ORDER BY ZE_DETAILS_START"))
             out += row + " ";
-        return out + "count " + Rows("SELECT ZE_NUM_ATTR_06 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_road))[0];
+        return out + "count " +
+            Rows("SELECT ZE_NUM_ATTR_06 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_road))[0] + " kept " +
+            Rows("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_OBJECT_TYPE = 9002 AND ZE_ID = " +
+                 std::to_string(m_road))[0];
     }
 };
 
@@ -78,11 +82,11 @@ TEST_F(Recommendations, RejectTwoAcceptOneBack)
     ASSERT_TRUE(page.Toggle(*top[1]));  // the tablespace USERS
     EXPECT_EQ(zeui_recommendation_image(*top[2]), ZEUI_IMAGE_REJECTED);
     EXPECT_EQ(zeui_recommendation_image(*top[0]), ZEUI_IMAGE_ACCEPTED);
-    EXPECT_EQ(Stored(), "67584 67585 67585 67584 67584 count 2");
+    EXPECT_EQ(Stored(), "67584 67585 67585 67584 67584 count 2 kept 2");
     EXPECT_EQ(m_document.Session().RejectedRecommendationCount(), 2);
     ASSERT_TRUE(page.Toggle(*top[2]));
     EXPECT_EQ(zeui_recommendation_image(*top[2]), ZEUI_IMAGE_ACCEPTED);
-    EXPECT_EQ(Stored(), "67584 67585 67584 67584 67584 count 1");
+    EXPECT_EQ(Stored(), "67584 67585 67584 67584 67584 count 1 kept 1");
     EXPECT_EQ(m_document.Session().RejectedRecommendationCount(), 1);
     // A fresh read shows what is stored.
     page.Fill();
@@ -116,7 +120,7 @@ TEST_F(Recommendations, AFailedRejectChangesNothing)
     EXPECT_EQ(m_frontend.shown.size(), 1u);
     EXPECT_EQ(zeui_recommendation_image(entry), ZEUI_IMAGE_REJECTED);
     EXPECT_EQ(m_document.Session().RejectedRecommendationCount(), 1);
-    EXPECT_EQ(Stored(), "67584 67585 67584 67584 67584 count 1");
+    EXPECT_EQ(Stored(), "67584 67585 67584 67584 67584 count 1 kept 1");
 }
 
 // Refused while a process runs (23020); a finding that cannot be rejected
@@ -136,7 +140,7 @@ TEST_F(Recommendations, RefusedWhileAProcessRunsAndForFixedFindings)
     page.Fill();
     EXPECT_FALSE(page.Toggle(*page.TopLevel()[0]));
     EXPECT_EQ(zeui_recommendation_image(*page.TopLevel()[0]), ZEUI_IMAGE_FIXED);
-    EXPECT_EQ(Stored(), "2048 2048 2048 2048 2048 count 0");
+    EXPECT_EQ(Stored(), "2048 2048 2048 2048 2048 count 0 kept 0");
 }
 
 // A container first: View Detail off until a recommendation is selected;

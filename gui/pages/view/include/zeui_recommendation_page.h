@@ -32,6 +32,10 @@ public:
     // some), and the legend of the images with how to toggle.
     QLabel* EmptyLabel() const { return m_empty; }
     QWidget* Legend() const { return m_legend; }
+    // What the page says above the tree when the session changed after the
+    // analysis it shows (hidden otherwise); the items are then greyed, each
+    // saying so in its tool tip.
+    QLabel* EarlierLabel() const { return m_earlier; }
     // The tree item of an entry (null when it has none yet).
     static QTreeWidgetItem* ItemOf(const ZEVD_Validate& entry);
     static ZEVD_Validate* EntryOf(const QTreeWidgetItem* item);
@@ -58,11 +62,13 @@ private:
     void ShowImage(QTreeWidgetItem* item);
     void SyncDetail();
     void SyncEmpty();
+    void SyncEarlier();
     QWidget* MakeLegend();
 
     ZEUI_RecommendationLogic m_logic;
     QTreeWidget* m_tree;
     QLabel* m_empty;
+    QLabel* m_earlier;
     QWidget* m_legend = nullptr;
     QList<QPixmap> m_images;
     std::unique_ptr<QMenu> m_menu;

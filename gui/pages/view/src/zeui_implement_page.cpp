@@ -1,7 +1,9 @@
 // The Implement tab (see zeui_implement_page.h).
 #include "zeui_implement_page.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "zeqtui_units.h"
 #include "zeres_ids.h"
@@ -13,9 +15,21 @@ namespace ctl = zeres::ctl;
 
 ZEUI_ImplementPage::ZEUI_ImplementPage(ZEUI_Document& document, const std::string& defaultDirectory, QWidget* parent)
     : Page(zeui_catalogue(), zeres::dlg::kImplementPage, parent), m_document(document),
-      m_ctrl(new ZEUI_EditListCtrl(this)), m_logic(document, m_ctrl->List(), defaultDirectory)
+      m_ctrl(new ZEUI_EditListCtrl(this)), m_notice(new QLabel()), m_logic(document, m_ctrl->List(), defaultDirectory)
 {
-    controls().replace(ctl::kImplementFiles, m_ctrl);
+    // The list's place holds the list and, above it, what the page says
+    // when the analysis plans no files.
+    auto* box = new QWidget();
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_notice->setWordWrap(true);
+    m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_notice->setFrameShape(QFrame::StyledPanel);
+    m_notice->setMargin(4);
+    m_notice->hide();
+    column->addWidget(m_notice);
+    column->addWidget(m_ctrl, 1);
+    controls().replace(ctl::kImplementFiles, box);
     m_ctrl->onEndEdit = [this] { return EndCellEdit(); };
     m_ctrl->onClick = [this] { m_ctrl->EditCurrentCell(); };
     // Escape gives a typed location up, a refused one too: the cell keeps
@@ -48,6 +62,9 @@ void ZEUI_ImplementPage::Reload()
     m_logic.Init();
     m_ctrl->SyncRows();
     itemAs<QPushButton>(ctl::kGenerateFiles)->setEnabled(m_logic.GenerateEnabled());
+    const std::string notice = m_logic.NoticeText();
+    m_notice->setText(QString::fromStdString(notice));
+    m_notice->setVisible(!notice.empty());
 }
 
 void ZEUI_ImplementPage::RefreshIfStale()

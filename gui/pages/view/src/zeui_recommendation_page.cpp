@@ -44,7 +44,7 @@ protected:
 
 ZEUI_RecommendationPage::ZEUI_RecommendationPage(ZEUI_Document& document, QWidget* parent)
     : Page(zeui_catalogue(), zeres::dlg::kRecommendationPage, parent), m_logic(document), m_tree(new ToggleTree()),
-      m_empty(new QLabel())
+      m_empty(new QLabel()), m_earlier(new QLabel())
 {
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
@@ -55,10 +55,17 @@ ZEUI_RecommendationPage::ZEUI_RecommendationPage(ZEUI_Document& document, QWidge
     const std::vector<int> bitmaps(std::begin(ZEUI_RECOMMENDATION_BITMAPS), std::end(ZEUI_RECOMMENDATION_BITMAPS));
     m_images = zeui_catalogue().imageList(bitmaps);
     // The tree's place holds the tree, what the page says without
-    // recommendations above it, and the legend below it.
+    // recommendations or after the session changed above it, and the
+    // legend below it.
     auto* box = new QWidget();
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
+    m_earlier->setWordWrap(true);
+    m_earlier->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_earlier->setFrameShape(QFrame::StyledPanel);
+    m_earlier->setMargin(4);
+    m_earlier->hide();
+    column->addWidget(m_earlier);
     m_empty->setWordWrap(true);
     m_empty->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_empty->hide();
@@ -132,6 +139,10 @@ void ZEUI_RecommendationPage::Insert(ZEVD_Validate* entry, QTreeWidgetItem* pare
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(entry)));
     if (zeui_is_container(*entry) && entry->Child_count() > 0)
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    if (m_logic.FromEarlierAnalysis()) {
+        item->setForeground(0, m_tree->palette().brush(QPalette::Disabled, QPalette::Text));
+        item->setToolTip(0, zeui_qt_message(ZEUI_MSG_FROM_EARLIER_ANALYSIS));
+    }
     entry->Handle(item);
     ShowImage(item);
 }
@@ -146,6 +157,7 @@ void ZEUI_RecommendationPage::FillTree()
     m_filling = false;
     SyncDetail();
     SyncEmpty();
+    SyncEarlier();
 }
 
 void ZEUI_RecommendationPage::SyncDetail()
@@ -158,6 +170,14 @@ void ZEUI_RecommendationPage::SyncEmpty()
     const std::string text = m_logic.EmptyText();
     m_empty->setText(QString::fromStdString(text));
     m_empty->setVisible(!text.empty());
+}
+
+void ZEUI_RecommendationPage::SyncEarlier()
+{
+    // Only over recommendations: without any the page says why already.
+    const std::string text = m_logic.TopLevel().empty() ? std::string() : m_logic.EarlierAnalysisText();
+    m_earlier->setText(QString::fromStdString(text));
+    m_earlier->setVisible(!text.empty());
 }
 
 QWidget* ZEUI_RecommendationPage::MakeLegend()
@@ -199,6 +219,7 @@ void ZEUI_RecommendationPage::RefreshIfStale()
         m_filling = false;
         SyncDetail();
         SyncEmpty();
+        SyncEarlier();
     }
 }
 

@@ -172,3 +172,29 @@ TEST_F(CollectView, TheTabAndEveryPageOfSetupCollection)
         }),
         ZEUI_EXIT_OK);
 }
+
+// The outcome of a KWF import appended beside applications of the same
+// names: kept invalid, no schema, and the applications it numbered, each
+// by its names, in one message (the longest the import gives).
+TEST_F(CollectView, TheWorkloadOutcomeNamesTheApplicationsItNumbered)
+{
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "numbered")
+        .call([](QDialog& d) {
+            zeqtui::test::grabArtefact(d, "zeui_collect_workload_numbered");
+            EXPECT_TRUE(zeqtui::test::labelsFit(dynamic_cast<zeqtui::Window&>(d)));
+        })
+        .click(ctl::kOk);
+    EXPECT_EQ(Run([&](ZEUI_Application&) {
+                  const std::string text =
+                      std::string(zeui_message_text(ZEUI_MSG_WKLD_KEPT_INVALID, ZEST_String("16")).View()) + " " +
+                      std::string(zeui_message_text(ZEUI_MSG_WKLD_NO_SCHEMA).View()) + " " +
+                      std::string(zeui_message_text(ZEUI_MSG_WKLD_NUMBERED, ZEST_String("2"),
+                                                    ZEST_String("ORDER_ENTRY as ORDER_ENTRY_1, HR as HR_1"))
+                                      .View());
+                  ZEUI_MessageBox(ZEST_String(text.c_str()), ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
+              }),
+              ZEUI_EXIT_OK);
+}

@@ -34,6 +34,7 @@
 #include "zeui_process.h"
 #include "zeui_view.h"
 #include "zeui_view_testing.h"
+#include "zeob_tunesession.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -238,6 +239,61 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
                   zeqtui::test::clickButton(page->itemAs<QPushButton>(ctl::kViewDetail));
               }),
               ZEUI_EXIT_OK);
+}
+
+// A rejection made on the Review page outlives the next analysis: the
+// same proposals (a parameter's change, an index on the same columns) come
+// back rejected and counted, the others accepted; a double click accepts
+// one again.
+TEST_F(PagesView, ARejectionOutlivesTheNextAnalysisOnTheReviewPage)
+{
+    ModalScript script;
+    LogonAndOpen(script);
+    script.step(zeres::dlg::kMessage, "analyse again").click(ZEUI_ID_YES);
+    const auto rejectable = [](const QTreeWidgetItem* item) {
+        const QString text = item->text(0);
+        return text.startsWith("Change open_cursors") || text.contains("(CUSTOMER_ID, ORDER_DATE)");
+    };
+    EXPECT_EQ(Run([&](ZEUI_Application& app) {
+                  auto* page = ShowPage<ZEUI_RecommendationPage>(app, 3);
+                  ASSERT_NE(page, nullptr);
+                  QTreeWidget* tree = page->Tree();
+                  int chosen = 0;
+                  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                      if (rejectable(tree->topLevelItem(i))) {
+                          page->OnDoubleClick(tree->topLevelItem(i));
+                          ++chosen;
+                      }
+                  }
+                  ASSERT_EQ(chosen, 2);
+                  auto* analysis = ShowPage<ZEUI_AnalysisPage>(app, 2);
+                  ASSERT_NE(analysis, nullptr);
+                  zeqtui::test::clickButton(analysis->itemAs<QPushButton>(ctl::kPerformAnalysis));
+                  EXPECT_EQ(app.Document()->Session().Analysis_status(), ZEOBTS_COMPLETE);
+                  page = ShowPage<ZEUI_RecommendationPage>(app, 3);
+                  tree = page->Tree();
+                  ASSERT_EQ(tree->topLevelItemCount(), 5);
+                  QTreeWidgetItem* kept = nullptr;
+                  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                      QTreeWidgetItem* item = tree->topLevelItem(i);
+                      EXPECT_EQ(page->ImageOf(item), rejectable(item) ? ZEUI_IMAGE_REJECTED : ZEUI_IMAGE_ACCEPTED)
+                          << item->text(0).toStdString();
+                      if (rejectable(item) && kept == nullptr)
+                          kept = item;
+                  }
+                  EXPECT_EQ(app.Document()->Session().RejectedRecommendationCount(), 2);
+                  EXPECT_TRUE(page->EarlierLabel()->isHidden());
+                  tree->setCurrentItem(kept);
+                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_recommendations_kept");
+                  // Accepted again here: no longer rejected, nor counted.
+                  page->OnDoubleClick(kept);
+                  EXPECT_EQ(page->ImageOf(kept), ZEUI_IMAGE_ACCEPTED);
+                  EXPECT_EQ(app.Document()->Session().RejectedRecommendationCount(), 1);
+              }),
+              ZEUI_EXIT_OK);
+    EXPECT_EQ(
+        Rows("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_OBJECT_TYPE = 9002 AND ZE_ID = " + std::to_string(m_road)),
+        std::vector<std::string>{"1"});
 }
 
 // A session without recommendations: the Review page says so instead of

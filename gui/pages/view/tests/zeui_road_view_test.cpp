@@ -21,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -96,6 +98,13 @@ protected:
         fs::create_directory(m_files);
         setenv("implement_directory", m_files.c_str(), 1);
         RunDemoWorkload();
+        // The instance started today, as the workload it ran: the analysis
+        // takes its shared SQL area's executions as a day's.
+        const std::string startup = m_scratch.Path("startup.sql");
+        std::ofstream(startup) << "UPDATE SYS.V$INSTANCE SET VALUE = TO_NUMBER(TO_CHAR(SYSDATE, 'J')) WHERE KEY = "
+                                  "'STARTUP TIME - JULIAN';\nUPDATE SYS.V$INSTANCE SET VALUE = 0 WHERE KEY = "
+                                  "'STARTUP TIME - SECONDS';\n";
+        ASSERT_EQ(Cvnadm("run", m_demo + "/demo.db", startup, startup + ".log"), 0) << FileText(startup + ".log");
         // zetune's side runs on a copy of its own: repository and instance
         // as the program finds them.
         m_zetune = m_scratch.Path("zetune");
@@ -345,7 +354,7 @@ protected:
     // duration run writes several rows with their interval and the
     // counters' differences, zetune's single sample one row without
     // either); and the analyst's own choices: the rejected recommendation
-    // (its mark, the session's count and the rule that keeps the parameter)
+    // (its mark, the session's count and the session's kept rejection)
     // and the collection's working flag bits of the table whose attribute
     // was stored through its object sheet (the sheet writes the table and
     // its indexes back whole; Select does not read those bits back). Texts
@@ -439,13 +448,18 @@ protected:
                         value = "system";
                     } else if (table == "ZE_OBJECT" && row["ZE_TYPE"] == "10" && column == "ZE_NUM_ATTR_06") {
                         value = "rejected";
+                    } else if (table == "ZE_OBJECT" && row["ZE_TYPE"] == "702" && column == "ZE_NUM_ATTR_04" &&
+                               value != "0") {
+                        // A shared SQL area's program: the seconds since the
+                        // instance's start-up at each side's own reading.
+                        value = "read";
                     } else if (table == "ZE_VALIDATE" && column == "ZE_STATUS" &&
                                row["ZE_RECOMMENDATION"] == rejected) {
                         value = std::to_string(std::stol(value) & ~1L);
                     }
                     values += column + "=" + value + "|";
                 }
-                if (table == "ZE_USER_RULE" && row["ZE_RULE_NAME"] == "override")
+                if (table == "ZE_VALIDATE" && row["ZE_OBJECT_TYPE"] == "9002")
                     return;
                 values = std::regex_replace(std::regex_replace(values, request, "REQ"), requestPlace,
                                             "ZE_TYPE=704|$1|ZE_POSITION=aside|");
@@ -862,6 +876,33 @@ public:
         ASSERT_TRUE(frame.Command(cmd::kSessionDataReport));
     }
 
+    // After the collection: the Review and Implement pages say that the
+    // session changed after its last analysis and to analyse it again; the
+    // recommendations still shown are greyed as the earlier analysis's.
+    void AfterTheCollection(ZEUI_Application& a)
+    {
+        ZEUI_MainFrame& frame = *a.MainFrame();
+        auto* review = ShowPage<ZEUI_RecommendationPage>(a, 3);
+        ASSERT_NE(review, nullptr);
+        EXPECT_FALSE(review->EarlierLabel()->isHidden());
+        EXPECT_TRUE(review->EarlierLabel()->text().startsWith("The session changed after its last analysis"))
+            << review->EarlierLabel()->text().toStdString();
+        QTreeWidget* tree = review->Tree();
+        ASSERT_GT(tree->topLevelItemCount(), 0);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            EXPECT_EQ(tree->topLevelItem(i)->toolTip(0).toStdString(),
+                      "From the analysis made before the session changed.");
+        Grab(frame, "review-after-collection");
+        auto* implement = ShowPage<ZEUI_ImplementPage>(a, 4);
+        ASSERT_NE(implement, nullptr);
+        EXPECT_EQ(implement->List().List().RowCount(), 0);
+        EXPECT_FALSE(implement->itemAs<QPushButton>(ctl::kGenerateFiles)->isEnabled());
+        EXPECT_FALSE(implement->NoticeLabel()->isHidden());
+        EXPECT_TRUE(implement->NoticeLabel()->text().contains("perform the analysis again"))
+            << implement->NoticeLabel()->text().toStdString();
+        Grab(frame, "implement-after-collection");
+    }
+
     // Close.
     void Close(ZEUI_Application& a)
     {
@@ -994,7 +1035,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
     zeui_post_in_loop(app, [&](ZEUI_Application& a) {
         for (const Act act :
              {&GuiRoad::NewSession, &GuiRoad::Collect, &GuiRoad::EditTable, &GuiRoad::Analyze, &GuiRoad::Review,
-              &GuiRoad::Implement, &GuiRoad::CollectWithTheDefaults, &GuiRoad::Close}) {
+              &GuiRoad::Implement, &GuiRoad::CollectWithTheDefaults, &GuiRoad::AfterTheCollection, &GuiRoad::Close}) {
             (this->*act)(a);
             if (HasFatalFailure())
                 return;

@@ -33,9 +33,16 @@ struct StaleRow {
 const std::vector<StaleRow>& StaleTable()
 {
     static const std::vector<StaleRow>* table = new std::vector<StaleRow>{
-        {zeres::dlg::kCollectPage, {zeres::dlg::kNavigatorPage, zeres::dlg::kAnalyzePage}, false},
+        // A collection or an edit leaves the last analysis out of date: the
+        // Review and Implement pages say so.
+        {zeres::dlg::kCollectPage,
+         {zeres::dlg::kNavigatorPage, zeres::dlg::kAnalyzePage, zeres::dlg::kRecommendationPage,
+          zeres::dlg::kImplementPage},
+         false},
         {zeres::dlg::kAnalyzePage, {zeres::dlg::kRecommendationPage, zeres::dlg::kImplementPage}, false},
-        {zeres::dlg::kNavigatorPage, {zeres::dlg::kAnalyzePage, zeres::dlg::kImplementPage}, false},
+        {zeres::dlg::kNavigatorPage,
+         {zeres::dlg::kAnalyzePage, zeres::dlg::kRecommendationPage, zeres::dlg::kImplementPage},
+         false},
         {zeres::dlg::kScopePage,
          {zeres::dlg::kCollectPage, zeres::dlg::kAnalyzePage, zeres::dlg::kImplementPage},
          true},

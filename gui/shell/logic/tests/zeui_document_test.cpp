@@ -116,8 +116,13 @@ TEST_F(Document, MarkPagesStaleFollowsItsTable)
         std::vector<int> stale;
         bool refresh;
     } cases[] = {
-        {161, {187, 166}, false}, {166, {172, 164}, false}, {187, {166, 164}, false}, {191, {161, 166, 164}, true},
-        {242, {166}, true},       {172, {}, false},         {286, {}, false},
+        {161, {187, 166, 172, 164}, false},
+        {166, {172, 164}, false},
+        {187, {166, 172, 164}, false},
+        {191, {161, 166, 164}, true},
+        {242, {166}, true},
+        {172, {}, false},
+        {286, {}, false},
     };
     for (const auto& c : cases) {
         for (int page : ZEUI_WORK_PAGES)
