@@ -581,6 +581,39 @@ TEST_F(ConsoleRoad, ReportsNobodyTakesUpEndTheRunAfterTheTimeout)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
+// Reports the interpreter takes up but has not evaluated when the timeout
+// runs out: KVC-6 says the time ran out, not that a setting is wrong. The
+// agent's one report names so many products that storing them takes the
+// repository seconds, while the agent itself runs in a fraction of the
+// timeout.
+TEST_F(ConsoleRoad, ReportsStillEvaluatedAtTheTimeoutSayTheTimeRanOut)
+{
+    std::ofstream host(dir / "many.host");
+    host << "name h1\nrpc 10.0.0.1\ninstallations {{Linux 6 /opt/corvan us {";
+    for (int i = 0; i < 25000; ++i)
+        host << "{p" << i << " {Product " << i << "} 7.3." << i << " 1000} ";
+    host << "}}}\n";
+    host.close();
+    ::setenv("KITVANE_REPORT_SIZE_LIMIT", "4000000", 1);
+    zeqtui::test::ModalScript user;
+    user.step(0, "the refresh page").click(1);
+    kvconsole::TaskRun run = Run("run1");
+    run.progId = "DPK.RefreshObjCtrl.1";
+    run.hostDescription = dir / "many.host";
+    run.timeout = std::chrono::seconds(1);
+    try {
+        kvconsole::RunTask(run);
+        ADD_FAILURE() << "no error";
+    } catch (const kvconsole::Error& e) {
+        EXPECT_EQ(e.number(), 6) << e.what();
+        EXPECT_NE(std::string(e.what()).find("KVC-6: the time ran out: the console interpreter was taking up the "
+                                             "agent's reports but had not evaluated them all after 1 s (--timeout)"),
+                  std::string::npos)
+            << e.what();
+    }
+    ::unsetenv("KITVANE_REPORT_SIZE_LIMIT");
+}
+
 // The task state file: one that could not be written is refused before the
 // page; one that fails after it ends the run naming it; a written one is
 // complete, with nothing left beside it; a refused or cancelled task leaves

@@ -845,11 +845,12 @@ protected:
         // Each request with its statement and the figures of it and of its
         // transaction, program and application (a request's statement id
         // and the id of the request it belongs to, new with every import,
-        // left out).
+        // left out; so is a shared SQL area program's seconds since its
+        // instance's start-up, which each import reads at its own moment).
         std::string figures;
         for (const char* o : {"a", "p", "t", "r"}) {
             for (int n = 1; n <= 15; ++n) {
-                if (std::string(o) == "r" && (n == 4 || n == 5))
+                if ((std::string(o) == "r" && (n == 4 || n == 5)) || (std::string(o) == "p" && n == 4))
                     continue;
                 figures += std::string(", ") + o + ".ZE_NUM_ATTR_" + (n < 10 ? "0" : "") + std::to_string(n);
             }

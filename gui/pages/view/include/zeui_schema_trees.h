@@ -9,10 +9,13 @@
 
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
+#include <QWidget>
 
 #include "zeui_schema_choice.h"
 
@@ -71,10 +74,21 @@ private:
     bool m_updating = false;
 
     // Drops the user's input (mouse, keys, wheel, context menus, shortcuts,
-    // closing a window) while installed on the application.
+    // closing a window) while installed on the application, but for a window
+    // opened after it was installed (the box a failed reading shows before
+    // the reading ends): that window takes its input, as a modal box over
+    // the held windows.
     class InputHold : public QObject {
+    public:
+        // Notes the windows shown when the hold is installed.
+        void Start();
+
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        bool ForOpenedWindow(QObject* watched) const;
+        std::vector<QPointer<QWidget>> m_held;
     };
     InputHold m_inputHold;
 };

@@ -1,10 +1,12 @@
 // The Schema page's choice trees on the screen (see zeui_schema_trees.h).
 #include "zeui_schema_trees.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QInputEvent>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "zeco_collect.h"
 #include "zedm_directory.h"
@@ -60,16 +62,48 @@ void ZEUI_SchemaTrees::Reading(bool on)
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr)
         return;
-    if (on)
+    if (on) {
+        m_inputHold.Start();
         app->installEventFilter(&m_inputHold);
-    else
+    } else {
         app->removeEventFilter(&m_inputHold);
+    }
+}
+
+void ZEUI_SchemaTrees::InputHold::Start()
+{
+    m_held.clear();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            m_held.emplace_back(window);
+    }
+}
+
+bool ZEUI_SchemaTrees::InputHold::ForOpenedWindow(QObject* watched) const
+{
+    QWidget* window = nullptr;
+    if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        window = widget->window();
+    } else if (auto* handle = qobject_cast<QWindow*>(watched)) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() == handle)
+                window = top;
+        }
+    }
+    if (window == nullptr || !window->isVisible())
+        return false;
+    for (const QPointer<QWidget>& held : m_held) {
+        if (held == window)
+            return false;
+    }
+    return true;
 }
 
 bool ZEUI_SchemaTrees::InputHold::eventFilter(QObject* watched, QEvent* event)
 {
-    if (dynamic_cast<QInputEvent*>(event) != nullptr || event->type() == QEvent::Shortcut ||
-        event->type() == QEvent::Close)
+    const bool input = dynamic_cast<QInputEvent*>(event) != nullptr || event->type() == QEvent::Shortcut ||
+        event->type() == QEvent::Close;
+    if (input && !ForOpenedWindow(watched))
         return true;
     return QObject::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -171,6 +172,55 @@ TEST_F(CollectView, TheTabAndEveryPageOfSetupCollection)
             zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_collect_never");
         }),
         ZEUI_EXIT_OK);
+}
+
+// The target down for maintenance (its database file moved away): Get
+// Schemas on the Schema page fails with its box over the sheet. The box
+// takes the user's clicks and keys as every command box does: Ignore (by
+// the mouse) returns to the sheet; the next failure's Tab to Retry and
+// Space, with the file back, read the schemas; the sheet's Cancel then
+// ends it.
+TEST_F(CollectView, TheBoxOfAFailedGetSchemasOverTheSheetTakesKeysAndClicks)
+{
+    const std::string target = m_demo + "/demo.db";
+    const std::string away = m_demo + "/demo.db.maintenance";
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "analysed").click(ZEUI_ID_YES);
+    script.step(ModalScript::kAny, "setup collection").call([&](QDialog& d) {
+        ZEUI_CollectPropSheet& sheet = CollectSheet(d);
+        sheet.setActivePage(2);
+        auto* get = sheet.View(2)->itemAs<QPushButton>(zeres::ctl::kGetSchemas);
+        std::filesystem::rename(target, away);
+        zeqtui::test::clickButton(get);
+        EXPECT_FALSE(sheet.View(2)->Logic().Ready());
+        zeqtui::test::clickButton(get);
+        EXPECT_TRUE(sheet.View(2)->Logic().Ready()) << "Retry read the schemas";
+        // The sheet takes its clicks again.
+        zeqtui::test::clickButton(sheet.itemAs<QAbstractButton>(2));
+    });
+    script.step(zeres::dlg::kMessage, "get schemas fails: Ignore by the mouse").click(ZEUI_ID_IGNORE);
+    script.step(zeres::dlg::kMessage, "get schemas fails: Retry by the keys").call([&](QDialog& d) {
+        zeqtui::Window* box = zeqtui::Window::of(&d);
+        const std::string details = box->itemAs<QPlainTextEdit>(ctl::kMessageDetails)->toPlainText().toStdString();
+        EXPECT_NE(details.find("ZE-07014"), std::string::npos) << details;
+        zeqtui::test::grabArtefact(d, "zeui_get_schemas_failed");
+        std::filesystem::rename(away, target);
+        // Tab from Abort (focused first) to Retry, then Space.
+        auto* retry = box->itemAs<QPushButton>(ZEUI_ID_RETRY);
+        for (int i = 0; i < 4 && d.focusWidget() != retry; ++i)
+            QTest::keyClick(d.focusWidget() != nullptr ? d.focusWidget() : &d, Qt::Key_Tab);
+        ASSERT_EQ(d.focusWidget(), retry) << "Tab moves the focus to Retry";
+        QTest::keyClick(retry, Qt::Key_Space);
+    });
+    EXPECT_EQ(Run([&](ZEUI_Application& app) {
+                  ZEUI_CollectPage* tab = CollectTab(app);
+                  ASSERT_NE(tab, nullptr);
+                  zeqtui::test::clickButton(tab->itemAs<QPushButton>(zeres::ctl::kSetupCollection));
+              }),
+              ZEUI_EXIT_OK);
+    EXPECT_EQ(script.results(), (std::vector<int>{1, 1, ZEUI_ID_YES, ZEUI_ID_IGNORE, ZEUI_ID_RETRY, 2}));
 }
 
 // The outcome of a KWF import appended beside applications of the same

@@ -76,6 +76,15 @@ public:
     // Closes the session: refused with 23020 while a process runs; else no
     // session. True when closed.
     bool Close();
+    // The open session's row is gone (another window or program deleted or
+    // replaced it): message 23392 names it once and the session is closed,
+    // so that no command runs on it. Nothing is read while a process runs,
+    // and a repository that cannot be read says nothing here (the command
+    // that follows reports it). True when the session was closed.
+    bool LeaveIfGone();
+    // Whether the open session's row is gone (false without a session, while
+    // a process runs, or when the repository cannot be read).
+    bool SessionGone() const;
     // Delete Session: guarded; the question 23008; the session deleted in a
     // transaction under the pattern (context 23196, Retry deletes again);
     // then closed. A delete that fails keeps the session open and says

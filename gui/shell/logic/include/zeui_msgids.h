@@ -119,6 +119,10 @@ inline constexpr long ZEUI_MSG_DELETE_OBJECT = 23110;
 inline constexpr long ZEUI_MSG_DELETE_USED_TABLE = 23360;
 inline constexpr long ZEUI_MSG_OBJECT_GONE = 23361;
 inline constexpr long ZEUI_MSG_CHANGED_ELSEWHERE = 23362;
+// The open session was deleted or replaced by another window or program.
+inline constexpr long ZEUI_MSG_SESSION_GONE = 23392;
+// Export Environment of a session whose environment was never collected.
+inline constexpr long ZEUI_MSG_NO_ENVIRONMENT = 23393;
 inline constexpr long ZEUI_MSG_CTX_MODIFY = 23198;
 // Modify: the sheet's caption (the object's name).
 inline constexpr long ZEUI_MSG_MODIFY_CAPTION = 23038;

@@ -168,11 +168,14 @@ bool ZEUI_Command::Handle()
         zeui_request_quit(m_endStatus);
         return false;
     }
-    if (!r.byButton)
+    if (m_answer == ZEUI_ID_ABORT && r.byButton) {
+        zeui_request_quit(m_endStatus);
         return false;
-    switch (m_answer) {
-    case ZEUI_ID_ABORT: zeui_request_quit(m_endStatus); return false;
-    case ZEUI_ID_RETRY: return true;
-    default: return false;  // Ignore, 5024, Escape and the close box: given up
     }
+    if (m_answer == ZEUI_ID_RETRY && r.byButton)
+        return true;
+    // Given up (Ignore, 5024, Escape, the close box, a cancel's Continue):
+    // the status line no longer shows the action's progress as if it ran.
+    zeut_wip_message(r.message, ContextText(m_context));
+    return false;
 }

@@ -184,6 +184,32 @@ bool ZEUI_Document::Close()
     return true;
 }
 
+bool ZEUI_Document::SessionGone() const
+{
+    if (!HasSession() || ZEUI_RunningProcess::Depth() > 0)
+        return false;
+    try {
+        ZEOB_Base probe;
+        probe.Id(m_session->Id());
+        ZEDB_ReadOnlyRepositoryTxn txn;
+        const bool gone = probe.Exists(1) == 0;
+        txn.Commit();
+        return gone;
+    } catch (const ZEEX_Exception&) {
+        return false;
+    }
+}
+
+bool ZEUI_Document::LeaveIfGone()
+{
+    if (!SessionGone())
+        return false;
+    const std::string name = m_name;
+    New();
+    zeui_message(ZEUI_MSG_SESSION_GONE, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS, name.c_str());
+    return true;
+}
+
 bool ZEUI_Document::Delete()
 {
     if (IsProcessRunning(true))

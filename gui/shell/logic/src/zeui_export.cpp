@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "zedm_directory.h"
+#include "zedt_date.h"
 #include "zeev_environment.h"
 #include "zefl_file.h"
 #include "zels_lschema.h"
@@ -240,6 +241,11 @@ bool zeui_export_object(ZEUI_Navigator& navigator, const ZEUI_ExportDialog& dial
 bool zeui_export_environment(ZEUI_Document& document, const ZEUI_ExportDialog& dialog)
 {
     const long session = document.Session().Id();
+    const ZEST_String& collected = document.Session().EnvironmentCollDate();
+    if ((collected.IsMissing() || collected.View() == ZEDT_Date::MissingDateText().View()) &&
+        zeui_message(ZEUI_MSG_NO_ENVIRONMENT, ZEUI_MB_OK | ZEUI_MB_CANCEL | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS,
+                     document.SessionName().c_str()) != ZEUI_ID_OK)
+        return false;
     return ExportSession(ZEUI_MSG_EXPORT_ENVIRONMENT_TITLE, dialog, [&](const std::string& file, bool rules) {
         ZEEV_Environment environment;
         environment.Id(session);

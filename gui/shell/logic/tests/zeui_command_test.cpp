@@ -17,7 +17,9 @@
 #include "zeshell_fake_frontend.h"
 #include "zeui_command.h"
 #include "zeui_exit.h"
+#include "zeui_message.h"
 #include "zeui_msgids.h"
+#include "zeui_process.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -246,3 +248,49 @@ TEST_F(CommandPattern, TheWorkbenchStartAppendsTheLogItsActionRecorded)
 }
 
 }  // namespace
+
+// An action given up leaves the status line saying so, not showing its
+// progress as if it still ran; a retry that succeeds keeps what the action
+// wrote last.
+TEST_F(CommandPattern, AnActionGivenUpSaysSoOnTheStatusLine)
+{
+    zeut_set_wip(ZEUI_StatusTextCallback);
+    m_frontend.statusBar = true;
+    struct Case {
+        const char* what;
+        std::vector<long> answers;
+        bool cancel;
+        const char* status;
+    } cases[] = {
+        {"ignore", {ZEUI_ID_IGNORE}, false, "Writing the session data report did not succeed."},
+        {"escape", {ZEUI_ID_CANCEL}, false, "Writing the session data report did not succeed."},
+        {"retry, then ignore",
+         {ZEUI_ID_RETRY, ZEUI_ID_IGNORE},
+         false,
+         "Writing the session data report did not succeed."},
+        {"cancelled", {ZEUI_ID_CONTINUE}, true, "Writing the session data report was cancelled."},
+    };
+    for (const Case& c : cases) {
+        m_frontend.ClearAnswers();
+        for (long answer : c.answers)
+            m_frontend.Answer({answer});
+        EXPECT_FALSE(ZEUI_Command(ZEUI_MSG_CTX_SESSION_REPORT).Run([&] {
+            zeut_wip_message(ZEUI_MSG_SESSION_REPORT_PROGRESS, "/full/disk/ROAD_1.lis");
+            if (c.cancel)
+                throw ZEEX_Warning(7011);
+            zeex_signal_throw<ZEEX_FileError>(7029, "ROAD_1.lis");
+        })) << c.what;
+        EXPECT_EQ(m_frontend.status, c.status) << c.what;
+    }
+    m_frontend.ClearAnswers();
+    m_frontend.Answer({ZEUI_ID_RETRY});
+    int runs = 0;
+    EXPECT_TRUE(ZEUI_Command(ZEUI_MSG_CTX_SESSION_REPORT).Run([&] {
+        zeut_wip_message(ZEUI_MSG_SESSION_REPORT_PROGRESS, "ROAD_1.lis");
+        if (++runs == 1)
+            throw ZEEX_FileError(7029);
+        zeut_wip_message(ZEUI_MSG_DONE);
+    }));
+    EXPECT_EQ(m_frontend.status, std::string(zeui_message_text(ZEUI_MSG_DONE).View()));
+    zeut_set_wip(nullptr);
+}

@@ -230,6 +230,56 @@ TEST_F(Document, DeleteRemovesTheSessionOrNothing)
     EXPECT_EQ(SessionId("EMPTY"), empty);
 }
 
+// The open session deleted by another window (a second document on the
+// same repository), then replaced by a session of the same name (as Load
+// Sample replaces its own): this window says so once, by name, and closes
+// it; a session that still exists is left alone without a word.
+TEST_F(Document, ASessionDeletedOrReplacedElsewhereIsClosedHereWithOneMessage)
+{
+    ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+    m_frontend.shown.clear();
+    EXPECT_FALSE(m_document.SessionGone());
+    EXPECT_FALSE(m_document.LeaveIfGone());
+    EXPECT_TRUE(m_document.HasSession());
+    EXPECT_TRUE(m_frontend.shown.empty());
+
+    {
+        ZEUI_Document other;
+        ASSERT_TRUE(other.Open(m_road, "ROAD_1"));
+        m_frontend.Answer({ZEUI_ID_YES});
+        ASSERT_TRUE(other.Delete());
+    }
+    m_frontend.shown.clear();
+    const int changes = m_view.changes;
+    EXPECT_TRUE(m_document.SessionGone());
+    EXPECT_TRUE(m_document.LeaveIfGone());
+    EXPECT_FALSE(m_document.HasSession());
+    EXPECT_EQ(m_view.changes, changes + 1);
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text,
+              "The tuning session ROAD_1 no longer exists: another window or program deleted or replaced it. It is "
+              "closed here; nothing was written.");
+    EXPECT_FALSE(m_document.LeaveIfGone());
+    EXPECT_EQ(m_frontend.shown.size(), 1u);
+
+    // Replaced: the row of the same name is another session.
+    const long first = EmptySession("SAMPLE");
+    ASSERT_TRUE(m_document.Open(first, "SAMPLE"));
+    {
+        ZEUI_Document other;
+        ASSERT_TRUE(other.Open(first, "SAMPLE"));
+        m_frontend.Answer({ZEUI_ID_YES});
+        ASSERT_TRUE(other.Delete());
+    }
+    const long second = EmptySession("SAMPLE");
+    ASSERT_NE(second, first);
+    m_frontend.shown.clear();
+    EXPECT_TRUE(m_document.LeaveIfGone());
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_NE(m_frontend.shown[0].text.find("SAMPLE no longer exists"), std::string::npos);
+    EXPECT_FALSE(m_document.HasSession());
+}
+
 // Two schemas whose collection was interrupted: 23058 for each in order;
 // Yes deletes the first, No keeps the second's rows.
 TEST_F(Document, InterruptedSchemasAreSettledInOrder)

@@ -1646,6 +1646,16 @@ TEST_F(ExportObject, TheDatabaseWritesBothFilesAndAnInstanceItsDefinition)
 // model writes them; while a process runs nothing is asked or written.
 TEST_F(ExportObject, TheSessionsExportsUseThePathAsChosen)
 {
+    // The environment was never collected: the question first; Cancel
+    // leaves it without a dialog, OK goes on.
+    m_front.shown.clear();
+    m_front.Answer({ZEUI_ID_CANCEL});
+    EXPECT_FALSE(zeui_export_environment(*m_document, Choosing({Choice("none.txt", false, true, false)})));
+    ASSERT_EQ(m_front.shown.size(), 1U);
+    EXPECT_NE(m_front.shown[0].text.find("was never collected"), std::string::npos) << m_front.shown[0].text;
+    EXPECT_TRUE(m_titles.empty());
+    EXPECT_FALSE(fs::exists(m_scratch.Path("none.txt")));
+    m_front.Answer({ZEUI_ID_OK});
     ASSERT_TRUE(zeui_export_environment(*m_document, Choosing({Choice("env.txt", false, true, false)})));
     ZEEV_Environment environment;
     environment.Id(m_session);

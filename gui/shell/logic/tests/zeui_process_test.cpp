@@ -167,7 +167,9 @@ TEST_F(Markers, TheRefreshPumpsOnceItsIntervalHasPassed)
         }
     }));
     EXPECT_EQ(refreshes, 3);
-    EXPECT_EQ(m_frontend.pumps, 4);
+    // No refresh pumped; the status line saying the action was cancelled
+    // pumps once, as every status text does.
+    EXPECT_EQ(m_frontend.pumps, 5);
 }
 
 // The work-in-progress callback sends its text where the view says, and

@@ -32,9 +32,17 @@ public:
     // (the view: session, sheet, selection); none: no session.
     void SetContextSource(std::function<ZEUI_CommandContext()> source);
 
-    // Runs a command as the menus do: nothing when it is disabled, 23020
-    // and nothing else when it is guarded and a process runs. Answers
-    // whether its handler ran.
+    // The check that runs before every command and when the window becomes
+    // active again (the view: the open session still exists); a command
+    // is then judged by what the check left.
+    void SetCommandCheck(std::function<void()> check);
+    // Runs the command check once the event being handled is done (a
+    // window that the check may replace is still in its own signal).
+    void CheckLater();
+
+    // Runs a command as the menus do: the command check first; nothing when
+    // it is disabled, 23020 and nothing else when it is guarded and a
+    // process runs. Answers whether its handler ran.
     bool Command(int command);
     // Whether the command is enabled now.
     bool Enabled(int command) const;
@@ -61,6 +69,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildMenus();
@@ -68,9 +77,14 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void Track(QAction* action, int command);
+    void Check();
 
     std::map<int, std::function<void()>> m_handlers;
     std::function<ZEUI_CommandContext()> m_context;
+    std::function<void()> m_check;
+    bool m_checking = false;
+    // Commands running (nested while a long one pumps the events).
+    int m_commands = 0;
     std::multimap<int, QAction*> m_actions;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_statusPane = nullptr;

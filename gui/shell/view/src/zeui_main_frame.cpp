@@ -2,11 +2,13 @@
 #include "zeui_main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "zemm_message.h"
@@ -167,8 +169,31 @@ void ZEUI_MainFrame::UpdateCommands()
         action->setEnabled(Enabled(command));
 }
 
+void ZEUI_MainFrame::SetCommandCheck(std::function<void()> check)
+{
+    m_check = std::move(check);
+}
+
+void ZEUI_MainFrame::Check()
+{
+    // The check may show a message, whose end activates this window again;
+    // under a modal window of this program, or while a command runs (and
+    // pumps the events), the window's state stays as it is until that ends.
+    if (!m_check || m_checking || m_commands > 0 || QApplication::activeModalWidget() != nullptr)
+        return;
+    m_checking = true;
+    m_check();
+    m_checking = false;
+}
+
+void ZEUI_MainFrame::CheckLater()
+{
+    QTimer::singleShot(0, this, [this] { Check(); });
+}
+
 bool ZEUI_MainFrame::Command(int command)
 {
+    Check();
     if (!Enabled(command))
         return false;
     const ZEUI_CommandRow* row = zeui_command_row(command);
@@ -181,7 +206,14 @@ bool ZEUI_MainFrame::Command(int command)
         ZEMM_Message::Purge();
     // A copy: the handler may replace itself.
     const std::function<void()> handler = m_handlers[command];
-    handler();
+    ++m_commands;
+    try {
+        handler();
+    } catch (...) {
+        --m_commands;
+        throw;
+    }
+    --m_commands;
     UpdateCommands();
     return true;
 }
@@ -218,6 +250,16 @@ QString ZEUI_MainFrame::StatusText() const
 QString ZEUI_MainFrame::ProcessText() const
 {
     return m_processPane->text().trimmed();
+}
+
+void ZEUI_MainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The user comes back to this window (from another program's window,
+    // say): what it shows may have been deleted meanwhile. Checked once
+    // the event is handled, and not under a modal window of this program.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        CheckLater();
 }
 
 void ZEUI_MainFrame::closeEvent(QCloseEvent* event)

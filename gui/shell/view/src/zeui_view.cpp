@@ -134,7 +134,16 @@ ZEUI_MainPropertySheet::ZEUI_MainPropertySheet(ZEUI_Document& document, bool ses
         for (int id : ZEUI_WORK_PAGES)
             addTab(make(id), zeui_catalogue().dialogTemplate(id).caption);
     }
-    connect(this, &QTabWidget::currentChanged, this, [this](int index) { RefreshPage(index); });
+    connect(this, &QTabWidget::currentChanged, this, [this, &document](int index) {
+        // A page of a session another window or program deleted reads
+        // nothing: the main window says so and closes the session.
+        if (document.SessionGone()) {
+            if (auto* frame = dynamic_cast<ZEUI_MainFrame*>(window()))
+                frame->CheckLater();
+            return;
+        }
+        RefreshPage(index);
+    });
 }
 
 ZEUI_MainPropertySheet::~ZEUI_MainPropertySheet()
@@ -191,6 +200,7 @@ ZEUI_View::ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame, const ZEUI_
     for (const auto& [command, handler] : m_parts.commands)
         m_frame.SetHandler(command, [this, run = handler] { run(m_document, &m_frame); });
     m_frame.SetContextSource([this] { return Context(); });
+    m_frame.SetCommandCheck([this] { m_document.LeaveIfGone(); });
     DocumentChanged();
 }
 
@@ -227,6 +237,7 @@ void ZEUI_View::DocumentChanged()
 {
     // The old pages go with their sheet: none outlives its session.
     delete m_sheet;
+    m_sheet = nullptr;
     m_sheet = new ZEUI_MainPropertySheet(m_document, m_document.HasSession(), m_parts, this);
     layout()->addWidget(m_sheet);
     m_sheet->show();
@@ -291,14 +302,14 @@ void ZEUI_View::OnAnalysisReport()
 void ZEUI_View::OnExportEnvironment()
 {
     zeui_export_environment(m_document, [this](const ZEST_String& title, bool dataOptions) {
-        return zeui_choose_export_file(&m_frame, title, dataOptions);
+        return zeui_choose_export_file(&m_frame, title, dataOptions, m_document.SessionName() + "_environment.kwf");
     });
 }
 
 void ZEUI_View::OnExportWorkload()
 {
     // The name zetune gives the session's workload, as the reports' boxes
-    // start with theirs.
+    // start with theirs (the environment's is named after the session too).
     zeui_export_workload(m_document, [this](const ZEST_String& title, bool dataOptions) {
         return zeui_choose_export_file(&m_frame, title, dataOptions, m_document.SessionName() + ".kwf");
     });

@@ -4,6 +4,7 @@
 // with their file dialogs and the question before replacing a file), and a
 // report refused while a process runs. Each window is grabbed.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "zedb_txn.h"
 #include "zeqtui_test.h"
 #include "zeres_ids.h"
 #include "zeshell_demo_env.h"
@@ -283,27 +285,45 @@ TEST_F(SessionView, AReportNameWithADoubleQuoteIsRefusedByName)
     }
 }
 
-// Export Workload's name box starts with the name zetune gives the
-// session's workload, as the reports' boxes do.
-TEST_F(SessionView, ExportWorkloadStartsWithTheSessionsName)
+// The session exports' name boxes start with the name of the session's
+// file: Export Workload with the name zetune gives the session's workload,
+// as the reports' boxes do, Export Environment with the session's name
+// too. ROAD_1's environment was never collected: Export Environment asks
+// first, and Cancel leaves it without a dialog.
+TEST_F(SessionView, TheSessionExportsStartWithTheSessionsName)
 {
+    const auto nameIs = [](const char* name, const char* grab) {
+        return [name, grab](QDialog& d) {
+            auto* edit = zeqtui::Window::of(&d)->fileChooser()->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text().toStdString(), name);
+            zeqtui::test::grabArtefact(d, grab);
+        };
+    };
     ModalScript script;
     Logon(script);
     script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
     script.step(zeres::dlg::kExportFile, "export workload")
-        .call([](QDialog& d) {
-            auto* edit = zeqtui::Window::of(&d)->fileChooser()->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(edit, nullptr);
-            EXPECT_EQ(edit->text().toStdString(), "ROAD_1.kwf");
-            zeqtui::test::grabArtefact(d, "zeui_export_workload");
-        })
+        .call(nameIs("ROAD_1.kwf", "zeui_export_workload"))
+        .click(ctl::kCancel);
+    script.step(zeres::dlg::kMessage, "no environment: cancel")
+        .expectText(ctl::kMessageText,
+                    "The environment of the tuning session ROAD_1 was never collected: the file would hold only the "
+                    "names of its systems. OK exports it anyway, Cancel leaves it.")
+        .call([](QDialog& d) { zeqtui::test::grabArtefact(d, "zeui_export_no_environment"); })
+        .click(ZEUI_ID_CANCEL);
+    script.step(zeres::dlg::kMessage, "no environment: OK").click(ZEUI_ID_OK);
+    script.step(zeres::dlg::kExportFile, "export environment")
+        .call(nameIs("ROAD_1_environment.kwf", "zeui_export_environment"))
         .click(ctl::kCancel);
     EXPECT_EQ(Run([](ZEUI_Application& app) {
                   app.MainFrame()->Command(cmd::kFileOpen);
                   EXPECT_TRUE(app.MainFrame()->Command(cmd::kExportWorkload));
+                  EXPECT_TRUE(app.MainFrame()->Command(cmd::kExportEnvironment));
+                  EXPECT_TRUE(app.MainFrame()->Command(cmd::kExportEnvironment));
               }),
               ZEUI_EXIT_OK);
-    EXPECT_EQ(script.results(), (std::vector<int>{1, 1, 2}));
+    EXPECT_EQ(script.results(), (std::vector<int>{1, 1, 2, ZEUI_ID_CANCEL, ZEUI_ID_OK, 2}));
 }
 
 // The analysis report through the plain file dialog, owner-only.
@@ -379,3 +399,49 @@ TEST_F(SessionView, LoadSampleClosesTheSampleSessionWhenTheUserAgrees)
 }
 
 }  // namespace
+
+// The open session deleted by another program (on its own connection): the
+// page shown next and a command each find it gone before anything runs on
+// it, say so once by name and close it (no page reads it, no file dialog).
+TEST_F(SessionView, ASessionDeletedElsewhereIsClosedBeforeAnythingRunsOnIt)
+{
+    ModalScript script;
+    Logon(script);
+    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "ROAD_1 gone")
+        .expectText(ctl::kMessageText,
+                    "The tuning session ROAD_1 no longer exists: another window or program deleted or replaced it. "
+                    "It is closed here; nothing was written.")
+        .call([](QDialog& d) { zeqtui::test::grabArtefact(d, "zeui_session_gone"); })
+        .click(ZEUI_ID_OK);
+    script.step(zeres::dlg::kMessage, "OTHER gone").click(ZEUI_ID_OK);
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  ASSERT_TRUE(app.MainFrame()->Command(cmd::kFileOpen));
+                  RepositorySql({"DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_NAME = 'ROAD_1'"});
+                  // The View/Edit tab: its tree is not read; the session is
+                  // closed once the tab's change is handled.
+                  View(app)->Sheet()->setCurrentIndex(1);
+                  QCoreApplication::processEvents();
+                  EXPECT_FALSE(app.Document()->HasSession());
+                  EXPECT_EQ(View(app)->Sheet()->count(), 1);
+                  EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "No tuning session - Corvan Tunivar");
+
+                  long other = 0;
+                  {
+                      ZEDB_ReadWriteRepositoryTxn txn;
+                      ZEOB_Tunesession session;
+                      session.Name(ZEST_String("OTHER"));
+                      session.Insert();
+                      txn.Commit();
+                      other = session.Id();
+                  }
+                  ASSERT_TRUE(app.Document()->Open(other, "OTHER"));
+                  RepositorySql({"DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_NAME = 'OTHER'"});
+                  // A command: the session is closed first, and the report
+                  // that needs one does not run (no file dialog).
+                  EXPECT_FALSE(app.MainFrame()->Command(cmd::kSessionDataReport));
+                  EXPECT_FALSE(app.Document()->HasSession());
+                  EXPECT_EQ(View(app)->Sheet()->count(), 1);
+              }),
+              ZEUI_EXIT_OK);
+}
