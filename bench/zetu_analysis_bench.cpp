@@ -31,6 +31,7 @@
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zemm_message.h"
+#include "zesm_lookup.h"
 #include "zesm_sql.h"
 #include "zetu_road.h"
 #include "zeur_user_rule.h"
@@ -209,8 +210,10 @@ void BM_AppendTenRequests(benchmark::State& state)
     }
 }
 
-// Reference: the same import, then every statement of the session
-// analysed, as the driver did after each collection.
+// Reference: the same import, then every statement of the session's valid
+// requests analysed again, by the statements and in the scopes the driver
+// analysed them with after each collection before it looked at which were
+// out of date.
 void BM_AppendTenRequestsAnalysingAll(benchmark::State& state)
 {
     Fixture& f = Session(state.range(0));
@@ -225,19 +228,27 @@ void BM_AppendTenRequestsAnalysingAll(benchmark::State& state)
                 ZEDB_ReadOnlyRepositoryTxn read;
                 ZEDB_Values binds{&session};
                 ZEDB_Values out{&id};
-                read.OpenStream(
-                    ZEST_String("SELECT DISTINCT ZE_SQL_ID FROM ZE_REQUEST WHERE ZE_TUNE = :1 ORDER BY ZE_SQL_ID"),
-                    binds, out);
+                read.OpenStream(ZEST_String("SELECT DISTINCT R.ZE_SQL_ID FROM ZE_REQUEST R, ZE_OBJECT O WHERE "
+                                            "R.ZE_TUNE = :1 AND R.ZE_SQL_ID > 0 AND O.ZE_ID = R.ZE_REQUEST AND "
+                                            "(O.ZE_STATUS & 1) = 0 ORDER BY R.ZE_SQL_ID"),
+                                binds, out);
                 while (read.Select() == ZEDB_K_ROW)
                     all.push_back(id.Int());
+                read.CloseStream();
                 read.Commit();
             }
+            ZESM_LookupScope lookups;
             for (long statement : all) {
                 ZESM_Sql sql;
                 sql.Id(statement);
                 sql.Select();
                 sql.Tune(f.road.Session());
-                sql.Analyze();
+                ZEMM_DiscardScope quietly;
+                try {
+                    sql.Analyze();
+                } catch (const ZEEX_Exception& e) {
+                    quietly.RethrowCancel(e);
+                }
             }
             txn.Commit();
         } catch (...) {
@@ -245,6 +256,7 @@ void BM_AppendTenRequestsAnalysingAll(benchmark::State& state)
         }
     }
 }
+
 // Each size's session is made once and measured both ways before the next.
 int main(int argc, char** argv)
 {

@@ -46,6 +46,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "zedb_connection.h"
 #include "zest_string.h"
@@ -127,6 +128,10 @@ public:
     // what came before it. A reader of outside data (a target's statement
     // texts) leaves such a row out rather than take a cut text for whole.
     bool TextCut() const { return m_textCut; }
+    // With TextCut: the whole bytes of the first text of that row that held
+    // a zero byte, so that a message can name the object whole (made
+    // visible: zest_visible), and two names cut to the same text apart.
+    const std::string& CutText() const { return m_cutText; }
     // Closes the open stream (nothing when none is open). A close failure
     // (7016) is thrown after the stream is forgotten.
     void CloseStream();
@@ -167,6 +172,7 @@ protected:
     const ZEDB_Statement* m_keptOpen = nullptr;
     // A text of the row fetched last held a zero byte (TextCut).
     bool m_textCut = false;
+    std::string m_cutText;
     bool m_keptFailed = false;
     int32_t m_active = 1;
 };

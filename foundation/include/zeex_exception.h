@@ -232,9 +232,9 @@ public:
     // <text>" (copied, cut to 255 bytes; null or empty: none).
     static void Context(const char* text);
     // A file the report is also appended to (the program's start log):
-    // opened for appending now, kept open until replaced; null or empty:
-    // the standard error stream only. Answers false when it cannot be
-    // opened.
+    // opened for appending now (never through a symbolic link), kept open
+    // until replaced; null or empty: the standard error stream only.
+    // Answers false when it cannot be opened.
     static bool ReportFile(const char* path);
 
 private:

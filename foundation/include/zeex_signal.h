@@ -20,6 +20,19 @@ long zemm_signal(long id, const Args&... args)
     return m->Signal();
 }
 
+// Signals message id with the arguments as a bound (ZEMM_Message::IsBound):
+// a figure kept at the bound of its field, the object it belongs to read
+// whole. Returns id.
+template <class... Args>
+long zemm_signal_bound(long id, const Args&... args)
+{
+    static_assert(sizeof...(Args) <= ZEMM_Message::kMaxArgs, "a message has at most five arguments");
+    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
+    (m->AddArg(args), ...);
+    m->MarkBound();
+    return m->Signal();
+}
+
 // Signals message id with the arguments, then throws E(id). E is a ZEEX
 // exception that takes its status (the ones with a fixed status signal their
 // own message when they are made and are thrown directly).

@@ -90,9 +90,17 @@ public:
     void RemoveFromList();
     // Nonzero while the message is on the pending list.
     int IsOnList() const { return m_on_list; }
+    // A bound: the message tells of a figure kept at the bound of its field
+    // (zemm_signal_bound), a warning about an object that was read whole,
+    // which makes nothing incomplete or not valid.
+    void MarkBound() { m_bound = 1; }
+    int IsBound() const { return m_bound; }
 
     // Number of pending messages.
     static long Count();
+    // Number of pending messages that are not bounds (IsBound): those that
+    // say something was left out or failed.
+    static long FaultCount();
     // Pending message i (0 = the oldest); null when i is out of range.
     static ZEMM_Message* Pending(long i);
     // Number of lists the open message scopes have saved (0 outside every
@@ -158,6 +166,7 @@ private:
     ZEST_String m_args[kMaxArgs];
     int m_arg_count = 0;
     int m_on_list = 0;
+    int m_bound = 0;
 };
 
 // The scope of a statement whose failure is allowed. It saves the pending

@@ -75,6 +75,7 @@ enum : long {
     ZEUT_MSG_FALSE_WORD = 7135,  // False
     ZEUT_MSG_NO_WORD = 7137,  // No
     ZEUT_MSG_LOG_CANNOT_OPEN = 7144,  // Cannot create the start log %1
+    ZEUT_MSG_LOG_NOT_OWN_FILE = 7820,  // it is a symbolic link, a file with another name as well, ...
     ZEUT_MSG_LOG_RULE = 7145,  // ========================================
     ZEUT_MSG_LOG_TITLE = 7146,  // Workbench start-up log
     ZEUT_MSG_LOG_COMPUTER = 7147,  // Computer: %1

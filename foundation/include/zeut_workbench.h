@@ -61,10 +61,13 @@ struct wb_env_struct {
 
 // Starts the workbench of program `name` ("TUNIVAR"):
 // - the product key becomes name + "1.2.0";
-// - the start log (setting startlog, default "zestart.log") is written anew;
-//   when it cannot be created, message 7144 with the name, ": " and the
-//   system's reason go to `error` (or the standard error stream) and the
-//   process exits with status 1;
+// - the start log (setting startlog, default "zestart.log") is written anew,
+//   its owner's alone (mode 0600); when it cannot be created, message 7144
+//   with the name, ": " and the system's reason go to `error` (or the
+//   standard error stream) and the process exits with status 1. A symbolic
+//   link at its name, a file with another name as well, another user's file
+//   and anything but a file are never written through: the reason is then
+//   message 7820;
 // - the workbench is reset, the debug letters read (setting debug_flags),
 //   the library directory checked (setting cvnqel_zelib), the handlers for
 //   memory exhaustion (ZEEX_VirtualMemoryError 7091), process exit (the exit

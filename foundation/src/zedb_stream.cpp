@@ -471,6 +471,7 @@ long ZEDB_Stream::Fetch()
 void ZEDB_Stream::Deliver()
 {
     m_textCut = false;
+    m_cutText.clear();
     for (int i = 0; i < m_itemCount; ++i) {
         ZEDB_SelectItem& item = m_items[static_cast<std::size_t>(i)];
         ZEVABaseType* value = item.m_value;
@@ -515,7 +516,10 @@ void ZEDB_Stream::Deliver()
         case ZEDB_Conversion::RowId: break;  // the client wrote the value's own data
         case ZEDB_Conversion::Text:
             item.m_text->CopyBytes(item.m_view);
-            m_textCut = m_textCut || item.m_text->View().size() != item.m_view.size();
+            if (!m_textCut && item.m_text->View().size() != item.m_view.size()) {
+                m_textCut = true;
+                m_cutText.assign(item.m_view);
+            }
             break;
         default: {
             if (item.m_indicator != 0)

@@ -181,6 +181,9 @@ public:
     // this system ends at one, so the result value holds what came before
     // it, and the caller decides whether that part may stand for the whole.
     bool TextCut() const { return m_textCut; }
+    // The whole bytes of the first text of that row that held a zero byte
+    // (empty when none did), for a message that names what was cut.
+    const std::string& CutText() const { return m_cutText; }
 
     // Reports the failure of the last cursor call and throws: the
     // connection's Error(7012) when the cursor is not open; 1013 as a
@@ -217,5 +220,6 @@ private:
     int32_t m_cursorOpen = 0;
     int32_t m_ownsText = 0;
     bool m_textCut = false;
+    std::string m_cutText;
     std::vector<ZEDB_BindSlot> m_slots;
 };

@@ -147,6 +147,7 @@ long ZEDB_Txn::Fetched(ZEDB_Stream& stream)
 {
     const long status = stream.Fetch();
     m_textCut = status == ZEDB_K_ROW && stream.TextCut();
+    m_cutText = m_textCut ? stream.CutText() : std::string();
     return status;
 }
 

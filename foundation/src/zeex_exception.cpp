@@ -339,7 +339,9 @@ bool ZEEX_CException::ReportFile(const char* path)
         close(old);
     if (path == nullptr || *path == '\0')
         return true;
-    const int fd = open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+    // Never through a symbolic link: the start log is written into the
+    // file of its name only.
+    const int fd = open(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     g_report_fd = fd;

@@ -2,6 +2,7 @@
 // message dumps and the error-number translation.
 #include "zemm_message.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -60,7 +61,8 @@ struct Cleanup {
 ZEMM_Message::ZEMM_Message(long id) : m_id(id) { }
 
 ZEMM_Message::ZEMM_Message(const ZEMM_Message& other)
-    : ZEEL_Element(other), m_id(other.m_id), m_text(other.m_text), m_arg_count(other.m_arg_count)
+    : ZEEL_Element(other), m_id(other.m_id), m_text(other.m_text), m_arg_count(other.m_arg_count),
+      m_bound(other.m_bound)
 {
     for (int i = 0; i < kMaxArgs; ++i)
         m_args[i].Copy(other.m_args[i]);
@@ -194,6 +196,12 @@ void ZEMM_Message::RemoveFromList()
 long ZEMM_Message::Count()
 {
     return static_cast<long>(g_pending.size());
+}
+
+long ZEMM_Message::FaultCount()
+{
+    return static_cast<long>(
+        std::count_if(g_pending.begin(), g_pending.end(), [](const ZEMM_Message* m) { return m->m_bound == 0; }));
 }
 
 ZEMM_Message* ZEMM_Message::Pending(long i)

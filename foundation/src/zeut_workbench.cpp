@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "zeex_exception.h"
@@ -251,6 +253,48 @@ long Cache_setting(const char* name)
     return value;
 }
 
+// Opens the start log for writing from its start: never through a link (a
+// symbolic link at its name, or a file with another name as well, would
+// have another file written) and never another user's file; the file is
+// its owner's alone. Null with the reason in *refused.
+FILE* OpenStartLog(const char* path, std::string* refused)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int e = errno;
+        // A symbolic link at the name, or a FIFO nobody reads.
+        if (e == ELOOP || e == ENXIO) {
+            ZEST_String reason;
+            reason.Format(ZEUT_MSG_LOG_NOT_OWN_FILE);
+            *refused = reason.Text();
+        } else {
+            *refused = std::strerror(e);
+        }
+        return nullptr;
+    }
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        ZEST_String reason;
+        reason.Format(ZEUT_MSG_LOG_NOT_OWN_FILE);
+        *refused = reason.Text();
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0 ||
+        ::fchmod(fd, 0600) != 0) {
+        *refused = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, "w");
+    if (file == nullptr) {
+        *refused = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 }  // namespace
 
 void zeut_apply_settings()
@@ -279,13 +323,13 @@ void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error)
     zeut_getenv(ZEST_String("startlog"), logName);
     if (logName.IsEmpty())
         logName = "zestart.log";
-    std::unique_ptr<FILE, int (*)(FILE*)> log(std::fopen(logName.Text(), "w"), std::fclose);
+    std::string refused;
+    std::unique_ptr<FILE, int (*)(FILE*)> log(OpenStartLog(logName.Text(), &refused), std::fclose);
     if (!log) {
-        int e = errno;
         ZEST_String text;
         text.Format(ZEUT_MSG_LOG_CANNOT_OPEN, ZEST_Arg(logName));
         text += ": ";
-        text += std::strerror(e);
+        text += refused.c_str();
         text += "\n";
         if (error != nullptr)
             error(text);

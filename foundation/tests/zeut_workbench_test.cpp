@@ -3,8 +3,13 @@
 // that only records, exit callbacks, and resource libraries.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,8 @@
 #include "zeut_workbench.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<int> g_calls;
 std::vector<std::string> g_progress;
@@ -163,6 +170,49 @@ TEST_F(WorkbenchDeathTest, AStartLogThatCannotBeCreatedEndsTheProcessWithStatus1
         zeut_init_workbench(ZEST_String("TUNIVAR"),
                             [](const ZEST_String& text) { std::fprintf(stderr, "callback got: %s", text.Text()); }),
         ::testing::ExitedWithCode(1), "callback got: .*no-such-dir");
+}
+
+// The start log is written into a file of this user's own only: a symbolic
+// link at its name (to a file of the user's, which would be overwritten), a
+// second name of another file and a FIFO are refused with 7820, their
+// targets untouched; a log others could read is written anew owner-only,
+// as is a new one under a lax umask.
+TEST_F(WorkbenchDeathTest, TheStartLogIsNeverWrittenThroughALinkAndIsTheOwnersAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string victim = (m_dir / "victim").string();
+    std::ofstream(victim) << "keep me\n";
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+    } refused[] = {
+        {"symlink", [&](const std::string& log) { fs::create_symlink(victim, log); }},
+        {"hardlink", [&](const std::string& log) { fs::create_hard_link(victim, log); }},
+        {"fifo", [&](const std::string& log) { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string log = (m_dir / (std::string(c.name) + ".log")).string();
+        c.plant(log);
+        Store("STARTLOG = " + log + "\nCVNQEL_ZELIB = " + m_dir.string() + "\n");
+        EXPECT_EXIT(zeut_init_workbench(ZEST_String("TUNIVAR")), ::testing::ExitedWithCode(1),
+                    "start log .*" + std::string(c.name) + "\\.log: it is a symbolic link");
+        EXPECT_EQ(ReadFile(victim), "keep me\n");
+    }
+    const std::string shared = (m_dir / "shared.log").string();
+    std::ofstream(shared) << "old\n";
+    fs::permissions(shared, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    const mode_t old_mask = umask(0);
+    const std::string fresh = (m_dir / "fresh.log").string();
+    for (const std::string& log : {shared, fresh}) {
+        Store("STARTLOG = " + log + "\nCVNQEL_ZELIB = " + m_dir.string() + "\n");
+        zeut_init_workbench(ZEST_String("TUNIVAR"));
+        struct stat st { };
+        ASSERT_EQ(stat(log.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << log;
+        EXPECT_EQ(ReadFile(log).rfind(Message(7145), 0), 0u) << log;
+    }
+    umask(old_mask);
 }
 
 TEST_F(WorkbenchDeathTest, ExitCallbacksRunInOrderAtExit)

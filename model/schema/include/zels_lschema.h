@@ -207,7 +207,9 @@ public:
     // chosen objects of the lists or every object of each kind; the
     // statistics words handed down to clusters and tables. Failures the
     // families absorb leave their messages pending: warning 7043 / 7042 at
-    // the end. Runs inside the caller's transaction.
+    // the end. A figure kept at its bound (a bound's warning, such as 7851)
+    // stays pending but makes nothing not valid. Runs inside the caller's
+    // transaction.
     void Collect();
     // The collect word collection ORs into each cluster's / each table's
     // Flags for the schema's collect flags: ZELS_W_ANALYZE, else
@@ -216,7 +218,8 @@ public:
     static ZELS_CollectWord Cluster_stats(long flags);
     static ZELS_CollectWord Table_stats(long flags);
     // Appends one ZECO_CollectItem per owner of the target but PUBLIC, its
-    // child count the owner's tables and views.
+    // child count the owner's tables and views. An owner whose name holds a
+    // zero byte is left out with warning 10272 naming it whole (pending).
     void GetTargetSchemas(ZELI_List& items);
 
     // ---- Validation and report (what the repository holds).
@@ -247,7 +250,8 @@ private:
     // kinds' store order requires reading the file again (throws).
     void Store_read(const ZELS_Kind& kind);
     // Signals 7042 with the schema's path (or 7043 for the group) and throws
-    // it as a warning when messages are pending.
+    // it as a warning when messages other than bounds are pending
+    // (ZEMM_Message::FaultCount).
     void ThrowWhenPending();
     // The tablespace name of the database with datafile "UNKNOWN", added
     // when missing.

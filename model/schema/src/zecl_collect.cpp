@@ -40,8 +40,11 @@ void ZECL_CvnCluster::CollectTargetClusters()
                          " WHERE OWNER = :1 ORDER BY CLUSTER_NAME")
                             .c_str()),
             binds, results);
-        while (target.Select() == ZEDB_K_ROW)
-            names.push_back(name);
+        while (target.Select() == ZEDB_K_ROW) {
+            // A name longer than the repository keeps is left out by name.
+            if (zefm_name_fits("cluster", Lschema_name(), name, static_cast<unsigned long>(NameLength())))
+                names.push_back(name);
+        }
         target.CloseStream();
     }
     for (const ZEST_String& name : names) {
@@ -49,12 +52,15 @@ void ZECL_CvnCluster::CollectTargetClusters()
         cluster.Mod(Mod());
         cluster.Name(name);
         cluster.Position(commits.Counted());
-        // A cluster with a size the repository cannot hold is left out by
-        // name (its message pending); the others are collected.
+        // A cluster with a size or a name in its definition the repository
+        // cannot hold is left out by name (its message pending); the others
+        // are collected.
         try {
             cluster.Collect();
         } catch (const ZEEX_Error& e) {
-            if (!zefm_left_out(e))
+            ZEST_String shown;
+            zesm_build_sql_name(shown, Lschema_name(), name, 0);
+            if (!zefm_left_out(e, "cluster", shown))
                 throw;
             continue;
         }

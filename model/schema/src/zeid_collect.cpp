@@ -11,6 +11,7 @@
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zefm_family.h"
 #include "zeid_index.h"
 #include "zemm_message.h"
@@ -43,7 +44,7 @@ void Store_distinct_keys(ZEID_CvnIndex& index, const ZEST_String& keys, const ZE
         return;
     }
     index.Cardinality(static_cast<unsigned long>(kLargestCardinality));
-    zemm_signal(ZESC_MSG_DISTINCT_KEYS_BOUND, qualified, keys, ZEST_Arg(index.Cardinality(), "%lu"));
+    zemm_signal_bound(ZESC_MSG_DISTINCT_KEYS_BOUND, qualified, keys, ZEST_Arg(index.Cardinality(), "%lu"));
 }
 
 }  // namespace
@@ -189,8 +190,11 @@ void ZEID_CvnIndex::CollectTargetIndexes()
                            ZECO_TargetSession::TargetView("SYS.DBA_CONSTRAINTS") +
                            " WHERE OWNER = :1 AND TABLE_NAME = :2) ORDER BY INDEX_NAME ASC"),
                        binds, results);
-        while (txn.Select() == ZEDB_K_ROW)
-            found.push_back({name, type});
+        while (txn.Select() == ZEDB_K_ROW) {
+            // A name longer than the repository keeps is left out by name.
+            if (zefm_name_fits("index", Lschema_name(), name, static_cast<unsigned long>(NameLength())))
+                found.push_back({name, type});
+        }
         txn.CloseStream();
     }
     for (const Found& f : found) {
@@ -201,12 +205,15 @@ void ZEID_CvnIndex::CollectTargetIndexes()
         if (f.type.View() == "CLUSTER")
             index.Index_type(ZEID_ON_CLUSTER);
         index.Position(commits.Counted());  // the row number in the table, from 0
-        // An index with a size the repository cannot hold is left out by
-        // name (its message pending); the others are collected.
+        // An index with a size or a name in its definition the repository
+        // cannot hold is left out by name (its message pending); the others
+        // are collected.
         try {
             index.Collect();
         } catch (const ZEEX_Error& e) {
-            if (!zefm_left_out(e))
+            ZEST_String shown;
+            zesm_build_sql_name(shown, Lschema_name(), f.name, 0);
+            if (!zefm_left_out(e, "index", shown))
                 throw;
             continue;
         }

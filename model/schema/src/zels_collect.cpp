@@ -17,6 +17,8 @@
 #include "zesc_ddl.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
+#include "zeso_msgids.h"
+#include "zest_visible.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -126,7 +128,7 @@ void ZELS_Lschema::Collect_schema(unsigned long w)
     }
     Clear_status(ZEOB_K_STATUS_INCOMPLETE);
     SetSessionIncomplete(0);
-    if (ZEMM_Message::Count() == 0)
+    if (ZEMM_Message::FaultCount() == 0)
         Clear_status(ZEOB_K_STATUS_INVALID);
     ThrowWhenPending();
 }
@@ -142,8 +144,17 @@ void ZELS_Lschema::GetTargetSchemas(ZELI_List& items)
         ZEDB_Values results{&owner};
         const ZEST_String sql(("SELECT DISTINCT(OWNER) FROM " + view + " ORDER BY OWNER").c_str());
         txn.OpenStream(sql, binds, results);
-        while (txn.Select() == ZEDB_K_ROW)
+        while (txn.Select() == ZEDB_K_ROW) {
+            // A name that holds a zero byte ends there for this tool: what
+            // came before it would stand for another owner (or for none), so
+            // the owner is left out by name with its objects.
+            if (txn.TextCut()) {
+                zemm_signal(ZESO_MSG_OWNER_ZERO_BYTE, zest_visible(std::string_view(txn.CutText())).c_str(),
+                            zest_visible(owner));
+                continue;
+            }
             owners.push_back(owner);
+        }
         txn.CloseStream();
     }
     const ZEST_String count_sql(

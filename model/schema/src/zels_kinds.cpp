@@ -15,6 +15,7 @@
 #include "zesc_msgids.h"
 #include "zesg_segment.h"
 #include "zesm_grammar_tables.h"
+#include "zesm_names.h"
 #include "zesq_sequence.h"
 #include "zesy_synonym.h"
 #include "zetb_table.h"
@@ -51,9 +52,10 @@ void Prepare(T& object, Flags flags, unsigned long w, const ZELS_Lschema& s)
 }
 
 // The chosen objects of list (each prepared and collected), or, when there
-// are none, every object of the owner through the template.
+// are none, every object of the owner through the template; kind names a
+// chosen object left out.
 template <class T, class Prep, class All>
-void Collect_kind(ZELI_List& list, Prep&& prepare, All&& all)
+void Collect_kind(const char* kind, ZELI_List& list, Prep&& prepare, All&& all)
 {
     if (list.Count() == 0) {
         T probe;
@@ -64,12 +66,18 @@ void Collect_kind(ZELI_List& list, Prep&& prepare, All&& all)
     for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next()) {
         auto* object = static_cast<T*>(e->Element());
         prepare(*object);
-        // A chosen object with a size the repository cannot hold is left
-        // out by name as in the walk over every object.
+        // A chosen object with a size or a name in its definition the
+        // repository cannot hold is left out by name as in the walk over
+        // every object.
         try {
             object->Collect();
         } catch (const ZEEX_Error& error) {
-            if (!zefm_left_out(error))
+            ZEST_String shown;
+            if constexpr (requires { object->Lschema_name(); })
+                zesm_build_sql_name(shown, object->Lschema_name(), object->Name(), 0);
+            else
+                zesm_build_sql_name(shown, object->Parent_name(), object->Name(), 0);
+            if (!zefm_left_out(error, kind, shown))
                 throw;
         }
     }
@@ -229,7 +237,7 @@ void CollectClusters(ZELS_Lschema& s, unsigned long w)
 {
     const ZELS_CollectWord stats = ZELS_Lschema::Cluster_stats(s.Flags());
     Collect_kind<ZECL_CvnCluster>(
-        s.Clusters(), [&](ZECL_CvnCluster& c) { Prepare(c, stats, w, s); },
+        "cluster", s.Clusters(), [&](ZECL_CvnCluster& c) { Prepare(c, stats, w, s); },
         [](ZECL_CvnCluster& c) { c.CollectTargetClusters(); });
 }
 
@@ -237,7 +245,7 @@ void CollectTables(ZELS_Lschema& s, unsigned long w)
 {
     const ZELS_CollectWord stats = ZELS_Lschema::Table_stats(s.Flags());
     Collect_kind<ZETB_CvnTable>(
-        s.Tables(), [&](ZETB_CvnTable& t) { Prepare(t, stats, w, s); },
+        "table", s.Tables(), [&](ZETB_CvnTable& t) { Prepare(t, stats, w, s); },
         [](ZETB_CvnTable& t) { t.CollectTargetTables(); });
 }
 
@@ -252,7 +260,7 @@ void CollectSynonyms(ZELS_Lschema& s, unsigned long w)
         synonym.Parent_name(s.Name());
         synonym.Default_lschema_name(s.Name());
     };
-    Collect_kind<ZESY_CvnSynonym>(s.Synonyms(), prepare,
+    Collect_kind<ZESY_CvnSynonym>("synonym", s.Synonyms(), prepare,
                                   [](ZESY_CvnSynonym& synonym) { synonym.CollectTargetSynonyms(1, 0); });
 }
 
@@ -268,14 +276,14 @@ void LoadSynonyms(ZELS_Lschema& s)
 void CollectSequences(ZELS_Lschema& s, unsigned long w)
 {
     Collect_kind<ZESQ_CvnSequence>(
-        s.Sequences(), [&](ZESQ_CvnSequence& q) { Prepare(q, ZEFM_K_NEW, w, s); },
+        "sequence", s.Sequences(), [&](ZESQ_CvnSequence& q) { Prepare(q, ZEFM_K_NEW, w, s); },
         [](ZESQ_CvnSequence& q) { q.CollectTargetSequences(); });
 }
 
 void CollectFunctions(ZELS_Lschema& s, unsigned long w)
 {
     Collect_kind<ZEFN_CvnFunction>(
-        s.Stored_functions(), [&](ZEFN_CvnFunction& q) { Prepare(q, ZEFM_K_NEW, w, s); },
+        "function", s.Stored_functions(), [&](ZEFN_CvnFunction& q) { Prepare(q, ZEFM_K_NEW, w, s); },
         [](ZEFN_CvnFunction& q) { q.CollectTargetFunctions(); });
 }
 

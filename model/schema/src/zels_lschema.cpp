@@ -118,7 +118,7 @@ void ZELS_Lschema::Insert_done()
     if (!Is_database_wide()) {
         Clear_status(ZEOB_K_STATUS_INCOMPLETE);
         SetSessionIncomplete(0);
-        if (ZEMM_Message::Count() == 0)
+        if (ZEMM_Message::FaultCount() == 0)
             Clear_status(ZEOB_K_STATUS_INVALID);
     }
     ThrowWhenPending();
@@ -198,7 +198,7 @@ long ZELS_Lschema::Keep_segment(ZESG_CvnSegment& segment, const ZEST_String& tab
 
 void ZELS_Lschema::ThrowWhenPending()
 {
-    if (ZEMM_Message::Count() == 0)
+    if (ZEMM_Message::FaultCount() == 0)
         return;
     if (Is_database_wide())
         zeex_signal_throw<ZEEX_Warning>(ZESC_MSG_DATABASE_NOT_VALID);

@@ -48,7 +48,7 @@ void ZELS_Lschema::Validate()
         if ((f & bit) != 0 && (!group || kind->databaseWide))
             kind->validate(*this, w);
     }
-    if (ZEMM_Message::Count() == 0) {
+    if (ZEMM_Message::FaultCount() == 0) {
         owner.Clear_status(ZEOB_K_STATUS_INVALID);
         return;
     }

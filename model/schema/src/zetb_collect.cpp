@@ -66,9 +66,10 @@ std::vector<std::pair<ZEST_String, ZEST_String>> TargetObjects(ZEST_String* owne
         // A name that holds a zero byte ends there for this tool: what came
         // before it would stand for another object, so it is left out by
         // name.
+        const char* const word = kind.View() == "VIEW" ? "view" : "table";
         if (txn.TextCut()) {
-            zemm_signal(ZESO_MSG_NAME_ZERO_BYTE, ZEST_String(kind.View() == "VIEW" ? "view" : "table"),
-                        zest_visible(*owner), zest_visible(name));
+            zemm_signal(ZESO_MSG_NAME_ZERO_BYTE, ZEST_String(word), zest_visible(*owner), zest_visible(name),
+                        zest_visible(std::string_view(txn.CutText())).c_str());
             continue;
         }
         found.emplace_back(name, kind);
@@ -429,16 +430,21 @@ void ZETB_CvnTable::CollectTargetTables()
     // of its own, and the repository commits between them.
     const auto found = TargetObjects(AddrLschema_name());
     for (const auto& [name, kind] : found) {
+        const char* const word = kind.View() == "VIEW" ? "view" : "table";
+        // A name longer than the repository keeps is left out by name.
+        if (!zefm_name_fits(word, Lschema_name(), name, static_cast<unsigned long>(NameLength())))
+            continue;
         ZETB_CvnTable table(*this);
         table.Name(name);
         table.m_collectedTableType.Copy(kind);
         table.Position(commits.Counted());
-        // A table with a size the repository cannot hold is left out by
-        // name (its message pending); the others are collected.
+        // A table with a size or a name (a column's, a constraint's) the
+        // repository cannot hold is left out by name (its message
+        // pending); the others are collected.
         try {
             table.Collect();
         } catch (const ZEEX_Error& e) {
-            if (!zefm_left_out(e))
+            if (!zefm_left_out(e, word, Qualified(Lschema_name(), name)))
                 throw;
             continue;
         }

@@ -6,7 +6,9 @@
 // with the interrupted schema found and purged, and the database-wide group
 // through the database's collection, validation and deletion.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,46 @@ TEST_F(SchemaCollectTest, TheTargetsOwnersButPublicWithTheirTablesAndViews)
     }
     // By name; PUBLIC owns synonyms only and is no schema.
     EXPECT_EQ(listed, "HR:4 OE:14 SALES:2 SYS:68 ");
+    EXPECT_EQ(ZEMM_Message::Count(), 0);
+}
+
+// Owners whose names hold a zero byte, which ends a text of this tool: each
+// is left out by name (10272, its whole name made visible), neither stands
+// for the owner of the name before the zero (HR) or for one of its own (Q);
+// two cut to one name get a warning each.
+TEST_F(SchemaCollectTest, AnOwnerWhoseNameHoldsAZeroByteIsLeftOutByName)
+{
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_dir + "/demo.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "INSERT INTO CVN_OBJECT (OWNER, NAME, TYPE, CREATED, ENGINE_NAME) SELECT o, NAME, TYPE, "
+                               "CREATED, ENGINE_NAME FROM CVN_OBJECT, (SELECT 'HR' || char(0) || 'X' AS o UNION ALL "
+                               "SELECT 'Q' || char(0) || 'Y' UNION ALL SELECT 'Q' || char(0) || 'Z') WHERE OWNER = "
+                               "'HR' AND NAME = 'JOBS' AND TYPE = 'TABLE'",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    ZELI_List items(ZELI_CLONE);
+    zeco_services().TargetSchemas(items);
+    std::string listed;
+    for (const ZELI_ListEntry* e = items.Head(); e != nullptr; e = e->Next()) {
+        auto* item = static_cast<ZECO_CollectItem*>(e->Element());
+        listed += std::string(item->Name().View()) + ":" + std::to_string(item->ChildCount()) + " ";
+    }
+    EXPECT_EQ(listed, "HR:4 OE:14 SALES:2 SYS:68 ");
+    std::string messages;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        messages += PendingText(i) + "\n";
+    ZEMM_Message::Purge();
+    const auto told = [](const char* whole, const char* cut) {
+        return "The name " + std::string(whole) +
+            " of an owner on the target holds a zero byte, where a text of this tool ends, so " + cut +
+            " is not its whole name: the owner and its objects are left out of the collection.\n";
+    };
+    EXPECT_EQ(messages, told("HR\\0X", "HR") + told("Q\\0Y", "Q") + told("Q\\0Z", "Q"));
 }
 
 TEST_F(SchemaCollectTest, AFailingTableLeavesTheOthersCollectedAndEndsIn7042)
@@ -222,6 +264,104 @@ TEST_F(SchemaCollectTest, AnObjectTooBigForTheRepositoryIsLeftOutByName)
         messages += PendingText(i) + "\n";
     EXPECT_NE(messages.find("INITIAL extent of OE.BIG_INITIAL, 2147483648 bytes"), std::string::npos) << messages;
     EXPECT_NE(messages.find("NEXT extent of OE.BIG_IX, 2147483648 bytes"), std::string::npos) << messages;
+    ZEMM_Message::Purge();
+}
+
+// Names the repository cannot hold (more than 30 characters; the target
+// takes up to 128): each object with one is left out by name (10271), a
+// table with a column or a key of such a name as a whole (10270), and the
+// schema's other objects are collected (the schema ended in 7087 and the
+// whole road stopped). A name of 30 characters is kept whole.
+TEST_F(SchemaCollectTest, AnObjectWhoseNameTheRepositoryCannotHoldIsLeftOutByName)
+{
+    const auto named = [](const char* prefix, std::size_t length) {
+        std::string name(prefix);
+        name.resize(length, 'X');
+        return name;
+    };
+    const std::string t30 = named("T30_", 30), t31 = named("T31_", 31), t128 = named("T128_", 128);
+    const std::string c30 = named("C30_", 30), c31 = named("C31_", 31), k31 = named("K31_", 31);
+    const std::string i30 = named("I30_", 30), i31 = named("I31_", 31), v31 = named("V31_", 31);
+    const std::string s31 = named("S31_", 31), y31 = named("Y31_", 31);
+    {
+        ZEDB_ReadWriteTargetTxn txn;
+        for (const std::string& sql :
+             {"CREATE TABLE OE." + t30 + " (" + c30 + " NUMBER)", "CREATE TABLE OE." + t31 + " (A NUMBER)",
+              "CREATE TABLE OE." + t128 + " (A NUMBER)", "CREATE TABLE OE.WIDE_COLUMN (" + c31 + " NUMBER)",
+              "CREATE TABLE OE.LONG_KEY (A NUMBER CONSTRAINT " + k31 + " PRIMARY KEY)",
+              "CREATE INDEX OE." + i30 + " ON OE." + t30 + " (" + c30 + ")",
+              "CREATE INDEX OE." + i31 + " ON OE.ORDERS (ORDER_MODE)",
+              "CREATE VIEW OE." + v31 + " AS SELECT ORDER_ID FROM OE.ORDERS", "CREATE SEQUENCE OE." + s31,
+              "CREATE SYNONYM OE." + y31 + " FOR OE.ORDERS"})
+            txn.ExecuteSql(ZEST_String(sql.c_str()), nullptr);
+        txn.Commit();
+    }
+    const Thrown t = Collect("OE", ZELS_K_KINDS);
+    EXPECT_EQ(t.status, 7042);
+    EXPECT_TRUE(t.warning);
+    const long oe = SchemaId("OE");
+    ASSERT_GT(oe, 0);
+    // The other objects of OE are all there, the 30-character ones whole.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = " + Id(oe)), 15);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_NAME = '" + t30 + "'"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT C, ZE_OBJECT T WHERE C.ZE_TYPE = 402 AND C.ZE_NAME = '" + c30 +
+                     "' AND C.ZE_PARENT = T.ZE_ID AND T.ZE_NAME = '" + t30 + "'"),
+              1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 408 AND ZE_NAME = '" + i30 + "'"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 408 AND ZE_NAME = 'ORDERS_DATE_IX'"), 1);
+    EXPECT_EQ(Names(oe, ZE_K_OBJ_SEQUENCE).find(s31.substr(0, 30)), std::string::npos);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_NAME IN ('WIDE_COLUMN', 'LONG_KEY') OR ZE_NAME LIKE "
+                     "'%31_XX%' OR ZE_NAME LIKE 'T128%'"),
+              0);
+    std::vector<std::string> messages;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        messages.push_back(PendingText(i));
+    ZEMM_Message::Purge();
+    const auto own = [](const char* kind, const std::string& name) {
+        return "The " + std::string(kind) + " OE." + name + " on the target has a name of " +
+            std::to_string(name.size()) +
+            " characters, more than the repository keeps (30): it is left out of the "
+            "collection.";
+    };
+    const auto inner = [](const char* kind, const std::string& object, const std::string& name) {
+        return "The " + std::string(kind) + " OE." + object +
+            " on the target is left out of the collection: the name " + name +
+            " in its definition has more characters than the repository keeps (30).";
+    };
+    for (const std::string& expected :
+         {own("table", t128), own("table", t31), own("view", v31), inner("table", "LONG_KEY", k31),
+          inner("table", "WIDE_COLUMN", c31), own("index", i31), own("sequence", s31), own("synonym", y31)})
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), expected), 1) << expected << "\n"
+                                                                             << ::testing::PrintToString(messages);
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) {
+                                return m.find("ZE-07087") != std::string::npos ||
+                                    m.find("is longer than") != std::string::npos;
+                            }),
+              0)
+        << ::testing::PrintToString(messages);
+}
+
+// A figure kept at its bound (an index's distinct keys past what its
+// cardinality holds: 7851) is a warning about an object collected whole: the
+// schema ends valid, the warning pending.
+TEST_F(SchemaCollectTest, AFigureKeptAtItsBoundLeavesTheSchemaValid)
+{
+    {
+        ZEDB_ReadWriteTargetTxn txn;
+        txn.ExecuteSql(ZEST_String("UPDATE CVN_IND_STATS SET DISTINCT_KEYS = 1e300 WHERE INDEX_NAME = (SELECT "
+                                   "ENGINE_NAME FROM SYS.CVN_LIVE_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = "
+                                   "'ORDERS_DATE_IX')"),
+                       nullptr);
+        txn.Commit();
+    }
+    const Thrown t = Collect("OE", ZELS_K_TABLES | ZELS_K_INDEXES);
+    EXPECT_EQ(t.status, 0);
+    const long oe = SchemaId("OE");
+    ASSERT_GT(oe, 0);
+    EXPECT_EQ(Status(oe) & 0x101, 0);  // complete and valid
+    ASSERT_EQ(ZEMM_Message::Count(), 1);
+    EXPECT_EQ(ZEMM_Message::Pending(0)->Id(), 7851);
     ZEMM_Message::Purge();
 }
 

@@ -380,9 +380,9 @@ TEST_F(TableCollectTest, AViewTextTheGrammarCannotReadIsKeptWhole)
 }
 
 // A view whose query holds a zero byte (which ends a text of this tool:
-// what came before it is another query) and a table whose name holds one
-// are left out by name (10256, 10255); the owner's other tables and views
-// are collected.
+// what came before it is another query) and two tables whose names hold one
+// are left out by name (10256, 10255 with each whole name); the owner's
+// other tables and views are collected.
 TEST_F(TableCollectTest, AViewQueryOrATableNameHoldingAZeroByteIsLeftOutByName)
 {
     {
@@ -392,8 +392,8 @@ TEST_F(TableCollectTest, AViewQueryOrATableNameHoldingAZeroByteIsLeftOutByName)
                                "UPDATE CVN_OBJECT SET VIEW_TEXT = VIEW_TEXT || char(0) || ' UNION SELECT 1' WHERE "
                                "OWNER = 'OE' AND TYPE = 'VIEW' AND NAME = 'ORDER_TOTALS';"
                                "INSERT INTO CVN_OBJECT (OWNER, NAME, TYPE, CREATED, ENGINE_NAME) SELECT OWNER, "
-                               "'ORDERS' || char(0) || 'X', TYPE, CREATED, ENGINE_NAME FROM CVN_OBJECT WHERE OWNER = "
-                               "'OE' AND NAME = 'ORDERS' AND TYPE = 'TABLE'",
+                               "'ORDERS' || char(0) || x, TYPE, CREATED, ENGINE_NAME FROM CVN_OBJECT, (SELECT 'X' AS x "
+                               "UNION ALL SELECT 'Y') WHERE OWNER = 'OE' AND NAME = 'ORDERS' AND TYPE = 'TABLE'",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK)
             << sqlite3_errmsg(db);
@@ -409,9 +409,12 @@ TEST_F(TableCollectTest, AViewQueryOrATableNameHoldingAZeroByteIsLeftOutByName)
     for (long i = 0; i < ZEMM_Message::Count(); ++i)
         messages += PendingText(i) + "\n";
     ZEMM_Message::Purge();
+    // Two names cut to one are told apart: a warning each.
     EXPECT_EQ(messages,
-              "The name of a table of OE on the target holds a zero byte, where a text of this tool ends, so ORDERS "
-              "is not its whole name: it is left out of the collection.\n"
+              "The name ORDERS\\0X of a table of OE on the target holds a zero byte, where a text of this tool ends, "
+              "so ORDERS is not its whole name: it is left out of the collection.\n"
+              "The name ORDERS\\0Y of a table of OE on the target holds a zero byte, where a text of this tool ends, "
+              "so ORDERS is not its whole name: it is left out of the collection.\n"
               "The query of view OE.ORDER_TOTALS on the target holds a zero byte, where a text of this tool ends, so "
               "what came before it is not the whole query: the view is left out of the collection.\n");
 }

@@ -304,7 +304,7 @@ void ZEOB_Database::GetHeaderInfo()
         ZEST_String kept = Name();
         if (kept.IsEmpty() || kept.View() == "-999")
             kept = name.Left(static_cast<int>(NameLength()));
-        zemm_signal(ZESS_MSG_DB_NAME_TOO_LONG, zest_visible(name), length, NameLength(), zest_visible(kept));
+        zemm_signal_bound(ZESS_MSG_DB_NAME_TOO_LONG, zest_visible(name), length, NameLength(), zest_visible(kept));
         Name(kept);
     } else {
         Name(name);

@@ -166,6 +166,19 @@ struct ZEFM_ExtentSizes {
 // message stays pending, the walk goes on with the next object and the
 // collection ends with its warning.
 bool zefm_left_out(const ZEEX_Exception& e);
+// The same for the walk over objects of kind (a word: "table", "index")
+// that collects the object shown (its name as the message shows it, owner
+// and name): a name in the object's definition that is longer than the
+// repository keeps (7087: a column's name, a name it refers to) leaves the
+// object out too, its 7087 giving way to warning 10270 naming the object
+// and that name (pending).
+bool zefm_left_out(const ZEEX_Exception& e, const char* kind, const ZEST_String& shown);
+
+// Whether an object's own name fits the repository (at most longest
+// characters): one of kind (a word: "table") named name of owner that does
+// not is left out by name, warning 10271 with its characters and longest
+// pending, before anything of it is read.
+bool zefm_name_fits(const char* kind, const ZEST_String& owner, const ZEST_String& name, unsigned long longest);
 
 // Whether the statement text (one family's CREATE, ALTER or DROP for a
 // script or a definition file) may be written: not when one of its quoted

@@ -11,6 +11,7 @@
 
 #include "zedb_values.h"
 #include "zeex_signal.h"
+#include "zemm_message.h"
 #include "zeso_msgids.h"
 #include "zesm_names.h"
 #include "zeur_user_rule.h"
@@ -206,6 +207,41 @@ bool zefm_left_out(const ZEEX_Exception& e)
 {
     return e.Status() == ZESO_MSG_SIZE_TOO_BIG || e.Status() == ZESO_MSG_EXTENT_TOO_BIG ||
         e.Status() == ZESO_MSG_TEXT_ZERO_BYTE;
+}
+
+bool zefm_left_out(const ZEEX_Exception& e, const char* kind, const ZEST_String& shown)
+{
+    if (zefm_left_out(e))
+        return true;
+    if (e.Status() != ZESO_MSG_TOO_LONG)
+        return false;
+    // The text and the limit of the refusal, which names neither the object
+    // nor that the object is left out.
+    ZEST_String text, limit;
+    for (long i = ZEMM_Message::Count() - 1; i >= 0; --i) {
+        ZEMM_Message* refusal = ZEMM_Message::Pending(i);
+        if (refusal->Id() != ZESO_MSG_TOO_LONG)
+            continue;
+        text = refusal->Arg(0);
+        limit = refusal->Arg(1);
+        refusal->RemoveFromList();
+        delete refusal;
+        break;
+    }
+    zemm_signal(ZESO_MSG_DEFINITION_NAME_TOO_LONG, ZEST_String(kind), zest_visible(shown), zest_visible(text), limit);
+    return true;
+}
+
+bool zefm_name_fits(const char* kind, const ZEST_String& owner, const ZEST_String& name, unsigned long longest)
+{
+    const unsigned long length = name.CharCount();
+    if (length <= longest)
+        return true;
+    ZEST_String shown;
+    zesm_build_sql_name(shown, owner, name, 0);
+    zemm_signal(ZESO_MSG_NAME_TOO_LONG, ZEST_String(kind), zest_visible(shown), static_cast<long>(length),
+                static_cast<long>(longest));
+    return false;
 }
 
 void zefm_select_id_by_name(ZEOB_Base& object)

@@ -136,6 +136,10 @@ void ZEFM_NamedObject::CollectTarget(const std::string& sql)
 {
     ZEDB_ReadOnlyTargetTxn target;
     ZEDB_ReadWriteRepositoryTxn txn;
+    // The kind as a message names it: the keyword's first word.
+    std::string kind;
+    for (const char* k = m_keyword; *k != '\0' && *k != ' '; ++k)
+        kind += static_cast<char>(std::tolower(static_cast<unsigned char>(*k)));
     std::vector<ZEST_String> names;
     {
         ZEST_String owner(Lschema_name()), name;
@@ -146,14 +150,13 @@ void ZEFM_NamedObject::CollectTarget(const std::string& sql)
             // came before it would stand for another object (two of them
             // for one), so it is left out by name.
             if (target.TextCut()) {
-                std::string kind;
-                for (const char* k = m_keyword; *k != '\0' && *k != ' '; ++k)
-                    kind += static_cast<char>(std::tolower(static_cast<unsigned char>(*k)));
-                zemm_signal(ZESO_MSG_NAME_ZERO_BYTE, ZEST_String(kind.c_str()), zest_visible(owner),
-                            zest_visible(name));
+                zemm_signal(ZESO_MSG_NAME_ZERO_BYTE, ZEST_String(kind.c_str()), zest_visible(owner), zest_visible(name),
+                            zest_visible(std::string_view(target.CutText())).c_str());
                 continue;
             }
-            names.push_back(name);
+            // So is a name longer than the repository keeps.
+            if (zefm_name_fits(kind.c_str(), owner, name, static_cast<unsigned long>(NameLength())))
+                names.push_back(name);
         }
         target.CloseStream();
     }
@@ -164,7 +167,17 @@ void ZEFM_NamedObject::CollectTarget(const std::string& sql)
         std::unique_ptr<ZEFM_NamedObject> object = Copy();
         object->Name(name);
         object->Position(position++);
-        object->Collect();
+        // An object with a name in its definition the repository cannot
+        // hold is left out by name; the others are collected.
+        try {
+            object->Collect();
+        } catch (const ZEEX_Error& e) {
+            ZEST_String shown;
+            zesm_build_sql_name(shown, Lschema_name(), name, 0);
+            if (!zefm_left_out(e, kind.c_str(), shown))
+                throw;
+            continue;
+        }
         commits.After();
     }
     target.Commit();

@@ -37,6 +37,9 @@ const Kind kKinds[] = {{"CLUSTER", ZESG_CLUSTER, ZESO_MSG_KIND_CLUSTER},
 
 const char* const kRbsStates[] = {"OFFLINE", "ONLINE", "INVALID", "PARTLY AVAILABLE", "NEEDS RECOVERY"};
 
+// The longest name of a table, index or cluster the repository keeps.
+constexpr unsigned long kSchemaObjectNameLength = 30;
+
 // The columns of a segment row of DBA_SEGMENTS before its storage values.
 const char kSegmentColumns[] = "OWNER, SEGMENT_NAME, SEGMENT_TYPE, BYTES, EXTENTS, ";
 
@@ -151,6 +154,15 @@ void ZESG_CvnSegment::ReadTargetSegments(const std::function<void(std::unique_pt
             ++read;
             // A segment with a size the repository cannot hold is left out
             // by name (its message pending); the others are collected.
+            // The segment of a table, index or cluster whose name the
+            // repository cannot hold goes with its object, told as the
+            // schema tells it.
+            const long kind = Kind_of(row.m_collectedType);
+            if (kind == ZESG_CLUSTER || kind == ZESG_INDEX || kind == ZESG_TABLE) {
+                const char* const word = kind == ZESG_TABLE ? "table" : kind == ZESG_INDEX ? "index" : "cluster";
+                if (!zefm_name_fits(word, row.Owner_name(), row.Segment_name(), kSchemaObjectNameLength))
+                    continue;
+            }
             auto segment = std::make_unique<ZESG_CvnSegment>(row);
             try {
                 ZEST_String who;

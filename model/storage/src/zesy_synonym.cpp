@@ -270,25 +270,39 @@ void ZESY_CvnSynonym::CollectTargetSynonyms(long owner, long publics)
     ZEOB_IntervalCommit commits;
     long position = 0;
     for (const Row& r : rows) {
-        ZESY_CvnSynonym synonym(*this);
-        synonym.Name(r.name);
-        synonym.Parent_name(r.owner);
-        synonym.Ref_object_owner_name(r.refOwner);
-        synonym.Ref_object_name(r.refName);
-        synonym.Db_link(r.link);
-        if (r.owner.View() == kPublic) {
-            synonym.Public(1);
-            synonym.Parent(Database());
-            synonym.Parent_name(ZEST_String(""));
-            zeut_wip_message(ZESO_MSG_PUBLIC_COLLECT, synonym.Sql_name());
-        } else {
-            zeut_wip_message(ZESO_MSG_SYNONYM_COLLECT, synonym.Sql_name());
-        }
-        if (!synonym.Link_is_valid(1))
+        // A synonym whose name, or the name of what it stands for, is
+        // longer than the repository keeps is left out by name; the others
+        // are collected.
+        const char* const kind = r.owner.View() == kPublic ? "public synonym" : "synonym";
+        if (!zefm_name_fits(kind, r.owner, r.name, static_cast<unsigned long>(NameLength())))
             continue;
-        synonym.m_referenceRead = true;
-        synonym.Position(position++);
-        synonym.Collect();
+        try {
+            ZESY_CvnSynonym synonym(*this);
+            synonym.Name(r.name);
+            synonym.Parent_name(r.owner);
+            synonym.Ref_object_owner_name(r.refOwner);
+            synonym.Ref_object_name(r.refName);
+            synonym.Db_link(r.link);
+            if (r.owner.View() == kPublic) {
+                synonym.Public(1);
+                synonym.Parent(Database());
+                synonym.Parent_name(ZEST_String(""));
+                zeut_wip_message(ZESO_MSG_PUBLIC_COLLECT, synonym.Sql_name());
+            } else {
+                zeut_wip_message(ZESO_MSG_SYNONYM_COLLECT, synonym.Sql_name());
+            }
+            if (!synonym.Link_is_valid(1))
+                continue;
+            synonym.m_referenceRead = true;
+            synonym.Position(position++);
+            synonym.Collect();
+        } catch (const ZEEX_Error& e) {
+            ZEST_String shown;
+            zesm_build_sql_name(shown, r.owner, r.name, 0);
+            if (!zefm_left_out(e, kind, shown))
+                throw;
+            continue;
+        }
         commits.After();
     }
     target.Commit();

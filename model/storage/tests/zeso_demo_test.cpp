@@ -413,8 +413,8 @@ TEST_F(StorageEndToEnd, AFunctionNameHoldingAZeroByteIsLeftOutByName)
         messages += PendingText(i) + "\n";
     ClearMessages();
     EXPECT_EQ(messages,
-              "The name of a function of HR on the target holds a zero byte, where a text of this tool ends, so F9 is "
-              "not its whole name: it is left out of the collection.\n"
-              "The name of a function of HR on the target holds a zero byte, where a text of this tool ends, so F9 is "
-              "not its whole name: it is left out of the collection.\n");
+              "The name F9\\0A of a function of HR on the target holds a zero byte, where a text of this tool ends, "
+              "so F9 is not its whole name: it is left out of the collection.\n"
+              "The name F9\\0BB of a function of HR on the target holds a zero byte, where a text of this tool ends, "
+              "so F9 is not its whole name: it is left out of the collection.\n");
 }

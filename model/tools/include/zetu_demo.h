@@ -31,7 +31,9 @@ inline constexpr const char* ZETU_DEMO_MARKER = "build-demo.building";
 //   ZETU_DEMO_MARKER, else 12192 as for any other directory; dir, services and repo.db must
 //   belong to this user (else 12218, whatever their mode) and be writable
 //   by nobody else (12199), and dir and repo.db writable by their owner
-//   (12200).
+//   (12200). A database (and the engine's files beside it) that others can
+//   read holds password hashes they could read: it is made its owner's
+//   alone, named in a progress message (12260), or refused (12261).
 // Each failure is signalled with the path and thrown as ZEEX_Error; the
 // directory is left as it is. What builds and runs that did not end left
 // is removed, each named in a progress message (12212): build-demo's
@@ -46,7 +48,8 @@ std::string zetu_check_demo(const std::string& dir);
 
 // With CVN_SERVICES naming dir's services file: each service resolves to a
 // database inside dir (12201 otherwise, naming the services file and the
-// path) that passes the checks of repo.db above (12218, 12199, 12200).
+// path) that passes the checks of repo.db above (12218, 12199, 12200,
+// 12260, 12261).
 void zetu_check_services(const std::string& dir, std::initializer_list<const char*> services);
 
 // word as one word of a POSIX shell command line: as it is when it holds

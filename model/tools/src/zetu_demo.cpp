@@ -187,14 +187,30 @@ void CheckWritable(const std::string& dir, const std::string& path)
         zeex_signal_throw(ZETU_MSG_READ_ONLY, dir.c_str(), path.c_str(), std::strerror(errno));
 }
 
+// A database holds its users' password hashes: one that others can read
+// (copied from another machine, say) is made its owner's alone, saying so;
+// one that cannot be made so is refused.
+void KeepOwnerOnly(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return;
+    if (::chmod(path.c_str(), st.st_mode & S_IRWXU) != 0)
+        zeex_signal_throw(ZETU_MSG_READABLE_REFUSED, path.c_str(), std::strerror(errno), zetu_shell_path(path).c_str());
+    zeut_wip_message(ZETU_MSG_READABLE_REPAIRED, path.c_str());
+}
+
 // The database file and the files the engine keeps beside it.
 void CheckDatabase(const std::string& dir, const std::string& file)
 {
     CheckPrivate(file);
     CheckWritable(dir, file);
+    KeepOwnerOnly(file);
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        if (Exists(file + suffix))
+        if (Exists(file + suffix)) {
             CheckPrivate(file + suffix);
+            KeepOwnerOnly(file + suffix);
+        }
     }
 }
 

@@ -628,9 +628,11 @@ TEST_F(RoadTest, ASecondImportOfTheSameFileLeavesTheRowsOfOne)
     EXPECT_EQ(import(mail), beside);
 
     // What the file states wrongly is left out and told apart by cause,
-    // each statement with its line: a syntax error, a request that does not
-    // fit the collected schemas, a name taken, a value out of range. A
-    // request's frequency past its bound is kept at the bound.
+    // each statement with its line: a syntax error, requests that do not
+    // fit the collected schemas (a column not there; a table two schemas
+    // hold, named without its owner: 7273 names both), a name taken, a
+    // value out of range. A request's frequency past its bound is kept at
+    // the bound.
     const std::string wrong = m_dir + "/wrong.kwf";
     std::ofstream(wrong) << "APPLICATION 'WRONG' IMPORTANCE 5;\nBUSINESS_UNIT 'DESK' CYCLE DAY FREQUENCY 1;\n"
                             "TRANSACTION 'LOOKUP' FREQUENCY 20;\n"
@@ -639,16 +641,22 @@ TEST_F(RoadTest, ASecondImportOfTheSameFileLeavesTheRowsOfOne)
                             "REQUEST 'MISSPELT' FREQENCY 2 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n"
                             "REQUEST 'NO_SUCH' SELECT NOPE FROM OE.CUSTOMERS;\n"
                             "REQUEST 'UNIMPORTANT' IMPORTANCE 10000 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n"
+                            "REQUEST 'UNQUALIFIED' SELECT REGION_NAME FROM REGIONS;\n"
                             "REQUEST 'TOO_OFTEN' FREQUENCY 3000000000 SELECT CUSTOMER_ID FROM OE.CUSTOMERS;\n";
     import(wrong);
     EXPECT_EQ(Text("SELECT ZE_NUM_ATTR_02 FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'TOO_OFTEN'"), "2000000000");
     ClearMessages();
     const ZEWK_Workload::Drops& dropped = m_road.CountWorkload().dropped;
-    EXPECT_EQ(std::vector<long>(std::begin(dropped.count), std::end(dropped.count)), (std::vector<long>{1, 1, 1, 1}));
-    ASSERT_EQ(dropped.messages.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(std::vector<long>(std::begin(dropped.count), std::end(dropped.count)), (std::vector<long>{1, 2, 1, 1}));
+    ASSERT_EQ(dropped.messages.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(dropped.messages[i].rfind("Line " + std::to_string(5 + i) + " of the workload file", 0), 0u)
             << dropped.messages[i];
+    EXPECT_NE(dropped.messages[4].find("'REGIONS', named in request 'WRONG.DESK.LOOKUP.UNQUALIFIED'"),
+              std::string::npos)
+        << dropped.messages[4];
+    EXPECT_NE(dropped.messages[4].find("is a table of several schemas (OE, SALES)"), std::string::npos)
+        << dropped.messages[4];
 }
 
 // The shipped demo workload through the driver's workload step: every

@@ -599,11 +599,25 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
 
     // A copy of the directory is a demo setting of its own: its session goes
-    // into the copy's repository, the original keeps what it had.
+    // into the copy's repository, the original keeps what it had. Copied so
+    // that others can read its databases (which hold password hashes), it is
+    // made its owner's alone, saying so.
     const std::string copy = m_tmp + "/copy";
     fs::copy(m_dir, copy, fs::copy_options::recursive);
+    for (const char* db : {"/repo.db", "/demo.db"})
+        fs::permissions(copy + db, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
     const Result copied = RunOn(copy);
     ASSERT_EQ(copied.status, 0) << copied.err;
+    for (const char* db : {"/repo.db", "/demo.db"}) {
+        EXPECT_NE(copied.err.find(copy + db +
+                                  " could be read by other users, and a database of the demo setting "
+                                  "holds password hashes: zetune made it its owner's alone"),
+                  std::string::npos)
+            << copied.err;
+        struct stat st;
+        ASSERT_EQ(stat((copy + db).c_str(), &st), 0) << db;
+        EXPECT_EQ(st.st_mode & 077, 0u) << db;
+    }
     EXPECT_NE(copied.out.find("Tuning session ROAD_3 "), std::string::npos) << copied.out;
     EXPECT_NE(copied.out.find("repository in " + copy + "\n"), std::string::npos) << copied.out;
     EXPECT_TRUE(fs::exists(copy + "/ROAD_3.lis"));
@@ -920,6 +934,17 @@ TEST_F(ZetuneTest, ObjectsTooBigForTheRepositoryAreLeftOutAndTheSessionIsKept)
           "ZE-07841: The INITIAL extent of OE.BIG_TABLE, 2147483648 bytes, does not fit the repository",
           "ZE-07043: The database-wide objects are not valid.", "ZE-07042: The logical schema 'OE' is not valid."},
          true},
+        {"names longer than the repository keeps",
+         {"CREATE TABLE SALES." + std::string(31, 'S') + " (A NUMBER)",
+          "CREATE TABLE SALES." + std::string(128, 'L') + " (A NUMBER)"},
+         {"ZE-10271: The table SALES." + std::string(31, 'S') +
+              " on the target has a name of 31 characters, more than the repository keeps (30): it is left out of "
+              "the collection.",
+          "ZE-10271: The table SALES." + std::string(128, 'L') +
+              " on the target has a name of 128 characters, more than the repository keeps (30): it is left out of "
+              "the collection.",
+          "ZE-07042: The logical schema 'SALES' is not valid."},
+         true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -945,6 +970,7 @@ TEST_F(ZetuneTest, ObjectsTooBigForTheRepositoryAreLeftOutAndTheSessionIsKept)
             EXPECT_EQ(r.err.find("\n" + line, at + 1), std::string::npos) << c.name << ": " << line << "\n" << r.err;
         }
         EXPECT_EQ(r.err.find("ZE-07042") != std::string::npos, c.schema_warning) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.find("ZE-07087"), std::string::npos) << c.name << ": " << r.err;
         // The session and its files are kept; every schema was collected,
         // SALES after OE too, OE as before but for what was left out.
         EXPECT_EQ(Sessions(dir), (std::vector<std::string>{"ROAD_1", "ROAD_2"})) << c.name;
@@ -1010,6 +1036,10 @@ TEST_F(ZetuneTest, ABusyTargetsFiguresPast2To31AreKeptAndShown)
         }
         script += "UPDATE CVN_IND_STATS SET DISTINCT_KEYS = 3000000000 WHERE INDEX_NAME = (SELECT ENGINE_NAME FROM "
                   "SYS.CVN_LIVE_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'ORDERS_DATE_IX');\n";
+        // Figures the repository keeps at their bounds, with a warning each.
+        script += "UPDATE CVN_IND_STATS SET DISTINCT_KEYS = 1e300 WHERE INDEX_NAME = (SELECT ENGINE_NAME FROM "
+                  "SYS.CVN_LIVE_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'CUSTOMERS_NAME_IX');\n"
+                  "UPDATE V$DATABASE SET NAME = 'DEMOGRAPHY';\n";
         std::ofstream(m_tmp + "/busy.sql") << script;
         ASSERT_EQ(std::system(("'" + std::string(ZETUNE_CVNADM) + "' run " + Quoted(dir + "/demo.db") + " " +
                                Quoted(m_tmp + "/busy.sql") + " >" + Quoted(m_tmp + "/busy.log") + " 2>&1")
@@ -1021,6 +1051,14 @@ TEST_F(ZetuneTest, ABusyTargetsFiguresPast2To31AreKeptAndShown)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("ZE-07034"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ZE-12197"), std::string::npos) << r.err;
+    // Figures kept at their bounds are warnings about objects collected
+    // whole: neither the schema nor the database-wide objects are marked not
+    // valid for them.
+    EXPECT_NE(r.err.find("ZE-07851: The index OE.CUSTOMERS_NAME_IX has "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ZE-11031: The target's database name DEMOGRAPHY has 10 characters"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("ZE-07042"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ZE-07043"), std::string::npos) << r.err;
     EXPECT_EQ(Sessions(dir), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
     const std::vector<std::string> seconds =
         Rows("analyst/" + std::string(kAnalystPassword) + "@repo",

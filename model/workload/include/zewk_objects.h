@@ -686,7 +686,10 @@ public:
     // statement that fails: stored all the same with status bit 0x1, the
     // application marked invalid, ZEWK_Workload::Invalid 1, the failure's
     // messages pending and warning 7092; with modification bit 0x8000
-    // nothing is stored, the failure's messages are dropped, warning 7092.
+    // nothing is stored, the failure's messages are dropped but for its own
+    // first one when it says what does not fit (not a syntax error: a table
+    // not there, 7273 naming the owners of a name several schemas hold),
+    // warning 7092.
     // A strict request whose view request fails is removed again (7092).
     void Insert();
     // Rewrites the request: statistics replaced, view requests deleted, the

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "zesm_lookup_cache.h"
 #include "zesm_sql.h"
 #include "zetb_table.h"
+#include "zeut_msgids.h"
 #include "zeut_workbench.h"
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
@@ -190,7 +192,18 @@ void ZEWK_Request::Insert()
             if (e.Status() != ZEEX_CANCELLED)
                 ZEWK_Workload::Note_request_failure(!strict, e.Status(), ZEMM_Message::Pending(first));
             if (strict) {
+                // The request is refused; what of its statement does not fit
+                // the schemas (a table not there, a name several schemas
+                // hold with their owners) stays its reason, a syntax error
+                // being told as such by the reader.
+                const ZEMM_Message* own = ZEMM_Message::Pending(first);
+                std::unique_ptr<ZEEL_Element> reason;
+                if (own != nullptr && own->Id() != ZEUT_MSG_SYNTAX_ERROR &&
+                    own->Id() != ZEUT_MSG_AMBIGUOUS_ABBREVIATION)
+                    reason.reset(own->Clone());
                 scope.DropFailure(e);
+                if (reason != nullptr)
+                    static_cast<ZEMM_Message*>(reason.release())->Signal();
                 zeex_signal_throw<ZEEX_Warning>(ZEWK_MSG_INVALID_REQUEST, Name());
             }
             failure = e.Status();

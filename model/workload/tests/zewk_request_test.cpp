@@ -91,7 +91,7 @@ TEST_F(RequestTest, InsertsByCase)
         {"SELECT A FROM T WHERE", 0, 7092, {7064, 7092}, 1, 1, 1},
         {"SELECT A FROM T WHERE", 0x8000, 7092, {7092}, 0, 0, 0},
         {"SELECT A FROM NOPE", 0, 7092, {7073, 7092}, 1, 1, 1},
-        {"SELECT A FROM NOPE", 0x8000, 7092, {7092}, 0, 0, 0},
+        {"SELECT A FROM NOPE", 0x8000, 7092, {7073, 7092}, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " mod " + std::to_string(c.mod));

@@ -66,6 +66,9 @@ enum CVN_ReturnCode : int {
     CVN_OVERFLOW = 1455,  // value does not fit the define's integer type
     CVN_INVALID_NUMBER = 1722,
     CVN_BAD_DATE = 1861,  // text does not match the date mask
+    CVN_DATE_CONFLICT = 1835,  // fields of a date's text name different days (J, DDD, a weekday, Y/M/D)
+    CVN_DAY_OF_YEAR_RANGE = 1848,  // a day of the year (DDD) past the days of its year
+    CVN_JULIAN_RANGE = 1854,  // a Julian day number (J) outside the dates 0001-01-01 to 9999-12-31
     CVN_NO_SUCH_LINK = 2019,  // database link not defined or cannot be opened
     CVN_NO_SUCH_SEQUENCE = 2289,
     CVN_CHECK_VIOLATED = 2290,

@@ -179,6 +179,22 @@ int cvn_admin_open_raw(const std::string& path, bool read_only, sqlite3** db, st
     return CVN_OK;
 }
 
+int cvn_keep_owner_only(const std::string& path, std::string* error)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        struct stat st { };
+        if (stat(file.c_str(), &st) != 0 || (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+            continue;
+        if (chmod(file.c_str(), st.st_mode & S_IRWXU) != 0) {
+            *error = "database file " + file +
+                " can be read by other users and cannot be made owner-only: " + std::strerror(errno);
+            return CVN_NOT_AVAILABLE;
+        }
+    }
+    return CVN_OK;
+}
+
 namespace {
 
 int OpenRaw(const std::string& path, bool read_only, sqlite3** db, std::string* error)
@@ -210,31 +226,10 @@ int Run(sqlite3* db, const char* sql, std::initializer_list<std::string_view> pa
     return CVN_OK;
 }
 
-// A database that gets a password hash is its owner's alone: the file and
-// the engine's files beside it lose every permission of the group and of
-// others (a database made before its files were owner-only, or by another
-// program, may have them). One that cannot be made so (another user's) is
-// refused with its name: CVN_NOT_AVAILABLE.
-int KeepOwnerOnly(const std::string& path, std::string* error)
-{
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        const std::string file = path + suffix;
-        struct stat st { };
-        if (stat(file.c_str(), &st) != 0 || (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
-            continue;
-        if (chmod(file.c_str(), st.st_mode & S_IRWXU) != 0) {
-            *error = "database file " + file +
-                " can be read by other users and cannot be made owner-only: " + std::strerror(errno);
-            return CVN_NOT_AVAILABLE;
-        }
-    }
-    return CVN_OK;
-}
-
 // Opens the database at path for writing and runs one statement that must
 // change a row; when it changes none, sets *error to missing and returns
 // missing_code. A statement that writes a password hash makes the database
-// owner-only first (KeepOwnerOnly).
+// owner-only first (cvn_keep_owner_only).
 int RunOnOne(const std::string& path, const char* sql, std::initializer_list<std::string_view> params,
              const std::string& missing, int missing_code, std::string* error, bool writes_hash = false)
 {
@@ -242,7 +237,7 @@ int RunOnOne(const std::string& path, const char* sql, std::initializer_list<std
     if (int code = OpenRaw(path, false, &db, error))
         return code;
     long long changes = 0;
-    int code = writes_hash ? KeepOwnerOnly(path, error) : CVN_OK;
+    int code = writes_hash ? cvn_keep_owner_only(path, error) : CVN_OK;
     if (code == CVN_OK)
         code = Run(db, sql, params, error, &changes);
     sqlite3_close_v2(db);
@@ -521,7 +516,7 @@ int InsertUser(const std::string& path, std::string_view user, const std::string
     sqlite3* db = nullptr;
     if (int code = OpenRaw(path, false, &db, error))
         return code;
-    if (int code = KeepOwnerOnly(path, error)) {
+    if (int code = cvn_keep_owner_only(path, error)) {
         sqlite3_close_v2(db);
         return code;
     }

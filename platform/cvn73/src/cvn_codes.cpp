@@ -71,6 +71,9 @@ const char* CodeText(int code)
     case CVN_OVERFLOW: return "converting column overflows integer datatype";
     case CVN_INVALID_NUMBER: return "invalid number";
     case CVN_BAD_DATE: return "literal does not match format string";
+    case CVN_DATE_CONFLICT: return "the fields of the date name different days";
+    case CVN_DAY_OF_YEAR_RANGE: return "day of year must be between 1 and 365 (366 for leap year)";
+    case CVN_JULIAN_RANGE: return "julian date must be between 1721426 and 5373484";
     case CVN_NO_SUCH_LINK: return "connection description for remote database not found";
     case CVN_NO_SUCH_SEQUENCE: return "sequence does not exist";
     case CVN_CHECK_VIOLATED: return "check constraint violated";

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "cvn_codes.h"
+
 namespace {
 
 enum Kind {
@@ -60,6 +62,11 @@ int Weekday(const CvnDateTime& dt)
     long long z = DaysFromCivil(dt.year, dt.month, dt.day);
     return static_cast<int>(z >= -4 ? (z + 4) % 7 : (z + 5) % 7 + 6);
 }
+
+// The Julian day numbers of the first and the last date the server keeps
+// (0001-01-01 and 9999-12-31), as TO_CHAR's J gives them.
+constexpr long long kFirstJulianDay = 1721426;
+constexpr long long kLastJulianDay = 5373484;
 
 int DayOfYear(const CvnDateTime& dt)
 {
@@ -338,7 +345,7 @@ void cvn_format_date(const CvnMask& mask, const CvnDateTime& dt, std::string* ou
     }
 }
 
-bool cvn_scan_date(const CvnMask& mask, std::string_view t, CvnDateTime* result)
+int cvn_scan_date(const CvnMask& mask, std::string_view t, CvnDateTime* result)
 {
     CvnDateTime now = cvn_now();
     CvnDateTime dt;
@@ -348,14 +355,20 @@ bool cvn_scan_date(const CvnMask& mask, std::string_view t, CvnDateTime* result)
     std::size_t pos = 0;
     int pm = -1;
     bool hour12 = false;
+    // The fields that name the day themselves (a Julian day number, a day
+    // of the year, a weekday) and which of year, month and day were given:
+    // they must agree with one another.
+    long long julian = -1;
+    int day_of_year = -1, weekday = -1;
+    bool year_given = false, month_given = false, day_given = false;
     auto skip_blank = [&] {
         while (pos < t.size() && t[pos] == ' ')
             ++pos;
     };
-    auto number = [&](int max_digits, int* v) {
+    auto number = [&](int max_digits, long long* v) {
         skip_blank();
         std::size_t start = pos;
-        int x = 0;
+        long long x = 0;
         while (pos < t.size() && pos - start < static_cast<std::size_t>(max_digits) && t[pos] >= '0' && t[pos] <= '9')
             x = x * 10 + (t[pos++] - '0');
         if (pos == start)
@@ -387,7 +400,8 @@ bool cvn_scan_date(const CvnMask& mask, std::string_view t, CvnDateTime* result)
     for (const auto& it : mask.items) {
         if (pos >= t.size())
             break;  // text ends early: the rest keeps its defaults
-        int v = 0, k = 0;
+        long long v = 0;
+        int k = 0;
         switch (it.kind) {
         case kLiteral:
             // Punctuation matches any punctuation or blank; letters must match.
@@ -397,81 +411,97 @@ bool cvn_scan_date(const CvnMask& mask, std::string_view t, CvnDateTime* result)
                 if (std::isalnum(static_cast<unsigned char>(mc))) {
                     if (std::toupper(static_cast<unsigned char>(t[pos])) !=
                         std::toupper(static_cast<unsigned char>(mc)))
-                        return false;
+                        return CVN_BAD_DATE;
                     ++pos;
                 } else if (!std::isalnum(static_cast<unsigned char>(t[pos]))) {
                     ++pos;
                 } else {
-                    return false;
+                    return CVN_BAD_DATE;
                 }
             }
             break;
         case kYYYY:
             if (!number(4, &v))
-                return false;
-            dt.year = v;
+                return CVN_BAD_DATE;
+            dt.year = static_cast<int>(v);
+            year_given = true;
             break;
         case kYY:
             if (!number(2, &v))
-                return false;
-            dt.year = now.year / 100 * 100 + v;
+                return CVN_BAD_DATE;
+            dt.year = now.year / 100 * 100 + static_cast<int>(v);
+            year_given = true;
             break;
         case kRR:
             if (!number(2, &v))
-                return false;
-            dt.year = now.year / 100 * 100 + v;
+                return CVN_BAD_DATE;
+            dt.year = now.year / 100 * 100 + static_cast<int>(v);
             if (now.year % 100 < 50 && v >= 50)
                 dt.year -= 100;
             if (now.year % 100 >= 50 && v < 50)
                 dt.year += 100;
+            year_given = true;
             break;
         case kMM:
             if (!number(2, &v))
-                return false;
-            dt.month = v;
+                return CVN_BAD_DATE;
+            dt.month = static_cast<int>(v);
+            month_given = true;
             break;
         case kMON:
         case kMonth:
             if (!name(kMonths, 12, it.kind == kMON, &k))
-                return false;
+                return CVN_BAD_DATE;
             dt.month = k + 1;
+            month_given = true;
             break;
         case kDD:
             if (!number(2, &v))
-                return false;
-            dt.day = v;
+                return CVN_BAD_DATE;
+            dt.day = static_cast<int>(v);
+            day_given = true;
             break;
         case kDDD:
+            if (!number(3, &v))
+                return CVN_BAD_DATE;
+            day_of_year = static_cast<int>(v);
+            break;
         case kD:
+            if (!number(1, &v) || v < 1 || v > 7)
+                return CVN_BAD_DATE;
+            weekday = static_cast<int>(v) - 1;
+            break;
         case kJ:
-            if (!number(it.kind == kJ ? 7 : it.kind == kDDD ? 3 : 1, &v))
-                return false;
+            if (!number(7, &v))
+                return CVN_BAD_DATE;
+            julian = v;
             break;
         case kDY:
         case kDAY:
             if (!name(kDays, 7, it.kind == kDY, &k))
-                return false;
+                return CVN_BAD_DATE;
+            weekday = k;
             break;
         case kHH24:
             if (!number(2, &v))
-                return false;
-            dt.hour = v;
+                return CVN_BAD_DATE;
+            dt.hour = static_cast<int>(v);
             break;
         case kHH12:
             if (!number(2, &v) || v < 1 || v > 12)
-                return false;
-            dt.hour = v % 12;
+                return CVN_BAD_DATE;
+            dt.hour = static_cast<int>(v % 12);
             hour12 = true;
             break;
         case kMI:
             if (!number(2, &v))
-                return false;
-            dt.minute = v;
+                return CVN_BAD_DATE;
+            dt.minute = static_cast<int>(v);
             break;
         case kSS:
             if (!number(2, &v))
-                return false;
-            dt.second = v;
+                return CVN_BAD_DATE;
+            dt.second = static_cast<int>(v);
             break;
         case kAMPM:
             skip_blank();
@@ -480,20 +510,54 @@ bool cvn_scan_date(const CvnMask& mask, std::string_view t, CvnDateTime* result)
             else if (StartsWithCI(t, pos, "PM"))
                 pm = 1;
             else
-                return false;
+                return CVN_BAD_DATE;
             pos += 2;
             break;
         }
     }
     skip_blank();
     if (pos != t.size())
-        return false;
+        return CVN_BAD_DATE;
     if (hour12 && pm == 1)
         dt.hour += 12;
+    if (julian >= 0 || day_of_year >= 0) {
+        CvnDateTime named = dt;
+        if (julian >= 0) {
+            if (julian < kFirstJulianDay || julian > kLastJulianDay)
+                return CVN_JULIAN_RANGE;
+            const CvnDateTime day = cvn_date_from_seconds((julian - kFirstJulianDay) * 86400);
+            named.year = day.year;
+            named.month = day.month;
+            named.day = day.day;
+        }
+        if (day_of_year >= 0) {
+            const int year = named.year;
+            if (year < 1 || year > 9999)
+                return CVN_BAD_DATE;
+            if (day_of_year < 1 || day_of_year > (IsLeap(year) ? 366 : 365))
+                return CVN_DAY_OF_YEAR_RANGE;
+            if (julian >= 0 && DayOfYear(named) != day_of_year)
+                return CVN_DATE_CONFLICT;
+            int month = 1, day = day_of_year;
+            while (day > DaysIn(year, month))
+                day -= DaysIn(year, month++);
+            named.month = month;
+            named.day = day;
+        }
+        // A year, month or day given beside them must be the one they name.
+        if ((year_given && named.year != dt.year) || (month_given && named.month != dt.month) ||
+            (day_given && named.day != dt.day))
+            return CVN_DATE_CONFLICT;
+        dt.year = named.year;
+        dt.month = named.month;
+        dt.day = named.day;
+    }
     if (!cvn_valid_date(dt))
-        return false;
+        return CVN_BAD_DATE;
+    if (weekday >= 0 && Weekday(dt) != weekday)
+        return CVN_DATE_CONFLICT;
     *result = dt;
-    return true;
+    return CVN_OK;
 }
 
 const CvnMask& cvn_default_mask()

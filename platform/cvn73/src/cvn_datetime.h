@@ -50,9 +50,13 @@ bool cvn_compile_mask(std::string_view mask, CvnMask* out, std::string* error);
 // Formats a date with a compiled mask (appends to *out).
 void cvn_format_date(const CvnMask& mask, const CvnDateTime& dt, std::string* out);
 // Reads `text` with a compiled mask; text may end early (the remaining
-// fields keep their defaults: this month's first day, midnight). False when
-// the text does not match or gives an invalid date.
-bool cvn_scan_date(const CvnMask& mask, std::string_view text, CvnDateTime* dt);
+// fields keep their defaults: this month's first day, midnight). A Julian
+// day number (J) names the date, a day of the year (DDD) the day of its
+// year; a weekday (D, DY, DAY), a year, month or day given beside them must
+// agree. Returns CVN_OK with the date in *dt, or the code: CVN_BAD_DATE
+// when the text does not match or gives an invalid date, CVN_JULIAN_RANGE,
+// CVN_DAY_OF_YEAR_RANGE, CVN_DATE_CONFLICT (*dt unchanged).
+int cvn_scan_date(const CvnMask& mask, std::string_view text, CvnDateTime* dt);
 
 // The session's default date mask: "MM/DD/YYYY HH24:MI:SS".
 const CvnMask& cvn_default_mask();

@@ -179,11 +179,17 @@ void ToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const CvnMask* mask = &cvn_default_mask();
         if (argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL && !(mask = MaskArg(ctx, argv, 1, &local)))
             return;
-        if (!cvn_scan_date(*mask, text, &dt)) {
-            // A value that is a date already (a DATE column) converts to itself.
-            if (!cvn_parse_stored_date(text, &dt))
-                return Error(ctx, CVN_BAD_DATE, "text does not match the date format");
-        }
+        const int code = cvn_scan_date(*mask, text, &dt);
+        // A value that is a date already (a DATE column) converts to itself.
+        if (code == CVN_BAD_DATE && !cvn_parse_stored_date(text, &dt))
+            return Error(ctx, CVN_BAD_DATE, "text does not match the date format");
+        if (code != CVN_OK && code != CVN_BAD_DATE)
+            return Error(ctx, code,
+                         code == CVN_JULIAN_RANGE ? "a Julian day (J) lies between 1721426 and 5373484 (0001-01-01 and "
+                                                    "9999-12-31)"
+                             : code == CVN_DAY_OF_YEAR_RANGE
+                             ? "a day of the year (DDD) lies between 1 and 365 (366 in a leap year)"
+                             : "the fields of the text name different days");
     }
     char out[19];
     cvn_format_stored_date(dt, out);

@@ -324,6 +324,15 @@ std::string cvn_not_opened(const std::string& named, int rc, const char* reason)
 // file anyway. Returns 0 or CVN_NOT_AVAILABLE with the reason.
 int cvn_admin_open_raw(const std::string& path, bool read_only, sqlite3** db, std::string* error);
 
+// A database that gets a password hash is its owner's alone: the file at
+// path and the engine's files beside it (-wal, -shm, -journal) lose every
+// permission of the group and of others (a database made before its files
+// were owner-only, or by another program, may have them). Whatever stores a
+// hash (the administrator's calls, CREATE/ALTER USER ... IDENTIFIED BY)
+// calls this first. Returns 0, or CVN_NOT_AVAILABLE with the file's name and
+// the reason in *error when one cannot be made so (another user's).
+int cvn_keep_owner_only(const std::string& path, std::string* error);
+
 // CVN_NO_SYNC=1 in the environment: commits do not wait for the disk (the
 // engine's synchronous OFF). For databases built in a private place that the
 // builder flushes to disk whole before anyone uses them (build-demo): a crash

@@ -23,6 +23,11 @@ int CVN_Logon::Impl::UserChange(const CVN_Translation& tr)
 {
     const std::string& user = tr.object_name;
     if (!tr.password.empty()) {
+        // The database is its owner's alone before a hash goes into it,
+        // whichever client's statement stores it.
+        std::string unsafe;
+        if (cvn_keep_owner_only(path, &unsafe) != CVN_OK)
+            return Fail(CVN_NOT_AVAILABLE, unsafe);
         std::string hash;
         if (CVN_HashPassword(tr.password, &hash) != CVN_OK)
             return Fail(CVN_INTERNAL, "cannot hash the password");

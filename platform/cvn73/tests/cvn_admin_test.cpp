@@ -295,22 +295,47 @@ TEST(Cvnadm, DatabaseFilesAreTheOwnersAloneWhateverTheUmask)
             EXPECT_EQ(after.substr(at + 2, 2), "00") << mask << ": " << after;
     }
     // A database others can read, with its log beside it, is made
-    // owner-only by adduser and by passwd before the hash is written.
-    for (const char* verb : {"adduser", "passwd"}) {
-        const std::string db = env.dir + "/shared-" + verb + ".db";
+    // owner-only before a hash is written: by adduser and passwd, and by
+    // the statements that store one, run by cvnadm or by any client.
+    struct HashWriter {
+        const char* name;
+        std::vector<std::string> args;  // after cvnadm, the database's path first
+        std::string input;
+    };
+    const HashWriter writers[] = {
+        {"adduser", {"adduser", "@", "scott"}, "lion\n"},
+        {"passwd", {"passwd", "@", "scott"}, "lion\n"},
+        {"run-alter", {"run", "@", "-"}, "ALTER USER SCOTT IDENTIFIED BY lion;\n"},
+        {"run-create", {"run", "@", "-"}, "CREATE USER ADAMS IDENTIFIED BY lion;\n"},
+        {"client", {}, "ALTER USER SCOTT IDENTIFIED BY lion"},
+    };
+    for (const HashWriter& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string service = "shared" + std::to_string(&w - writers);
+        const std::string db = env.dir + "/" + service + ".db";
         std::string error;
         ASSERT_EQ(CVN_CreateDatabase(db, "CREATE TABLE T (X NUMBER);\n", "SYSTEM", &error), CVN_OK) << error;
-        if (std::string(verb) == "passwd") {
+        if (std::string(w.name) != "adduser") {
             ASSERT_EQ(CVN_AddUser(db, "SCOTT", "tiger", &error), CVN_OK) << error;
         }
+        ASSERT_EQ(CVN_RegisterService(env.services, service, db, &error), CVN_OK) << error;
         sqlite3* held = nullptr;
         ASSERT_EQ(sqlite3_open(db.c_str(), &held), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(held, "SELECT COUNT(*) FROM CVN_USER", nullptr, nullptr, nullptr), SQLITE_OK);
         for (const char* suffix : {"", "-wal", "-shm"})
             ASSERT_EQ(chmod((db + suffix).c_str(), 0644), 0) << suffix;
-        ASSERT_EQ(RunWithInput({CVNADM_PATH, verb, db, "scott"}, "lion\n", env.dir + "/log"), 0)
-            << ReadFile(env.dir + "/log");
-        EXPECT_EQ(modes(db), "=600 -wal=600 -shm=600 ") << verb;
+        if (w.args.empty()) {
+            CVN_Logon logon;
+            ASSERT_EQ(logon.LogOn("scott/tiger@" + service), CVN_OK) << logon.ErrorText(logon.ReturnCode());
+            ASSERT_EQ(Rows(logon, w.input), "");
+            ASSERT_EQ(logon.Commit(), CVN_OK);
+        } else {
+            std::vector<std::string> argv{CVNADM_PATH};
+            for (const std::string& a : w.args)
+                argv.push_back(a == "@" ? db : a);
+            ASSERT_EQ(RunWithInput(argv, w.input, env.dir + "/log"), 0) << ReadFile(env.dir + "/log");
+        }
+        EXPECT_EQ(modes(db), "=600 -wal=600 -shm=600 ");
         sqlite3_close(held);
     }
 }

@@ -59,6 +59,37 @@ const ValueCase kCases[] = {
      "SELECT TO_CHAR(TO_DATE('0005-03-07 04:05:06', 'YYYY-MM-DD HH24:MI:SS'), 'YYYY/MM/DD HH24:MI:SS DDD J'), "
      "TO_CHAR(TO_DATE('2026-03-07 14:05', 'YYYY-MM-DD HH24:MI'), 'FMMM/DD/YY HH12:MI D') FROM DUAL",
      "0005/03/07 04:05:06 066 1722952|3/7/26 2:5 7"},
+    // TO_DATE reads every element of a mask: a Julian day number (J) and a
+    // day of the year (DDD) name the day; a weekday, a year, a month or a
+    // day beside them must agree; what it cannot read is an error.
+    {"to_date_masks",
+     {},
+     "SELECT TO_CHAR(TO_DATE('2440588', 'J'), 'YYYY-MM-DD'), TO_CHAR(TO_DATE('1722952', 'J'), 'YYYY-MM-DD'), "
+     "TO_CHAR(TO_DATE('1721426 10:30', 'J HH24:MI'), 'YYYY-MM-DD HH24:MI'), "
+     "TO_CHAR(TO_DATE('5373484', 'J'), 'YYYY-MM-DD'), TO_CHAR(TO_DATE('2024 060', 'YYYY DDD'), 'YYYY-MM-DD'), "
+     "TO_CHAR(TO_DATE('2023 060', 'YYYY DDD'), 'YYYY-MM-DD'), TO_CHAR(TO_DATE('366 2024', 'DDD YYYY'), 'YYYY-MM-DD'), "
+     "TO_CHAR(TO_DATE('2024-03-01 061', 'YYYY-MM-DD DDD'), 'YYYY-MM-DD'), "
+     "TO_CHAR(TO_DATE('2440588 1970', 'J YYYY'), 'YYYY-MM-DD'), "
+     "TO_CHAR(TO_DATE('Sat 2026-03-07', 'DY YYYY-MM-DD'), 'YYYY-MM-DD'), "
+     "TO_CHAR(TO_DATE('7 2026-03-07', 'D YYYY-MM-DD'), 'YYYY-MM-DD') FROM DUAL",
+     "1970-01-01|0005-03-07|0001-01-01 10:30|9999-12-31|2024-02-29|2023-03-01|2024-12-31|2024-03-01|1970-01-01|"
+     "2026-03-07|2026-03-07"},
+    {"to_date_day_of_year_of_this_year",
+     {},
+     "SELECT COUNT(*) FROM DUAL WHERE TO_CHAR(TO_DATE('001', 'DDD'), 'YYYY-MM-DD') = TO_CHAR(SYSDATE, 'YYYY') || "
+     "'-01-01'",
+     "1"},
+    {"to_date_julian_before_the_first_date", {}, "SELECT TO_DATE('1721425', 'J') FROM DUAL", "ERROR 1854"},
+    {"to_date_julian_after_the_last_date", {}, "SELECT TO_DATE('5373485', 'J') FROM DUAL", "ERROR 1854"},
+    {"to_date_day_of_year_past_its_year", {}, "SELECT TO_DATE('2023 366', 'YYYY DDD') FROM DUAL", "ERROR 1848"},
+    {"to_date_day_of_year_zero", {}, "SELECT TO_DATE('2024 000', 'YYYY DDD') FROM DUAL", "ERROR 1848"},
+    {"to_date_julian_and_year_differ", {}, "SELECT TO_DATE('2440588 1971', 'J YYYY') FROM DUAL", "ERROR 1835"},
+    {"to_date_day_of_year_and_day_differ",
+     {},
+     "SELECT TO_DATE('2024-03-02 061', 'YYYY-MM-DD DDD') FROM DUAL",
+     "ERROR 1835"},
+    {"to_date_weekday_differs", {}, "SELECT TO_DATE('Mon 2026-03-07', 'DY YYYY-MM-DD') FROM DUAL", "ERROR 1835"},
+    {"to_date_unknown_element", {}, "SELECT TO_DATE('2026 1', 'YYYY Q') FROM DUAL", "ERROR 1861"},
     {"date_difference_compared",
      {},
      "SELECT COUNT(*) FROM EVENTS WHERE ENDED - STARTED > 2 AND ENDED > STARTED + 1",
