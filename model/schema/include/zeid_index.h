@@ -468,7 +468,10 @@ public:
     // hold the INITIAL. Stores the tablespace on the index and a segment
     // row there with the INITIAL, which the index script writes. None has
     // room: warning 25020 pending, nothing stored (the script names no
-    // tablespace: the owner's default one takes it).
+    // tablespace: the owner's default one takes it). An INITIAL past what
+    // the segment row holds (2 GB less a block) is kept there with warning
+    // 25021 naming the index and both figures; the room is judged by the
+    // whole figure.
     Placement Place();
 
     // ZEID_Index::Select; then the segment of Segment_id. A missing segment

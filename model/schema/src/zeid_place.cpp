@@ -28,6 +28,9 @@ constexpr double kSmallest = 10240.0;
 // The bytes an index entry takes beside its key: the row's address and the
 // entry's header; each key column has a length byte.
 constexpr double kEntryBytes = 8.0;
+// The most a segment's storage row keeps as INITIAL (a 32-bit figure of
+// bytes), in whole blocks.
+constexpr double kLargestInitial = 1048575.0 * kBlock;
 
 // The first column of the first row of sql with the binds, as a number; 0
 // when no row matches.
@@ -159,6 +162,16 @@ ZEID_CvnIndex::Placement ZEID_CvnIndex::Place()
     m_segment.Segment_name(Name());
     m_segment.Tablespace_name(Tablespace_name());
     m_segment.Storage(1);
+    if (placed.initial > kLargestInitial) {
+        // A table of billions of rows: the room was judged by the whole
+        // figure; the script's INITIAL is kept at what the row holds.
+        ZEST_String qualified;
+        zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
+        zemm_signal(ZESC_MSG_INDEX_INITIAL_BOUND, qualified,
+                    ZEST_String(std::to_string(std::llround(placed.initial / 1024.0)).c_str()),
+                    ZEST_String(std::to_string(std::llround(kLargestInitial / 1024.0)).c_str()));
+        placed.initial = kLargestInitial;
+    }
     m_segment.Storage_initial(static_cast<long>(placed.initial));
     ZEDB_ReadWriteRepositoryTxn txn;
     if (m_segment.SelectIdBySchemaObject() != ZEDB_K_ROW && m_segment.Parent() != -999 && m_segment.Parent() != 0)

@@ -2229,6 +2229,28 @@ TEST_F(RoadTest, ANewIndexGoesWhereItsSchemaKeepsItsIndexesWithAnInitialOfItsRow
                               " rows of OE.ORDERS with a key of " + std::to_string(width + 1) + " bytes each."))
             << reasons;
     }
+    // Three billion rows: the INITIAL for them (about 50 GB) is past what
+    // the segment row holds: kept at 2 GB less a block with 25021 naming
+    // the index, in the row and the script, never wrapped; the room is
+    // judged by the whole figure (OE_INDEX given room and OE no quota).
+    {
+        const std::string orders = "(SELECT T.ZE_ID FROM ZE_OBJECT T WHERE T.ZE_TYPE = 401 AND T.ZE_NAME = 'ORDERS' "
+                                   "AND T.ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = "
+                                   "'OE' AND ZE_PARENT = " +
+            database + "))";
+        Sql("UPDATE ZE_TABLE SET ZE_CARD = 3000000000 WHERE ZE_TABLE = " + orders);
+        Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = 2000000000 WHERE ZE_TYPE = 503 AND ZE_PARENT = " + tablespace +
+            "OE_INDEX')");
+        Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_03 = -1 WHERE ZE_TYPE = " + std::to_string(ZE_K_OBJ_DB_USER_QUOTA) +
+            " AND ZE_NAME = 'OE_INDEX'");
+        const auto [placed, stored, script, reasons, pending] = analysed("billions");
+        EXPECT_EQ(placed, "OE_INDEX");
+        EXPECT_EQ(stored, 2147481600L);
+        EXPECT_NE(script.find("TABLESPACE OE_INDEX\n    STORAGE (\n        INITIAL 2147481600);"), std::string::npos)
+            << script;
+        EXPECT_NE(std::find(pending.begin(), pending.end(), 25021L), pending.end());
+        Sql("UPDATE ZE_TABLE SET ZE_CARD = " + std::to_string(rows) + " WHERE ZE_TABLE = " + orders);
+    }
     // OE_INDEX as good as full: OE's default tablespace, USERS.
     Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = 1 WHERE ZE_TYPE = 503 AND ZE_PARENT = " + tablespace + "OE_INDEX')");
     {
