@@ -124,6 +124,30 @@ void Name_procedure_text(const ZEST_String& name)
 
 }  // namespace
 
+[[gnu::cold]] void zekb::calls::Name_failing_rule(const rule* r)
+{
+    long status = 0;
+    try {
+        throw;
+    } catch (const ZEEX_Exception& e) {
+        status = e.Status();
+    } catch (...) {
+        return;
+    }
+    switch (status) {
+    case ZEUT_MSG_INTEGER_OVERFLOW:
+    case ZEUT_MSG_NOT_AN_INTEGER:
+    case ZEKB_MSG_DIVISION:
+    case ZEKB_MSG_RANGE:
+    case ZEKB_MSG_ARGUMENT_RANGE: break;
+    default: return;
+    }
+    const ZEMM_Message* last = ZEMM_Message::Pending(ZEMM_Message::Count() - 1);
+    if (!last || last->Id() != status || !r || !r->name || r->external)
+        return;
+    zekb::Signal(ZEKB_MSG_FAILURE_IN_RULE, *r->name);
+}
+
 // procedure_name for the rule r (null: "interactive").
 void zekb::calls::Name_procedure(const rule* r)
 {

@@ -16,6 +16,13 @@
 
 namespace zekb::calls {
 
+// When the failure being handled (the caller is in a catch clause) is one of
+// the run-time failures whose message names no rule (7034, 7038, 8011, 8042,
+// 8047) and its message is the last pending one, adds 8155 naming r after
+// it: the innermost rule names it once, the calls around it add nothing (an
+// external procedure leaves it to the rule that called it).
+void Name_failing_rule(const rule* r);
+
 // procedure_name for the rule r (null: "interactive").
 void Name_procedure(const rule* r);
 
@@ -268,6 +275,7 @@ inline void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_f
             if (zekb::g_state.m_rule_trace)
                 ZEKB_Engine::Trace(r, 0);
     } catch (...) {
+        calls::Name_failing_rule(r);
         zekb::g_transfer = zekb::Transfer::None;
         if (taken)
             taken->copy = 1;  // the frame releases it again (the stack skips it: hidden)

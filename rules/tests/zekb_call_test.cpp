@@ -224,6 +224,59 @@ TEST_F(CallTest, SixtyFailingCallsLeaveTheEngineUsable)
     Expect_clean();
 }
 
+// The run-time failures whose own message names no rule are followed by one
+// message naming the innermost rule or procedure they arose in, interpreted
+// or compiled; the status and the failure's own message stay as they were.
+TEST_F(CallTest, FailuresWithoutARuleInTheirMessageNameTheRule)
+{
+    // Every pending message as "id text", one a line; the messages are purged.
+    auto pending = [] {
+        std::string all;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i) {
+            ZEMM_Message* m = ZEMM_Message::Pending(i);
+            all += std::to_string(m->Id()) + " " + m->Message().Text() + "\n";
+        }
+        ZEMM_Message::Purge();
+        return all;
+    };
+    struct Case {
+        const char* body;
+        long status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ze_int_t c[2]; ze_int_t i = 1; c[i] = 2147483647 + i;", 7034, "7034 Integer overflow.\n"},
+        {"ze_char_t s = 'abc'; ze_int_t i; i = s;", 7038, "7038 \"abc\" is not an integer.\n"},
+        {"ze_int_t z = 0; ze_int_t i = 5; i /= z;", 8011,
+         "8011 Division by zero or arithmetic overflow in a division.\n"},
+        {"ze_int_t n = 65001; ze_int_t big[n];", 8042,
+         "8042 Index or number of elements out of range: the limit is 65000.\n"},
+        {"PRINTF('%1', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20);", 8047,
+         "8047 Wrong number of arguments in a call of printf: it takes 1 to 20.\n"},
+    };
+    for (const char* optimize : {"SET NOOPTIMIZE\n", "SET OPTIMIZE\n"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(optimize) + c.body);
+            Exec(std::string("DEACTIVATE('failing');\nDEACTIVATE('caller');\n") + optimize + "PROCEDURE failing() { " +
+                 c.body +
+                 " }\n"
+                 "PROCEDURE caller() { failing(); }\nSET NOOPTIMIZE\n");
+            // Named once, by the innermost procedure, not by its caller.
+            EXPECT_EQ(zekb_exec_test::Status("caller();\n"), c.status);
+            EXPECT_EQ(pending(),
+                      std::string(c.message) + "8155 The failure above arose in rule or procedure failing.\n");
+            Expect_clean();
+        }
+    }
+    // Outside every rule nothing is added.
+    EXPECT_EQ(zekb_exec_test::Status("ze_int_t top_i = 5;\ntop_i /= 0;\n"), 8011);
+    EXPECT_EQ(pending(), "8011 Division by zero or arithmetic overflow in a division.\n");
+    // A message that names its rule already gets nothing more.
+    Exec("PROCEDURE undeclared_in() { RETURN(nothing_here); }\n");
+    EXPECT_EQ(zekb_exec_test::Status("undeclared_in();\n"), 8007);
+    EXPECT_EQ(pending(), "8007 Variable nothing_here is not declared (in undeclared_in).\n");
+}
+
 // Calls from inside a procedure, once the callee's compact form is built,
 // take a lighter way into their frame when the callee needs no handler, no
 // trace and no restricted mode: a callee that has any of these still gets

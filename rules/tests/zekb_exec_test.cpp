@@ -8,7 +8,9 @@
 #include "zekb_control.h"
 #include "zekb_exec.h"
 #include "zekb_exec_support.h"
+#include "zekb_msgids.h"
 #include "zekb_state.h"
+#include "zemm_message.h"
 
 using zekb_exec_test::Exec;
 using zekb_exec_test::Expect_failure;
@@ -254,7 +256,11 @@ TEST_F(InterpreterTest, ElementsSubscriptedByANameInProceduresActAsAtTopLevel)
     Expect_failure("ze_int_t b[2];\nze_int_t i = 2;\nb[i] = 1;", 8006, {"0", "1", "b", "interactive"});
     // So does a sum beyond an int element.
     Exec("PROCEDURE too_big(n) { ze_int_t c[2]; ze_int_t i = 1; c[i] = 2147483647 + i; RETURN(c[i]); }\n");
-    Expect_failure("too_big(0);", 7034, {});
+    EXPECT_EQ(zekb_exec_test::Status("too_big(0);"), 7034);
+    ASSERT_EQ(ZEMM_Message::Count(), 2);
+    EXPECT_EQ(ZEMM_Message::Pending(0)->Id(), 7034);
+    EXPECT_EQ(ZEMM_Message::Pending(1)->Id(), ZEKB_MSG_FAILURE_IN_RULE);
+    ZEMM_Message::Purge();
     Expect_failure("ze_int_t c[2];\ni = 1;\nc[i] = 2147483647 + i;", 7034, {});
 }
 

@@ -1,4 +1,5 @@
 // Helpers of the rule engine's tests.
+#include "zekb_msgids.h"
 #include "zekb_state.h"
 #include "zekb_test_support.h"
 
@@ -69,6 +70,10 @@ void Expect_error(const std::function<void()>& f, long id, std::initializer_list
     const long count = ZEMM_Message::Count();
     ASSERT_GT(count, 0) << "no message pending for " << id;
     ZEMM_Message* m = ZEMM_Message::Pending(count - 1);
+    // The note naming the rule a failure arose in follows the failure's own
+    // message: the failure's is the one checked.
+    if (m->Id() == ZEKB_MSG_FAILURE_IN_RULE && id != ZEKB_MSG_FAILURE_IN_RULE && count > 1)
+        m = ZEMM_Message::Pending(count - 2);
     EXPECT_EQ(m->Id(), id);
     EXPECT_EQ(m->ArgCount(), static_cast<int>(args.size())) << m->Message().Text();
     int i = 0;

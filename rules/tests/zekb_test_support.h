@@ -55,7 +55,8 @@ protected:
 long Status_of(const std::function<void()>& f);
 
 // Expects f to raise ZEKBRuntimeError with status id and the newest pending
-// message to be id with exactly the given arguments; purges the messages.
+// message to be id with exactly the given arguments (the one before the
+// newest when that is 8155, the note naming the rule); purges the messages.
 void Expect_error(const std::function<void()>& f, long id, std::initializer_list<const char*> args);
 
 // The trees that rule text parses into, as shapes: a node is
